@@ -1,0 +1,30 @@
+# Helpers shared by every subsystem's CMakeLists.
+
+# quarl_library(<target> [DEPS <libs>...] [PUBLIC_LIBS <system libs>...])
+# Builds one static library from every .cpp in the calling folder and its subfolders.
+function(quarl_library target)
+  cmake_parse_arguments(Q "" "" "DEPS;PUBLIC_LIBS;EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(pattern ${Q_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "${pattern}")
+  endforeach()
+  add_library(${target} STATIC ${srcs})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${Q_DEPS} ${Q_PUBLIC_LIBS})
+endfunction()
+
+# quarl_tests(<prefix> LIBS <libs>...)
+# One test program per test source in the calling folder, so a test file is added by creating it.
+function(quarl_tests prefix)
+  cmake_parse_arguments(Q "" "" "LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  foreach(src ${srcs})
+    get_filename_component(name ${src} NAME_WE)
+    set(target ${prefix}_${name})
+    add_executable(${target} ${src})
+    target_link_libraries(${target} PRIVATE ${Q_LIBS} quarl_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      PROPERTIES TIMEOUT 120 ENVIRONMENT "QUARL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  endforeach()
+endfunction()
