@@ -1,0 +1,52 @@
+// Small scalar helpers shared by the math types, the nodes and the drivers: minimum and maximum,
+// float rounding and clamping, tolerant float comparison, and sine and cosine of whole degrees
+// read from a fixed table so that rotations give the same bits on every machine.
+#pragma once
+
+#include <array>
+
+#include "engine/core/Types.h"
+
+namespace quarl {
+
+// Tolerance of the vector comparisons and the identity-matrix test.
+constexpr f32 kRoundingErrorF32 = 0.000001f;
+
+// Plain '<' comparisons on references; any type with operator< works.
+template <typename T>
+constexpr const T& min(const T& a, const T& b) {
+  return a < b ? a : b;
+}
+
+template <typename T>
+constexpr const T& max(const T& a, const T& b) {
+  return a < b ? b : a;
+}
+
+// When low > high the result is high.
+constexpr f32 clamp(f32 value, f32 low, f32 high) { return min(max(low, value), high); }
+
+// True when b lies within [a - tolerance, a + tolerance], both ends included.
+constexpr bool equals(f32 a, f32 b, f32 tolerance = kRoundingErrorF32) {
+  return b <= a + tolerance && b >= a - tolerance;
+}
+
+// Float to int truncating toward zero. Values that do not fit (and NaN) give 0x80000000, the
+// x86 conversion's answer, instead of undefined behaviour.
+constexpr s32 truncateToInt(f32 value) {
+  if (value >= -2147483648.0f && value < 2147483648.0f) return static_cast<s32>(value);
+  return static_cast<s32>(0x80000000u);
+}
+
+// floor(x + 0.5) in single precision: 2.5 gives 3, -2.5 gives -2.
+f32 roundHalfUp(f32 x);
+s32 roundToInt(f32 x);
+
+// Entry k is sin(k degrees) rounded to single precision, k = 0..359; entry 180 is exactly 0.
+extern const std::array<f32, 360> kSineTable;
+
+// Any whole number of degrees, negative ones included.
+f32 sinDeg(s32 degrees);
+f32 cosDeg(s32 degrees);
+
+}  // namespace quarl
