@@ -58,7 +58,10 @@ public:
   // Length argument of assign meaning "up to the terminator".
   static constexpr u32 kWholeText = 0xFFFFFFFFu;
 
-  string() : data(alloc.allocate(1)), allocated(1), used(1) { data[0] = 0; }
+  string() : data(nullptr), allocated(1), used(1) {
+    data = alloc.allocate(1);
+    data[0] = 0;
+  }
 
   string(const string& other) : string(NoBuffer{}) { assign(other); }
 

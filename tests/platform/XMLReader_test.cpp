@@ -1,0 +1,371 @@
+// The XML reader: node sequence, encodings, entities, markup kinds, attribute access, and
+// malformed documents that must end without reading past the text.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/Utf.h"
+#include "engine/platform/MemoryFile.h"
+#include "engine/platform/XMLReader.h"
+
+namespace quarl::io {
+namespace {
+
+using Bytes = std::string;
+
+IXMLReader* readerOver(const Bytes& bytes) {
+  u8* copy = new u8[bytes.size() + 1];
+  std::memcpy(copy, bytes.data(), bytes.size());
+  IReadFile* file = createMemoryReadFile(copy, static_cast<s32>(bytes.size()), stringw(u"doc.xml"), true);
+  IXMLReader* reader = createXMLReader(file);
+  file->drop();
+  return reader;
+}
+
+std::string utf8(const stringw& s) { return utf16ToUtf8(s.c_str()); }
+
+// One line per node, so whole documents compare as tables.
+std::string describe(const IXMLReader& r) {
+  const std::string name = utf8(r.getNodeName());
+  switch (r.getNodeType()) {
+    case EXN_ELEMENT: {
+      std::string s = "<" + name;
+      for (u32 i = 0; i < r.getAttributeCount(); ++i)
+        s += " " + utf8(r.getAttributeName(i)) + "=" + utf8(r.getAttributeValue(i));
+      return s + (r.isEmptyElement() ? "/>" : ">");
+    }
+    case EXN_ELEMENT_END: return "</" + name + ">";
+    case EXN_TEXT: return "text:" + name;
+    case EXN_COMMENT: return "comment:" + name;
+    case EXN_CDATA: return "cdata:" + name;
+    case EXN_UNKNOWN: return "unknown";
+    case EXN_NONE: return "none";
+  }
+  return "bad type";
+}
+
+// Every node until read() is false; a document that does not end is reported as such.
+std::vector<std::string> readAll(const Bytes& bytes) {
+  std::vector<std::string> nodes;
+  IXMLReader* reader = readerOver(bytes);
+  for (int i = 0; reader->read(); ++i) {
+    if (i == 1000) {
+      nodes.push_back("<<does not end>>");
+      break;
+    }
+    nodes.push_back(describe(*reader));
+  }
+  reader->drop();
+  return nodes;
+}
+
+using Nodes = std::vector<std::string>;
+
+// --- encodings, built from UTF-16 text ---
+
+Bytes utf16le(const std::u16string& s, bool mark = true) {
+  Bytes b = mark ? Bytes("\xFF\xFE") : Bytes();
+  for (char16_t c : s) {
+    b += static_cast<char>(c & 0xFF);
+    b += static_cast<char>(c >> 8);
+  }
+  return b;
+}
+Bytes utf16be(const std::u16string& s) {
+  Bytes b("\xFE\xFF");
+  for (char16_t c : s) {
+    b += static_cast<char>(c >> 8);
+    b += static_cast<char>(c & 0xFF);
+  }
+  return b;
+}
+Bytes utf32le(const std::u32string& s) {
+  Bytes b("\xFF\xFE\0\0", 4);
+  for (char32_t c : s)
+    for (int k = 0; k < 4; ++k) b += static_cast<char>((c >> (8 * k)) & 0xFF);
+  return b;
+}
+Bytes utf32be(const std::u32string& s) {
+  Bytes b("\0\0\xFE\xFF", 4);
+  for (char32_t c : s)
+    for (int k = 3; k >= 0; --k) b += static_cast<char>((c >> (8 * k)) & 0xFF);
+  return b;
+}
+Bytes utf8WithMark(const std::string& s) { return "\xEF\xBB\xBF" + s; }
+
+const char* const kExample = "<a>\r\n\t<b/>\r\n</a>";
+
+TEST(XMLReader, ExampleDocumentGivesElementTextEmptyElementAndEnd) {
+  EXPECT_EQ(readAll(kExample), (Nodes{"<a>", "text:\r\n\t", "<b/>", "</a>"}));
+}
+
+TEST(XMLReader, TrailingTextRepeatsTheLastNodeOnceThenEnds) {
+  IXMLReader* r = readerOver(std::string(kExample) + "\r\n");
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(r->read());
+  ASSERT_EQ(describe(*r), "</a>");
+  EXPECT_TRUE(r->read());
+  EXPECT_EQ(describe(*r), "</a>");
+  EXPECT_FALSE(r->read());
+  EXPECT_FALSE(r->read());
+  r->drop();
+}
+
+TEST(XMLReader, EmptyOrNullInputGivesNoNodes) {
+  EXPECT_EQ(createXMLReader(nullptr), nullptr);
+  IXMLReader* r = readerOver("");
+  EXPECT_EQ(r->getNodeType(), EXN_NONE);
+  EXPECT_FALSE(r->read());
+  r->drop();
+}
+
+TEST(XMLReader, EveryEncodingGivesTheSameNodes) {
+  const std::u16string doc = u"<a v=\"\u00E9\u4E2D\">\r\n\t<b/>\r\n</a>";
+  const std::u32string doc32 = U"<a v=\"\u00E9\u4E2D\">\r\n\t<b/>\r\n</a>";
+  const Nodes expected{"<a v=\u00E9\u4E2D>", "text:\r\n\t", "<b/>", "</a>"};
+  struct Case {
+    const char* name;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      {"UTF-32 BE", utf32be(doc32)},
+      {"UTF-32 LE", utf32le(doc32)},
+      {"UTF-16 BE", utf16be(doc)},
+      {"UTF-16 LE", utf16le(doc)},
+      {"UTF-8", utf8WithMark("<a v=\"\xC3\xA9\xE4\xB8\xAD\">\r\n\t<b/>\r\n</a>")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(readAll(c.bytes), expected) << c.name;
+}
+
+TEST(XMLReader, DecodedCharactersKeepTheirValues) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    std::u16string value;
+  };
+  const Case cases[] = {
+      // Without a mark every byte is the Latin-1 character of the same value, not sign-extended.
+      {"8-bit", "<a v='\xE9\xFF'/>", u"\u00E9\u00FF"},
+      {"UTF-8 two bytes", utf8WithMark("<a v='\xC3\xA9'/>"), u"\u00E9"},
+      {"UTF-8 three bytes", utf8WithMark("<a v='\xEF\xBF\xBD'/>"), u"\uFFFD"},
+      {"UTF-8 four bytes become '?'", utf8WithMark("<a v='\xF0\x9F\x98\x80!'/>"), u"?!"},
+      // Bytes after a lead are taken unchecked, and a non-continuation one is read again.
+      {"UTF-8 lead before ASCII", utf8WithMark("<a v='\xC3\x41'/>"), u"\u00C1A"},
+      {"UTF-8 stray continuation", utf8WithMark("<a v='\x80x'/>"), u"x"},
+      {"UTF-8 lead F8-FF", utf8WithMark("<a v='\xF8\xFF'/>"), u"??"},
+      // UTF-32 keeps only the low 16 bits of each unit.
+      {"UTF-32 beyond 16 bits", utf32le(U"<a v='\U0001F600'/>"), u"\uF600"},
+      {"UTF-16 surrogates pass through", utf16le(u"<a v='\U0001F600'/>"), u"\U0001F600"},
+  };
+  for (const Case& c : cases) {
+    IXMLReader* r = readerOver(c.bytes);
+    ASSERT_TRUE(r->read()) << c.name;
+    const stringw& v = r->getAttributeValue(stringw(u"v"));
+    EXPECT_EQ(std::u16string(v.c_str(), v.size()), c.value) << c.name;
+    r->drop();
+  }
+}
+
+TEST(XMLReader, TextWithoutAMarkEndsAtTheFirstZeroByte) {
+  // UTF-16 without its mark reads as 8-bit "<" and stops there.
+  EXPECT_EQ(readAll(utf16le(u"<r/>", false)), (Nodes{"<>"}));
+  EXPECT_EQ(readAll(Bytes("<r/>\0<s/>", 9)), (Nodes{"<r/>"}));
+  EXPECT_EQ(readAll(utf8WithMark(Bytes("<r/>\0<s/>", 9))), (Nodes{"<r/>"}));
+}
+
+TEST(XMLReader, ShortBlankTextIsDroppedOtherTextKept) {
+  EXPECT_EQ(readAll("<a> \t</a>"), (Nodes{"<a>", "</a>"}));
+  EXPECT_EQ(readAll("<a>\r\n\t</a>"), (Nodes{"<a>", "text:\r\n\t", "</a>"}));
+  EXPECT_EQ(readAll("<a>x</a>"), (Nodes{"<a>", "text:x", "</a>"}));
+  EXPECT_EQ(readAll("<a> x</a>"), (Nodes{"<a>", "text: x", "</a>"}));
+  EXPECT_EQ(readAll("lead<a/>"), (Nodes{"text:lead", "<a/>"}));
+}
+
+TEST(XMLReader, EntitiesAreReplacedInOnePass) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"&amp;&#x20;&lt;", "&&#x20;<"},
+      {"&amp;lt;", "&lt;"},
+      {"&gt;&quot;&apos;", ">\"'"},
+      {"a&#xD;&#xA;b", "a\r\nb"},
+      {"&#xd;&#xa;&#13;", "&#xd;&#xa;&#13;"},
+      {"&unknown; & &amp", "&unknown; & &amp"},
+      {"&&amp;", "&&"},
+      {"x&", "x&"},
+      {"&lt", "&lt"},
+      {"no entities", "no entities"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(readAll(std::string("<a v=\"") + c.in + "\"/>"), (Nodes{std::string("<a v=") + c.out + "/>"})) << c.in;
+    EXPECT_EQ(readAll(std::string("<a>") + c.in + "</a>")[1], std::string("text:") + c.out) << c.in;
+  }
+}
+
+TEST(XMLReader, AddedSpecialCharacterIsUsedByEveryReader) {
+  IXMLReader* first = readerOver("<a/>");
+  const array<stringw>& table = first->getSpecialCharacters();
+  const char16_t* const builtIn[] = {u"&amp;", u"<lt;", u">gt;", u"\"quot;", u"'apos;", u"\r#xD;", u"\n#xA;"};
+  ASSERT_GE(table.size(), 7u);
+  for (u32 i = 0; i < 7; ++i) EXPECT_TRUE(table[i] == builtIn[i]) << i;
+
+  const u32 before = table.size();
+  first->addSpecialCharacter(stringw(u"\u00A9copy;"));
+  first->addSpecialCharacter(stringw(u"x"));  // no entity name: ignored
+  EXPECT_EQ(table.size(), before + 1);
+  first->drop();
+
+  EXPECT_EQ(readAll("<a v='&copy;2024'/>"), (Nodes{"<a v=\u00A92024/>"}));
+}
+
+TEST(XMLReader, CDataKeepsItsContentAsWritten) {
+  EXPECT_EQ(readAll("<a><![CDATA[x &amp; <b> ]] ]]></a>"), (Nodes{"<a>", "cdata:x &amp; <b> ]] ", "</a>"}));
+  EXPECT_EQ(readAll("<![CDATA[]]>"), (Nodes{"cdata:"}));
+  EXPECT_EQ(readAll("<![CDATA[open"), (Nodes{"cdata:"}));
+}
+
+TEST(XMLReader, CommentsDropTwoCharactersOnEachSide) {
+  EXPECT_EQ(readAll("<!-- hi -->"), (Nodes{"comment: hi "}));
+  EXPECT_EQ(readAll("<!-- <b x='1'/> -->"), (Nodes{"comment: <b x='1'/> "}));
+  EXPECT_EQ(readAll("<!DOCTYPE x>"), (Nodes{"comment:CTYPE"}));
+  EXPECT_EQ(readAll("<!--x-->"), (Nodes{"comment:x"}));
+  EXPECT_EQ(readAll("<!---->"), (Nodes{"comment:"}));
+  EXPECT_EQ(readAll("<!-->"), (Nodes{"comment:"}));
+  EXPECT_EQ(readAll("<!>"), (Nodes{"comment:"}));
+}
+
+TEST(XMLReader, NodesBetweenTagsKeepTheLastElementsFlagAndAttributes) {
+  IXMLReader* r = readerOver("<?xml version=\"1.0\"?><a x='1'/><!-- c -->text<?pi?></a>");
+  ASSERT_TRUE(r->read());
+  EXPECT_EQ(r->getNodeType(), EXN_UNKNOWN);
+  EXPECT_TRUE(r->getNodeName().empty());
+  EXPECT_EQ(r->getAttributeCount(), 0u);
+
+  ASSERT_TRUE(r->read());
+  EXPECT_EQ(describe(*r), "<a x=1/>");
+  for (XMLNodeType type : {EXN_COMMENT, EXN_TEXT, EXN_UNKNOWN}) {
+    ASSERT_TRUE(r->read());
+    EXPECT_EQ(r->getNodeType(), type);
+    EXPECT_TRUE(r->isEmptyElement());
+    EXPECT_TRUE(r->getAttributeValue(stringw(u"x")) == u"1");
+  }
+  EXPECT_EQ(utf8(r->getNodeName()), "text");  // an unknown node keeps the name too
+
+  ASSERT_TRUE(r->read());
+  EXPECT_EQ(describe(*r), "</a>");
+  EXPECT_FALSE(r->isEmptyElement());
+  EXPECT_EQ(r->getAttributeCount(), 0u);
+  r->drop();
+}
+
+TEST(XMLReader, TagForms) {
+  struct Case {
+    const char* in;
+    Nodes out;
+  };
+  const Case cases[] = {
+      {"<a  >", {"<a>"}},
+      {"<a/ >", {"<a/>"}},
+      {"<a x = \"1\"\ty='2' />", {"<a x=1 y=2/>"}},
+      {"<a x=\"a>b\" y='say \"hi\"'>", {"<a x=a>b y=say \"hi\">"}},
+      {"<a:b-c.d/>", {"<a:b-c.d/>"}},
+      {"</a  >", {"</a  >"}},
+      {"</a b>", {"</a b>"}},
+      {"<>", {"<>"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(readAll(c.in), c.out) << c.in;
+}
+
+TEST(XMLReader, AttributesByNameAndIndexWithDefaults) {
+  IXMLReader* r = readerOver("<a x='1' y=\"2\" n='12abc' t='text' big='-9000000000' wrap='18446744073709551617' "
+                             "f='2.5' x='dup' X='upper'/>");
+  ASSERT_TRUE(r->read());
+  EXPECT_TRUE(r->isEmptyElement());
+  EXPECT_EQ(r->getAttributeCount(), 9u);
+  EXPECT_TRUE(r->getAttributeName(0) == u"x");
+  EXPECT_TRUE(r->getAttributeName(1) == u"y");
+  EXPECT_TRUE(r->getAttributeValue(1u) == u"2");
+
+  // The first of two equal names wins; names are case-sensitive.
+  EXPECT_TRUE(r->getAttributeValue(stringw(u"x")) == u"1");
+  EXPECT_TRUE(r->getAttributeValue(stringw(u"X")) == u"upper");
+
+  // Missing: the shared empty string, and the default from every typed getter.
+  for (const stringw* missing : {&r->getAttributeName(9), &r->getAttributeValue(9u), &r->getAttributeValue(0xFFFFFFFFu),
+                                 &r->getAttributeValue(stringw(u"z")), &r->getAttributeValue(stringw())})
+    EXPECT_EQ(missing, &getEmptyStringW());
+  EXPECT_EQ(r->getAttributeValueAsInt(stringw(u"z"), 7), 7);
+  EXPECT_EQ(r->getAttributeValueAsInt(9u, 7), 7);
+  EXPECT_EQ(r->getAttributeValueAsInt64(stringw(u"z"), -7), -7);
+  EXPECT_EQ(r->getAttributeValueAsInt64(9u, -7), -7);
+  EXPECT_EQ(r->getAttributeValueAsFloat(stringw(u"z"), 1.5f), 1.5f);
+  EXPECT_EQ(r->getAttributeValueAsFloat(9u, 1.5f), 1.5f);
+
+  // Present: parsed even when it is not a number.
+  EXPECT_EQ(r->getAttributeValueAsInt(stringw(u"y"), 7), 2);
+  EXPECT_EQ(r->getAttributeValueAsInt(1u, 7), 2);
+  EXPECT_EQ(r->getAttributeValueAsInt(stringw(u"n"), 7), 12);
+  EXPECT_EQ(r->getAttributeValueAsInt(stringw(u"t"), 7), 0);
+  EXPECT_EQ(r->getAttributeValueAsInt(stringw(u"big"), 7), -2147483647);
+  EXPECT_EQ(r->getAttributeValueAsInt64(stringw(u"big"), 7), -9000000000LL);
+  EXPECT_EQ(r->getAttributeValueAsInt64(5u, 7), 1);  // wraps modulo 2^64
+  EXPECT_EQ(r->getAttributeValueAsInt64(stringw(u"t"), 7), 0);
+  EXPECT_EQ(r->getAttributeValueAsFloat(stringw(u"f"), 1.5f), 2.5f);
+  EXPECT_EQ(r->getAttributeValueAsFloat(6u, 1.5f), 2.5f);
+  EXPECT_EQ(r->getAttributeValueAsFloat(stringw(u"t"), 1.5f), 0.0f);
+  r->drop();
+}
+
+TEST(XMLReader, TheFileMayBeDroppedRightAfterCreation) {
+  u8* bytes = new u8[4]{'<', 'a', '/', '>'};
+  IReadFile* file = createMemoryReadFile(bytes, 4, stringw(u"f"), true);
+  IXMLReader* r = createXMLReader(file);
+  EXPECT_TRUE(file->drop());
+  ASSERT_TRUE(r->read());
+  EXPECT_EQ(describe(*r), "<a/>");
+  r->drop();
+}
+
+TEST(XMLReader, MalformedInputEndsCleanly) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    Nodes out;
+  };
+  const Case cases[] = {
+      {"lone '<'", "<", {"<>"}},
+      {"ends in element name", "<r><a", {"<r>", "<r>"}},
+      {"ends in attribute name", "<a x", {"<>"}},
+      {"ends before the quote", "<a x=", {"<>"}},
+      {"unterminated attribute", "<r><a x='1' y=\"2", {"<r>", "<r x=1>"}},
+      {"attribute without value", "<a x='1' y>", {"< x=1>"}},
+      {"ends after slash", "<a/", {"<>"}},
+      {"unterminated end tag", "</a", {"</a>"}},
+      {"unterminated comment", "<a/><!-- open", {"<a/>", "comment:"}},
+      {"unterminated nested comment", "<!-- <<<> -->", {"comment:"}},
+      {"lone '<!'", "<!", {"comment:"}},
+      {"unterminated PI", "<a/><?pi", {"<a/>", "unknown"}},
+      {"unterminated CDATA", "<![CDATA[abc]]", {"cdata:"}},
+      {"short CDATA opener", "<![", {"cdata:"}},
+      {"UTF-8 mark only", "\xEF\xBB\xBF", {}},
+      {"UTF-16 mark only", "\xFF\xFE", {}},
+      {"UTF-32 mark only", Bytes("\0\0\xFE\xFF", 4), {}},
+      {"UTF-8 cut two-byte", utf8WithMark("<a/>\xC3"), {"<a/>"}},
+      {"UTF-8 cut three-byte", utf8WithMark("<a v='\xE4\xB8"), {"<>"}},
+      {"UTF-8 cut four-byte", utf8WithMark("<a/>\xF0\x9F\x98"), {"<a/>"}},
+      {"UTF-8 bytes F8-FF", utf8WithMark("\xF8\xFE\xFF<a/>"), {"text:???", "<a/>"}},
+      // The unpaired last byte must not close the quote.
+      {"UTF-16 LE odd length", utf16le(u"<a x='1") + "'", {"<>"}},
+      {"UTF-16 BE odd length", utf16be(u"<a x='1") + "'", {"<>"}},
+      {"UTF-32 LE cut unit", utf32le(U"<a/>") + Bytes("A\0\0", 3), {"<a/>"}},
+      {"UTF-32 BE cut unit", utf32be(U"<a/>") + Bytes("\0\0", 2), {"<a/>"}},
+      {"UTF-32 zero unit ends", utf32le(U"<a/>") + Bytes(4, '\0') + utf32le(U"<b/>").substr(4), {"<a/>"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(readAll(c.bytes), c.out) << c.name;
+}
+
+}  // namespace
+}  // namespace quarl::io
