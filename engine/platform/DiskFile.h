@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "engine/platform/ReadFile.h"
-#include "engine/platform/WriteFile.h"
+#include "engine/core/ReadFile.h"
+#include "engine/core/WriteFile.h"
 
 namespace quarl::io {
 

@@ -1,8 +1,8 @@
 // A file over a caller's fixed buffer, readable and writable; it never grows.
 #pragma once
 
-#include "engine/platform/ReadFile.h"
-#include "engine/platform/WriteFile.h"
+#include "engine/core/ReadFile.h"
+#include "engine/core/WriteFile.h"
 
 namespace quarl::io {
 

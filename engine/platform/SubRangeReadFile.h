@@ -2,7 +2,7 @@
 // stored entries. Every read positions the parent itself, so views may share a parent.
 #pragma once
 
-#include "engine/platform/ReadFile.h"
+#include "engine/core/ReadFile.h"
 
 namespace quarl::io {
 

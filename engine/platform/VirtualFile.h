@@ -3,8 +3,8 @@
 #pragma once
 
 #include "engine/core/Array.h"
-#include "engine/platform/ReadFile.h"
-#include "engine/platform/WriteFile.h"
+#include "engine/core/ReadFile.h"
+#include "engine/core/WriteFile.h"
 
 namespace quarl::io {
 

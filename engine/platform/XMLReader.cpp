@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "engine/platform/ReadFile.h"
+#include "engine/core/ReadFile.h"
 
 namespace quarl::io {
 
