@@ -5,6 +5,7 @@
 #include <cassert>
 
 #include "engine/core/NamedObjectRegistry.h"
+#include "engine/core/PropertyDataFactory.h"
 #include "engine/core/Random.h"
 
 namespace quarl {
@@ -17,7 +18,6 @@ EngineServices* installedInstance = nullptr;
 bool servicesDestroyed = false;
 
 enum : u32 {
-  kPropertyDataFactorySlot = detail::ServiceSlot<CPropertyDataFactory>::value,
   kSoundLoaderRegistrySlot = detail::ServiceSlot<CSoundLoaderRegistry>::value,
   kDictionarySlot = detail::ServiceSlot<content::CDictionary>::value,
   kImageIORegistrySlot = detail::ServiceSlot<video::CImageIORegistry>::value,
@@ -58,7 +58,7 @@ EngineServices::EngineServices()
       soundLoaderRegistry(nullptr),
       owners() {
   // Later services may use earlier ones while they register their types.
-  createSlot(kPropertyDataFactorySlot);
+  propertyDataFactory = new CPropertyDataFactory();
   createSlot(kSoundLoaderRegistrySlot);
   createSlot(kDictionarySlot);
   namedObjectRegistry = new CNamedObjectRegistry();
@@ -74,8 +74,7 @@ EngineServices::~EngineServices() {
     servicesDestroyed = true;
   }
   // Construction order; a service still referenced elsewhere lives on until its last drop.
-  propertyDataFactory = nullptr;
-  dropService(owners[kPropertyDataFactorySlot]);
+  dropAndNull(propertyDataFactory);
   soundLoaderRegistry = nullptr;
   dropService(owners[kSoundLoaderRegistrySlot]);
   dictionary = nullptr;
@@ -96,9 +95,6 @@ void EngineServices::createSlot(u32 slot) {
   const detail::ServiceInstance made = factory();
   owners[slot] = made.owner;
   switch (slot) {
-    case kPropertyDataFactorySlot:
-      propertyDataFactory = static_cast<CPropertyDataFactory*>(made.service);
-      break;
     case kSoundLoaderRegistrySlot:
       soundLoaderRegistry = static_cast<CSoundLoaderRegistry*>(made.service);
       break;

@@ -38,23 +38,21 @@ struct ServiceInstance {
 };
 using ServiceFactory = ServiceInstance (*)();
 
-// Services with a creator slot, in construction order. The named object registry and the
-// random generator are the core's own and are always built directly.
+// Services with a creator slot, in construction order. The property-data factory, the named
+// object registry and the random generator are the core's own and are always built directly.
 template <typename T>
 struct ServiceSlot;
 template <>
-struct ServiceSlot<CPropertyDataFactory> : std::integral_constant<u32, 0> {};
+struct ServiceSlot<CSoundLoaderRegistry> : std::integral_constant<u32, 0> {};
 template <>
-struct ServiceSlot<CSoundLoaderRegistry> : std::integral_constant<u32, 1> {};
+struct ServiceSlot<content::CDictionary> : std::integral_constant<u32, 1> {};
 template <>
-struct ServiceSlot<content::CDictionary> : std::integral_constant<u32, 2> {};
+struct ServiceSlot<video::CImageIORegistry> : std::integral_constant<u32, 2> {};
 template <>
-struct ServiceSlot<video::CImageIORegistry> : std::integral_constant<u32, 3> {};
+struct ServiceSlot<scene::CNodeFactory> : std::integral_constant<u32, 3> {};
 template <>
-struct ServiceSlot<scene::CNodeFactory> : std::integral_constant<u32, 4> {};
-template <>
-struct ServiceSlot<content::CParticleEmitterFactory> : std::integral_constant<u32, 5> {};
-constexpr u32 kServiceSlotCount = 6;
+struct ServiceSlot<content::CParticleEmitterFactory> : std::integral_constant<u32, 4> {};
+constexpr u32 kServiceSlotCount = 5;
 
 // One creator per service type for the whole program.
 template <typename T>

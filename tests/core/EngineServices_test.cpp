@@ -5,6 +5,7 @@
 
 #include "engine/core/EngineServices.h"
 #include "engine/core/NamedObjectRegistry.h"
+#include "engine/core/PropertyDataFactory.h"
 #include "engine/core/Random.h"
 
 namespace {
@@ -31,10 +32,6 @@ struct Padding {
 
 // Stand-ins for the services the subsystems above the core provide.
 namespace quarl {
-class CPropertyDataFactory : public LoggedService {
-public:
-  CPropertyDataFactory() : LoggedService("property data factory") {}
-};
 class CSoundLoaderRegistry : public LoggedService {
 public:
   CSoundLoaderRegistry() : LoggedService("sound loader registry") {}
@@ -79,7 +76,6 @@ void installAllCreators() {
   EngineServices::installCreator<video::CImageIORegistry>(&makeService<video::CImageIORegistry>);
   EngineServices::installCreator<content::CDictionary>(&makeService<content::CDictionary>);
   EngineServices::installCreator<CSoundLoaderRegistry>(&makeService<CSoundLoaderRegistry>);
-  EngineServices::installCreator<CPropertyDataFactory>(&makeService<CPropertyDataFactory>);
 }
 
 void removeAllCreators() {
@@ -88,7 +84,6 @@ void removeAllCreators() {
   EngineServices::installCreator<video::CImageIORegistry>(nullptr);
   EngineServices::installCreator<content::CDictionary>(nullptr);
   EngineServices::installCreator<CSoundLoaderRegistry>(nullptr);
-  EngineServices::installCreator<CPropertyDataFactory>(nullptr);
 }
 
 // Logs when the named object registry lets go of it.
@@ -101,12 +96,12 @@ TEST(EngineServices, ServiceWithoutACreatorStaysNullWhileTheCoreOnesExist) {
   removeAllCreators();
   serviceLog.clear();
   EngineServices services;
-  EXPECT_EQ(services.getPropertyDataFactory(), nullptr);
   EXPECT_EQ(services.getSoundLoaderRegistry(), nullptr);
   EXPECT_EQ(services.getDictionary(), nullptr);
   EXPECT_EQ(services.getImageIORegistry(), nullptr);
   EXPECT_EQ(services.getNodeFactory(), nullptr);
   EXPECT_EQ(services.getEmitterFactory(), nullptr);
+  ASSERT_NE(services.getPropertyDataFactory(), nullptr);
   ASSERT_NE(services.getNamedObjectRegistry(), nullptr);
   ASSERT_NE(services.getRandom(), nullptr);
   EXPECT_EQ(services.getNamedObjectRegistry()->getReferenceCount(), 1);
@@ -119,7 +114,7 @@ TEST(EngineServices, BuildsInTheFixedOrderAndDropsEachServiceOnceInTheSameOrder)
   content::CDictionary* keptDictionary = nullptr;
   {
     EngineServices services;
-    EXPECT_EQ(serviceLog, (std::vector<std::string>{"make property data factory", "make sound loader registry",
+    EXPECT_EQ(serviceLog, (std::vector<std::string>{"make sound loader registry",
                                                     "make dictionary", "make image registry", "make node factory",
                                                     "make emitter factory"}));
     RegistryWitness* witness = new RegistryWitness();
@@ -130,7 +125,6 @@ TEST(EngineServices, BuildsInTheFixedOrderAndDropsEachServiceOnceInTheSameOrder)
     ASSERT_NE(services.getDictionary(), nullptr);
     EXPECT_EQ(services.getDictionary()->magic, 0xD1C7u);
     EXPECT_EQ(services.getDictionary()->name, "dictionary");
-    EXPECT_EQ(services.getPropertyDataFactory()->name, "property data factory");
     EXPECT_EQ(services.getSoundLoaderRegistry()->name, "sound loader registry");
     EXPECT_EQ(services.getImageIORegistry()->name, "image registry");
     EXPECT_EQ(services.getNodeFactory()->name, "node factory");
@@ -142,7 +136,7 @@ TEST(EngineServices, BuildsInTheFixedOrderAndDropsEachServiceOnceInTheSameOrder)
     keptDictionary->grab();
     serviceLog.clear();
   }
-  EXPECT_EQ(serviceLog, (std::vector<std::string>{"drop property data factory", "drop sound loader registry",
+  EXPECT_EQ(serviceLog, (std::vector<std::string>{"drop sound loader registry",
                                                   "drop named object registry", "drop image registry",
                                                   "drop node factory", "drop emitter factory"}));
   EXPECT_EQ(keptDictionary->getReferenceCount(), 1);
