@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "engine/core/Array.h"
-#include "engine/core/Logger.h"
-#include "engine/platform/FileSystem.h"
+#include "engine/platform/ArchiveBase.h"
 #include "engine/platform/MemoryFile.h"
 #include "engine/platform/Path.h"
 #include "engine/platform/ZipArchive.h"
@@ -23,42 +22,18 @@ constexpr u32 kHeaderSize = 16;
 // Name length, data offset and data size: the least a directory record can take.
 constexpr u32 kSmallestRecord = 10;
 
-u16 readU16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
-
-u32 readU32(const u8* p) {
-  return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
-         (static_cast<u32>(p[3]) << 24);
-}
-
 bool hasMagic(const u8* header) { return std::equal(kMagic, kMagic + 4, header); }
 
-void logError(const char* text, const stringw& name) {
-  CLogger::getInstance()->log(stringw(text) + name, ELL_ERROR);
-}
-
-class CVirtualFilesReaderQca : public IVirtualFilesReader {
+class CVirtualFilesReaderQca : public CFileArchiveReader {
 public:
   CVirtualFilesReaderQca(IReadFile* archiveFile, const char* password)
-      : password(password), file(archiveFile), typeName(u"qca") {
+      : CFileArchiveReader(archiveFile, u"qca"), password(password) {
     if (!file) return;
-    file->grab();
-    archiveName = file->getFileName();
-    for (u32 i = 0; i < archiveName.size(); ++i)
-      if (archiveName[i] == u'\\') archiveName[i] = u'/';
     readDirectory();
-    // Stable, so that among entries of one name the first in the directory is found.
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const SVirtualFileEntry& a, const SVirtualFileEntry& b) { return a.name < b.name; });
+    sortEntries();
   }
 
-  ~CVirtualFilesReaderQca() override { dropAndNull(file); }
-
-  CVirtualFilesReaderQca(const CVirtualFilesReaderQca&) = delete;
-  CVirtualFilesReaderQca& operator=(const CVirtualFilesReaderQca&) = delete;
-
-  const stringw& getArchiveName() const override { return archiveName; }
-  const stringw& getArchiveType() const override { return typeName; }
-  u32 getFileCount() const override { return entries.size(); }
+  using CFileArchiveReader::createAndOpenFile;
 
   // Empty entries cannot be opened: a memory file needs a buffer.
   IReadFile* createAndOpenFile(u32 index) override {
@@ -70,30 +45,12 @@ public:
     if (!file->seek(static_cast<s32>(entry.dataOffset)) ||
         file->read(buffer, static_cast<s32>(size)) != static_cast<s32>(size)) {
       delete[] buffer;
-      logError("Packed archive entry could not be read: ", entry.name);
+      logArchiveError("Packed archive entry could not be read: ", entry.name);
       return nullptr;
     }
     u32 key = keyPositionAt(entry.dataOffset);
     unscramble(buffer, size, key);
     return createMemoryReadFile(buffer, static_cast<s32>(size), entry.name, true);
-  }
-
-  IReadFile* createAndOpenFile(const stringw& fileName) override {
-    const s32 index = findFile(fileName);
-    return index < 0 ? nullptr : createAndOpenFile(static_cast<u32>(index));
-  }
-
-  s32 findFile(const stringw& fileName) const override {
-    const SVirtualFileEntry* first = entries.begin();
-    const SVirtualFileEntry* last = entries.end();
-    const SVirtualFileEntry* found = std::lower_bound(
-        first, last, fileName, [](const SVirtualFileEntry& e, const stringw& name) { return e.name < name; });
-    if (found == last || !(found->name == fileName)) return -1;
-    return static_cast<s32>(found - first);
-  }
-
-  const SVirtualFileEntry* getFileInfo(u32 index) const override {
-    return index < entries.size() ? &entries[index] : nullptr;
   }
 
 private:
@@ -116,17 +73,17 @@ private:
   void readDirectory() {
     u8 header[kHeaderSize] = {};
     if (file->read(header, kHeaderSize) != static_cast<s32>(kHeaderSize) || !hasMagic(header)) {
-      logError("File is not a packed archive: ", archiveName);
+      logArchiveError("File is not a packed archive: ", archiveName);
       return;
     }
     const u64 fileSize = static_cast<u64>(file->getSize());
-    const u32 directoryOffset = readU32(header + 4);
-    const u32 count = readU32(header + 8);
+    const u32 directoryOffset = readLittleU32(header + 4);
+    const u32 count = readLittleU32(header + 8);
     // Checked up front so that a huge count costs nothing: every record takes 10 bytes or more.
     if (directoryOffset < kHeaderSize || directoryOffset > fileSize ||
         static_cast<u64>(count) * kSmallestRecord > fileSize - directoryOffset ||
         !file->seek(static_cast<s32>(directoryOffset))) {
-      logError("Packed archive directory is damaged or the password is wrong: ", archiveName);
+      logArchiveError("Packed archive directory is damaged or the password is wrong: ", archiveName);
       return;
     }
 
@@ -139,13 +96,13 @@ private:
       u8 lengthBytes[2] = {};
       bool ok = file->read(lengthBytes, 2) == 2;
       unscramble(lengthBytes, 2, key);
-      const u32 nameLength = readU16(lengthBytes);
+      const u32 nameLength = readLittleU16(lengthBytes);
       if (ok) {
         record.resize(nameLength + 8);
         ok = file->read(record.data(), static_cast<s32>(record.size())) == static_cast<s32>(record.size());
       }
       if (!ok) {
-        logError("Packed archive directory is damaged or the password is wrong: ", archiveName);
+        logArchiveError("Packed archive directory is damaged or the password is wrong: ", archiveName);
         return;
       }
       unscramble(record.data(), static_cast<u32>(record.size()), key);
@@ -154,12 +111,12 @@ private:
       // Bytes become the units of the same value: no sign extension here.
       units.assign(record.begin(), record.begin() + nameLength);
       entry.name.assign(units.data(), nameLength);
-      entry.dataOffset = readU32(record.data() + nameLength);
-      entry.storedSize = readU32(record.data() + nameLength + 4);
+      entry.dataOffset = readLittleU32(record.data() + nameLength);
+      entry.storedSize = readLittleU32(record.data() + nameLength + 4);
       entry.uncompressedSize = entry.storedSize;
       const u64 dataEnd = static_cast<u64>(entry.dataOffset) + entry.storedSize;
       if (entry.storedSize > 0 && (entry.dataOffset < kHeaderSize || dataEnd > fileSize)) {
-        logError("Packed archive directory is damaged or the password is wrong: ", archiveName);
+        logArchiveError("Packed archive directory is damaged or the password is wrong: ", archiveName);
         return;
       }
       if (isSafeArchiveEntryName(entry.name))
@@ -168,19 +125,15 @@ private:
         unsafeNames.push_back(entry.name);
     }
     entries = found;
-    for (const stringw& name : unsafeNames) logError("Packed archive entry has an unsafe name and is skipped: ", name);
+    for (const stringw& name : unsafeNames) logArchiveError("Packed archive entry has an unsafe name and is skipped: ", name);
   }
 
-  array<SVirtualFileEntry> entries;
   stringc password;
-  IReadFile* file;
-  stringw typeName;
-  stringw archiveName;
 };
 
-class CVirtualFilesLoaderQca : public IVirtualFilesLoader {
+class CVirtualFilesLoaderQca : public CFileArchiveLoader {
 public:
-  explicit CVirtualFilesLoaderQca(IFileSystem* fileSystem) : fileSystem(fileSystem) {}
+  explicit CVirtualFilesLoaderQca(IFileSystem* fileSystem) : CFileArchiveLoader(fileSystem) {}
 
   bool isALoadableFileFormat(IReadFile* file) const override {
     if (!file) return false;
@@ -195,23 +148,10 @@ public:
     return getFileExtension(path).equalsIgnoreCase(stringw(u"qca"));
   }
 
-  IVirtualFilesReader* createArchive(IReadFile* file, const char* password) override {
-    if (!file) return nullptr;
-    file->seek(0);
+protected:
+  IVirtualFilesReader* readArchive(IReadFile* file, const char* password) override {
     return new CVirtualFilesReaderQca(file, password);
   }
-
-  IVirtualFilesReader* createArchive(const stringw& path, const char* password) override {
-    if (!fileSystem) return nullptr;
-    IReadFile* file = fileSystem->createAndOpenFile(path);
-    if (!file) return nullptr;
-    IVirtualFilesReader* archive = createArchive(file, password);
-    file->drop();
-    return archive;
-  }
-
-private:
-  IFileSystem* fileSystem;
 };
 
 }  // namespace

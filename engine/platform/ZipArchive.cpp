@@ -10,9 +10,7 @@
 #include <new>
 #include <vector>
 
-#include "engine/core/Array.h"
-#include "engine/core/Logger.h"
-#include "engine/platform/FileSystem.h"
+#include "engine/platform/ArchiveBase.h"
 #include "engine/platform/MemoryFile.h"
 #include "engine/platform/Path.h"
 #include "engine/platform/SubRangeReadFile.h"
@@ -37,17 +35,6 @@ constexpr s64 kMaxFileSize = 0x7FFFFFFF;
 // far as the data really inflates, so a lying header cannot make us allocate gigabytes.
 constexpr u32 kFirstInflateBuffer = 64 * 1024;
 
-u16 readU16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
-
-u32 readU32(const u8* p) {
-  return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
-         (static_cast<u32>(p[3]) << 24);
-}
-
-void logError(const char* text, const stringw& name) {
-  CLogger::getInstance()->log(stringw(text) + name, ELL_ERROR);
-}
-
 bool hasZipExtension(const stringw& path) {
   const stringw extension = getFileExtension(path);
   return extension.equalsIgnoreCase(stringw(u"zip")) || extension.equalsIgnoreCase(stringw(u"pk3"));
@@ -61,35 +48,22 @@ struct CentralSizes {
   u32 uncompressedSize;
 };
 
-class CVirtualFilesReaderZip : public IVirtualFilesReader {
+class CVirtualFilesReaderZip : public CFileArchiveReader {
 public:
-  explicit CVirtualFilesReaderZip(IReadFile* archiveFile) : file(archiveFile), typeName(u"zip") {
+  explicit CVirtualFilesReaderZip(IReadFile* archiveFile) : CFileArchiveReader(archiveFile, u"zip") {
     if (!file) return;
-    file->grab();
-    archiveName = file->getFileName();
-    for (u32 i = 0; i < archiveName.size(); ++i)
-      if (archiveName[i] == u'\\') archiveName[i] = u'/';
     scanLocalHeaders();
-    // Stable, so that among entries of one name the first in the archive is found.
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const SVirtualFileEntry& a, const SVirtualFileEntry& b) { return a.name < b.name; });
+    sortEntries();
   }
 
-  ~CVirtualFilesReaderZip() override { dropAndNull(file); }
-
-  CVirtualFilesReaderZip(const CVirtualFilesReaderZip&) = delete;
-  CVirtualFilesReaderZip& operator=(const CVirtualFilesReaderZip&) = delete;
-
-  const stringw& getArchiveName() const override { return archiveName; }
-  const stringw& getArchiveType() const override { return typeName; }
-  u32 getFileCount() const override { return entries.size(); }
+  using CFileArchiveReader::createAndOpenFile;
 
   IReadFile* createAndOpenFile(u32 index) override {
     if (index >= entries.size()) return nullptr;
     const SVirtualFileEntry& entry = entries[index];
     // Without the key the bytes are noise; serving them would only hide the problem.
     if (entry.flags & kFlagEncrypted) {
-      logError("File is encrypted, which is not supported: ", entry.name);
+      logArchiveError("File is encrypted, which is not supported: ", entry.name);
       return nullptr;
     }
     switch (entry.method) {
@@ -99,27 +73,9 @@ public:
       case kMethodDeflate:
         return inflateEntry(entry);
       default:
-        logError("File has unsupported compression method: ", entry.name);
+        logArchiveError("File has unsupported compression method: ", entry.name);
         return nullptr;
     }
-  }
-
-  IReadFile* createAndOpenFile(const stringw& fileName) override {
-    const s32 index = findFile(fileName);
-    return index < 0 ? nullptr : createAndOpenFile(static_cast<u32>(index));
-  }
-
-  s32 findFile(const stringw& fileName) const override {
-    const SVirtualFileEntry* first = entries.begin();
-    const SVirtualFileEntry* last = entries.end();
-    const SVirtualFileEntry* found = std::lower_bound(
-        first, last, fileName, [](const SVirtualFileEntry& e, const stringw& name) { return e.name < name; });
-    if (found == last || !(found->name == fileName)) return -1;
-    return static_cast<s32>(found - first);
-  }
-
-  const SVirtualFileEntry* getFileInfo(u32 index) const override {
-    return index < entries.size() ? &entries[index] : nullptr;
   }
 
 private:
@@ -133,21 +89,21 @@ private:
       const s64 headerStart = file->getPos();
       u8 header[kLocalHeaderSize] = {};
       if (headerStart < 0 || file->read(header, kLocalHeaderSize) != static_cast<s32>(kLocalHeaderSize) ||
-          readU32(header) != kLocalHeaderSignature)
+          readLittleU32(header) != kLocalHeaderSignature)
         return;
 
       SVirtualFileEntry entry;
-      entry.flags = readU16(header + 6);
-      entry.method = readU16(header + 8);
-      entry.crc32 = readU32(header + 14);
-      entry.storedSize = readU32(header + 18);
-      entry.uncompressedSize = readU32(header + 22);
-      const u16 nameLength = readU16(header + 26);
-      const u16 extraLength = readU16(header + 28);
+      entry.flags = readLittleU16(header + 6);
+      entry.method = readLittleU16(header + 8);
+      entry.crc32 = readLittleU32(header + 14);
+      entry.storedSize = readLittleU32(header + 18);
+      entry.uncompressedSize = readLittleU32(header + 22);
+      const u16 nameLength = readLittleU16(header + 26);
+      const u16 extraLength = readLittleU16(header + 28);
 
       nameBytes.resize(nameLength);
       if (nameLength && file->read(nameBytes.data(), nameLength) != nameLength) {
-        logError("Zip archive ends inside a local header: ", archiveName);
+        logArchiveError("Zip archive ends inside a local header: ", archiveName);
         return;
       }
       entry.name.assign(nameBytes.data(), nameLength);
@@ -165,19 +121,19 @@ private:
           // No central record: the sizes are taken to follow the extra field.
           u8 sizes12[12] = {};
           if (dataOffset > fileSize || !file->seek(static_cast<s32>(dataOffset)) || file->read(sizes12, 12) != 12) {
-            logError("Zip archive ends inside a local header: ", archiveName);
+            logArchiveError("Zip archive ends inside a local header: ", archiveName);
             return;
           }
-          entry.crc32 = readU32(sizes12);
-          entry.storedSize = readU32(sizes12 + 4);
-          entry.uncompressedSize = readU32(sizes12 + 8);
+          entry.crc32 = readLittleU32(sizes12);
+          entry.storedSize = readLittleU32(sizes12 + 4);
+          entry.uncompressedSize = readLittleU32(sizes12 + 8);
           dataOffset += 12;
         }
       }
 
       s64 next = dataOffset + entry.storedSize;
       if (next > fileSize) {
-        logError("Zip entry lies past the end of the archive: ", entry.name);
+        logArchiveError("Zip entry lies past the end of the archive: ", entry.name);
         return;
       }
       entry.dataOffset = static_cast<u32>(dataOffset);
@@ -189,7 +145,7 @@ private:
         if (slash > 0) entry.folder = entry.name.subString(0, static_cast<u32>(slash) + 1);
         entries.push_back(entry);
       } else {
-        logError("Zip entry has an unsafe name and is skipped: ", entry.name);
+        logArchiveError("Zip entry has an unsafe name and is skipped: ", entry.name);
       }
       if (!canGoOn || !file->seek(static_cast<s32>(next))) return;
     }
@@ -199,7 +155,7 @@ private:
   s64 skipDataDescriptor(s64 position) {
     u8 signature[4] = {};
     if (file->seek(static_cast<s32>(position)) && file->read(signature, 4) == 4 &&
-        readU32(signature) == kDataDescriptorSignature)
+        readLittleU32(signature) == kDataDescriptorSignature)
       return position + 16;
     return position + 12;
   }
@@ -228,10 +184,10 @@ private:
       if (file->read(tail.data(), static_cast<s32>(tailSize)) == tailSize) {
         for (s64 i = tailSize - kEndOfCentralSize; i >= 0; --i) {
           const u8* end = tail.data() + i;
-          if (readU32(end) != kEndOfCentralSignature) continue;
+          if (readLittleU32(end) != kEndOfCentralSignature) continue;
           const s64 endPosition = fileSize - tailSize + i;
-          const s64 size = readU32(end + 12);
-          const s64 offset = readU32(end + 16);
+          const s64 size = readLittleU32(end + 12);
+          const s64 offset = readLittleU32(end + 16);
           if (offset + size <= endPosition) readCentralRecords(offset, offset + size);
           break;
         }
@@ -249,11 +205,11 @@ private:
       u8 record[kCentralHeaderSize] = {};
       if (!file->seek(static_cast<s32>(position)) ||
           file->read(record, kCentralHeaderSize) != static_cast<s32>(kCentralHeaderSize) ||
-          readU32(record) != kCentralHeaderSignature)
+          readLittleU32(record) != kCentralHeaderSignature)
         return;
-      if (readU16(record + 8) & kFlagDataDescriptor)
-        centralSizes.push_back({readU32(record + 42), readU32(record + 16), readU32(record + 20), readU32(record + 24)});
-      position += kCentralHeaderSize + readU16(record + 28) + readU16(record + 30) + readU16(record + 32);
+      if (readLittleU16(record + 8) & kFlagDataDescriptor)
+        centralSizes.push_back({readLittleU32(record + 42), readLittleU32(record + 16), readLittleU32(record + 20), readLittleU32(record + 24)});
+      position += kCentralHeaderSize + readLittleU16(record + 28) + readLittleU16(record + 30) + readLittleU16(record + 32);
     }
   }
 
@@ -262,7 +218,7 @@ private:
   IReadFile* inflateEntry(const SVirtualFileEntry& entry) {
     const u32 expected = entry.uncompressedSize;
     if (expected > kMaxFileSize) {
-      logError("File is larger than 2 GiB, not opened: ", entry.name);
+      logArchiveError("File is larger than 2 GiB, not opened: ", entry.name);
       return nullptr;
     }
 
@@ -271,7 +227,7 @@ private:
     if (!file->seek(static_cast<s32>(entry.dataOffset)) ||
         file->read(input, static_cast<s32>(entry.storedSize)) != static_cast<s32>(entry.storedSize)) {
       delete[] input;
-      logError("Zip entry could not be read: ", entry.name);
+      logArchiveError("Zip entry could not be read: ", entry.name);
       return nullptr;
     }
 
@@ -319,49 +275,30 @@ private:
 
     if (!ok) {
       delete[] output;
-      logError("Zip entry could not be inflated: ", entry.name);
+      logArchiveError("Zip entry could not be inflated: ", entry.name);
       return nullptr;
     }
     return createMemoryReadFile(output, static_cast<s32>(expected), entry.name, true);
   }
 
-  IReadFile* file;
-  array<SVirtualFileEntry> entries;
-  stringw typeName;
-  stringw archiveName;
   bool centralDirectoryRead = false;
   std::vector<CentralSizes> centralSizes;
 };
 
-class CVirtualFilesLoaderZip : public IVirtualFilesLoader {
+class CVirtualFilesLoaderZip : public CFileArchiveLoader {
 public:
-  explicit CVirtualFilesLoaderZip(IFileSystem* fileSystem) : fileSystem(fileSystem) {}
+  explicit CVirtualFilesLoaderZip(IFileSystem* fileSystem) : CFileArchiveLoader(fileSystem) {}
 
   bool isALoadableFileFormat(IReadFile* file) const override {
     u8 signature[4] = {};
-    return file && file->read(signature, 4) == 4 && readU32(signature) == kLocalHeaderSignature;
+    return file && file->read(signature, 4) == 4 && readLittleU32(signature) == kLocalHeaderSignature;
   }
 
   bool isALoadableFileName(const stringw& path) const override { return hasZipExtension(path); }
 
+protected:
   // Zip encryption is not supported: the password is ignored.
-  IVirtualFilesReader* createArchive(IReadFile* file, const char*) override {
-    if (!file) return nullptr;
-    file->seek(0);
-    return new CVirtualFilesReaderZip(file);
-  }
-
-  IVirtualFilesReader* createArchive(const stringw& path, const char* password) override {
-    if (!fileSystem) return nullptr;
-    IReadFile* file = fileSystem->createAndOpenFile(path);
-    if (!file) return nullptr;
-    IVirtualFilesReader* archive = createArchive(file, password);
-    file->drop();
-    return archive;
-  }
-
-private:
-  IFileSystem* fileSystem;
+  IVirtualFilesReader* readArchive(IReadFile* file, const char*) override { return new CVirtualFilesReaderZip(file); }
 };
 
 }  // namespace

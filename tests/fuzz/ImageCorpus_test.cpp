@@ -16,6 +16,7 @@
 #include "engine/platform/MemoryFile.h"
 #include "engine/video/Image.h"
 #include "engine/video/ImageIORegistry.h"
+#include "tests/fuzz/CorpusRunner.h"
 #include "tests/support/TestSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
@@ -24,17 +25,9 @@ namespace {
 
 using namespace quarl;
 
-std::vector<std::filesystem::path> corpusFiles() {
-  std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(QUARL_IMAGE_CORPUS))
-    if (entry.is_regular_file()) files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 TEST(ImageCorpus, EverySeedIsAnImageTheRegistryLoads) {
-  const std::vector<std::filesystem::path> files = corpusFiles();
-  ASSERT_GE(files.size(), 10u) << QUARL_IMAGE_CORPUS;
+  const std::vector<std::filesystem::path> files = test::corpusFiles(QUARL_CORPUS_DIR);
+  ASSERT_GE(files.size(), 10u) << QUARL_CORPUS_DIR;
   video::CImageIORegistry registry;
   for (const auto& path : files) {
     SCOPED_TRACE(path.filename().string());
@@ -52,19 +45,9 @@ TEST(ImageCorpus, EverySeedIsAnImageTheRegistryLoads) {
 }
 
 TEST(ImageCorpus, EveryFileAndEveryPrefixIsDecodedOrRefused) {
-  const std::vector<std::filesystem::path> files = corpusFiles();
-  ASSERT_GE(files.size(), 10u) << QUARL_IMAGE_CORPUS;
+  // The target quietens the logger; later tests get the level back.
   const s32 level = CLogger::getInstance()->getMinimumLevel();
-  for (const auto& path : files) {
-    SCOPED_TRACE(path.filename().string());
-    const std::string bytes = test::readFileBytes(path.string());
-    ASSERT_FALSE(bytes.empty());
-    // A copy of exactly n bytes, so the sanitizer sees any read past the input.
-    for (size_t n = 0; n <= bytes.size(); ++n) {
-      const std::vector<uint8_t> prefix(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
-      EXPECT_EQ(LLVMFuzzerTestOneInput(prefix.data(), prefix.size()), 0);
-    }
-  }
+  test::runCorpus(QUARL_CORPUS_DIR, 10, LLVMFuzzerTestOneInput);
   CLogger::getInstance()->setMinimumLevel(level);
 }
 

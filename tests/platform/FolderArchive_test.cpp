@@ -9,42 +9,16 @@
 #include <vector>
 
 #include "engine/core/Logger.h"
-#include "engine/core/Utf.h"
 #include "engine/platform/FolderArchive.h"
 #include "engine/platform/MemoryFile.h"
+#include "tests/support/FileTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace quarl::io {
 namespace {
 
-using test::TempDir;
-
-stringw wide(const std::string& utf8) { return utf8ToUtf16(utf8.c_str()); }
-std::string narrow(const stringw& text) { return utf16ToUtf8(text.c_str()); }
-
-std::string readAll(IReadFile* file) {
-  std::string out(static_cast<std::size_t>(file->getSize()), '\0');
-  out.resize(static_cast<std::size_t>(file->read(out.data(), file->getSize())));
-  return out;
-}
-
-struct WorkingDirectoryGuard {
-  std::string saved;
-  WorkingDirectoryGuard() {
-    char buffer[PATH_MAX];
-    saved = getcwd(buffer, sizeof(buffer)) ? buffer : "/";
-  }
-  ~WorkingDirectoryGuard() { EXPECT_EQ(chdir(saved.c_str()), 0); }
-};
-
-struct LogCapture {
-  std::vector<std::pair<s32, std::string>> lines;
-  LogCapture() { CLogger::setObserver(&LogCapture::record, this); }
-  ~LogCapture() { CLogger::setObserver(nullptr, nullptr); }
-  static void record(void* self, s32 level, const stringw& text) {
-    static_cast<LogCapture*>(self)->lines.emplace_back(level, utf16ToUtf8(text.c_str()));
-  }
-};
+// The shared file-test helpers (TempDir, LogCapture, readAll, wide, ...).
+using namespace test;
 
 class FolderArchiveTest : public ::testing::Test {
 protected:

@@ -8,60 +8,25 @@
 #include <vector>
 
 #include "engine/core/Logger.h"
-#include "engine/core/Utf.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/MemoryFile.h"
 #include "engine/platform/PackedArchive.h"
+#include "tests/support/FileTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tools/qcapack/PackedWriter.h"
 
 namespace quarl::io {
 namespace {
 
-using test::TempDir;
+// The shared file-test helpers (TempDir, LogCapture, readAll, wide, ...).
+using namespace test;
 using tools::PackedEntry;
-
-stringw wide(const std::string& utf8) { return utf8ToUtf16(utf8.c_str()); }
-std::string narrow(const stringw& text) { return utf16ToUtf8(text.c_str(), text.size()); }
 
 // Archive names whose bytes map one to one onto units 0-255.
 stringw latin1(const std::string& bytes) {
   stringw out;
   for (const char c : bytes) out.append(static_cast<wchar>(static_cast<u8>(c)));
   return out;
-}
-
-struct LogCapture {
-  std::vector<std::pair<s32, std::string>> lines;
-  LogCapture() { CLogger::setObserver(&LogCapture::record, this); }
-  ~LogCapture() { CLogger::setObserver(nullptr, nullptr); }
-  static void record(void* self, s32 level, const stringw& text) {
-    static_cast<LogCapture*>(self)->lines.emplace_back(level, narrow(text));
-  }
-};
-
-template <typename T>
-struct Dropper {
-  T* object;
-  explicit Dropper(T* o) : object(o) {}
-  ~Dropper() {
-    if (object) object->drop();
-  }
-  T* operator->() const { return object; }
-  T* get() const { return object; }
-};
-
-std::string readAll(IReadFile* file) {
-  std::string out(static_cast<std::size_t>(file->getSize()), '\0');
-  const s32 got = file->read(out.data(), file->getSize());
-  out.resize(static_cast<std::size_t>(got < 0 ? 0 : got));
-  return out;
-}
-
-std::vector<std::string> listing(IVirtualFilesReader* archive) {
-  std::vector<std::string> names;
-  for (u32 i = 0; i < archive->getFileCount(); ++i) names.push_back(narrow(archive->getFileInfo(i)->name));
-  return names;
 }
 
 PackedEntry entry(const std::string& name, const std::string& data) {
@@ -77,14 +42,7 @@ std::vector<u8> build(const std::vector<PackedEntry>& entries, const std::string
 
 // The archive reads from its own copy of exactly these bytes.
 IVirtualFilesReader* openPacked(const std::vector<u8>& bytes, const char* password) {
-  u8* copy = new u8[bytes.size() + 1];
-  if (!bytes.empty()) std::memcpy(copy, bytes.data(), bytes.size());
-  IReadFile* file = createMemoryReadFile(copy, static_cast<s32>(bytes.size()), stringw(u"data\\images.qca"), true);
-  IVirtualFilesLoader* loader = createPackedArchiveLoader(nullptr);
-  IVirtualFilesReader* archive = loader->createArchive(file, password);
-  loader->drop();
-  file->drop();
-  return archive;
+  return test::openArchiveBytes(createPackedArchiveLoader, bytes.data(), bytes.size(), u"data\\images.qca", password);
 }
 
 void putU32(std::vector<u8>& bytes, std::size_t at, u32 v) {

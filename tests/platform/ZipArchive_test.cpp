@@ -10,48 +10,18 @@
 #include <vector>
 
 #include "engine/core/Logger.h"
-#include "engine/core/Utf.h"
 #include "engine/platform/DiskFile.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/MemoryFile.h"
 #include "engine/platform/ZipArchive.h"
+#include "tests/support/FileTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace quarl::io {
 namespace {
 
-using test::TempDir;
-
-stringw wide(const std::string& utf8) { return utf8ToUtf16(utf8.c_str()); }
-std::string narrow(const stringw& text) { return utf16ToUtf8(text.c_str(), text.size()); }
-
-struct LogCapture {
-  std::vector<std::pair<s32, std::string>> lines;
-  LogCapture() { CLogger::setObserver(&LogCapture::record, this); }
-  ~LogCapture() { CLogger::setObserver(nullptr, nullptr); }
-  static void record(void* self, s32 level, const stringw& text) {
-    static_cast<LogCapture*>(self)->lines.emplace_back(level, narrow(text));
-  }
-};
-
-// Drops the object when the test leaves, whichever way.
-template <typename T>
-struct Dropper {
-  T* object;
-  explicit Dropper(T* o) : object(o) {}
-  ~Dropper() {
-    if (object) object->drop();
-  }
-  T* operator->() const { return object; }
-  T* get() const { return object; }
-};
-
-std::string readAll(IReadFile* file) {
-  std::string out(static_cast<std::size_t>(file->getSize()), '\0');
-  const s32 got = file->read(out.data(), file->getSize());
-  out.resize(static_cast<std::size_t>(got < 0 ? 0 : got));
-  return out;
-}
+// The shared file-test helpers (TempDir, LogCapture, readAll, wide, ...).
+using namespace test;
 
 // Text that deflates well but is not a plain repetition, so offsets show in the content.
 std::string compressible(std::size_t n) {
@@ -59,12 +29,6 @@ std::string compressible(std::size_t n) {
   for (std::size_t i = 0; s.size() < n; ++i) s += "line " + std::to_string(i % 1000) + "\n";
   s.resize(n);
   return s;
-}
-
-std::vector<std::string> listing(IVirtualFilesReader* archive) {
-  std::vector<std::string> names;
-  for (u32 i = 0; i < archive->getFileCount(); ++i) names.push_back(narrow(archive->getFileInfo(i)->name));
-  return names;
 }
 
 IVirtualFilesReader* openZipFile(const std::string& path) {
@@ -77,16 +41,8 @@ IVirtualFilesReader* openZipFile(const std::string& path) {
   return archive;
 }
 
-// The archive reads from its own copy of exactly these bytes, so the sanitizer sees any read past them.
 IVirtualFilesReader* openZipBytes(const std::string& bytes) {
-  u8* copy = new u8[bytes.size() + 1];
-  std::memcpy(copy, bytes.data(), bytes.size());
-  IReadFile* file = createMemoryReadFile(copy, static_cast<s32>(bytes.size()), stringw(u"crafted.zip"), true);
-  IVirtualFilesLoader* loader = createZipArchiveLoader(nullptr);
-  IVirtualFilesReader* archive = loader->createArchive(file, nullptr);
-  loader->drop();
-  file->drop();
-  return archive;
+  return test::openArchiveBytes(createZipArchiveLoader, bytes.data(), bytes.size(), u"crafted.zip", nullptr);
 }
 
 // --- hand-built archives ---

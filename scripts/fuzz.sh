@@ -1,0 +1,49 @@
+#!/bin/sh
+# Fuzzes one reader for SECONDS (default 180) with libFuzzer and clang:
+#   xml       the XML reader
+#   archives  the zip and packed-archive readers
+#   images    the image loaders (JPEG, JPGA, PNG, QIMG)
+# Builds in build/fuzz and works on a copy of the seed corpus there; the repository's corpus
+# is never written. Crashing inputs land in build/fuzz/<name>-artifacts/.
+set -e
+cd "$(dirname "$0")/.."
+usage="usage: $0 xml|archives|images [SECONDS]"
+seconds="${2:-180}"
+case "$seconds" in
+  ''|*[!0-9]*) echo "$usage" >&2; exit 2 ;;
+esac
+
+# -malloc_limit_mb turns any allocation far beyond the input's size into a reported failure.
+# Images up to the engine's limit (256 MiB of pixels) are legitimate, so their allocation limit
+# sits above it; libjpeg's own buffers are capped separately.
+case "$1" in
+  xml) fuzzer=xml_reader_fuzzer; corpus=xml_reader; name=xml; limits="-max_len=4096" ;;
+  archives) fuzzer=archive_fuzzer; corpus=archives; name=archive
+    limits="-max_len=8192 -rss_limit_mb=1024 -malloc_limit_mb=64" ;;
+  images) fuzzer=image_fuzzer; corpus=images; name=image
+    limits="-max_len=16384 -rss_limit_mb=2560 -malloc_limit_mb=1024" ;;
+  *) echo "$usage" >&2; exit 2 ;;
+esac
+
+if ! command -v clang++ >/dev/null 2>&1; then
+  echo "clang++ is needed for libFuzzer (apt-get install clang)" >&2
+  exit 1
+fi
+
+build=build/fuzz
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQUARL_FUZZ=ON -DQUARL_TESTS=ON -DQUARL_SANITIZE=ON
+cmake --build "$build" --target "$fuzzer"
+
+work="$build/$name-corpus"
+artifacts="$build/$name-artifacts"
+rm -rf "$work"
+mkdir -p "$work" "$artifacts"
+cp tests/fuzz/corpus/"$corpus"/* "$work"/
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# $limits is split into its options on purpose.
+# shellcheck disable=SC2086
+exec "$build/tests/fuzz/$fuzzer" "$work" \
+  -max_total_time="$seconds" $limits -timeout=10 -print_final_stats=1 -artifact_prefix="$artifacts/"
