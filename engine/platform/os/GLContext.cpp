@@ -1,0 +1,74 @@
+// GL contexts through SDL. The pixel-format search happens when the window is made (X11 fixes
+// a window's visual at creation); here the same attributes are set again, because SDL picks
+// the context's frame-buffer configuration from the attributes current at this call.
+#include "engine/platform/os/GLContext.h"
+
+#include "engine/platform/os/Error_internal.h"
+#include "engine/platform/os/SdlWindow_internal.h"
+
+namespace quarl::os {
+
+std::unique_ptr<GLContext> GLContext::create(Window& window, const GLRequest& request) {
+  auto* sdl = dynamic_cast<detail::SdlWindow*>(&window);
+  if (!sdl) {
+    detail::setError("Cannot create a GL context: not a system window");
+    return nullptr;
+  }
+  if (!sdl->isOpenGL() || !(sdl->requestedFormat() == request)) {
+    if (!sdl->rebuildForGL(request)) return nullptr;
+  }
+  detail::applyGLAttributes(sdl->chosenFormat());
+  SDL_GLContext context = SDL_GL_CreateContext(sdl->sdlWindow());
+  if (!context) {
+    detail::setError("Cannot create a GL rendering context", SDL_GetError());
+    return nullptr;
+  }
+  std::unique_ptr<GLContext> result(new GLContext());
+  result->window = sdl->sdlWindow();
+  result->context = context;
+
+  int value = 0;
+  auto read = [&value](SDL_GLattr attribute) -> u32 {
+    value = 0;
+    return SDL_GL_GetAttribute(attribute, &value) == 0 && value > 0 ? static_cast<u32>(value) : 0;
+  };
+  GLFormat& format = result->format_;
+  format.redBits = read(SDL_GL_RED_SIZE);
+  format.greenBits = read(SDL_GL_GREEN_SIZE);
+  format.blueBits = read(SDL_GL_BLUE_SIZE);
+  format.alphaBits = read(SDL_GL_ALPHA_SIZE);
+  format.depthBits = read(SDL_GL_DEPTH_SIZE);
+  format.stencilBits = read(SDL_GL_STENCIL_SIZE);
+  format.samples = read(SDL_GL_MULTISAMPLEBUFFERS) > 0 ? read(SDL_GL_MULTISAMPLESAMPLES) : 0;
+  format.doubleBuffered = read(SDL_GL_DOUBLEBUFFER) != 0;
+  return result;
+}
+
+GLContext::~GLContext() {
+  if (SDL_GL_GetCurrentContext() == context) SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window), nullptr);
+  SDL_GL_DeleteContext(context);
+}
+
+bool GLContext::makeCurrent() {
+  if (SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window), context) != 0) {
+    detail::setError("Cannot activate the GL rendering context", SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
+void GLContext::releaseCurrent() { SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window), nullptr); }
+
+bool GLContext::setSwapInterval(s32 interval) {
+  if (SDL_GL_SetSwapInterval(interval) != 0) {
+    detail::setError("Cannot set the swap interval", SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
+void GLContext::swapBuffers() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window)); }
+
+void* GLContext::getProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+}  // namespace quarl::os

@@ -1,0 +1,107 @@
+// The SDL window behind Window, with the parts the GL context needs: the pixel format the
+// window was made with, and making the window again when a context wants another one.
+#pragma once
+
+#include <SDL.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+#include "engine/platform/os/Window.h"
+
+namespace quarl::os::detail {
+
+class SdlWindow final : public Window {
+public:
+  static std::unique_ptr<SdlWindow> make(const WindowParams& params);
+  ~SdlWindow() override;
+
+  void show() override;
+  void hide() override;
+  void raise() override;
+  void minimize() override;
+  bool isMinimized() const override;
+  bool isVisible() const override;
+  bool hasFocus() const override;
+  bool setMode(WindowMode mode) override;
+  WindowMode mode() const override { return mode_; }
+  void clientSize(u32& width, u32& height) const override;
+  void setClientSize(u32 width, u32 height) override;
+  void position(s32& x, s32& y) const override;
+  void setPosition(s32 x, s32 y) override;
+  void setCaption(const wchar* caption) override;
+  bool setIconFromFile(const wchar* path) override;
+  bool setIconPixels(const u32* argb, u32 width, u32 height) override;
+  void setCursorVisible(bool visible) override;
+  bool isCursorVisible() const override;
+  bool cursorPosition(s32& x, s32& y) const override;
+  void setCursorPosition(s32 x, s32 y) override;
+  bool setCursorImage(const u32* argb, u32 width, u32 height, s32 hotX, s32 hotY) override;
+  void setMouseCapture(bool capture) override;
+  bool hasMouseCapture() const override;
+  bool pollEvent(Event& out) override;
+  bool waitEvent(Event& out, s32 timeoutMs) override;
+  bool pushEvent(const Event& event) override;
+  void wake() override;
+  void* handle() const override { return window; }
+
+  SDL_Window* sdlWindow() const { return window; }
+  bool isOpenGL() const { return openGL; }
+  // What was asked of the window's pixel format, and the attempt that found one.
+  const GLRequest& requestedFormat() const { return requested; }
+  const GLRequest& chosenFormat() const { return chosen; }
+  // Makes the SDL window again, OpenGL-ready with another pixel format, keeping its place,
+  // size, mode, caption, icon and visibility. False (the old window kept) when no format fits.
+  bool rebuildForGL(const GLRequest& request);
+
+private:
+  SdlWindow();
+  bool translate(const SDL_Event& event, Event& out);
+  bool translateWindowEvent(const SDL_WindowEvent& event, Event& out);
+  bool translateKeyDown(const SDL_KeyboardEvent& event, Event& out);
+  void takeText(const char* utf8, Event& out);
+  bool popPushed(Event& out);
+  bool popPendingText(Event& out);
+  bool ownsWindowId(u32 id) const { return id == windowId; }
+
+  static constexpr u32 kPushedCapacity = 64;
+  static constexpr u32 kPendingCapacity = 64;
+
+  SDL_Window* window = nullptr;
+  u32 windowId = 0;
+  bool videoHeld = false;
+  WindowMode mode_ = WindowMode::Windowed;
+  bool openGL = false;
+  GLRequest requested;
+  GLRequest chosen;
+  u32 windowedWidth = 0;
+  u32 windowedHeight = 0;
+  SDL_Surface* icon = nullptr;
+  SDL_Cursor* cursor = nullptr;
+  bool minimizedReported = false;
+
+  // The character each key's last key-down typed, given again by its key-up.
+  wchar downCharacter[SDL_NUM_SCANCODES] = {};
+  // Units of a typed text beyond its first, handed out as key-downs with key 0.
+  wchar pendingText[kPendingCapacity] = {};
+  u32 pendingCount = 0;
+  u32 pendingNext = 0;
+  bool pendingShift = false, pendingControl = false, pendingAlt = false;
+
+  std::mutex pushedLock;
+  Event pushed[kPushedCapacity];
+  u32 pushedFirst = 0;
+  u32 pushedCount = 0;
+  std::atomic<u32> pushedWaiting{0};
+};
+
+// Sets SDL's GL attributes for the format and a compatibility-profile context: on X11 the
+// window's visual and the context's frame-buffer configuration are both chosen from them.
+void applyGLAttributes(const GLRequest& format);
+
+// Windows .ico (uncompressed 24/32-bit images) or .bmp as an ARGB surface; null when the
+// file cannot be read or holds nothing usable.
+SDL_Surface* loadIconFile(const char* path);
+
+}  // namespace quarl::os::detail

@@ -1,0 +1,132 @@
+// OS services: which addresses may be opened and how the opener is started, the version and
+// memory figures, and the clipboard on a real display.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/utsname.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "engine/core/OsUtils.h"
+#include "engine/core/Utf.h"
+#include "engine/platform/os/System.h"
+#include "tests/platform/os/XSession.h"
+#include "tests/support/TestSupport.h"
+
+namespace quarl::os {
+namespace {
+
+using test::TempDir;
+
+class ScopedEnv {
+public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) saved_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (saved_)
+      setenv(name_, saved_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+private:
+  const char* name_;
+  std::optional<std::string> saved_;
+};
+
+TEST(OpenURL, OnlyPlainWebAddressesAreAccepted) {
+  struct UrlCase {
+    const char* url;
+    bool accepted;
+  };
+  const UrlCase cases[] = {
+      {"http://example.com", true},
+      {"https://example.com/a/b?c=1&d=$(rm%20-rf);e#f", true},
+      {"HTTPS://EXAMPLE.COM", true},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"http://x y", false},
+      {"http://x\ty", false},
+      {"https://example.com/\n", false},
+      {"http://caf\xC3\xA9.example", false},
+      {"http://", false},
+      {"https:///path", false},
+      {"ftp://example.com", false},
+      {"mailto:someone@example.com", false},
+      {" http://example.com", false},
+      {"-http://example.com", false},
+      {"", false},
+      {nullptr, false},
+  };
+  for (const UrlCase& c : cases) EXPECT_EQ(isOpenableURL(c.url), c.accepted) << (c.url ? c.url : "(null)");
+}
+
+TEST(OpenURL, StartsTheOpenerWithTheAddressAsItsOneArgument) {
+  // A stand-in xdg-open first on the PATH records how it was called.
+  TempDir bin;
+  const std::string record = bin.file("record");
+  const std::string script = "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"" + record + ".tmp\"\nmv \"" + record +
+                             ".tmp\" \"" + record + "\"\n";
+  ASSERT_TRUE(test::writeFileBytes(bin.file("xdg-open"), script));
+  ASSERT_EQ(chmod(bin.file("xdg-open").c_str(), 0755), 0);
+  ScopedEnv path("PATH", bin.path() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"));
+
+  // Refused addresses never reach the opener.
+  for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", "http://x y"}) {
+    EXPECT_FALSE(openURL(refused)) << refused;
+  }
+  // Shell syntax in an address stays text: no shell ever sees it.
+  const std::string url = "https://example.com/?q=$(touch%20" + bin.file("hacked") + ")&x=`id`;ls";
+  ASSERT_TRUE(openURL(url.c_str()));
+  std::string recorded;
+  for (int attempt = 0; attempt < 400 && recorded.empty(); ++attempt) {
+    recorded = test::readFileBytes(record);
+    if (recorded.empty()) sleepMilliseconds(25);
+  }
+  EXPECT_EQ(recorded, "1\n" + url + "\n");
+  struct stat info;
+  EXPECT_NE(stat(bin.file("hacked").c_str(), &info), 0);
+}
+
+TEST(OpenURL, AMissingOpenerIsReported) {
+  TempDir empty;
+  ScopedEnv path("PATH", empty.path());
+  EXPECT_FALSE(openURL("https://example.com"));
+}
+
+TEST(SystemFacts, VersionAndMemoryFigures) {
+  struct utsname name;
+  ASSERT_EQ(uname(&name), 0);
+  const std::string version = utf16ToUtf8(operatingSystemVersion().c_str());
+  EXPECT_EQ(version.rfind(std::string(name.sysname) + " " + name.release + " ", 0), 0u) << version;
+  EXPECT_EQ(version.substr(version.size() - std::string(name.machine).size()), name.machine);
+
+  u32 total = 0, available = 0;
+  ASSERT_TRUE(systemMemory(&total, &available));
+  EXPECT_GT(total, 1024u);  // more than a MiB
+  EXPECT_GT(available, 0u);
+  EXPECT_LE(available, total);
+  EXPECT_TRUE(systemMemory(nullptr, nullptr));
+
+  u32 mhz = 0;
+  if (processorSpeedMHz(&mhz)) {
+    EXPECT_GT(mhz, 0u);
+    EXPECT_LT(mhz, 100000u);
+  }
+}
+
+TEST(Clipboard, TextRoundTripsAndEmptyTextChangesNothing) {
+  if (!test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  const stringw text = u"Gr\u00FC\u00DFe \u2713 \U0001F600";
+  ASSERT_TRUE(copyToClipboard(text));
+  EXPECT_EQ(textFromClipboard(), text);
+  EXPECT_TRUE(copyToClipboard(stringw()));
+  EXPECT_EQ(textFromClipboard(), text);
+}
+
+}  // namespace
+}  // namespace quarl::os

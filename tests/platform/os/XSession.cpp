@@ -1,0 +1,154 @@
+// Starts Xvfb and jwm for the display tests and stops them at exit. Xlib stays in this file:
+// its macros (None, Status, True) would clash with the engine's names elsewhere.
+#include "tests/platform/os/XSession.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "engine/core/OsUtils.h"
+#include "tests/support/TestSupport.h"
+
+extern char** environ;
+
+namespace quarl::test {
+
+namespace {
+
+void stop(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
+
+bool onPath(const char* program) { return runCommand(std::string("command -v ") + program + " >/dev/null 2>&1") == 0; }
+
+bool windowManagerRunning() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  // A manager announces itself on the root window.
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  bool found = false;
+  if (check != None) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                           &after, &data) == Success) {
+      found = count == 1;
+      if (data) XFree(data);
+    }
+  }
+  XCloseDisplay(display);
+  return found;
+}
+
+class Session {
+public:
+  static Session& instance() {
+    static Session session;
+    return session;
+  }
+
+  bool displayReady = false;
+  bool ownServer = false;
+  bool windowManagerReady = false;
+
+  bool startWindowManager() {
+    if (!onPath("jwm")) return false;
+    // No panel or tray: the whole screen belongs to the test's windows.
+    const std::string configFile = config.file("jwmrc");
+    if (!writeFileBytes(configFile, "<?xml version=\"1.0\"?>\n<JWM><FocusModel>click</FocusModel></JWM>\n"))
+      return false;
+    const char* arguments[] = {"jwm", "-f", configFile.c_str(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int error =
+        posix_spawnp(&windowManagerPid, "jwm", &actions, nullptr, const_cast<char**>(arguments), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) {
+      windowManagerPid = 0;
+      return false;
+    }
+    for (int attempt = 0; attempt < 400; ++attempt) {
+      if (windowManagerRunning()) return true;
+      sleepMilliseconds(25);
+    }
+    return false;
+  }
+
+private:
+  Session() {
+    const char* given = std::getenv("DISPLAY");
+    ownServer = startServer();
+    displayReady = ownServer || (given && *given);
+  }
+
+  ~Session() {
+    stop(windowManagerPid);
+    stop(serverPid);
+  }
+
+  bool startServer() {
+    if (!onPath("Xvfb")) return false;
+    int ready[2];
+    if (pipe(ready) != 0) return false;
+    const std::string fd = std::to_string(ready[1]);
+    const char* arguments[] = {"Xvfb",      "-displayfd", fd.c_str(), "-screen", "0", "1366x768x24",
+                               "-nolisten", "tcp",        "-noreset", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, ready[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int error = posix_spawnp(&serverPid, "Xvfb", &actions, nullptr, const_cast<char**>(arguments), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ready[1]);
+    if (error != 0) {
+      serverPid = 0;
+      close(ready[0]);
+      return false;
+    }
+    // The server writes its display number once it accepts connections.
+    std::string number;
+    char c = 0;
+    while (read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+    close(ready[0]);
+    if (number.empty()) {
+      stop(serverPid);
+      serverPid = 0;
+      return false;
+    }
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    return true;
+  }
+
+  pid_t serverPid = 0;
+  pid_t windowManagerPid = 0;
+  TempDir config;
+};
+
+}  // namespace
+
+bool ensureDisplay() { return Session::instance().displayReady; }
+
+bool ownsDisplay() { return Session::instance().ownServer; }
+
+bool ensureWindowManager() {
+  Session& session = Session::instance();
+  if (!session.displayReady) return false;
+  if (!session.windowManagerReady) session.windowManagerReady = session.startWindowManager();
+  return session.windowManagerReady;
+}
+
+int xdotool(const std::string& arguments) { return runCommand("xdotool " + arguments + " >/dev/null 2>&1"); }
+
+}  // namespace quarl::test
