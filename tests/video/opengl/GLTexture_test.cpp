@@ -1,0 +1,547 @@
+// OpenGL textures on a real context (Xvfb with Mesa): uploads of every colour format drawn and
+// read back, padding to powers of two, mip levels, locking, and render targets with and without
+// frame-buffer objects drawn into and then onto the screen.
+#include "engine/video/opengl/GLTexture.h"
+
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstring>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/core/Logger.h"
+#include "engine/platform/os/Window.h"
+#include "engine/video/Image.h"
+#include "engine/video/QuadBatch.h"
+#include "engine/video/opengl/GLDriver.h"
+#include "tests/support/FileTestSupport.h"
+
+namespace quarl::video {
+namespace {
+
+using quarl::test::LogCapture;
+
+constexpr u32 kWidth = 256;
+constexpr u32 kHeight = 192;
+
+constexpr u32 kRed = 0xFFFF0000u;
+constexpr u32 kGreen = 0xFF00FF00u;
+constexpr u32 kBlue = 0xFF0000FFu;
+constexpr u32 kWhite = 0xFFFFFFFFu;
+constexpr u32 kYellow = 0xFFFFFF00u;
+
+struct RGB {
+  u32 r, g, b;
+  bool operator==(const RGB&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const RGB& c) {
+  return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+RGB rgbOf(u32 argb) { return RGB{(argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF}; }
+
+// A material layer's texture object around one driver texture (not owned).
+class LayerTexture : public IImageTexture {
+public:
+  explicit LayerTexture(ITexture* texture) : texture(texture) {}
+  IContentObject* cloneContent() override { return nullptr; }
+  ITexture* getTexture() const override { return texture; }
+
+private:
+  ITexture* texture;
+};
+
+// Some other driver's texture.
+class ForeignTexture : public ITexture {
+public:
+  void* lock(bool) override { return nullptr; }
+  void unlock() override {}
+  dimension2d<u32> getImageSize() const override { return dimension2d<u32>(4, 4); }
+  dimension2d<u32> getSize() const override { return dimension2d<u32>(4, 4); }
+  u32 getDriverType() const override { return EDT_NULL; }
+  ColorFormat getColorFormat() const override { return ECF_A8R8G8B8; }
+  u32 getPitch() const override { return 16; }
+  void rebuildMipMaps() override {}
+  CImage* getImage() const override { return nullptr; }
+  void dropImage() override {}
+};
+
+bool logged(const LogCapture& log, s32 level, const std::string& text) {
+  for (const auto& line : log.lines)
+    if (line.first == level && line.second == text) return true;
+  return false;
+}
+
+class GLTextureTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    parameters.driverType = EDT_OPENGL;
+    parameters.windowWidth = kWidth;
+    parameters.windowHeight = kHeight;
+    parameters.bits = 32;
+    parameters.zBufferBits = 24;
+
+    os::WindowParams windowParams;
+    windowParams.caption = u"GL textures";
+    windowParams.width = kWidth;
+    windowParams.height = kHeight;
+    windowParams.openGL = true;
+    windowParams.gl = makeOpenGLRequest(parameters);
+    window = os::Window::create(windowParams);
+    if (!window) GTEST_SKIP() << "no display for an OpenGL window";
+    parameters.windowHandle = window.get();
+
+    driver = static_cast<COpenGLDriver*>(createOpenGLDriver(parameters, nullptr));
+    ASSERT_NE(driver, nullptr);
+  }
+
+  void TearDown() override {
+    if (driver) driver->drop();
+    window.reset();
+  }
+
+  // An image of the format with the pixels given row by row, top row first.
+  CImage* makeImage(ColorFormat format, u32 width, u32 height, const std::vector<u32>& argb) {
+    CImage* image = new CImage(ContentKey(), format, dimension2d<u32>(width, height));
+    for (u32 y = 0; y < height; ++y)
+      for (u32 x = 0; x < width; ++x) image->setPixel(x, y, SColor(argb[y * width + x]));
+    return image;
+  }
+
+  ITexture* makeTexture(ColorFormat format, u32 width, u32 height, const std::vector<u32>& argb) {
+    CImage* image = makeImage(format, width, height, argb);
+    ITexture* texture = driver->addTexture(image);
+    image->drop();
+    return texture;
+  }
+
+  // Opaque, unlit, without culling, sharp: texels reach the screen unchanged.
+  static SMaterial plainMaterial(IImageTexture* texture) {
+    SMaterial material;
+    material.lighting = false;
+    material.backFaceCulling = false;
+    material.textureLayerCount = 1;
+    material.textureLayers[0].texture = texture;
+    material.textureLayers[0].bilinearFilter = false;
+    return material;
+  }
+
+  void beginFrame(SColor background) {
+    ASSERT_TRUE(driver->beginScene(true, true, background, nullptr, nullptr));
+    driver->getQuadBatch()->begin();
+  }
+
+  // A quad through the driver's batch, in pixels from the top left, the whole texture on it.
+  void addQuad(const SMaterial& material, f32 x0, f32 y0, f32 x1, f32 y1, SColor color = SColor(kWhite)) {
+    const vector2df positions[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    const vector2df coords[4] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
+    driver->getQuadBatch()->addQuad(&material, positions, coords, 0.0f, color);
+  }
+
+  void flush() { driver->getQuadBatch()->flush(); }
+
+  // The back buffer before the swap, y downward like the 2D coordinates.
+  static RGB screenPixel(u32 x, u32 y) {
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    u8 pixel[3] = {0, 0, 0};
+    glReadPixels(static_cast<GLint>(x), static_cast<GLint>(kHeight - 1 - y), 1, 1, GL_RGB, GL_UNSIGNED_BYTE, pixel);
+    return RGB{pixel[0], pixel[1], pixel[2]};
+  }
+
+  // Width of a mip level of the texture as GL holds it (0: no such level).
+  static GLint levelWidth(const ITexture* texture, GLint level) {
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, static_cast<const COpenGLTexture*>(texture)->getOpenGLTextureName());
+    GLint width = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    return width;
+  }
+
+  // The texels of a level as ARGB words, read straight from GL.
+  static std::vector<u32> levelPixels(const ITexture* texture, GLint level, u32 count) {
+    std::vector<u32> pixels(count, 0);
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, static_cast<const COpenGLTexture*>(texture)->getOpenGLTextureName());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, level, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    return pixels;
+  }
+
+  SQuarlCreationParameters parameters;
+  std::unique_ptr<os::Window> window;
+  COpenGLDriver* driver = nullptr;
+};
+
+// --- uploads
+
+// Four quadrants of primary colours, drawn over most of the screen: each format must reach GL
+// with its channels where the engine keeps them. Primaries survive every format exactly.
+TEST_F(GLTextureTest, EveryColourFormatUploadsItsChannelsInPlace) {
+  const std::vector<u32> quadrants = {kRed, kGreen, kBlue, kWhite};
+  for (ColorFormat format : {ECF_A1R5G5B5, ECF_A4R4G4B4, ECF_R5G6B5, ECF_R8G8B8, ECF_A8R8G8B8}) {
+    SCOPED_TRACE(format);
+    ITexture* texture = makeTexture(format, 2, 2, quadrants);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getColorFormat(), format);
+    EXPECT_EQ(texture->getDriverType(), u32(EDT_OPENGL));
+    EXPECT_EQ(texture->getSize(), dimension2d<u32>(2, 2));
+
+    LayerTexture layer(texture);
+    beginFrame(SColor(0xFF000000u));
+    addQuad(plainMaterial(&layer), 0, 0, 192, 192);
+    flush();
+    EXPECT_EQ(screenPixel(48, 48), rgbOf(kRed));
+    EXPECT_EQ(screenPixel(144, 48), rgbOf(kGreen));
+    EXPECT_EQ(screenPixel(48, 144), rgbOf(kBlue));
+    EXPECT_EQ(screenPixel(144, 144), rgbOf(kWhite));
+    EXPECT_TRUE(driver->endScene());
+
+    // A lock answers the same bytes the image held, in the texture's own format.
+    CImage* image = makeImage(format, 2, 2, quadrants);
+    const u8* locked = static_cast<const u8*>(texture->lock(true));
+    ASSERT_NE(locked, nullptr);
+    EXPECT_EQ(texture->getPitch(), image->getPitch());
+    EXPECT_EQ(std::memcmp(locked, image->getData(), image->getImageDataSizeInBytes()), 0);
+    texture->unlock();
+    image->drop();
+    texture->drop();
+  }
+}
+
+TEST_F(GLTextureTest, TextureCreationFlagsChooseTheStoredFormat) {
+  const std::vector<u32> pixels = {kRed, kGreen, kBlue, kWhite};
+  driver->setTextureCreationFlag(ETCF_ALWAYS_32_BIT, true);
+  ITexture* wide = makeTexture(ECF_R5G6B5, 2, 2, pixels);
+  EXPECT_EQ(wide->getColorFormat(), ECF_A8R8G8B8);
+  driver->setTextureCreationFlag(ETCF_ALWAYS_32_BIT, false);
+  driver->setTextureCreationFlag(ETCF_NO_ALPHA_CHANNEL, true);
+  ITexture* opaque = makeTexture(ECF_A8R8G8B8, 2, 2, pixels);
+  EXPECT_EQ(opaque->getColorFormat(), ECF_R8G8B8);
+
+  // Converted on the way up by the engine's own rules: 5 and 6 bits widen with zeros below.
+  const u32 wideRed = r5g6b5ToArgb(argbToR5G6B5(kRed));
+  const u32 wideWhite = r5g6b5ToArgb(argbToR5G6B5(kWhite));
+  struct Case {
+    ITexture* texture;
+    u32 red;
+    u32 white;
+  };
+  for (const Case& c : {Case{wide, wideRed, wideWhite}, Case{opaque, kRed, kWhite}}) {
+    LayerTexture layer(c.texture);
+    beginFrame(SColor(0xFF000000u));
+    addQuad(plainMaterial(&layer), 0, 0, 128, 128);
+    flush();
+    EXPECT_EQ(screenPixel(32, 32), rgbOf(c.red));
+    EXPECT_EQ(screenPixel(96, 96), rgbOf(c.white));
+    EXPECT_TRUE(driver->endScene());
+    c.texture->drop();
+  }
+}
+
+TEST_F(GLTextureTest, WithoutNonPowerOfTwoSupportTheImageSitsInAPaddedCorner) {
+  std::vector<u32> pixels(300 * 200, kRed);
+  ITexture* exact = makeTexture(ECF_A8R8G8B8, 300, 200, pixels);
+  EXPECT_EQ(exact->getSize(), dimension2d<u32>(300, 200));
+  exact->drop();
+
+  driver->setFeatureEnabled(EVDF_TEXTURE_NPOT, false);
+  ITexture* padded = makeTexture(ECF_A8R8G8B8, 300, 200, pixels);
+  EXPECT_EQ(padded->getImageSize(), dimension2d<u32>(300, 200));
+  ASSERT_EQ(padded->getSize(), dimension2d<u32>(512, 256));
+  const u8* locked = static_cast<const u8*>(padded->lock(true));
+  ASSERT_NE(locked, nullptr);
+  const u32 pitch = padded->getPitch();
+  EXPECT_EQ(pitch, 512u * 4);
+  auto at = [&](u32 x, u32 y) { return loadU32(locked + y * pitch + x * 4); };
+  EXPECT_EQ(at(0, 0), kRed);
+  EXPECT_EQ(at(299, 199), kRed);
+  EXPECT_EQ(at(300, 0), 0u);
+  EXPECT_EQ(at(0, 200), 0u);
+  EXPECT_EQ(at(511, 255), 0u);
+  padded->unlock();
+  padded->drop();
+
+  // Square only when even that is switched off.
+  driver->setFeatureEnabled(EVDF_TEXTURE_NSQUARE, false);
+  ITexture* square = makeTexture(ECF_A8R8G8B8, 300, 200, pixels);
+  EXPECT_EQ(square->getSize(), dimension2d<u32>(512, 512));
+  square->drop();
+}
+
+TEST_F(GLTextureTest, AnImageWithoutSizeGivesATextureWithoutStorage) {
+  LogCapture log;
+  CImage* empty = new CImage(ContentKey(), ECF_A8R8G8B8, dimension2d<u32>(0, 0));
+  ITexture* texture = driver->addTexture(empty);
+  empty->drop();
+  ASSERT_NE(texture, nullptr);
+  EXPECT_TRUE(logged(log, ELL_ERROR, "Invalid size of image for OpenGL Texture."));
+  EXPECT_EQ(levelWidth(texture, 0), 0);
+  texture->drop();
+}
+
+TEST_F(GLTextureTest, TheSourceImageIsKeptUnlessReleaseIsAsked) {
+  const std::vector<u32> pixels = {kRed, kGreen, kBlue, kWhite};
+  CImage* image = makeImage(ECF_A8R8G8B8, 2, 2, pixels);
+  ITexture* kept = driver->addTexture(image);
+  EXPECT_EQ(kept->getImage(), image);
+  EXPECT_EQ(image->getReferenceCount(), 2);
+  kept->dropImage();
+  EXPECT_EQ(kept->getImage(), nullptr);
+  EXPECT_EQ(image->getReferenceCount(), 1);
+  kept->drop();
+
+  driver->setTextureCreationFlag(ETCF_RELEASE_IMAGE, true);
+  driver->setFeatureEnabled(EVDF_MIP_MAP_AUTO_UPDATE, false);
+  ITexture* released = driver->addTexture(image);
+  EXPECT_EQ(released->getImage(), nullptr);
+  EXPECT_EQ(image->getReferenceCount(), 1);
+  // Nothing left to make levels from, but level 0 is there.
+  released->rebuildMipMaps();
+  EXPECT_EQ(levelWidth(released, 0), 2);
+  released->drop();
+  image->drop();
+}
+
+// --- mip maps
+
+TEST_F(GLTextureTest, LevelsAreMadeByHalvingDownToOnePixel) {
+  driver->setFeatureEnabled(EVDF_MIP_MAP_AUTO_UPDATE, false);
+  // Columns red, red, green, green: halving keeps one of each.
+  ITexture* texture = makeTexture(ECF_A8R8G8B8, 4, 2, {kRed, kRed, kGreen, kGreen, kRed, kRed, kGreen, kGreen});
+  ASSERT_TRUE(texture->hasMipMaps());
+  EXPECT_EQ(levelWidth(texture, 1), 2);
+  EXPECT_EQ(levelWidth(texture, 2), 1);
+  EXPECT_EQ(levelWidth(texture, 3), 0);
+  EXPECT_EQ(levelPixels(texture, 1, 2), (std::vector<u32>{kRed, kGreen}));
+  texture->drop();
+
+  ITexture* single = makeTexture(ECF_A8R8G8B8, 1, 1, {kBlue});
+  EXPECT_EQ(levelWidth(single, 0), 1);
+  EXPECT_EQ(levelWidth(single, 1), 0);
+  single->drop();
+
+  // In a 16-bit format too: the levels go up in the texture's own layout.
+  ITexture* small = makeTexture(ECF_R5G6B5, 2, 2, {kRed, kRed, kRed, kRed});
+  EXPECT_EQ(levelPixels(small, 1, 1), (std::vector<u32>{kRed}));
+  small->drop();
+
+  // A padded texture halves its own size, the image scaled into the same corner of each level.
+  driver->setFeatureEnabled(EVDF_TEXTURE_NPOT, false);
+  ITexture* padded = makeTexture(ECF_A8R8G8B8, 3, 2, std::vector<u32>(6, kBlue));
+  ASSERT_EQ(padded->getSize(), dimension2d<u32>(4, 2));
+  EXPECT_EQ(levelWidth(padded, 1), 2);
+  EXPECT_EQ(levelWidth(padded, 2), 1);
+  EXPECT_EQ(levelPixels(padded, 1, 2), (std::vector<u32>{kBlue, 0u}));
+  EXPECT_EQ(levelPixels(padded, 2, 1), (std::vector<u32>{kBlue}));
+  padded->drop();
+
+  driver->setTextureCreationFlag(ETCF_CREATE_MIP_MAPS, false);
+  ITexture* flat = makeTexture(ECF_A8R8G8B8, 4, 2, std::vector<u32>(8, kRed));
+  EXPECT_FALSE(flat->hasMipMaps());
+  EXPECT_EQ(levelWidth(flat, 1), 0);
+  flat->drop();
+}
+
+TEST_F(GLTextureTest, GLMakesTheLevelsWhereItCan) {
+  if (!driver->hasFeature(EVDF_MIP_MAP_AUTO_UPDATE)) GTEST_SKIP() << "no automatic mip-map generation";
+  ITexture* texture = makeTexture(ECF_A8R8G8B8, 4, 2, {kRed, kRed, kGreen, kGreen, kRed, kRed, kGreen, kGreen});
+  EXPECT_EQ(levelWidth(texture, 1), 2);
+  EXPECT_EQ(levelWidth(texture, 2), 1);
+  texture->drop();
+}
+
+// --- locking
+
+TEST_F(GLTextureTest, OnlyAWritableLockWritesBack) {
+  ITexture* texture = makeTexture(ECF_A8R8G8B8, 2, 2, {kRed, kGreen, kBlue, kWhite});
+  EXPECT_EQ(texture->getPitch(), 0u);
+
+  u8* pixels = static_cast<u8*>(texture->lock(true));
+  ASSERT_NE(pixels, nullptr);
+  EXPECT_EQ(texture->getPitch(), 8u);
+  // Rows top first, as the image had them.
+  EXPECT_EQ(loadU32(pixels), kRed);
+  EXPECT_EQ(loadU32(pixels + 8), kBlue);
+  storeU32(pixels, kYellow);
+  texture->unlock();
+  EXPECT_EQ(levelPixels(texture, 0, 4), (std::vector<u32>{kRed, kGreen, kBlue, kWhite}));
+
+  // The copy is kept between locks, so the change made under the read-only lock goes up now.
+  pixels = static_cast<u8*>(texture->lock(false));
+  ASSERT_NE(pixels, nullptr);
+  EXPECT_EQ(loadU32(pixels), kYellow);
+  storeU32(pixels + 12, kBlue);
+  texture->unlock();
+  EXPECT_EQ(levelPixels(texture, 0, 4), (std::vector<u32>{kYellow, kGreen, kBlue, kBlue}));
+
+  // A read-only lock taken while a writable one is open makes the whole lock read-only.
+  pixels = static_cast<u8*>(texture->lock(false));
+  texture->lock(true);
+  storeU32(pixels, kWhite);
+  texture->unlock();
+  EXPECT_EQ(levelPixels(texture, 0, 4)[0], kYellow);
+  texture->drop();
+}
+
+TEST_F(GLTextureTest, ColourKeyThroughALockKeepsTheImageUpright) {
+  ITexture* texture = makeTexture(ECF_A8R8G8B8, 2, 2, {kRed, kGreen, kGreen, kGreen});
+  driver->makeColorKeyChannel(texture, vector2d<s32>(0, 0));
+  EXPECT_EQ(levelPixels(texture, 0, 4), (std::vector<u32>{0u, kGreen, kGreen, kGreen}));
+  texture->drop();
+}
+
+TEST_F(GLTextureTest, ADroppedTextureIsNoLongerRememberedAsBound) {
+  ITexture* texture = makeTexture(ECF_A8R8G8B8, 2, 2, {kRed, kGreen, kBlue, kWhite});
+  ASSERT_TRUE(driver->bindTexture(0, texture));
+  ASSERT_EQ(driver->getCurrentTexture(0), texture);
+  texture->drop();
+  EXPECT_EQ(driver->getCurrentTexture(0), nullptr);
+}
+
+// --- render targets
+
+// Left half red and right half green in the target, a blue frame around it on the screen.
+TEST_F(GLTextureTest, RenderTargetIsDrawnIntoAndThenOntoTheScreen) {
+  ASSERT_TRUE(driver->hasFeature(EVDF_FRAMEBUFFER_OBJECT));
+  ITexture* target = driver->createRenderTargetTexture(dimension2d<u32>(128, 128), ECF_A8R8G8B8);
+  ASSERT_NE(target, nullptr);
+  EXPECT_TRUE(target->isRenderTarget());
+  EXPECT_FALSE(target->hasMipMaps());
+  EXPECT_TRUE(driver->getTextureCreationFlag(ETCF_CREATE_MIP_MAPS));
+  EXPECT_TRUE(static_cast<COpenGLTexture*>(target)->usesFrameBuffer());
+  EXPECT_EQ(target->getSize(), dimension2d<u32>(128, 128));
+
+  beginFrame(SColor(0xFF0000FFu));
+  // The screen was drawn in 2D before: the target gets a projection of its own size.
+  addQuad(plainMaterial(nullptr), 0, 0, 16, 16, SColor(kWhite));
+  flush();
+  ASSERT_TRUE(driver->setRenderTarget(target, true, true, SColor(0xFF000000u)));
+  EXPECT_EQ(driver->getCurrentRenderTargetSize(), dimension2d<u32>(128, 128));
+  addQuad(plainMaterial(nullptr), 0, 0, 64, 128, SColor(kRed));
+  addQuad(plainMaterial(nullptr), 64, 0, 128, 128, SColor(kGreen));
+  flush();
+  ASSERT_TRUE(driver->setRenderTarget(static_cast<ITexture*>(nullptr), false, false, SColor(0u)));
+  EXPECT_EQ(driver->getCurrentRenderTargetSize(), dimension2d<u32>(kWidth, kHeight));
+
+  // The screen kept its colour while the target was drawn into.
+  EXPECT_EQ(screenPixel(128, 96), rgbOf(kBlue));
+
+  LayerTexture layer(target);
+  addQuad(plainMaterial(&layer), 32, 32, 224, 160);
+  flush();
+  EXPECT_EQ(screenPixel(80, 96), rgbOf(kRed));
+  EXPECT_EQ(screenPixel(176, 96), rgbOf(kGreen));
+  EXPECT_EQ(screenPixel(8, 96), rgbOf(kBlue));
+  EXPECT_EQ(screenPixel(240, 96), rgbOf(kBlue));
+  EXPECT_TRUE(driver->endScene());
+  target->drop();
+}
+
+TEST_F(GLTextureTest, RenderTargetLocksAreReadAgainTopRowFirst) {
+  ITexture* target = driver->createRenderTargetTexture(dimension2d<u32>(64, 64), ECF_A8R8G8B8);
+  ASSERT_NE(target, nullptr);
+  ASSERT_TRUE(driver->beginScene(true, true, SColor(0xFF000000u), nullptr, nullptr));
+  driver->getQuadBatch()->begin();
+  ASSERT_TRUE(driver->setRenderTarget(target, true, true, SColor(kBlue)));
+  addQuad(plainMaterial(nullptr), 0, 32, 64, 64, SColor(kYellow));
+  flush();
+  ASSERT_TRUE(driver->setRenderTarget(static_cast<ITexture*>(nullptr), false, false, SColor(0u)));
+
+  const u8* pixels = static_cast<const u8*>(target->lock(true));
+  ASSERT_NE(pixels, nullptr);
+  const u32 pitch = target->getPitch();
+  EXPECT_EQ(loadU32(pixels + 8 * pitch + 32 * 4), kBlue);
+  EXPECT_EQ(loadU32(pixels + 56 * pitch + 32 * 4), kYellow);
+  target->unlock();
+
+  // Drawn into again: the next lock sees it.
+  ASSERT_TRUE(driver->setRenderTarget(target, true, true, SColor(kRed)));
+  ASSERT_TRUE(driver->setRenderTarget(static_cast<ITexture*>(nullptr), false, false, SColor(0u)));
+  pixels = static_cast<const u8*>(target->lock(true));
+  ASSERT_NE(pixels, nullptr);
+  EXPECT_EQ(loadU32(pixels + 56 * pitch + 32 * 4), kRed);
+  target->unlock();
+
+  // A written lock goes back the right way up.
+  u8* writable = static_cast<u8*>(target->lock(false));
+  ASSERT_NE(writable, nullptr);
+  for (u32 x = 0; x < 64; ++x) storeU32(writable + x * 4, kGreen);
+  target->unlock();
+  pixels = static_cast<const u8*>(target->lock(true));
+  EXPECT_EQ(loadU32(pixels), kGreen);
+  EXPECT_EQ(loadU32(pixels + 63 * pitch), kRed);
+  target->unlock();
+  EXPECT_TRUE(driver->endScene());
+  target->drop();
+}
+
+TEST_F(GLTextureTest, WithoutFrameBuffersTheTargetIsCopiedFromTheBackBuffer) {
+  driver->setFeatureEnabled(EVDF_FRAMEBUFFER_OBJECT, false);
+  struct Case {
+    dimension2d<u32> requested;
+    dimension2d<u32> expected;
+  };
+  // Limited to the screen; powers of two stay powers of two.
+  const Case cases[] = {
+      {{100, 60}, {100, 60}},
+      {{640, 480}, {256, 192}},
+      {{1024, 1024}, {256, 128}},
+      {{64, 64}, {64, 64}},
+  };
+  for (const Case& c : cases) {
+    ITexture* texture = driver->createRenderTargetTexture(c.requested, ECF_R5G6B5);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getSize(), c.expected) << c.requested.width;
+    EXPECT_EQ(texture->getColorFormat(), ECF_A8R8G8B8);
+    EXPECT_TRUE(texture->isRenderTarget());
+    EXPECT_FALSE(static_cast<COpenGLTexture*>(texture)->usesFrameBuffer());
+    texture->drop();
+  }
+
+  ITexture* target = driver->createRenderTargetTexture(dimension2d<u32>(64, 64), ECF_A8R8G8B8);
+  ASSERT_NE(target, nullptr);
+  ASSERT_TRUE(driver->beginScene(true, true, SColor(0xFF000000u), nullptr, nullptr));
+  driver->getQuadBatch()->begin();
+  ASSERT_TRUE(driver->setRenderTarget(target, true, true, SColor(kRed)));
+  EXPECT_EQ(driver->getCurrentRenderTargetSize(), dimension2d<u32>(64, 64));
+  addQuad(plainMaterial(nullptr), 0, 0, 32, 64, SColor(kGreen));
+  flush();
+  ASSERT_TRUE(driver->setRenderTarget(static_cast<ITexture*>(nullptr), false, false, SColor(0u)));
+
+  const u8* pixels = static_cast<const u8*>(target->lock(true));
+  ASSERT_NE(pixels, nullptr);
+  const u32 pitch = target->getPitch();
+  EXPECT_EQ(loadU32(pixels + 32 * pitch + 16 * 4), kGreen);
+  EXPECT_EQ(loadU32(pixels + 32 * pitch + 48 * 4), kRed);
+  target->unlock();
+  EXPECT_TRUE(driver->endScene());
+  target->drop();
+}
+
+TEST_F(GLTextureTest, ATextureOfAnotherDriverIsNoRenderTarget) {
+  LogCapture log;
+  ForeignTexture foreign;
+  EXPECT_FALSE(driver->setRenderTarget(&foreign, true, true, SColor(0u)));
+  EXPECT_TRUE(logged(log, ELL_ERROR, "Fatal Error: Tried to set a texture not owned by this driver."));
+  EXPECT_EQ(driver->getCurrentRenderTargetSize(), dimension2d<u32>(kWidth, kHeight));
+
+  // Depth textures are only for frame-buffer targets.
+  EXPECT_EQ(driver->makeDepthTexture(&foreign), nullptr);
+  ITexture* plain = makeTexture(ECF_A8R8G8B8, 2, 2, {kRed, kGreen, kBlue, kWhite});
+  EXPECT_EQ(driver->makeDepthTexture(plain), nullptr);
+  plain->drop();
+}
+
+}  // namespace
+}  // namespace quarl::video
