@@ -15,25 +15,6 @@
 
 namespace quarl::video {
 
-void CFPSCounter::registerFrame(u32 now, u32 primitives) {
-  primitivesTotal += primitives;
-  primitivesInWindow += primitives;
-  framesInWindow += 1;
-  primitivesLastFrame = primitives;
-
-  const u32 elapsed = now - windowStart;
-  if (elapsed <= 1499) return;
-
-  // Single precision throughout: the rounding of 1 / elapsed shows in the answers.
-  const f32 inverse = 1.0f / static_cast<f32>(elapsed);
-  fps = static_cast<s32>(std::ceil(static_cast<f32>(framesInWindow * 1000u) * inverse));
-  primitivesPerSecond = static_cast<u32>(std::ceil(static_cast<f32>(primitivesInWindow * 1000u) * inverse));
-
-  windowStart = now;
-  framesInWindow = 0;
-  primitivesInWindow = 0;
-}
-
 CNullVideoDriver::CNullVideoDriver(const SQuarlCreationParameters& parameters, io::IFileSystem* files)
     : fileSystem(files),
       quadBatch(nullptr),

@@ -9,6 +9,7 @@
 #include "engine/core/String.h"
 #include "engine/core/Types.h"
 #include "engine/platform/CreationParameters.h"
+#include "engine/platform/FPSCounter.h"
 #include "engine/video/QuadBatch.h"
 #include "engine/video/VideoDriver.h"
 
@@ -17,28 +18,6 @@ class IFileSystem;
 }  // namespace quarl::io
 
 namespace quarl::video {
-
-// Frames and primitives per second, measured over windows of at least 1.5 seconds.
-class CFPSCounter {
-public:
-  // Until the first window closes the counter answers 60 frames per second.
-  s32 getFPS() const { return fps; }
-  u32 getPrimitivesLastFrame() const { return primitivesLastFrame; }
-  u32 getPrimitivesPerSecond() const { return primitivesPerSecond; }
-  u32 getPrimitivesTotal() const { return primitivesTotal; }
-
-  // now in milliseconds; the window closes once more than 1499 ms have passed since it opened.
-  void registerFrame(u32 now, u32 primitives);
-
-private:
-  s32 fps = 60;
-  u32 primitivesLastFrame = 0;
-  u32 windowStart = 0;
-  u32 framesInWindow = 0;
-  u32 primitivesInWindow = 0;
-  u32 primitivesPerSecond = 0;
-  u32 primitivesTotal = 0;
-};
 
 class CNullVideoDriver : public IVideoDriver, public IShaderMaterialServices {
 public:

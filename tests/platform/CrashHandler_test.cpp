@@ -1,0 +1,152 @@
+// The crash handler in crashing child processes: a report lands in the chosen folder without a
+// question, the process ends with a non-zero status, only the first handler of a process is
+// installed, and no name or folder can make the report's path overflow.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Logger.h"
+#include "engine/platform/CrashHandler.h"
+#include "tests/support/FileTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+namespace quarl {
+namespace {
+
+using test::TempDir;
+
+std::vector<std::string> filesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (const dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+  }
+  return names;
+}
+
+// Runs body in a child process; the exit code, or 1000 + the signal that ended it.
+int runChild(const std::function<int()>& body) {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(body());
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+}
+
+// Not null: the sanitizer would stop a null store before it faults.
+volatile uintptr_t unmappedAddress = 16;
+
+void crash() { *reinterpret_cast<volatile int*>(unmappedAddress) = 1; }
+
+// <name>.<digits>.<digits>.crash.txt
+bool isReportOf(const std::string& file, const std::string& name) {
+  const std::string suffix = ".crash.txt";
+  if (file.compare(0, name.size() + 1, name + ".") != 0 || file.size() <= name.size() + 1 + suffix.size() ||
+      file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return false;
+  const std::string numbers = file.substr(name.size() + 1, file.size() - name.size() - 1 - suffix.size());
+  const size_t dot = numbers.find('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == numbers.size()) return false;
+  for (size_t i = 0; i < numbers.size(); ++i)
+    if (i != dot && (numbers[i] < '0' || numbers[i] > '9')) return false;
+  return true;
+}
+
+TEST(CrashHandlerTest, ACrashWritesATextReportWithoutAskingAndEndsNonZero) {
+  TempDir base;
+  const std::string folder = base.file("Rainholm/CrashReports");
+  // As the game installs it: asking on, normal dump kind; stdin closed, so a question would
+  // show as a read failure rather than a hang.
+  const int status = runChild([&] {
+    close(STDIN_FILENO);
+    CCrashDumpHandler handler(folder, true, 0);
+    if (!handler.install()) return 10;
+    crash();
+    return 11;
+  });
+  EXPECT_EQ(status, 1000 + SIGSEGV);
+  const std::vector<std::string> reports = filesIn(folder);
+  ASSERT_EQ(reports.size(), 1u);
+  // Named after the running program.
+  EXPECT_TRUE(isReportOf(reports[0], "platform_CrashHandler_test")) << reports[0];
+  const std::string report = test::readFileBytes(folder + "/" + reports[0]);
+  EXPECT_NE(report.find("SIGSEGV"), std::string::npos) << report;
+  EXPECT_NE(report.find("Backtrace"), std::string::npos) << report;
+}
+
+TEST(CrashHandlerTest, KnowsTheRunningProgram) {
+  CCrashDumpHandler handler("/unused", true, 1);
+  EXPECT_EQ(handler.getProgramFileName(), "platform_CrashHandler_test");
+  EXPECT_EQ(handler.getReportName(), "platform_CrashHandler_test");
+  ASSERT_FALSE(handler.getProgramFolder().empty());
+  EXPECT_EQ(handler.getProgramFolder().front(), '/');
+  EXPECT_EQ(handler.getProgramFolder().back(), '/');
+  EXPECT_EQ(CCrashDumpHandler::get(), nullptr);
+}
+
+TEST(CrashHandlerTest, OnlyTheFirstHandlerOfAProcessIsInstalled) {
+  TempDir base;
+  const int status = runChild([&] {
+    CCrashDumpHandler first(base.file("first"), true, 0, "game");
+    CCrashDumpHandler second(base.file("second"), true, 0, "game");
+    if (!first.install()) return 10;
+    if (second.install() || second.isInstalled()) return 11;
+    if (CCrashDumpHandler::get() != &first) return 12;
+    raise(SIGABRT);
+    return 13;
+  });
+  EXPECT_EQ(status, 1000 + SIGABRT);
+  EXPECT_EQ(filesIn(base.file("first")).size(), 1u);
+  EXPECT_TRUE(filesIn(base.file("second")).empty());
+}
+
+TEST(CrashHandlerTest, ALongProgramNameIsCutAndAnUnusableFolderOnlyLogs) {
+  TempDir base;
+  const std::string longName(300, 'n');
+  int status = runChild([&] {
+    CCrashDumpHandler handler(base.path(), true, 0, longName.c_str());
+    if (!handler.install()) return 10;
+    crash();
+    return 11;
+  });
+  EXPECT_EQ(status, 1000 + SIGSEGV);
+  const std::vector<std::string> reports = filesIn(base.path());
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_TRUE(isReportOf(reports[0], std::string(64, 'n'))) << reports[0];
+
+  struct Case {
+    const char* what;
+    std::string folder;
+  };
+  const Case cases[] = {
+      {"too long", "/" + std::string(5000, 'f')},
+      {"relative", "CrashReports"},
+      {"empty", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The program runs on: the child gets to its own exit with one warning logged.
+    status = runChild([&] {
+      test::LogCapture log;
+      CCrashDumpHandler handler(c.folder, true, 0);
+      if (handler.install() || handler.isInstalled() || CCrashDumpHandler::get()) return 10;
+      if (log.lines.size() != 1 || log.lines[0].first != ELL_WARNING) return 11;
+      return log.lines[0].second.find("crash handler") != std::string::npos ? 0 : 12;
+    });
+    EXPECT_EQ(status, 0);
+  }
+}
+
+}  // namespace
+}  // namespace quarl
