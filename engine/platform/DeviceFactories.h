@@ -10,6 +10,7 @@
 #include "engine/core/ReferenceCounted.h"
 #include "engine/core/Types.h"
 #include "engine/platform/CreationParameters.h"
+#include "engine/platform/DeviceVideoDriver.h"
 
 namespace quarl {
 
@@ -35,14 +36,17 @@ class CNodeFactory;
 }  // namespace scene
 
 // An object the device keeps: the typed pointer it hands out, the reference-counted base it
-// drops it through and, for objects it registers, their handler part. The platform sees only
-// declarations of these classes, so it cannot convert between the three itself.
+// drops it through and, for objects it registers, their handler part; for a video driver also
+// the part the platform device calls. The platform sees only declarations of these classes,
+// so it cannot convert between the views itself.
 template <typename T>
 struct DeviceObject {
   T* object = nullptr;
   IReferenceCounted* reference = nullptr;
   // Null for objects that are no event handlers.
   IEventHandler* handler = nullptr;
+  // Null for objects that are no video drivers.
+  IDeviceVideoDriver* platformView = nullptr;
 
   T* get() const { return object; }
   explicit operator bool() const { return object != nullptr; }
@@ -54,7 +58,7 @@ struct DeviceObject {
   }
 };
 
-// Called by an installer, where T is complete, to fill all three views of a new object.
+// Called by an installer, where T is complete, to fill every view of a new object.
 template <typename T>
 DeviceObject<T> makeDeviceObject(T* object) {
   DeviceObject<T> made;
@@ -62,6 +66,7 @@ DeviceObject<T> makeDeviceObject(T* object) {
   made.object = object;
   made.reference = object;
   if constexpr (std::is_convertible_v<T*, IEventHandler*>) made.handler = object;
+  if constexpr (std::is_convertible_v<T*, IDeviceVideoDriver*>) made.platformView = object;
   return made;
 }
 

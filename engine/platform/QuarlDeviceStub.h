@@ -69,6 +69,8 @@ public:
   CTimer* getTimer() const { return timer; }
   io::IFileSystem* getFileSystem() const { return fileSystem; }
   video::IVideoDriver* getVideoDriver() const { return videoDriver.get(); }
+  // The same driver as the platform device sees it (type, screen, resizes); null without one.
+  IDeviceVideoDriver* getDeviceVideoDriver() const { return videoDriver.platformView; }
   IAudioDriver* getAudioDriver() const { return audioDriver.get(); }
   CSoundManager* getSoundManager() const { return soundManager.get(); }
   content::CProfileManager* getProfileManager() const { return profileManager.get(); }
