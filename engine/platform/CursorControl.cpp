@@ -6,8 +6,6 @@
 #include <vector>
 
 #include "engine/platform/os/Window.h"
-#include "engine/video/ColorFormat.h"
-#include "engine/video/Image.h"
 
 namespace quarl {
 
@@ -55,23 +53,12 @@ bool CCursorControlWin32::readPosition() {
   return read;
 }
 
-void CCursorControlWin32::setCursorImage(const video::CImage* image, s32 hotspotX, s32 hotspotY) {
+void CCursorControlWin32::setCursorImage(const u32* argb, u32 width, u32 height, s32 hotspotX, s32 hotspotY) {
   if (!window) return;
-  if (!image) {
+  if (!argb)
     window->setCursorImage(nullptr, 0, 0, 0, 0);
-  } else if (image->getData() && video::getBitsPerPixel(image->getColorFormat()) != 0) {
-    const u32 width = image->getSize().width;
-    const u32 height = image->getSize().height;
-    const u32 bytesPerPixel = video::getBytesPerPixel(image->getColorFormat());
-    std::vector<u32> argb(static_cast<size_t>(width) * height);
-    for (u32 row = 0; row < height; ++row) {
-      const u8* source = image->getData() + static_cast<size_t>(row) * image->getPitch();
-      for (u32 column = 0; column < width; ++column)
-        argb[static_cast<size_t>(row) * width + column] =
-            video::readPixel(source + column * bytesPerPixel, image->getColorFormat()).value;
-    }
-    if (width != 0 && height != 0) window->setCursorImage(argb.data(), width, height, hotspotX, hotspotY);
-  }
+  else if (width != 0 && height != 0)
+    window->setCursorImage(argb, width, height, hotspotX, hotspotY);
   // A pointer that cannot be read is not moved: the nudge would drag it to the corner.
   if (!readPosition()) return;
   window->setCursorPosition(x + 1, y + 1);

@@ -14,10 +14,6 @@ namespace os {
 class Window;
 }  // namespace os
 
-namespace video {
-class CImage;
-}  // namespace video
-
 // The bodies here are the answers of a device without a pointer, so a fake needs to give only
 // what it is asked for.
 class ICursorControl : public virtual IReferenceCounted {
@@ -35,9 +31,12 @@ public:
   // A copy of the position list (after any change, exactly the current position).
   virtual void getPositions(array<vector2di>& out) const { out = getPositionList(); }
   virtual const array<vector2di>& getPositionList() const;
-  // Null brings back the system's arrow. The hot spot is in image pixels.
-  virtual void setCursorImage(const video::CImage* image, s32 hotspotX, s32 hotspotY) {
-    (void)image;
+  // Pixels as ARGB words, row by row; null brings back the system's arrow. The hot spot is in
+  // image pixels. Images of the video layer go through video::setCursorImage.
+  virtual void setCursorImage(const u32* argb, u32 width, u32 height, s32 hotspotX, s32 hotspotY) {
+    (void)argb;
+    (void)width;
+    (void)height;
     (void)hotspotX;
     (void)hotspotY;
   }
@@ -66,7 +65,7 @@ public:
   const array<vector2di>& getPositionList() const override { return positions; }
   // An image without pixels, or one the window refuses, leaves the current image. Afterwards
   // the pointer is nudged one pixel and back, so the new shape shows at once.
-  void setCursorImage(const video::CImage* image, s32 hotspotX, s32 hotspotY) override;
+  void setCursorImage(const u32* argb, u32 width, u32 height, s32 hotspotX, s32 hotspotY) override;
 
   // Told by the device after creating the cursor control and whenever parameters are applied.
   void setFullscreen(bool value) { fullscreen = value; }

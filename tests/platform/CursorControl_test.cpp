@@ -8,6 +8,7 @@
 #include "engine/platform/CursorControl.h"
 #include "engine/platform/FPSCounter.h"
 #include "engine/platform/os/Window.h"
+#include "engine/video/CursorImage.h"
 #include "engine/video/Image.h"
 
 namespace quarl {
@@ -152,7 +153,7 @@ TEST_F(CursorControlTest, AnImageReachesTheWindowAsArgbAndThePointerIsNudged) {
   video::CImage image(ContentKey(), video::ECF_R5G6B5, dimension2d<u32>(2, 2), const_cast<u16*>(pixels), false,
                       false);
   window.pointer = {100, 60};
-  cursor->setCursorImage(&image, 1, 0);
+  video::setCursorImage(cursor, &image, 1, 0);
 
   ASSERT_EQ(window.images.size(), 1u);
   const FakeWindow::ImageCall& call = window.images[0];
@@ -166,19 +167,19 @@ TEST_F(CursorControlTest, AnImageReachesTheWindowAsArgbAndThePointerIsNudged) {
 }
 
 TEST_F(CursorControlTest, NoImageBringsBackTheArrowAndAnImageWithoutPixelsChangesNothing) {
-  cursor->setCursorImage(nullptr, 3, 4);
+  video::setCursorImage(cursor, nullptr, 3, 4);
   ASSERT_EQ(window.images.size(), 1u);
   EXPECT_TRUE(window.images[0].argb.empty());
 
   // An empty image has no pixels.
   video::CImage empty(ContentKey(), video::ECF_A8R8G8B8, dimension2d<u32>(0, 0));
-  cursor->setCursorImage(&empty, 0, 0);
+  video::setCursorImage(cursor, &empty, 0, 0);
   EXPECT_EQ(window.images.size(), 1u);
 }
 
 TEST_F(CursorControlTest, AnUnreadablePointerIsNeverMovedToTheCorner) {
   window.pointerReadable = false;
-  cursor->setCursorImage(nullptr, 0, 0);
+  video::setCursorImage(cursor, nullptr, 0, 0);
   EXPECT_EQ(window.images.size(), 1u);
   cursor->setVisible(false);
   EXPECT_FALSE(window.cursorVisible);
