@@ -69,6 +69,7 @@ public:
 protected:
   // Class constructors OR in the categories they want.
   void addEventMask(u32 categories) { eventMask |= categories; }
+  void removeEventMask(u32 categories) { eventMask &= ~categories; }
 
   // The onEvent of every class with an event map: pre-listeners, then the map entry for the
   // event's type, then, when that did not take it, post-listeners. There is no fallback to a

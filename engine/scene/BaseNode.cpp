@@ -356,12 +356,4 @@ void CBaseNode::deserialize(const CPropertyCollection& collection) {
     childrenClipped = propertyToBool(collection.getProperty("ChildrenClipped"));
 }
 
-// --- scene files ---
-
-// Scene-file reading and writing are not part of this library yet: a node reads nothing from
-// its element and writes nothing, but still finishes loading like a loaded node.
-void CBaseNode::loadFromXml(io::IXMLReader* /*reader*/, CNodeFactory* /*factory*/) { onLoaded(); }
-
-void CBaseNode::saveToXml(io::IXMLWriter* /*writer*/) {}
-
 }  // namespace quarl::scene

@@ -3,8 +3,12 @@
 
 #include "engine/core/EngineServices.h"
 #include "engine/scene/BaseNode.h"
+#include "engine/scene/ControlNode.h"
 #include "engine/scene/KeyFrameAnimator.h"
 #include "engine/scene/PropertyAnimators.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneNode.h"
+#include "engine/scene/TemplateCollectionNode.h"
 
 namespace quarl::scene {
 
@@ -34,6 +38,9 @@ CNodeFactory::CNodeFactory() {
   // Engine node types in their fixed order. The classes of the control node, scenes,
   // template collections and UI nodes add themselves here as they are built.
   registerNodeType(u"BaseNode", &createNodeOf<CBaseNode>);
+  registerNodeType(u"TemplateCollectionNode", &createNodeOf<CTemplateCollectionNode>);
+  registerNodeType(u"ControlNode", &createNodeOf<CControlNode>);
+  registerNodeType(u"SceneNode", &createNodeOf<CSceneNode>);
 
   registerActionType(u"KeyFrame", &createAnimatorOf<CKeyFrameAnimator>);
   registerActionType(u"SetProps", &createAnimatorOf<CSetPropsAnimator>);
@@ -75,6 +82,9 @@ array<stringw> CNodeFactory::getNodeTypeNames() const {
   return names;
 }
 
-void installSceneServices() { EngineServices::installCreator<CNodeFactory>(&createNodeFactory); }
+void installSceneServices() {
+  EngineServices::installCreator<CNodeFactory>(&createNodeFactory);
+  installSceneManagerFactory();
+}
 
 }  // namespace quarl::scene

@@ -60,15 +60,20 @@ TEST(NodeFactory, FirstRegistrationOfANameStays) {
   // Names come back in key order.
   factory->registerNodeType(u"AaNode", &CNodeFactory::createNodeOf<CMarkedNode>);
   const array<stringw> names = factory->getNodeTypeNames();
-  ASSERT_EQ(names.size(), 3u);
-  EXPECT_EQ(names[0], stringw(u"AaNode"));
-  EXPECT_EQ(names[1], stringw(u"BaseNode"));
-  EXPECT_EQ(names[2], stringw(u"GMarkedScene"));
+  const array<stringw> expected = [] {
+    array<stringw> list;
+    for (const char16_t* name : {u"AaNode", u"BaseNode", u"ControlNode", u"GMarkedScene", u"SceneNode",
+                                 u"TemplateCollectionNode"})
+      list.push_back(stringw(name));
+    return list;
+  }();
+  ASSERT_EQ(names.size(), expected.size());
+  for (u32 i = 0; i < expected.size(); ++i) EXPECT_EQ(names[i], expected[i]) << i;
 
   factory->unregisterNodeType(u"GMarkedScene");
   factory->unregisterNodeType(u"NeverRegistered");
   EXPECT_EQ(factory->createNode(u"GMarkedScene", nullptr), nullptr);
-  EXPECT_EQ(factory->getNodeTypeNames().size(), 2u);
+  EXPECT_EQ(factory->getNodeTypeNames().size(), expected.size() - 1);
   node = factory->createNode(u"AaNode", nullptr);
   ASSERT_NE(node, nullptr);
   node->drop();
