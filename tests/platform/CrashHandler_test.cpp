@@ -3,65 +3,26 @@
 // installed, and no name or folder can make the report's path overflow.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/Logger.h"
 #include "engine/platform/CrashHandler.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace quarl {
 namespace {
 
+using test::filesIn;
+using test::isCrashReportName;
+using test::runChild;
 using test::TempDir;
-
-std::vector<std::string> filesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (const dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(dir);
-  }
-  return names;
-}
-
-// Runs body in a child process; the exit code, or 1000 + the signal that ended it.
-int runChild(const std::function<int()>& body) {
-  const pid_t pid = fork();
-  if (pid == 0) _exit(body());
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-}
-
-// Not null: the sanitizer would stop a null store before it faults.
-volatile uintptr_t unmappedAddress = 16;
-
-void crash() { *reinterpret_cast<volatile int*>(unmappedAddress) = 1; }
-
-// <name>.<digits>.<digits>.crash.txt
-bool isReportOf(const std::string& file, const std::string& name) {
-  const std::string suffix = ".crash.txt";
-  if (file.compare(0, name.size() + 1, name + ".") != 0 || file.size() <= name.size() + 1 + suffix.size() ||
-      file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0)
-    return false;
-  const std::string numbers = file.substr(name.size() + 1, file.size() - name.size() - 1 - suffix.size());
-  const size_t dot = numbers.find('.');
-  if (dot == std::string::npos || dot == 0 || dot + 1 == numbers.size()) return false;
-  for (size_t i = 0; i < numbers.size(); ++i)
-    if (i != dot && (numbers[i] < '0' || numbers[i] > '9')) return false;
-  return true;
-}
+using test::writeToUnmappedAddress;
 
 TEST(CrashHandlerTest, ACrashWritesATextReportWithoutAskingAndEndsNonZero) {
   TempDir base;
@@ -72,14 +33,14 @@ TEST(CrashHandlerTest, ACrashWritesATextReportWithoutAskingAndEndsNonZero) {
     close(STDIN_FILENO);
     CCrashDumpHandler handler(folder, true, 0);
     if (!handler.install()) return 10;
-    crash();
+    writeToUnmappedAddress();
     return 11;
   });
   EXPECT_EQ(status, 1000 + SIGSEGV);
   const std::vector<std::string> reports = filesIn(folder);
   ASSERT_EQ(reports.size(), 1u);
   // Named after the running program.
-  EXPECT_TRUE(isReportOf(reports[0], "platform_CrashHandler_test")) << reports[0];
+  EXPECT_TRUE(isCrashReportName(reports[0], "platform_CrashHandler_test")) << reports[0];
   const std::string report = test::readFileBytes(folder + "/" + reports[0]);
   EXPECT_NE(report.find("SIGSEGV"), std::string::npos) << report;
   EXPECT_NE(report.find("Backtrace"), std::string::npos) << report;
@@ -117,13 +78,13 @@ TEST(CrashHandlerTest, ALongProgramNameIsCutAndAnUnusableFolderOnlyLogs) {
   int status = runChild([&] {
     CCrashDumpHandler handler(base.path(), true, 0, longName.c_str());
     if (!handler.install()) return 10;
-    crash();
+    writeToUnmappedAddress();
     return 11;
   });
   EXPECT_EQ(status, 1000 + SIGSEGV);
   const std::vector<std::string> reports = filesIn(base.path());
   ASSERT_EQ(reports.size(), 1u);
-  EXPECT_TRUE(isReportOf(reports[0], std::string(64, 'n'))) << reports[0];
+  EXPECT_TRUE(isCrashReportName(reports[0], std::string(64, 'n'))) << reports[0];
 
   struct Case {
     const char* what;

@@ -5,45 +5,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 
 #include "engine/core/PropertyCollection.h"
 #include "engine/platform/CreationParameters.h"
 #include "engine/platform/FileSystemWin32.h"
 #include "engine/platform/QuarlDeviceStub.h"
+#include "tests/support/EnvironmentGuard.h"
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace quarl::io {
 namespace {
 
+using test::EnvTempDir;
 using test::narrow;
+using test::ScopedEnv;
 using test::TempDir;
 using test::wide;
-
-// Sets or removes an environment variable for the scope.
-class ScopedEnv {
-public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) saved_ = old;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (saved_)
-      setenv(name_, saved_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
-private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
 
 // Permission bits; 0 when the path is missing.
 mode_t permissionsOf(const std::string& path) {
@@ -64,8 +43,7 @@ protected:
   }
   ~FileSystemWin32Test() override { fs->drop(); }
 
-  TempDir home;
-  ScopedEnv xdg{"XDG_DATA_HOME", home.file("data").c_str()};
+  EnvTempDir home{"XDG_DATA_HOME", "data"};
   CQuarlDeviceStub device{SQuarlCreationParameters()};
   CFileSystemWin32* fs = new CFileSystemWin32(&device);
 };

@@ -3,16 +3,10 @@
 // a guard that cannot be set up only logs, and the start-up objects come up in their order.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,71 +15,21 @@
 #include "engine/platform/SingleInstanceGuard.h"
 #include "engine/platform/StartupObjects.h"
 #include "engine/platform/os/Window.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/EnvironmentGuard.h"
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace quarl {
 namespace {
 
+using test::EnvTempDir;
+using test::exitCodeOf;
+using test::filesIn;
 using test::narrow;
-using test::TempDir;
-
-constexpr int kWaitMs = 20000;
-
-// Sets or removes an environment variable for the scope.
-class ScopedEnv {
-public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) saved_ = old;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (saved_)
-      setenv(name_, saved_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
-private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
-
-struct Pipe {
-  int fds[2] = {-1, -1};
-  Pipe() { EXPECT_EQ(pipe(fds), 0); }
-  ~Pipe() {
-    close(fds[0]);
-    close(fds[1]);
-  }
-  void signal() const {
-    const char byte = 1;
-    (void)!write(fds[1], &byte, 1);
-  }
-  // Up to kWaitMs for one byte.
-  bool wait() const {
-    struct pollfd ready = {fds[0], POLLIN, 0};
-    char byte = 0;
-    return poll(&ready, 1, kWaitMs) == 1 && read(fds[0], &byte, 1) == 1;
-  }
-};
-
-// Runs body in a child process; its result is the child's exit code.
-pid_t spawnChild(const std::function<int()>& body) {
-  const pid_t pid = fork();
-  if (pid == 0) _exit(body());
-  return pid;
-}
-
-// The exit code, or 1000 + the signal that ended the child.
-int exitCodeOf(pid_t pid) {
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-}
+using test::Pipe;
+using test::ScopedEnv;
+using test::spawnChild;
 
 // Counts raises; a wake (from the guard's listening thread) is signalled on a pipe.
 class FakeWindow : public os::Window {
@@ -128,8 +72,7 @@ private:
 
 class StartupObjectsTest : public ::testing::Test {
 protected:
-  TempDir runtime;
-  ScopedEnv runtimeEnv{"XDG_RUNTIME_DIR", runtime.path().c_str()};
+  EnvTempDir runtime{"XDG_RUNTIME_DIR"};
 };
 
 TEST_F(StartupObjectsTest, ALaterCopyMakesTheFirstRaiseItsWindowAndEnds) {
@@ -224,21 +167,8 @@ TEST_F(StartupObjectsTest, AGuardThatCannotBeSetUpLogsOnceAndLetsTheProgramRun) 
   EXPECT_EQ(window.raises, 0u);
 }
 
-std::vector<std::string> filesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (const dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(dir);
-  }
-  return names;
-}
-
 TEST_F(StartupObjectsTest, StartupObjectsReportCrashesAndGuardTheInstance) {
-  TempDir data;
-  ScopedEnv xdg("XDG_DATA_HOME", data.path().c_str());
+  EnvTempDir data("XDG_DATA_HOME");
   EXPECT_EQ(getCrashReportFolder("Rainholm/CrashReports"), data.file("Rainholm/CrashReports"));
 
   Pipe ready;

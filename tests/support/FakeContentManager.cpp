@@ -1,30 +1,9 @@
 // The fake content manager: a path map in place of files and processors.
 #include "tests/support/FakeContentManager.h"
 
+#include "engine/platform/Path.h"
+
 namespace quarl::test {
-
-namespace {
-
-bool isSeparator(wchar c) { return c == u'/' || c == u'\\'; }
-
-// Only tells whether a path has a root and whether two roots are the same: "/" for a Linux
-// absolute path, a drive letter, or the server and (all but the last character of) the share
-// of a network path.
-stringw getRoot(const stringw& path) {
-  if (path.size() >= 1 && path[0] == u'/' && (path.size() < 2 || !isSeparator(path[1]))) return stringw(u"/");
-  if (path.size() < 2) return stringw();
-  if (path[1] == u':') return path.subString(0, 1);
-  if (!isSeparator(path[0]) || !isSeparator(path[1])) return stringw();
-  u32 separators = 0;
-  for (u32 i = 2; i < path.size(); ++i) {
-    if (isSeparator(path[i]) && ++separators == 2) return path.subString(0, i - 1);
-  }
-  return path;
-}
-
-bool startsWith(const stringw& text, const wchar* start) { return text.equalsn(start, detail::textLength(start)); }
-
-}  // namespace
 
 FakeContentManager::FakeContentManager() : makeRelativeCount(0) { searchPaths.push_back(stringw()); }
 
@@ -93,54 +72,11 @@ void FakeContentManager::clearRecord() {
 }
 
 stringw FakeContentManager::resolvePath(const stringw& base, const stringw& path) {
-  s32 lastSeparator = -1;
-  for (u32 i = 0; i < base.size(); ++i) {
-    if (isSeparator(base[i])) lastSeparator = static_cast<s32>(i);
-  }
-  if (lastSeparator < 0 || !getRoot(path).empty()) return path;
-
-  stringw folder = base.subString(0, static_cast<u32>(lastSeparator));
-  stringw rest = path;
-  for (;;) {
-    if (startsWith(rest, u"../") || startsWith(rest, u"..\\")) {
-      rest = rest.subString(3, rest.size());
-      s32 cut = -1;
-      for (u32 i = 0; i < folder.size(); ++i) {
-        if (isSeparator(folder[i])) cut = static_cast<s32>(i);
-      }
-      folder = cut < 0 ? stringw() : folder.subString(0, static_cast<u32>(cut));
-    } else if (startsWith(rest, u"./") || startsWith(rest, u".\\")) {
-      rest = rest.subString(2, rest.size());
-    } else {
-      break;
-    }
-  }
-  if (folder.empty()) return rest;
-  return folder + u"/" + rest;
+  return io::resolvePath(base, path);
 }
 
 stringw FakeContentManager::relativePath(const stringw& base, const stringw& path) {
-  if (base.empty() || getRoot(base) != getRoot(path)) return path;
-
-  // Walk the common start; the last separator both share marks where the two part.
-  s32 common = -1;
-  for (u32 i = 0; i < base.size() && i < path.size(); ++i) {
-    const bool bothSeparators = isSeparator(base[i]) && isSeparator(path[i]);
-    if (bothSeparators)
-      common = static_cast<s32>(i);
-    else if (base[i] != path[i])
-      break;
-  }
-
-  stringw result;
-  for (u32 i = static_cast<u32>(common + 1); i < base.size(); ++i) {
-    if (isSeparator(base[i])) result += u"../";
-  }
-  result += path.subString(static_cast<u32>(common + 1), path.size());
-  for (u32 i = 0; i < result.size(); ++i) {
-    if (result[i] == u'\\') result[i] = u'/';
-  }
-  return result;
+  return io::makeRelativePath(base, path);
 }
 
 }  // namespace quarl::test

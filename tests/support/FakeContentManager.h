@@ -68,7 +68,8 @@ public:
   u32 getMakeRelativeCount() const { return makeRelativeCount; }
   void clearRecord();
 
-  // The two path rules the manager uses, for tests that want to check expectations.
+  // The two path rules the manager uses (the platform's path utilities), for tests that want
+  // to check expectations.
   // resolvePath: a path relative to base's folder as one relative to the working directory.
   static stringw resolvePath(const stringw& base, const stringw& path);
   // relativePath: the path relative to base's folder, with '/' separators.

@@ -42,4 +42,16 @@ void LogCapture::record(void* self, s32 level, const stringw& text) {
   static_cast<LogCapture*>(self)->lines.emplace_back(level, narrow(text));
 }
 
+u32 LogCapture::count(s32 level) const {
+  u32 n = 0;
+  for (const auto& line : lines) n += line.first == level;
+  return n;
+}
+
+bool LogCapture::contains(const std::string& text) const {
+  for (const auto& line : lines)
+    if (line.second.find(text) != std::string::npos) return true;
+  return false;
+}
+
 }  // namespace quarl::test

@@ -45,6 +45,10 @@ struct LogCapture {
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
   static void record(void* self, s32 level, const stringw& text);
+  // Lines at the level.
+  u32 count(s32 level) const;
+  // Whether any line holds the text.
+  bool contains(const std::string& text) const;
 };
 
 // Drops the object when the test leaves, whichever way.

@@ -13,6 +13,7 @@
 #include "engine/core/Logger.h"
 #include "engine/video/Blitter.h"
 #include "engine/video/Image.h"
+#include "tests/video/ImageTestSupport.h"
 
 using namespace quarl;
 using namespace quarl::video;
@@ -23,39 +24,11 @@ using Size = dimension2d<u32>;
 using Pos = vector2d<s32>;
 using Bytes = std::vector<u8>;
 
-class LogRecorder {
-public:
-  LogRecorder() : previousLevel(CLogger::getInstance()->getMinimumLevel()) {
-    CLogger::getInstance()->setMinimumLevel(-1);
-    CLogger::setObserver(&record, this);
-  }
-  ~LogRecorder() {
-    CLogger::setObserver(nullptr, nullptr);
-    CLogger::getInstance()->setMinimumLevel(previousLevel);
-  }
-  u32 lines = 0;
-
-private:
-  static void record(void* context, s32, const stringw&) { ++static_cast<LogRecorder*>(context)->lines; }
-  s32 previousLevel;
-};
-
-struct ImageRef {
-  explicit ImageRef(CImage* i) : image(i) {}
-  ~ImageRef() {
-    if (image) image->drop();
-  }
-  ImageRef(ImageRef&& other) : image(std::exchange(other.image, nullptr)) {}
-  ImageRef(const ImageRef&) = delete;
-  ImageRef& operator=(const ImageRef&) = delete;
-  CImage* operator->() const { return image; }
-  CImage* get() const { return image; }
-  CImage* image;
-};
-
-ImageRef makeImage(ColorFormat format, u32 width, u32 height) {
-  return ImageRef(new CImage(ContentKey(), format, Size(width, height)));
-}
+using test::ImagePtr;
+using test::LogRecorder;
+using test::makeImage;
+using test::setWord16;
+using test::word16;
 
 Bytes imageBytes(const CImage& image) {
   return Bytes(image.getData(), image.getData() + image.getImageDataSizeInBytes());
@@ -64,16 +37,6 @@ Bytes imageBytes(const CImage& image) {
 Bytes le16(u16 v) { return {static_cast<u8>(v), static_cast<u8>(v >> 8)}; }
 Bytes le32(u32 v) {
   return {static_cast<u8>(v), static_cast<u8>(v >> 8), static_cast<u8>(v >> 16), static_cast<u8>(v >> 24)};
-}
-
-u16 word16(const CImage& image, u32 x, u32 y) {
-  u16 v;
-  std::memcpy(&v, image.getData() + y * image.getPitch() + x * 2, 2);
-  return v;
-}
-
-void setWord16(CImage& image, u32 x, u32 y, u16 v) {
-  std::memcpy(image.getData() + y * image.getPitch() + x * 2, &v, 2);
 }
 
 }  // namespace
@@ -106,8 +69,8 @@ TEST(BlitKernels, OnlyTheListedFormatPairsHaveAKernel) {
     for (s32 target = ECF_A1R5G5B5; target <= ECF_A8R8G8B8; ++target) {
       for (s32 source = -1; source <= ECF_A8R8G8B8; ++source) {
         SCOPED_TRACE(testing::Message() << "op " << op << " to " << target << " from " << source);
-        ImageRef dst = makeImage(static_cast<ColorFormat>(target), 2, 2);
-        ImageRef src(source < 0 ? nullptr : new CImage(ContentKey(), static_cast<ColorFormat>(source), Size(2, 2)));
+        ImagePtr dst = makeImage(static_cast<ColorFormat>(target), 2, 2);
+        ImagePtr src(source < 0 ? nullptr : new CImage(ContentKey(), static_cast<ColorFormat>(source), Size(2, 2)));
         if (src.get()) std::memset(src->getData(), 0xFF, src->getImageDataSizeInBytes());
         std::memset(dst->getData(), 0x11, dst->getImageDataSizeInBytes());
         const Bytes before = imageBytes(*dst.get());
@@ -123,7 +86,7 @@ TEST(BlitKernels, OnlyTheListedFormatPairsHaveAKernel) {
     }
   }
   // The missing-kernel notice goes to the silent trace overload.
-  EXPECT_EQ(log.lines, 0u);
+  EXPECT_TRUE(log.levels.empty());
   EXPECT_FALSE(blit(BLIT_FILL, nullptr, nullptr, nullptr, nullptr, nullptr, 0));
 }
 
@@ -148,9 +111,9 @@ TEST(BlitKernels, CopiesConvertEachPixel) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.source << " -> " << c.target);
-    ImageRef src = makeImage(c.source, 2, 1);
+    ImagePtr src = makeImage(c.source, 2, 1);
     src->setPixel(1, 0, SColor(c.color));
-    ImageRef dst = makeImage(c.target, 2, 1);
+    ImagePtr dst = makeImage(c.target, 2, 1);
     EXPECT_TRUE(blit(BLIT_COPY, dst.get(), nullptr, nullptr, src.get(), nullptr, 0));
     EXPECT_EQ(dst->getPixel(1, 0).value, c.expected);
   }
@@ -166,16 +129,16 @@ TEST(BlitBlends, AlphaCopiesKeepReplaceOrBlend) {
       {0x80FF0000, 0xFF0000FF, 0x0080007E},  // f = 129: red 128, blue 126, alpha 0
   };
   for (const Case& c : cases) {
-    ImageRef src = makeImage(ECF_A8R8G8B8, 1, 1);
-    ImageRef dst = makeImage(ECF_A8R8G8B8, 1, 1);
+    ImagePtr src = makeImage(ECF_A8R8G8B8, 1, 1);
+    ImagePtr dst = makeImage(ECF_A8R8G8B8, 1, 1);
     src->setPixel(0, 0, SColor(c.source));
     dst->setPixel(0, 0, SColor(c.target));
     EXPECT_TRUE(blit(BLIT_COPY_ALPHA, dst.get(), nullptr, nullptr, src.get(), nullptr, 0));
     EXPECT_EQ(dst->getPixel(0, 0).value, c.expected) << std::hex << c.source;
   }
 
-  ImageRef src16 = makeImage(ECF_A1R5G5B5, 2, 1);
-  ImageRef dst16 = makeImage(ECF_A1R5G5B5, 2, 1);
+  ImagePtr src16 = makeImage(ECF_A1R5G5B5, 2, 1);
+  ImagePtr dst16 = makeImage(ECF_A1R5G5B5, 2, 1);
   setWord16(*src16.get(), 0, 0, 0xFC00);
   setWord16(*src16.get(), 1, 0, 0x7C00);  // no alpha bit: not copied
   setWord16(*dst16.get(), 0, 0, 0x1234);
@@ -196,8 +159,8 @@ TEST(BlitBlends, ColourModulatedCopies) {
       {0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000, 0x00FDFDFD},  // 254 is still a blend
   };
   for (const Case& c : cases) {
-    ImageRef src = makeImage(ECF_A8R8G8B8, 1, 1);
-    ImageRef dst = makeImage(ECF_A8R8G8B8, 1, 1);
+    ImagePtr src = makeImage(ECF_A8R8G8B8, 1, 1);
+    ImagePtr dst = makeImage(ECF_A8R8G8B8, 1, 1);
     src->setPixel(0, 0, SColor(c.source));
     dst->setPixel(0, 0, SColor(c.target));
     blit(BLIT_COPY_ALPHA_COLOR, dst.get(), nullptr, nullptr, src.get(), nullptr, c.color);
@@ -217,8 +180,8 @@ TEST(BlitBlends, ColourModulatedCopies) {
       {0xFFFF, 0x7FFFFFFF, 0x1111},               // colour alpha clear
   };
   for (const Case16& c : cases16) {
-    ImageRef src = makeImage(ECF_A1R5G5B5, 1, 1);
-    ImageRef dst = makeImage(ECF_A1R5G5B5, 1, 1);
+    ImagePtr src = makeImage(ECF_A1R5G5B5, 1, 1);
+    ImagePtr dst = makeImage(ECF_A1R5G5B5, 1, 1);
     setWord16(*src.get(), 0, 0, c.source);
     setWord16(*dst.get(), 0, 0, 0x1111);
     blit(BLIT_COPY_ALPHA_COLOR, dst.get(), nullptr, nullptr, src.get(), nullptr, c.color);
@@ -228,7 +191,7 @@ TEST(BlitBlends, ColourModulatedCopies) {
 
 TEST(BlitBlends, BlendedFills) {
   const recti area(0, 0, 1, 1);
-  ImageRef argb = makeImage(ECF_A8R8G8B8, 1, 1);
+  ImagePtr argb = makeImage(ECF_A8R8G8B8, 1, 1);
   argb->setPixel(0, 0, SColor(0xFF000000));
   EXPECT_TRUE(blit(BLIT_FILL_BLEND, argb.get(), nullptr, nullptr, nullptr, &area, 0x80FFFFFF));
   EXPECT_EQ(argb->getPixel(0, 0).value, 0x00808080u);
@@ -255,7 +218,7 @@ TEST(BlitBlends, BlendedFills) {
       {0x801F, 0xFFFF0000, 0x8000 | 30 << 10},  // f = 31: red 31 * 31 >> 5 = 30, blue floors to 0
   };
   for (const Case16& c : cases16) {
-    ImageRef image = makeImage(ECF_A1R5G5B5, 1, 1);
+    ImagePtr image = makeImage(ECF_A1R5G5B5, 1, 1);
     setWord16(*image.get(), 0, 0, c.target);
     blit(BLIT_FILL_BLEND, image.get(), nullptr, nullptr, nullptr, &area, c.color);
     EXPECT_EQ(word16(*image.get(), 0, 0), c.expected) << std::hex << c.target << " " << c.color;
@@ -264,7 +227,7 @@ TEST(BlitBlends, BlendedFills) {
 
 TEST(BlitClipping, CopiesLandWhereTheyShouldAtEveryEdge) {
   // Source pixels carry their coordinates; the reference maps every target pixel back.
-  ImageRef source = makeImage(ECF_A8R8G8B8, 3, 3);
+  ImagePtr source = makeImage(ECF_A8R8G8B8, 3, 3);
   for (u32 y = 0; y < 3; ++y)
     for (u32 x = 0; x < 3; ++x) source->setPixel(x, y, SColor(0xFF000000 | ((y << 8 | x) + 1)));
 
@@ -288,7 +251,7 @@ TEST(BlitClipping, CopiesLandWhereTheyShouldAtEveryEdge) {
     SCOPED_TRACE(testing::Message() << "at " << c.position.x << "," << c.position.y << " clip "
                                     << (c.clip ? c.clip->upperLeft.x : -99) << " source "
                                     << (c.sourceRect ? c.sourceRect->upperLeft.x : -99));
-    ImageRef target = makeImage(ECF_A8R8G8B8, 5, 5);
+    ImagePtr target = makeImage(ECF_A8R8G8B8, 5, 5);
     const bool done = blit(BLIT_COPY, target.get(), c.clip, &c.position, source.get(), c.sourceRect, 0);
 
     const recti clip = c.clip ? *c.clip : recti(0, 0, 5, 5);

@@ -17,53 +17,16 @@
 #include "engine/video/ImageIORegistry.h"
 #include "engine/video/ImageJPG.h"
 #include "engine/video/ImagePNG.h"
+#include "tests/support/FileTestSupport.h"
 #include "tests/support/TestSupport.h"
+#include "tests/video/ImageTestSupport.h"
 
 using namespace quarl;
 using namespace quarl::video;
 
 namespace {
 
-struct Dropper {
-  void operator()(IReferenceCounted* object) const { object->drop(); }
-};
-using ImagePtr = std::unique_ptr<CImage, Dropper>;
-using ReadFilePtr = std::unique_ptr<io::IReadFile, Dropper>;
-
-struct LogCapture {
-  std::vector<std::pair<s32, std::string>> lines;
-  LogCapture() { CLogger::setObserver(&LogCapture::record, this); }
-  ~LogCapture() { CLogger::setObserver(nullptr, nullptr); }
-  static void record(void* self, s32 level, const stringw& text) {
-    static_cast<LogCapture*>(self)->lines.emplace_back(level, utf16ToUtf8(text.c_str()));
-  }
-  u32 errors() const {
-    u32 n = 0;
-    for (const auto& line : lines) n += line.first == ELL_ERROR;
-    return n;
-  }
-  bool contains(const std::string& text) const {
-    for (const auto& line : lines)
-      if (line.second.find(text) != std::string::npos) return true;
-    return false;
-  }
-};
-
-stringw wide(const std::string& utf8) { return utf8ToUtf16(utf8.c_str()); }
-
-// A read file over a private copy of exactly these bytes, so reads past them are caught.
-ReadFilePtr memoryFile(const std::string& bytes, const std::string& name) {
-  u8* copy = new u8[bytes.size() + 1];
-  std::copy(bytes.begin(), bytes.end(), copy);
-  return ReadFilePtr(io::createMemoryReadFile(copy, static_cast<s32>(bytes.size()), wide(name), true));
-}
-
-std::string contents(io::CVirtualFile* file) {
-  std::string out(static_cast<size_t>(file->getSize()), '\0');
-  file->seek(0);
-  file->read(out.data(), file->getSize());
-  return out;
-}
+using namespace quarl::test;
 
 // --- hand-built PNG files
 
@@ -104,13 +67,6 @@ std::string bytes(std::initializer_list<int> values) {
   std::string s;
   for (int v : values) s.push_back(static_cast<char>(v));
   return s;
-}
-
-std::vector<u32> pixelsOf(const CImage* image) {
-  std::vector<u32> out;
-  for (u32 y = 0; y < image->getSize().height; ++y)
-    for (u32 x = 0; x < image->getSize().width; ++x) out.push_back(image->getPixel(x, y).value);
-  return out;
 }
 
 // Every channel of every pixel differs; deterministic so failures repeat.
@@ -154,12 +110,6 @@ u32 maxChannelError(const CImage* a, const CImage* b) {
       for (u32 d : diffs) worst = d > worst ? d : worst;
     }
   return worst;
-}
-
-CImage* load(const std::string& bytes, const std::string& name, const ContentKey& key = ContentKey()) {
-  CImageIORegistry registry;
-  ReadFilePtr file = memoryFile(bytes, name);
-  return registry.createImageFromFile(file.get(), nullptr, key);
 }
 
 // --- PNG transformations
@@ -208,7 +158,7 @@ TEST(PngLoader, TransformsEveryLayoutToEightBitRgbOrBgra) {
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->getColorFormat(), c.format);
     EXPECT_EQ(pixelsOf(image.get()), c.pixels);
-    EXPECT_EQ(log.errors(), 0u);
+    EXPECT_EQ(log.count(ELL_ERROR), 0u);
   }
 }
 
@@ -240,7 +190,7 @@ TEST(PngWriter, RoundTripIsExactForEveryFormat) {
 TEST(PngWriter, ReportsAFileThatTakesFewerBytes) {
   ImagePtr source = patternImage(ECF_A8R8G8B8, 16, 16);
   u8 small[64];
-  std::unique_ptr<io::IWriteFile, Dropper> file(io::createMemoryWriteFile(small, sizeof small, u"small.png", false));
+  std::unique_ptr<io::IWriteFile, DropDeleter> file(io::createMemoryWriteFile(small, sizeof small, u"small.png", false));
   LogCapture log;
   EXPECT_FALSE(encodePNGImage(file.get(), source.get()));
   EXPECT_TRUE(log.contains("PNG FATAL ERROR: Write Error"));
@@ -271,7 +221,7 @@ TEST(JpegLoader, DecodesEveryScanLineOfBaselineProgressiveAndGreyFiles) {
     LogCapture log;
     ImagePtr image(load(c.bytes, "picture.jpg"));
     ASSERT_NE(image, nullptr);
-    EXPECT_EQ(log.errors(), 0u);
+    EXPECT_EQ(log.count(ELL_ERROR), 0u);
     EXPECT_EQ(image->getColorFormat(), ECF_R8G8B8);
     ASSERT_EQ(image->getSize(), source->getSize());
     if (c.grey) {
@@ -459,7 +409,7 @@ TEST(ImageCodecs, TruncatedAndCorruptFilesGiveNullWithAnError) {
     LogCapture log;
     ImagePtr image(load(c.bytes, c.name));
     EXPECT_EQ(image, nullptr);
-    EXPECT_GE(log.errors(), 1u);
+    EXPECT_GE(log.count(ELL_ERROR), 1u);
   }
 }
 
@@ -475,14 +425,14 @@ TEST(ImageCodecs, EveryPrefixOfAValidFileIsRefused) {
     ReadFilePtr file = memoryFile(png.substr(0, n), "cut.png");
     ImagePtr image(decodePNGImage(file.get(), ContentKey()));
     EXPECT_EQ(image, nullptr) << n;
-    EXPECT_GE(log.errors(), 1u) << n;
+    EXPECT_GE(log.count(ELL_ERROR), 1u) << n;
   }
   for (size_t n = 0; n + 2 < jpeg.size(); ++n) {
     LogCapture log;
     ReadFilePtr file = memoryFile(jpeg.substr(0, n), "cut.jpg");
     ImagePtr image(decodeJPEGImage(file.get(), ContentKey()));
     EXPECT_EQ(image, nullptr) << n;
-    EXPECT_GE(log.errors(), 1u) << n;
+    EXPECT_GE(log.count(ELL_ERROR), 1u) << n;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Logger.h"
+#include "tests/video/ImageTestSupport.h"
 
 using namespace quarl;
 using namespace quarl::video;
@@ -17,50 +18,11 @@ namespace {
 using Size = dimension2d<u32>;
 using Pos = vector2d<s32>;
 
-// Records every logged line, whatever its level, while alive.
-class LogRecorder {
-public:
-  LogRecorder() : previousLevel(CLogger::getInstance()->getMinimumLevel()) {
-    CLogger::getInstance()->setMinimumLevel(-1);
-    CLogger::setObserver(&record, this);
-  }
-  ~LogRecorder() {
-    CLogger::setObserver(nullptr, nullptr);
-    CLogger::getInstance()->setMinimumLevel(previousLevel);
-  }
-  std::vector<s32> levels;
-
-private:
-  static void record(void* context, s32 level, const stringw&) {
-    static_cast<LogRecorder*>(context)->levels.push_back(level);
-  }
-  s32 previousLevel;
-};
-
-// Images are reference counted; tests own the creation reference.
-struct ImageRef {
-  explicit ImageRef(CImage* i) : image(i) {}
-  ~ImageRef() { image->drop(); }
-  ImageRef(const ImageRef&) = delete;
-  ImageRef& operator=(const ImageRef&) = delete;
-  CImage* operator->() const { return image; }
-  CImage* get() const { return image; }
-  CImage* image;
-};
-
-ImageRef makeImage(ColorFormat format, u32 width, u32 height) {
-  return ImageRef(new CImage(ContentKey(), format, Size(width, height)));
-}
-
-u16 word16(const CImage& image, u32 x, u32 y) {
-  u16 v;
-  std::memcpy(&v, image.getData() + y * image.getPitch() + x * 2, 2);
-  return v;
-}
-
-void setWord16(CImage& image, u32 x, u32 y, u16 v) {
-  std::memcpy(image.getData() + y * image.getPitch() + x * 2, &v, 2);
-}
+using test::ImagePtr;
+using test::LogRecorder;
+using test::makeImage;
+using test::setWord16;
+using test::word16;
 
 }  // namespace
 
@@ -79,7 +41,7 @@ TEST(ImageLayout, EachFormatHasItsSizesAndMasks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.format);
-    ImageRef image = makeImage(c.format, 5, 3);
+    ImagePtr image = makeImage(c.format, 5, 3);
     EXPECT_EQ(image->getBitsPerPixel(), c.bits);
     EXPECT_EQ(image->getBytesPerPixel(), c.bits / 8);
     EXPECT_EQ(image->getPitch(), 5 * c.bits / 8);
@@ -90,7 +52,7 @@ TEST(ImageLayout, EachFormatHasItsSizesAndMasks) {
     EXPECT_EQ(image->getBlueMask(), c.blue);
   }
   // A code outside the five has no bits and no memory, and reads as 0.
-  ImageRef other = makeImage(static_cast<ColorFormat>(12), 4, 4);
+  ImagePtr other = makeImage(static_cast<ColorFormat>(12), 4, 4);
   EXPECT_EQ(other->getBitsPerPixel(), 0u);
   EXPECT_EQ(other->getData(), nullptr);
   other->setPixel(1, 1, SColor(0xFFFFFFFF));
@@ -99,7 +61,7 @@ TEST(ImageLayout, EachFormatHasItsSizesAndMasks) {
 }
 
 TEST(ImageContent, IsASharedImageContentObjectThatClonesDeeply) {
-  ImageRef image(new CImage(ContentKey(nullptr, u"pics/a.png"), ECF_A8R8G8B8, Size(2, 2)));
+  ImagePtr image(new CImage(ContentKey(nullptr, u"pics/a.png"), ECF_A8R8G8B8, Size(2, 2)));
   EXPECT_EQ(image->getContentType(), fourcc('i', 'm', 'a', 'g'));
   EXPECT_EQ(image->getContentFlags(), 1u);
   image->setPixel(1, 1, SColor(0x12345678));
@@ -132,7 +94,7 @@ TEST(ImageSizeLimit, OversizedImagesAreRefusedLoggedAndEmpty) {
     EXPECT_EQ(CImage::isSizeAllowed(c.format, Size(c.width, c.height)), c.allowed);
     if (c.allowed) continue;
     LogRecorder log;
-    ImageRef image = makeImage(c.format, c.width, c.height);
+    ImagePtr image = makeImage(c.format, c.width, c.height);
     EXPECT_EQ(image->getSize(), Size(0, 0));
     EXPECT_EQ(image->getData(), nullptr);
     EXPECT_EQ(image->getImageDataSizeInBytes(), 0u);
@@ -143,7 +105,7 @@ TEST(ImageSizeLimit, OversizedImagesAreRefusedLoggedAndEmpty) {
 TEST(ImageSizeLimit, RefusedImageStillFreesMemoryHandedOver) {
   LogRecorder log;
   // Leak detection would report the buffer if the refused image forgot it.
-  ImageRef image(new CImage(ContentKey(), ECF_A8R8G8B8, Size(20000, 1), new u8[16], true, true));
+  ImagePtr image(new CImage(ContentKey(), ECF_A8R8G8B8, Size(20000, 1), new u8[16], true, true));
   EXPECT_EQ(image->getData(), nullptr);
   EXPECT_EQ(log.levels.size(), 1u);
 }
@@ -151,19 +113,19 @@ TEST(ImageSizeLimit, RefusedImageStillFreesMemoryHandedOver) {
 TEST(ImageMemory, CallerMemoryIsUsedOrCopied) {
   u8 pixels[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   {
-    ImageRef borrowed(new CImage(ContentKey(), ECF_A8R8G8B8, Size(2, 1), pixels, true, false));
+    ImagePtr borrowed(new CImage(ContentKey(), ECF_A8R8G8B8, Size(2, 1), pixels, true, false));
     EXPECT_EQ(borrowed->getData(), pixels);
     borrowed->setPixel(0, 0, SColor(0xAABBCCDD));
   }
   EXPECT_EQ(pixels[0], 0xDD);  // written in place, little-endian, and not freed
   EXPECT_EQ(pixels[3], 0xAA);
 
-  ImageRef copied(new CImage(ContentKey(), ECF_A8R8G8B8, Size(2, 1), pixels, false, true));
+  ImagePtr copied(new CImage(ContentKey(), ECF_A8R8G8B8, Size(2, 1), pixels, false, true));
   EXPECT_NE(copied->getData(), pixels);
   EXPECT_EQ(copied->getPixel(1, 0).value, 0x08070605u);
 
   // Owned caller memory is freed by the image.
-  ImageRef owned(new CImage(ContentKey(), ECF_R8G8B8, Size(1, 1), new u8[3]{9, 8, 7}, true, true));
+  ImagePtr owned(new CImage(ContentKey(), ECF_R8G8B8, Size(1, 1), new u8[3]{9, 8, 7}, true, true));
   EXPECT_EQ(owned->getPixel(0, 0).value, 0xFF090807u);
 }
 
@@ -185,14 +147,14 @@ TEST(ImagePixels, GetPixelExpandsEachFormat) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.format << " " << std::hex << c.stored);
-    ImageRef image = makeImage(c.format, 2, 2);
+    ImagePtr image = makeImage(c.format, 2, 2);
     if (c.format == ECF_A8R8G8B8)
       std::memcpy(image->getData() + image->getPitch() + 4, &c.stored, 4);
     else
       setWord16(*image.get(), 1, 1, static_cast<u16>(c.stored));
     EXPECT_EQ(image->getPixel(1, 1).value, c.expected);
   }
-  ImageRef rgb = makeImage(ECF_R8G8B8, 1, 1);
+  ImagePtr rgb = makeImage(ECF_R8G8B8, 1, 1);
   const u8 bytes[3] = {0x11, 0x22, 0x33};
   std::memcpy(rgb->getData(), bytes, 3);
   EXPECT_EQ(rgb->getPixel(0, 0).value, 0xFF112233u);
@@ -214,21 +176,21 @@ TEST(ImagePixels, SetPixelKeepsTopBits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.format << " " << std::hex << c.color);
-    ImageRef image = makeImage(c.format, 3, 2);
+    ImagePtr image = makeImage(c.format, 3, 2);
     image->setPixel(2, 1, SColor(c.color));
     u32 stored = 0;
     std::memcpy(&stored, image->getData() + image->getPitch() + 2 * image->getBytesPerPixel(),
                 image->getBytesPerPixel());
     EXPECT_EQ(stored, c.stored);
   }
-  ImageRef rgb = makeImage(ECF_R8G8B8, 2, 1);
+  ImagePtr rgb = makeImage(ECF_R8G8B8, 2, 1);
   rgb->setPixel(1, 0, SColor(128, 255, 0, 0));
   const u8 expected[6] = {0, 0, 0, 255, 0, 0};
   EXPECT_EQ(std::memcmp(rgb->getData(), expected, 6), 0);
 }
 
 TEST(ImagePixels, OutsidePositionsReadZeroAndAreNotWritten) {
-  ImageRef image = makeImage(ECF_A8R8G8B8, 3, 2);
+  ImagePtr image = makeImage(ECF_A8R8G8B8, 3, 2);
   image->fill(SColor(0xFFFFFFFF));
   const u32 outside[][2] = {{3, 0}, {0, 2}, {0xFFFFFFFF, 0}, {0, 0xFFFFFFFF}};
   for (const auto& p : outside) {
@@ -244,7 +206,7 @@ TEST(ImageFill, OddSized16BitImagesStopAtTheirLastPixel) {
   for (const Size size : {Size(3, 3), Size(1, 1), Size(5, 1), Size(2, 2)}) {
     SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
     const u32 bytes = size.width * size.height * 2;
-    ImageRef image(new CImage(ContentKey(), ECF_R5G6B5, size, new u8[bytes](), true, true));
+    ImagePtr image(new CImage(ContentKey(), ECF_R5G6B5, size, new u8[bytes](), true, true));
     image->fill(SColor(0xFF0000FF));
     for (u32 y = 0; y < size.height; ++y)
       for (u32 x = 0; x < size.width; ++x) EXPECT_EQ(word16(*image.get(), x, y), 0x001F);
@@ -252,22 +214,22 @@ TEST(ImageFill, OddSized16BitImagesStopAtTheirLastPixel) {
 }
 
 TEST(ImageFill, WritesConvertedColourExceptForR8G8B8) {
-  ImageRef argb = makeImage(ECF_A8R8G8B8, 3, 1);
+  ImagePtr argb = makeImage(ECF_A8R8G8B8, 3, 1);
   argb->fill(SColor(0x11223344));
   EXPECT_EQ(argb->getPixel(2, 0).value, 0x11223344u);
 
-  ImageRef a4 = makeImage(ECF_A4R4G4B4, 3, 1);
+  ImagePtr a4 = makeImage(ECF_A4R4G4B4, 3, 1);
   a4->fill(SColor(0xF0E0D0C0));
   EXPECT_EQ(word16(*a4.get(), 0, 0), 0xFEDC);
   EXPECT_EQ(word16(*a4.get(), 2, 0), 0xFEDC);
 
-  ImageRef rgb = makeImage(ECF_R8G8B8, 2, 2);
+  ImagePtr rgb = makeImage(ECF_R8G8B8, 2, 2);
   rgb->fill(SColor(0xFFFFFFFF));
   for (u32 i = 0; i < rgb->getImageDataSizeInBytes(); ++i) EXPECT_EQ(rgb->getData()[i], 0);
 }
 
 TEST(ImageCopyToBuffer, RefusesTargetsThatCannotHoldTheImage) {
-  ImageRef image = makeImage(ECF_A8R8G8B8, 4, 3);
+  ImagePtr image = makeImage(ECF_A8R8G8B8, 4, 3);
   image->fill(SColor(0xFFFFFFFF));
   std::vector<u32> buffer(16 * 16, 0xCDCDCDCD);
   struct Case {
@@ -287,7 +249,7 @@ TEST(ImageCopyToBuffer, RefusesTargetsThatCannotHoldTheImage) {
 }
 
 TEST(ImageCopyToBuffer, CopiesRowsIntoLargerTargetsAndConverts) {
-  ImageRef image = makeImage(ECF_A8R8G8B8, 2, 2);
+  ImagePtr image = makeImage(ECF_A8R8G8B8, 2, 2);
   image->setPixel(0, 0, SColor(0xFF102030));
   image->setPixel(1, 0, SColor(0x00405060));
   image->setPixel(0, 1, SColor(0x80708090));
@@ -310,7 +272,7 @@ TEST(ImageCopyToBuffer, CopiesRowsIntoLargerTargetsAndConverts) {
 }
 
 TEST(ImageScaling, SameSizeCopyZeroesTheRestOfEachTargetRow) {
-  ImageRef image = makeImage(ECF_A1R5G5B5, 2, 2);
+  ImagePtr image = makeImage(ECF_A1R5G5B5, 2, 2);
   image->fill(SColor(0xFFFFFFFF));
   std::vector<u16> target(3 * 2, 0xCDCD);
   image->copyScaledTo(target.data(), 2, 2, ECF_A1R5G5B5, 6);
@@ -318,7 +280,7 @@ TEST(ImageScaling, SameSizeCopyZeroesTheRestOfEachTargetRow) {
 }
 
 TEST(ImageScaling, NearestSamplingPicksFlooredSourcePixels) {
-  ImageRef image = makeImage(ECF_A8R8G8B8, 4, 4);
+  ImagePtr image = makeImage(ECF_A8R8G8B8, 4, 4);
   for (u32 y = 0; y < 4; ++y)
     for (u32 x = 0; x < 4; ++x) image->setPixel(x, y, SColor(0xFF000000 | (y << 4 | x)));
 
@@ -332,7 +294,7 @@ TEST(ImageScaling, NearestSamplingPicksFlooredSourcePixels) {
   EXPECT_EQ(odd, (std::vector<u32>{0xFF000000, 0xFF000001, 0xFF000002}));
 
   // Upscaling repeats pixels; the converter changes the format on the way.
-  ImageRef small = makeImage(ECF_A8R8G8B8, 2, 1);
+  ImagePtr small = makeImage(ECF_A8R8G8B8, 2, 1);
   small->setPixel(0, 0, SColor(0xFFFF0000));
   small->setPixel(1, 0, SColor(0xFF0000FF));
   std::vector<u16> up(4 * 2);
@@ -341,59 +303,59 @@ TEST(ImageScaling, NearestSamplingPicksFlooredSourcePixels) {
 }
 
 TEST(ImageScaling, LargeUpscaleNeverReadsPastTheLastPixel) {
-  ImageRef image(new CImage(ContentKey(), ECF_A8R8G8B8, Size(3, 1), new u8[12](), true, true));
+  ImagePtr image(new CImage(ContentKey(), ECF_A8R8G8B8, Size(3, 1), new u8[12](), true, true));
   image->fill(SColor(0xFF00FF00));
-  ImageRef target = makeImage(ECF_A8R8G8B8, 16384, 1);
+  ImagePtr target = makeImage(ECF_A8R8G8B8, 16384, 1);
   image->copyScaledTo(target.get());
   EXPECT_EQ(target->getPixel(16383, 0).value, 0xFF00FF00u);
 }
 
 TEST(ImageScaling, ImageTargetOfSameSizeGetsABlitterCopy) {
-  ImageRef image = makeImage(ECF_A1R5G5B5, 2, 2);
+  ImagePtr image = makeImage(ECF_A1R5G5B5, 2, 2);
   image->fill(SColor(0xFFFF0000));
-  ImageRef converted = makeImage(ECF_A8R8G8B8, 2, 2);
+  ImagePtr converted = makeImage(ECF_A8R8G8B8, 2, 2);
   image->copyScaledTo(converted.get());
   EXPECT_EQ(converted->getPixel(1, 1).value, 0xFFFF0000u);
   // R5G6B5 -> A8R8G8B8 has no blitter kernel, so the same-size copy leaves the target alone.
-  ImageRef r565 = makeImage(ECF_R5G6B5, 2, 2);
+  ImagePtr r565 = makeImage(ECF_R5G6B5, 2, 2);
   r565->fill(SColor(0xFFFFFFFF));
-  ImageRef untouched = makeImage(ECF_A8R8G8B8, 2, 2);
+  ImagePtr untouched = makeImage(ECF_A8R8G8B8, 2, 2);
   r565->copyScaledTo(untouched.get());
   EXPECT_EQ(untouched->getPixel(0, 0).value, 0u);
 }
 
 TEST(ImageConstruction, ConvertingConstructorUsesTheBlitter) {
-  ImageRef source = makeImage(ECF_A1R5G5B5, 3, 2);
+  ImagePtr source = makeImage(ECF_A1R5G5B5, 3, 2);
   source->fill(SColor(0xFF00FF00));
-  ImageRef converted(new CImage(ContentKey(), ECF_A8R8G8B8, source.get()));
+  ImagePtr converted(new CImage(ContentKey(), ECF_A8R8G8B8, source.get()));
   EXPECT_EQ(converted->getSize(), Size(3, 2));
   EXPECT_EQ(converted->getPixel(2, 1).value, 0xFF00FF00u);
 
   // No kernel: size and memory, but the pixels are not written.
-  ImageRef r565 = makeImage(ECF_R5G6B5, 2, 2);
+  ImagePtr r565 = makeImage(ECF_R5G6B5, 2, 2);
   r565->fill(SColor(0xFFFFFFFF));
-  ImageRef unconverted(new CImage(ContentKey(), ECF_A8R8G8B8, r565.get()));
+  ImagePtr unconverted(new CImage(ContentKey(), ECF_A8R8G8B8, r565.get()));
   EXPECT_EQ(unconverted->getSize(), Size(2, 2));
   ASSERT_NE(unconverted->getData(), nullptr);
   EXPECT_EQ(unconverted->getPixel(1, 1).value, 0u);
 
-  ImageRef empty(new CImage(ContentKey(), ECF_A8R8G8B8, static_cast<const CImage*>(nullptr)));
+  ImagePtr empty(new CImage(ContentKey(), ECF_A8R8G8B8, static_cast<const CImage*>(nullptr)));
   EXPECT_EQ(empty->getSize(), Size(0, 0));
   EXPECT_EQ(empty->getData(), nullptr);
 }
 
 TEST(ImageConstruction, PartConstructorCopiesTheRectangleAndStaysInsideTheSource) {
-  ImageRef source = makeImage(ECF_A8R8G8B8, 4, 4);
+  ImagePtr source = makeImage(ECF_A8R8G8B8, 4, 4);
   for (u32 y = 0; y < 4; ++y)
     for (u32 x = 0; x < 4; ++x) source->setPixel(x, y, SColor(0xFF000000 | (y << 4 | x)));
 
-  ImageRef part(new CImage(ContentKey(), source.get(), Pos(1, 2), Size(2, 2)));
+  ImagePtr part(new CImage(ContentKey(), source.get(), Pos(1, 2), Size(2, 2)));
   EXPECT_EQ(part->getColorFormat(), ECF_A8R8G8B8);
   EXPECT_EQ(part->getPixel(0, 0).value, 0xFF000021u);
   EXPECT_EQ(part->getPixel(1, 1).value, 0xFF000032u);
 
   // Reaching past the source's corners: only the overlapping pixels arrive, in place.
-  ImageRef overhang(new CImage(ContentKey(), source.get(), Pos(-1, 3), Size(3, 3)));
+  ImagePtr overhang(new CImage(ContentKey(), source.get(), Pos(-1, 3), Size(3, 3)));
   EXPECT_EQ(overhang->getPixel(0, 0).value, 0u);
   EXPECT_EQ(overhang->getPixel(1, 0).value, 0xFF000030u);
   EXPECT_EQ(overhang->getPixel(2, 0).value, 0xFF000031u);
@@ -401,7 +363,7 @@ TEST(ImageConstruction, PartConstructorCopiesTheRectangleAndStaysInsideTheSource
 }
 
 TEST(ImageBlitterOperations, FillRectAndBlendToChooseTheirOperation) {
-  ImageRef image = makeImage(ECF_A8R8G8B8, 4, 4);
+  ImagePtr image = makeImage(ECF_A8R8G8B8, 4, 4);
   image->fill(SColor(0xFF000000));
   image->fillRect(recti(1, 1, 3, 3), SColor(0xFFFFFFFF));
   EXPECT_EQ(image->getPixel(0, 0).value, 0xFF000000u);
@@ -417,9 +379,9 @@ TEST(ImageBlitterOperations, FillRectAndBlendToChooseTheirOperation) {
   image->fillRect(recti(3, 3, 1, 1), SColor(0xFF0000FF));
   EXPECT_EQ(image->getPixel(2, 2).value, 0xFFFFFFFFu);
 
-  ImageRef sprite = makeImage(ECF_A8R8G8B8, 1, 1);
+  ImagePtr sprite = makeImage(ECF_A8R8G8B8, 1, 1);
   sprite->setPixel(0, 0, SColor(0xFFFFFFFF));
-  ImageRef target = makeImage(ECF_A8R8G8B8, 2, 1);
+  ImagePtr target = makeImage(ECF_A8R8G8B8, 2, 1);
   // Opaque white modulates nothing: the opaque source is written as is.
   sprite->blendTo(target.get(), Pos(0, 0), recti(0, 0, 1, 1), SColor(0xFFFFFFFF));
   EXPECT_EQ(target->getPixel(0, 0).value, 0xFFFFFFFFu);
@@ -430,19 +392,19 @@ TEST(ImageBlitterOperations, FillRectAndBlendToChooseTheirOperation) {
 }
 
 TEST(ImageFilters, BoxFilterAveragesAndAddsTheBias) {
-  ImageRef image = makeImage(ECF_A8R8G8B8, 4, 2);
+  ImagePtr image = makeImage(ECF_A8R8G8B8, 4, 2);
   const u32 values[2][4] = {{10, 20, 100, 100}, {30, 40, 100, 104}};
   for (u32 y = 0; y < 2; ++y)
     for (u32 x = 0; x < 4; ++x) image->setPixel(x, y, SColor(255, values[y][x], 0, 255));
 
-  ImageRef half = makeImage(ECF_A8R8G8B8, 2, 1);
+  ImagePtr half = makeImage(ECF_A8R8G8B8, 2, 1);
   image->copyBoxFilteredTo(half.get(), 0);
   EXPECT_EQ(half->getPixel(0, 0), SColor(255, 25, 0, 255));
   EXPECT_EQ(half->getPixel(1, 0), SColor(255, 101, 0, 255));
 
   // A 3-pixel box divides by 2 (the largest power of two not above 3); results are limited.
-  ImageRef third = makeImage(ECF_A8R8G8B8, 1, 1);
-  ImageRef row = makeImage(ECF_A8R8G8B8, 3, 1);
+  ImagePtr third = makeImage(ECF_A8R8G8B8, 1, 1);
+  ImagePtr row = makeImage(ECF_A8R8G8B8, 3, 1);
   row->fill(SColor(255, 100, 10, 0));
   row->copyBoxFilteredTo(third.get(), -20);
   EXPECT_EQ(third->getPixel(0, 0), SColor(255, 130, 0, 0));
@@ -464,7 +426,7 @@ TEST(ImageFilters, InvertWithAndWithoutAlpha) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.format);
-    ImageRef image = makeImage(c.format, 3, 1);
+    ImagePtr image = makeImage(c.format, 3, 1);
     image->setPixel(2, 0, SColor(c.before));
     image->invert(c.withAlpha);
     EXPECT_EQ(image->getPixel(2, 0).value, c.after);
@@ -472,7 +434,7 @@ TEST(ImageFilters, InvertWithAndWithoutAlpha) {
 }
 
 TEST(ImageDrawing, LinesStopBeforeTheirEndAndAreClipped) {
-  ImageRef image = makeImage(ECF_A8R8G8B8, 4, 3);
+  ImagePtr image = makeImage(ECF_A8R8G8B8, 4, 3);
   image->drawLine(Pos(0, 0), Pos(3, 0), SColor(0xFFFFFFFF));
   EXPECT_EQ(image->getPixel(0, 0).value, 0xFFFFFFFFu);
   EXPECT_EQ(image->getPixel(2, 0).value, 0xFFFFFFFFu);
@@ -488,7 +450,7 @@ TEST(ImageDrawing, LinesStopBeforeTheirEndAndAreClipped) {
   for (u32 x = 0; x < 4; ++x) EXPECT_NE(image->getPixel(x, 0).value, 0xFFFF0000u);
 
   // Steep lines walk along y.
-  ImageRef tall = makeImage(ECF_A8R8G8B8, 2, 5);
+  ImagePtr tall = makeImage(ECF_A8R8G8B8, 2, 5);
   tall->drawLine(Pos(0, 0), Pos(1, 4), SColor(0xFFFFFFFF));
   EXPECT_EQ(tall->getPixel(0, 0).value, 0xFFFFFFFFu);
   EXPECT_EQ(tall->getPixel(1, 3).value, 0xFFFFFFFFu);
@@ -499,23 +461,23 @@ TEST(ImageDrawing, LinesStopBeforeTheirEndAndAreClipped) {
 }
 
 TEST(ImageDrawing, TranslucentLinesBlendAndOnlySomeFormatsAreDrawn) {
-  ImageRef argb = makeImage(ECF_A8R8G8B8, 2, 1);
+  ImagePtr argb = makeImage(ECF_A8R8G8B8, 2, 1);
   argb->fill(SColor(0xFF000000));
   argb->drawLine(Pos(0, 0), Pos(1, 0), SColor(0x80FFFFFF));
   EXPECT_EQ(argb->getPixel(0, 0).value, 0x80808080u);  // the colour's alpha is written
 
-  ImageRef a1 = makeImage(ECF_A1R5G5B5, 2, 1);
+  ImagePtr a1 = makeImage(ECF_A1R5G5B5, 2, 1);
   a1->drawLine(Pos(0, 0), Pos(1, 0), SColor(0x80FFFFFF));
   // f = 129 >> 3 = 16 of 32 steps: 31 * 16 >> 5 = 15 per channel, alpha bit set.
   EXPECT_EQ(word16(*a1.get(), 0, 0), 0x8000 | 15 << 10 | 15 << 5 | 15);
 
-  ImageRef r565 = makeImage(ECF_R5G6B5, 2, 1);
+  ImagePtr r565 = makeImage(ECF_R5G6B5, 2, 1);
   r565->drawLine(Pos(0, 0), Pos(1, 0), SColor(0xFFFFFFFF));
   EXPECT_EQ(word16(*r565.get(), 0, 0), 0u);
 }
 
 TEST(ImageDrawing, EllipsesAreSymmetricAndFilledSpansReachTheEdge) {
-  ImageRef image = makeImage(ECF_A8R8G8B8, 9, 7);
+  ImagePtr image = makeImage(ECF_A8R8G8B8, 9, 7);
   image->drawEllipse(Pos(4, 3), Pos(3, 2), SColor(0xFFFFFFFF));
   // The four extreme points and the symmetry of the outline.
   EXPECT_EQ(image->getPixel(1, 3).value, 0xFFFFFFFFu);
@@ -530,14 +492,14 @@ TEST(ImageDrawing, EllipsesAreSymmetricAndFilledSpansReachTheEdge) {
     }
 
   // Filled, centred on the right edge: the last column is part of the fill.
-  ImageRef filled = makeImage(ECF_A8R8G8B8, 5, 5);
+  ImagePtr filled = makeImage(ECF_A8R8G8B8, 5, 5);
   filled->fillEllipse(Pos(4, 2), Pos(2, 2), SColor(0xFFFFFFFF));
   EXPECT_EQ(filled->getPixel(4, 2).value, 0xFFFFFFFFu);
   EXPECT_EQ(filled->getPixel(2, 2).value, 0xFFFFFFFFu);
   EXPECT_EQ(filled->getPixel(4, 0).value, 0xFFFFFFFFu);
   EXPECT_EQ(filled->getPixel(1, 2).value, 0u);
   // A translucent fill blends each pixel exactly once.
-  ImageRef blended = makeImage(ECF_A8R8G8B8, 7, 7);
+  ImagePtr blended = makeImage(ECF_A8R8G8B8, 7, 7);
   blended->fill(SColor(0xFF000000));
   blended->fillEllipse(Pos(3, 3), Pos(3, 3), SColor(0x80FFFFFF));
   for (u32 y = 0; y < 7; ++y)

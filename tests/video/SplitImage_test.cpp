@@ -8,62 +8,21 @@
 #include <vector>
 
 #include "engine/core/Logger.h"
-#include "engine/core/Utf.h"
-#include "engine/platform/MemoryFile.h"
 #include "engine/platform/VirtualFile.h"
 #include "engine/video/Image.h"
 #include "engine/video/ImageIORegistry.h"
 #include "engine/video/ImageJPG.h"
 #include "engine/video/ImagePNG.h"
 #include "engine/video/SplitImage.h"
+#include "tests/support/FileTestSupport.h"
+#include "tests/video/ImageTestSupport.h"
 
 using namespace quarl;
 using namespace quarl::video;
 
 namespace {
 
-struct Dropper {
-  void operator()(IReferenceCounted* object) const { object->drop(); }
-};
-using ImagePtr = std::unique_ptr<CImage, Dropper>;
-
-struct LogCapture {
-  std::vector<std::pair<s32, std::string>> lines;
-  LogCapture() { CLogger::setObserver(&LogCapture::record, this); }
-  ~LogCapture() { CLogger::setObserver(nullptr, nullptr); }
-  static void record(void* self, s32 level, const stringw& text) {
-    static_cast<LogCapture*>(self)->lines.emplace_back(level, utf16ToUtf8(text.c_str()));
-  }
-  u32 count(s32 level) const {
-    u32 n = 0;
-    for (const auto& line : lines) n += line.first == level;
-    return n;
-  }
-  bool contains(const std::string& text) const {
-    for (const auto& line : lines)
-      if (line.second.find(text) != std::string::npos) return true;
-    return false;
-  }
-};
-
-stringw wide(const std::string& utf8) { return utf8ToUtf16(utf8.c_str()); }
-
-std::string contents(io::CVirtualFile* file) {
-  std::string out(static_cast<size_t>(file->getSize()), '\0');
-  file->seek(0);
-  file->read(out.data(), file->getSize());
-  return out;
-}
-
-CImage* load(const std::string& bytes, const std::string& name, const ContentKey& key = ContentKey()) {
-  u8* copy = new u8[bytes.size() + 1];
-  std::copy(bytes.begin(), bytes.end(), copy);
-  io::IReadFile* file = io::createMemoryReadFile(copy, static_cast<s32>(bytes.size()), wide(name), true);
-  CImageIORegistry registry;
-  CImage* image = registry.createImageFromFile(file, nullptr, key);
-  file->drop();
-  return image;
-}
+using namespace quarl::test;
 
 std::string le16(u32 v) { return {static_cast<char>(v), static_cast<char>(v >> 8)}; }
 std::string le32(u32 v) { return le16(v & 0xFFFF) + le16(v >> 16); }
@@ -110,13 +69,6 @@ ImagePtr filled(ColorFormat format, u32 width, u32 height, u32 (*argb)(u32 x, u3
   for (u32 y = 0; y < height; ++y)
     for (u32 x = 0; x < width; ++x) image->setPixel(x, y, SColor(argb(x, y)));
   return image;
-}
-
-std::vector<u32> pixelsOf(const CImage* image) {
-  std::vector<u32> out;
-  for (u32 y = 0; y < image->getSize().height; ++y)
-    for (u32 x = 0; x < image->getSize().width; ++x) out.push_back(image->getPixel(x, y).value);
-  return out;
 }
 
 u32 colorPattern(u32 x, u32 y) { return 0xFF000000u | (x * 40) << 16 | (y * 50) << 8 | (x * 10 + y * 20 + 5); }

@@ -2,11 +2,9 @@
 // folder and ends the process with the signal's status.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <functional>
@@ -14,41 +12,30 @@
 #include <vector>
 
 #include "engine/platform/os/CrashHandler.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"
 
 namespace quarl::os {
 namespace {
 
+using test::filesIn;
+using test::isCrashReportName;
+using test::spawnChild;
 using test::TempDir;
-
-std::vector<std::string> filesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (const dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(dir);
-  }
-  return names;
-}
+using test::waitStatusOf;
+using test::writeToUnmappedAddress;
 
 // Runs crash in a child that installed the handler; its wait status.
 int crashChild(const std::string& folder, const char* program, const std::function<void()>& crash) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (!installCrashHandler(folder.c_str(), program)) _exit(90);
+  return waitStatusOf(spawnChild([&] {
+    if (!installCrashHandler(folder.c_str(), program)) return 90;
     crash();
-    _exit(91);  // survived: the test fails on this status
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return status;
+    return 91;  // survived: the test fails on this status
+  }));
 }
 
 volatile int zero = 0;
 volatile int noLimit = 0x7FFFFFFF;
-volatile uintptr_t unmappedAddress = 16;
 
 // Deep enough to exhaust any stack; the work after the call stops it becoming a loop.
 int recurse(int depth) {
@@ -56,21 +43,6 @@ int recurse(int depth) {
   frame[depth % 512] = static_cast<char>(depth);
   if (depth >= noLimit) return 0;
   return recurse(depth + 1) + frame[(depth + 7) % 512];
-}
-
-// name is <program>.<digits>.<digits>.crash.txt
-bool isReportName(const std::string& name, const std::string& program) {
-  if (name.compare(0, program.size() + 1, program + ".") != 0) return false;
-  const std::string suffix = ".crash.txt";
-  if (name.size() < program.size() + 1 + suffix.size() ||
-      name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
-    return false;
-  const std::string numbers = name.substr(program.size() + 1, name.size() - program.size() - 1 - suffix.size());
-  const size_t dot = numbers.find('.');
-  if (dot == std::string::npos || dot == 0 || dot + 1 == numbers.size()) return false;
-  for (size_t i = 0; i < numbers.size(); ++i)
-    if (i != dot && (numbers[i] < '0' || numbers[i] > '9')) return false;
-  return true;
 }
 
 TEST(CrashHandler, EachFatalSignalLeavesOnePrivateReport) {
@@ -82,7 +54,7 @@ TEST(CrashHandler, EachFatalSignalLeavesOnePrivateReport) {
   };
   const CrashCase cases[] = {
       {"raised segv", SIGSEGV, [] { raise(SIGSEGV); }, nullptr},
-      {"bad write", SIGSEGV, [] { *reinterpret_cast<volatile int*>(unmappedAddress) = 1; }, "0x10"},
+      {"bad write", SIGSEGV, [] { writeToUnmappedAddress(); }, "0x10"},
       {"abort", SIGABRT, [] { abort(); }, nullptr},
       {"raised fpe", SIGFPE, [] { raise(SIGFPE); }, nullptr},
       {"raised bus", SIGBUS, [] { raise(SIGBUS); }, nullptr},
@@ -98,7 +70,7 @@ TEST(CrashHandler, EachFatalSignalLeavesOnePrivateReport) {
 
     const std::vector<std::string> reports = filesIn(folder);
     ASSERT_EQ(reports.size(), 1u) << c.name;
-    EXPECT_TRUE(isReportName(reports[0], "rainholm")) << reports[0];
+    EXPECT_TRUE(isCrashReportName(reports[0], "rainholm")) << reports[0];
     struct stat info;
     ASSERT_EQ(stat((folder + "/" + reports[0]).c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u) << c.name;
@@ -125,22 +97,19 @@ TEST(CrashHandler, ReportNamesStayBoundedAndPlain) {
   ASSERT_TRUE(WIFSIGNALED(status));
   const std::vector<std::string> reports = filesIn(root.path());
   ASSERT_EQ(reports.size(), 1u);
-  EXPECT_TRUE(isReportName(reports[0], std::string(64, 'x'))) << reports[0];
+  EXPECT_TRUE(isCrashReportName(reports[0], std::string(64, 'x'))) << reports[0];
 }
 
 TEST(CrashHandler, RefusesFoldersItCannotUse) {
   TempDir root;
   ASSERT_TRUE(test::writeFileBytes(root.file("file"), "x"));
-  const pid_t pid = fork();
-  if (pid == 0) {
-    // Checked in a child: installing changes the process's signal handling.
+  // Checked in a child: installing changes the process's signal handling.
+  const int status = waitStatusOf(spawnChild([&] {
     const bool relative = installCrashHandler("relative/folder", "p");
     const bool underFile = installCrashHandler(root.file("file/below").c_str(), "p");
     const bool tooLong = installCrashHandler(("/" + std::string(5000, 'a')).c_str(), "p");
-    _exit(relative || underFile || tooLong ? 1 : 0);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
+    return relative || underFile || tooLong ? 1 : 0;
+  }));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 

@@ -6,39 +6,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 
 #include "engine/core/Utf.h"
 #include "engine/platform/os/DataFolders.h"
+#include "tests/support/EnvironmentGuard.h"
 #include "tests/support/TestSupport.h"
 
 namespace quarl::os {
 namespace {
 
+using test::EnvTempDir;
+using test::ScopedEnv;
 using test::TempDir;
-
-class ScopedEnv {
-public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) saved_ = old;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (saved_)
-      setenv(name_, saved_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
-private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
 
 class ScopedUmask {
 public:
@@ -85,8 +65,7 @@ TEST(DataFolders, BaseFollowsXdgThenHomeThenThePasswordDatabase) {
 }
 
 TEST(DataFolders, UserAndCommonFoldersAreCreatedPrivateAndApart) {
-  TempDir root;
-  ScopedEnv xdgEnv("XDG_DATA_HOME", root.file("share").c_str());
+  EnvTempDir root("XDG_DATA_HOME", "share");
   // Neither an open umask nor a closed one changes the folders' mode.
   for (mode_t mask : {mode_t(0), mode_t(0777)}) {
     ScopedUmask umaskScope(mask);
@@ -105,8 +84,7 @@ TEST(DataFolders, UserAndCommonFoldersAreCreatedPrivateAndApart) {
 }
 
 TEST(DataFolders, NamesAreLevelsInUtf8) {
-  TempDir root;
-  ScopedEnv xdgEnv("XDG_DATA_HOME", root.path().c_str());
+  EnvTempDir root("XDG_DATA_HOME");
   struct NameCase {
     const wchar* publisher;
     const wchar* title;

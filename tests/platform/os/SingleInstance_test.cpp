@@ -7,80 +7,28 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <functional>
-#include <optional>
 #include <string>
 
 #include "engine/platform/os/SingleInstance.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/EnvironmentGuard.h"
 #include "tests/support/TestSupport.h"
 
 namespace quarl::os {
 namespace {
 
+using test::EnvTempDir;
+using test::exitCodeOf;
+using test::Pipe;
+using test::ScopedEnv;
+using test::spawnChild;
 using test::TempDir;
 
-// Sets or removes an environment variable for the scope.
-class ScopedEnv {
-public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) saved_ = old;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (saved_)
-      setenv(name_, saved_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
-private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
-
-// Runs body in a child process; its result is the child's exit code.
-pid_t spawnChild(const std::function<int()>& body) {
-  const pid_t pid = fork();
-  if (pid == 0) _exit(body());
-  return pid;
-}
-
-int exitCodeOf(pid_t pid) {
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-}
-
-// Waits up to ms for one byte on fd.
-bool waitForByte(int fd, int ms) {
-  struct pollfd wait = {fd, POLLIN, 0};
-  char byte = 0;
-  return poll(&wait, 1, ms) == 1 && read(fd, &byte, 1) == 1;
-}
-
-struct Pipe {
-  int fds[2] = {-1, -1};
-  Pipe() { EXPECT_EQ(pipe(fds), 0); }
-  ~Pipe() {
-    close(fds[0]);
-    close(fds[1]);
-  }
-  int in() const { return fds[0]; }
-  int out() const { return fds[1]; }
-};
-
-void writeByte(void* fd) {
-  const char byte = 1;
-  (void)!write(static_cast<int>(reinterpret_cast<intptr_t>(fd)), &byte, 1);
-}
+// The raise callback: a byte on the pipe it was given.
+void signalPipe(void* pipe) { static_cast<const Pipe*>(pipe)->signal(); }
 
 mode_t modeOf(const std::string& path) {
   struct stat info;
@@ -107,8 +55,7 @@ std::string talkTo(const std::string& socketPath, const char* text) {
 
 class SingleInstanceTest : public ::testing::Test {
 protected:
-  TempDir runtime;
-  ScopedEnv runtimeEnv{"XDG_RUNTIME_DIR", runtime.path().c_str()};
+  EnvTempDir runtime{"XDG_RUNTIME_DIR"};
 };
 
 TEST_F(SingleInstanceTest, SecondCopyRaisesTheFirstAndEnds) {
@@ -117,14 +64,14 @@ TEST_F(SingleInstanceTest, SecondCopyRaisesTheFirstAndEnds) {
     Pipe raised;
     SingleInstance instance("quarl-game");
     if (instance.role() != SingleInstance::Role::First) return 10;
-    instance.setRaiseCallback(writeByte, reinterpret_cast<void*>(static_cast<intptr_t>(raised.out())));
-    writeByte(reinterpret_cast<void*>(static_cast<intptr_t>(ready.out())));
-    if (!waitForByte(raised.in(), 20000)) return 11;
+    instance.setRaiseCallback(signalPipe, &raised);
+    ready.signal();
+    if (!raised.wait()) return 11;
     if (!instance.takeRaiseRequest()) return 12;
     // Taken once: the flag is down again.
     return instance.takeRaiseRequest() ? 13 : 0;
   });
-  ASSERT_TRUE(waitForByte(ready.in(), 20000));
+  ASSERT_TRUE(ready.wait());
   const pid_t second = spawnChild([] {
     SingleInstance instance("quarl-game");
     if (instance.role() != SingleInstance::Role::Second) return 20 + int(instance.role());
@@ -140,10 +87,10 @@ TEST_F(SingleInstanceTest, AKilledFirstCopyBlocksNobody) {
   const pid_t first = spawnChild([&] {
     SingleInstance instance("quarl-game");
     if (instance.role() != SingleInstance::Role::First) return 10;
-    writeByte(reinterpret_cast<void*>(static_cast<intptr_t>(ready.out())));
+    ready.signal();
     for (;;) pause();
   });
-  ASSERT_TRUE(waitForByte(ready.in(), 20000));
+  ASSERT_TRUE(ready.wait());
   ASSERT_EQ(kill(first, SIGKILL), 0);
   EXPECT_EQ(exitCodeOf(first), 1000 + SIGKILL);
 

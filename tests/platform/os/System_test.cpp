@@ -6,37 +6,20 @@
 #include <sys/utsname.h>
 
 #include <cstdlib>
-#include <optional>
 #include <string>
 
 #include "engine/core/OsUtils.h"
 #include "engine/core/Utf.h"
 #include "engine/platform/os/System.h"
 #include "tests/platform/os/XSession.h"
+#include "tests/support/EnvironmentGuard.h"
 #include "tests/support/TestSupport.h"
 
 namespace quarl::os {
 namespace {
 
+using test::ScopedEnv;
 using test::TempDir;
-
-class ScopedEnv {
-public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) saved_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (saved_)
-      setenv(name_, saved_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
-private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
 
 TEST(OpenURL, OnlyPlainWebAddressesAreAccepted) {
   struct UrlCase {

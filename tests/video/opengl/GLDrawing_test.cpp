@@ -11,17 +11,16 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/core/Logger.h"
-#include "engine/platform/os/Window.h"
 #include "engine/video/Image.h"
 #include "engine/video/QuadBatch.h"
 #include "engine/video/opengl/GLDriver.h"
 #include "engine/video/opengl/GLTexture.h"
 #include "tests/support/FileTestSupport.h"
+#include "tests/video/opengl/GLTestSupport.h"
 
 // Counts the program's allocations while counting is on, so a test can show that a frame's
 // drawing allocates nothing once its buffers have grown.
@@ -48,45 +47,10 @@ __attribute__((noinline)) void operator delete(void* memory, const std::nothrow_
 namespace quarl::video {
 namespace {
 
-using quarl::test::LogCapture;
+using namespace quarl::test;
 
 constexpr u32 kWidth = 256;
 constexpr u32 kHeight = 192;
-
-constexpr u32 kBlack = 0xFF000000u;
-constexpr u32 kRed = 0xFFFF0000u;
-constexpr u32 kGreen = 0xFF00FF00u;
-constexpr u32 kBlue = 0xFF0000FFu;
-constexpr u32 kWhite = 0xFFFFFFFFu;
-constexpr u32 kYellow = 0xFFFFFF00u;
-
-struct RGB {
-  u32 r, g, b;
-  bool operator==(const RGB&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const RGB& c) {
-  return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
-
-RGB rgbOf(u32 argb) { return RGB{(argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF}; }
-
-// A material layer's texture object around one driver texture (not owned).
-class LayerTexture : public IImageTexture {
-public:
-  explicit LayerTexture(ITexture* texture) : texture(texture) {}
-  IContentObject* cloneContent() override { return nullptr; }
-  ITexture* getTexture() const override { return texture; }
-
-private:
-  ITexture* texture;
-};
-
-bool logged(const LogCapture& log, s32 level, const std::string& text) {
-  for (const auto& line : log.lines)
-    if (line.first == level && line.second == text) return true;
-  return false;
-}
 
 // Vertices of any type with position, colour and first texture coordinates filled in at the
 // offsets the driver reads; everything else zero.
@@ -108,41 +72,19 @@ std::vector<u8> makeVertices(VertexType type, const std::vector<vector2df>& posi
   return bytes;
 }
 
-class GLDrawingTest : public ::testing::Test {
+class GLDrawingTest : public GLWindowTest {
 protected:
-  void SetUp() override {
-    parameters.driverType = EDT_OPENGL;
-    parameters.windowWidth = kWidth;
-    parameters.windowHeight = kHeight;
-    parameters.bits = 32;
-    parameters.zBufferBits = 24;
-
-    os::WindowParams windowParams;
-    windowParams.caption = u"GL drawing";
-    windowParams.width = kWidth;
-    windowParams.height = kHeight;
-    windowParams.openGL = true;
-    windowParams.gl = makeOpenGLRequest(parameters);
-    window = os::Window::create(windowParams);
-    if (!window) GTEST_SKIP() << "no display for an OpenGL window";
-    parameters.windowHandle = window.get();
-
-    driver = static_cast<COpenGLDriver*>(createOpenGLDriver(parameters, nullptr));
-    ASSERT_NE(driver, nullptr);
-  }
+  GLDrawingTest() : GLWindowTest(kWidth, kHeight, u"GL drawing") {}
 
   void TearDown() override {
     for (ITexture* texture : textures) texture->drop();
-    if (driver) driver->drop();
-    window.reset();
+    GLWindowTest::TearDown();
   }
 
   // A texture from pixels given row by row, top row first; the fixture keeps it. The layer
   // object lives as long as the fixture too.
   IImageTexture* makeTexture(u32 width, u32 height, const std::vector<u32>& argb) {
-    CImage* image = new CImage(ContentKey(), ECF_A8R8G8B8, dimension2d<u32>(width, height));
-    for (u32 y = 0; y < height; ++y)
-      for (u32 x = 0; x < width; ++x) image->setPixel(x, y, SColor(argb[y * width + x]));
+    CImage* image = makeImage(ECF_A8R8G8B8, width, height, argb);
     ITexture* texture = driver->addTexture(image);
     image->drop();
     textures.push_back(texture);
@@ -159,23 +101,6 @@ protected:
     return makeTexture(width, height, pixels);
   }
 
-  // Unlit and unculled, so vertex colours and textures reach the screen as they are.
-  static SMaterial material2D(s32 type = EMT_SOLID, IImageTexture* texture = nullptr) {
-    SMaterial material;
-    material.materialType = type;
-    material.lighting = false;
-    material.backFaceCulling = false;
-    material.textureLayerCount = 1;
-    material.textureLayers[0].texture = texture;
-    material.textureLayers[0].bilinearFilter = false;
-    return material;
-  }
-
-  void beginFrame(SColor background = SColor(kBlack)) {
-    ASSERT_TRUE(driver->beginScene(true, true, background, nullptr, nullptr));
-    driver->getQuadBatch()->begin();
-  }
-
   // A frame in 2D mode with a plain material, for the driver's own drawing operations.
   void begin2D(SColor background = SColor(kBlack)) {
     beginFrame(background);
@@ -183,26 +108,6 @@ protected:
     driver->set2DRenderStates();
   }
 
-  void addQuad(const SMaterial& material, f32 x0, f32 y0, f32 x1, f32 y1, SColor color = SColor(kWhite)) {
-    const vector2df positions[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-    const vector2df coords[4] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
-    driver->getQuadBatch()->addQuad(&material, positions, coords, 0.0f, color);
-  }
-
-  void flush() { driver->getQuadBatch()->flush(); }
-
-  // The back buffer before the swap, y downward like the 2D coordinates.
-  static RGB screenPixel(u32 x, u32 y) {
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    u8 pixel[3] = {0, 0, 0};
-    glReadPixels(static_cast<GLint>(x), static_cast<GLint>(kHeight - 1 - y), 1, 1, GL_RGB, GL_UNSIGNED_BYTE, pixel);
-    return RGB{pixel[0], pixel[1], pixel[2]};
-  }
-
-  SQuarlCreationParameters parameters;
-  std::unique_ptr<os::Window> window;
-  COpenGLDriver* driver = nullptr;
   std::vector<ITexture*> textures;
   std::vector<std::unique_ptr<LayerTexture>> layers;
 };

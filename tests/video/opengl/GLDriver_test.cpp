@@ -8,20 +8,18 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include <memory>
 #include <string>
 
 #include "engine/core/Logger.h"
 #include "engine/platform/DeviceFactories.h"
-#include "engine/platform/os/Error.h"
-#include "engine/platform/os/Window.h"
 #include "engine/video/Image.h"
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/RecordingVideoDriver.h"
+#include "tests/video/opengl/GLTestSupport.h"
 
 using namespace quarl;
 using namespace quarl::video;
-using quarl::test::LogCapture;
+using namespace quarl::test;
 
 namespace {
 
@@ -34,43 +32,6 @@ std::string narrow(const wchar* text) {
   return out;
 }
 
-bool logged(const LogCapture& log, s32 level, const std::string& text) {
-  for (const auto& line : log.lines)
-    if (line.first == level && line.second == text) return true;
-  return false;
-}
-
-SQuarlCreationParameters openGLParameters() {
-  SQuarlCreationParameters parameters;
-  parameters.driverType = EDT_OPENGL;
-  parameters.windowWidth = kWidth;
-  parameters.windowHeight = kHeight;
-  parameters.bits = 32;
-  parameters.zBufferBits = 24;
-  return parameters;
-}
-
-// The window the device would make for the driver.
-std::unique_ptr<os::Window> makeWindow(const SQuarlCreationParameters& parameters) {
-  os::WindowParams window;
-  window.caption = u"OpenGL driver test";
-  window.width = parameters.windowWidth;
-  window.height = parameters.windowHeight;
-  window.openGL = true;
-  window.gl = makeOpenGLRequest(parameters);
-  return os::Window::create(window);
-}
-
-// Red, green, blue of a back-buffer pixel, y counted from the top.
-u32 backBufferPixel(u32 x, u32 yFromTop) {
-  u8 rgba[4] = {0, 0, 0, 0};
-  glReadBuffer(GL_BACK);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(static_cast<GLint>(x), static_cast<GLint>(kHeight - 1 - yFromTop), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE,
-               rgba);
-  return (u32(rgba[0]) << 16) | (u32(rgba[1]) << 8) | rgba[2];
-}
-
 // What the 2D nodes draw with: the vertex colour as it is, no lights.
 SMaterial unlit() {
   SMaterial material;
@@ -78,25 +39,9 @@ SMaterial unlit() {
   return material;
 }
 
-class GLDriverTest : public ::testing::Test {
+class GLDriverTest : public GLWindowTest {
 protected:
-  void SetUp() override {
-    parameters = openGLParameters();
-    window = makeWindow(parameters);
-    if (!window) GTEST_SKIP() << "no OpenGL window: " << os::lastError();
-    parameters.windowHandle = window.get();
-    driver = static_cast<COpenGLDriver*>(createOpenGLDriver(parameters, nullptr));
-    ASSERT_NE(driver, nullptr);
-  }
-
-  void TearDown() override {
-    if (driver) driver->drop();
-    window.reset();
-  }
-
-  SQuarlCreationParameters parameters;
-  std::unique_ptr<os::Window> window;
-  COpenGLDriver* driver = nullptr;
+  GLDriverTest() : GLWindowTest(kWidth, kHeight, u"OpenGL driver test") {}
 };
 
 TEST(GLDriverName, IsTheVersionUpToItsFirstSpace) {
@@ -137,7 +82,7 @@ TEST(GLRowOrder, ReversesWholeRowsInPlace) {
 }
 
 TEST(GLDriverCreation, WithoutAWindowFailsWithItsMessage) {
-  SQuarlCreationParameters parameters = openGLParameters();
+  SQuarlCreationParameters parameters = openGLParameters(kWidth, kHeight);
   LogCapture log;
   EXPECT_EQ(createOpenGLDriver(parameters, nullptr), nullptr);
   EXPECT_TRUE(logged(log, ELL_ERROR, "Cannot create a GL device context."));
@@ -189,7 +134,7 @@ TEST_F(GLDriverTest, InstalledAsDriverTypeThree) {
 
 TEST_F(GLDriverTest, BeginSceneClearsTheBackBuffer) {
   ASSERT_TRUE(driver->beginScene(true, true, SColor(0xFF336699u), nullptr, nullptr));
-  EXPECT_EQ(backBufferPixel(kWidth / 2, kHeight / 2), 0x336699u);
+  EXPECT_EQ(screenPixel(kWidth / 2, kHeight / 2), rgbOf(0x336699u));
   GLboolean depthWrites = GL_FALSE;
   glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
   EXPECT_EQ(depthWrites, GL_TRUE);
@@ -197,7 +142,7 @@ TEST_F(GLDriverTest, BeginSceneClearsTheBackBuffer) {
 
   // Nothing to clear leaves the frame as it was.
   ASSERT_TRUE(driver->beginScene(false, false, SColor(0xFFFF0000u), nullptr, nullptr));
-  EXPECT_EQ(backBufferPixel(kWidth / 2, kHeight / 2), 0x336699u);
+  EXPECT_EQ(screenPixel(kWidth / 2, kHeight / 2), rgbOf(0x336699u));
   EXPECT_TRUE(driver->endScene());
 }
 
@@ -236,9 +181,9 @@ TEST_F(GLDriverTest, ResizeMovesTheViewportAndThe2DProjection) {
   driver->setMaterial(unlit());
   ASSERT_TRUE(driver->beginScene(true, true, SColor(0xFF000000u), nullptr, nullptr));
   driver->draw2DRectangle(SColor(0xFF00FF00u), recti(0, 0, 80, 30), nullptr);
-  EXPECT_EQ(backBufferPixel(40, kHeight - 45), 0x00FF00u);
-  EXPECT_EQ(backBufferPixel(40, kHeight - 15), 0x000000u);
-  EXPECT_EQ(backBufferPixel(120, 30), 0x000000u);
+  EXPECT_EQ(screenPixel(40, kHeight - 45), rgbOf(0x00FF00u));
+  EXPECT_EQ(screenPixel(40, kHeight - 15), rgbOf(0x000000u));
+  EXPECT_EQ(screenPixel(120, 30), rgbOf(0x000000u));
   EXPECT_TRUE(driver->endScene());
 }
 
@@ -247,9 +192,9 @@ TEST_F(GLDriverTest, TwoDimensionalDrawingIsInPixelsFromTheTopLeft) {
   ASSERT_TRUE(driver->beginScene(true, true, SColor(0xFF000000u), nullptr, nullptr));
   driver->draw2DRectangle(SColor(0xFF00FF00u), recti(20, 10, 140, 50), nullptr);
   EXPECT_EQ(driver->getRenderMode(), ERM_2D);
-  EXPECT_EQ(backBufferPixel(80, 30), 0x00FF00u);
-  EXPECT_EQ(backBufferPixel(80, 90), 0x000000u);
-  EXPECT_EQ(backBufferPixel(5, 30), 0x000000u);
+  EXPECT_EQ(screenPixel(80, 30), rgbOf(0x00FF00u));
+  EXPECT_EQ(screenPixel(80, 90), rgbOf(0x000000u));
+  EXPECT_EQ(screenPixel(5, 30), rgbOf(0x000000u));
   EXPECT_TRUE(driver->endScene());
 }
 
@@ -443,7 +388,7 @@ TEST_F(GLDriverTest, RenderTargetKindsOtherThanTheFrameBufferAreRefused) {
                      "parameter."));
   EXPECT_FALSE(driver->setRenderTarget(ERT_BACK_BUFFER, false, false, SColor(0u)));
   EXPECT_TRUE(driver->setRenderTarget(ERT_FRAME_BUFFER, true, false, SColor(0xFF102030u)));
-  EXPECT_EQ(backBufferPixel(kWidth / 2, kHeight / 2), 0x102030u);
+  EXPECT_EQ(screenPixel(kWidth / 2, kHeight / 2), rgbOf(0x102030u));
 }
 
 }  // namespace

@@ -13,10 +13,12 @@
 #include "engine/core/Logger.h"
 #include "engine/video/VideoDriver.h"
 #include "tests/support/FileTestSupport.h"
+#include "tests/video/opengl/GLTestSupport.h"
 
 using namespace quarl;
 using namespace quarl::video;
 using quarl::test::LogCapture;
+using quarl::test::logged;
 
 namespace {
 
@@ -133,12 +135,6 @@ private:
   GLenum pendingError = GL_NO_ERROR;
   int addressStandIn = 0;
 };
-
-bool logged(const LogCapture& log, s32 level, const std::string& text) {
-  for (const auto& line : log.lines)
-    if (line.first == level && line.second == text) return true;
-  return false;
-}
 
 const char* const kOneUnitWarning = "Warning: OpenGL device only has one texture unit. Disabling multitexturing.";
 const char* const kNoMultitextureWarning = "Failed to load OpenGL's multitexture extension, proceeding without.";

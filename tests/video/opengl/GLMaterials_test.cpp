@@ -13,13 +13,12 @@
 #include <vector>
 
 #include "engine/core/Logger.h"
-#include "engine/platform/CreationParameters.h"
-#include "engine/platform/os/Window.h"
 #include "engine/video/Image.h"
 #include "engine/video/Texture.h"
 #include "engine/video/opengl/GLDriver.h"
 #include "engine/video/opengl/GLMaterialRenderers.h"
 #include "engine/video/opengl/GLShaderMaterialRenderers.h"
+#include "tests/video/opengl/GLTestSupport.h"
 
 namespace quarl::video {
 namespace {
@@ -27,14 +26,7 @@ namespace {
 constexpr u32 kWidth = 240;
 constexpr u32 kHeight = 160;
 
-struct RGB {
-  u32 r, g, b;
-  bool operator==(const RGB&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const RGB& c) {
-  return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
+using namespace quarl::test;
 
 // A material layer's texture object around one driver texture.
 class TestImageTexture : public IImageTexture {
@@ -63,35 +55,13 @@ struct ErrorLog {
   std::vector<std::string> errors;
 };
 
-class GLMaterialsTest : public ::testing::Test {
+class GLMaterialsTest : public GLWindowTest {
 protected:
-  void SetUp() override {
-    parameters.driverType = EDT_OPENGL;
-    parameters.windowWidth = kWidth;
-    parameters.windowHeight = kHeight;
-    parameters.bits = 32;
-    parameters.zBufferBits = 24;
-
-    os::WindowParams windowParams;
-    windowParams.caption = u"GL materials";
-    windowParams.width = kWidth;
-    windowParams.height = kHeight;
-    windowParams.openGL = true;
-    windowParams.gl = makeOpenGLRequest(parameters);
-    window = os::Window::create(windowParams);
-    if (!window) GTEST_SKIP() << "no display for an OpenGL window";
-    parameters.windowHandle = window.get();
-
-    IVideoDriver* created = createOpenGLDriver(parameters, nullptr);
-    ASSERT_NE(created, nullptr);
-    driver = dynamic_cast<COpenGLDriver*>(created);
-    ASSERT_NE(driver, nullptr);
-  }
+  GLMaterialsTest() : GLWindowTest(kWidth, kHeight, u"GL materials") {}
 
   void TearDown() override {
     for (TestImageTexture* texture : textures) texture->drop();
-    if (driver) driver->drop();
-    window.reset();
+    GLWindowTest::TearDown();
   }
 
   // A texture of one colour, owned by the fixture.
@@ -116,6 +86,7 @@ protected:
     return material;
   }
 
+  // No quad batch: these tests draw straight with GL.
   void beginFrame(SColor background) { driver->beginScene(true, true, background, nullptr, nullptr); }
 
   // The material in the driver's 2D mode, then a quad of one vertex colour in pixel coordinates.
@@ -136,17 +107,6 @@ protected:
     glEnd();
   }
 
-  // The back buffer at a pixel, y downward like the 2D coordinates.
-  static RGB readPixel(s32 x, s32 y) {
-    glFinish();
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    u8 pixel[3] = {0, 0, 0};
-    glReadPixels(x, static_cast<GLint>(kHeight) - 1 - y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, pixel);
-    glReadBuffer(GL_FRONT);
-    return RGB{pixel[0], pixel[1], pixel[2]};
-  }
-
   static GLint getInteger(GLenum name) {
     GLint value = 0;
     glGetIntegerv(name, &value);
@@ -165,9 +125,6 @@ protected:
     return value == GL_TRUE;
   }
 
-  SQuarlCreationParameters parameters;
-  std::unique_ptr<os::Window> window;
-  COpenGLDriver* driver = nullptr;
   std::vector<TestImageTexture*> textures;
 };
 
@@ -222,9 +179,9 @@ TEST_F(GLMaterialsTest, SpriteTypesBlendByAlphaOrAdditively) {
       SCOPED_TRACE(std::string(c.name) + (additive ? ", additive" : ", alpha"));
       beginFrame(background);
       drawQuad(spriteMaterial(c.type, additive, c.texture), 20, 20, 220, 140, c.vertex);
-      EXPECT_EQ(readPixel(120, 80), (additive ? RGB{128, 255, 128} : RGB{128, 127, 128}));
+      EXPECT_EQ(screenPixel(120, 80), (additive ? RGB{128, 255, 128} : RGB{128, 127, 128}));
       // Outside the quad the background stays.
-      EXPECT_EQ(readPixel(5, 5), (RGB{0, 255, 0}));
+      EXPECT_EQ(screenPixel(5, 5), (RGB{0, 255, 0}));
       driver->endScene();
     }
   }
@@ -237,9 +194,9 @@ TEST_F(GLMaterialsTest, SpriteSwitchingOnlyTheBlendingFlagReappliesTheBlend) {
   drawQuad(spriteMaterial(EMT_SPRITE_COLOR_MODULATE, false), 0, 0, 80, 160, color);
   drawQuad(spriteMaterial(EMT_SPRITE_COLOR_MODULATE, true), 80, 0, 160, 160, color);
   drawQuad(spriteMaterial(EMT_SPRITE_COLOR_MODULATE, false), 160, 0, 240, 160, color);
-  EXPECT_EQ(readPixel(40, 80), (RGB{128, 127, 128}));
-  EXPECT_EQ(readPixel(120, 80), (RGB{128, 255, 128}));
-  EXPECT_EQ(readPixel(200, 80), (RGB{128, 127, 128}));
+  EXPECT_EQ(screenPixel(40, 80), (RGB{128, 127, 128}));
+  EXPECT_EQ(screenPixel(120, 80), (RGB{128, 255, 128}));
+  EXPECT_EQ(screenPixel(200, 80), (RGB{128, 127, 128}));
   driver->endScene();
 }
 
@@ -441,7 +398,7 @@ TEST_F(GLMaterialsTest, GlslMaterialColoursAQuadThroughItsUniform) {
 
   beginFrame(SColor(255, 0, 0, 0));
   drawQuad(spriteMaterial(type, false), 20, 20, 220, 140, SColor(255, 255, 255, 255));
-  EXPECT_EQ(readPixel(120, 80), (RGB{51, 153, 255}));
+  EXPECT_EQ(screenPixel(120, 80), (RGB{51, 153, 255}));
   EXPECT_EQ(callback->lastUserData, 42);
   EXPECT_TRUE(callback->foundTint);
   EXPECT_FALSE(callback->foundMissing);
@@ -449,7 +406,7 @@ TEST_F(GLMaterialsTest, GlslMaterialColoursAQuadThroughItsUniform) {
 
   // Leaving the shader type gives the fixed pipeline back.
   drawQuad(spriteMaterial(EMT_SOLID, false), 20, 20, 220, 140, SColor(255, 255, 0, 0));
-  EXPECT_EQ(readPixel(120, 80), (RGB{255, 0, 0}));
+  EXPECT_EQ(screenPixel(120, 80), (RGB{255, 0, 0}));
   EXPECT_EQ(getInteger(GL_CURRENT_PROGRAM), 0);
   driver->endScene();
 }
@@ -525,11 +482,11 @@ TEST_F(GLMaterialsTest, ArbProgramsColourAQuadThroughLocalParameters) {
 
   beginFrame(SColor(255, 0, 0, 0));
   drawQuad(spriteMaterial(type, false), 20, 20, 220, 140, SColor(255, 255, 255, 255));
-  EXPECT_EQ(readPixel(120, 80), (RGB{255, 51, 153}));
-  EXPECT_EQ(readPixel(5, 5), (RGB{0, 0, 0}));
+  EXPECT_EQ(screenPixel(120, 80), (RGB{255, 51, 153}));
+  EXPECT_EQ(screenPixel(5, 5), (RGB{0, 0, 0}));
 
   drawQuad(spriteMaterial(EMT_SOLID, false), 20, 20, 220, 140, SColor(255, 0, 255, 0));
-  EXPECT_EQ(readPixel(120, 80), (RGB{0, 255, 0}));
+  EXPECT_EQ(screenPixel(120, 80), (RGB{0, 255, 0}));
   EXPECT_FALSE(glIsEnabled(GL_VERTEX_PROGRAM_ARB));
   EXPECT_FALSE(glIsEnabled(GL_FRAGMENT_PROGRAM_ARB));
   driver->endScene();

@@ -10,52 +10,23 @@
 
 #include <cstring>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/core/Logger.h"
-#include "engine/platform/os/Window.h"
 #include "engine/video/Image.h"
 #include "engine/video/QuadBatch.h"
 #include "engine/video/opengl/GLDriver.h"
 #include "tests/support/FileTestSupport.h"
+#include "tests/video/opengl/GLTestSupport.h"
 
 namespace quarl::video {
 namespace {
 
-using quarl::test::LogCapture;
+using namespace quarl::test;
 
 constexpr u32 kWidth = 256;
 constexpr u32 kHeight = 192;
-
-constexpr u32 kRed = 0xFFFF0000u;
-constexpr u32 kGreen = 0xFF00FF00u;
-constexpr u32 kBlue = 0xFF0000FFu;
-constexpr u32 kWhite = 0xFFFFFFFFu;
-constexpr u32 kYellow = 0xFFFFFF00u;
-
-struct RGB {
-  u32 r, g, b;
-  bool operator==(const RGB&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const RGB& c) {
-  return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
-
-RGB rgbOf(u32 argb) { return RGB{(argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF}; }
-
-// A material layer's texture object around one driver texture (not owned).
-class LayerTexture : public IImageTexture {
-public:
-  explicit LayerTexture(ITexture* texture) : texture(texture) {}
-  IContentObject* cloneContent() override { return nullptr; }
-  ITexture* getTexture() const override { return texture; }
-
-private:
-  ITexture* texture;
-};
 
 // Some other driver's texture.
 class ForeignTexture : public ITexture {
@@ -72,87 +43,15 @@ public:
   void dropImage() override {}
 };
 
-bool logged(const LogCapture& log, s32 level, const std::string& text) {
-  for (const auto& line : log.lines)
-    if (line.first == level && line.second == text) return true;
-  return false;
-}
-
-class GLTextureTest : public ::testing::Test {
+class GLTextureTest : public GLWindowTest {
 protected:
-  void SetUp() override {
-    parameters.driverType = EDT_OPENGL;
-    parameters.windowWidth = kWidth;
-    parameters.windowHeight = kHeight;
-    parameters.bits = 32;
-    parameters.zBufferBits = 24;
-
-    os::WindowParams windowParams;
-    windowParams.caption = u"GL textures";
-    windowParams.width = kWidth;
-    windowParams.height = kHeight;
-    windowParams.openGL = true;
-    windowParams.gl = makeOpenGLRequest(parameters);
-    window = os::Window::create(windowParams);
-    if (!window) GTEST_SKIP() << "no display for an OpenGL window";
-    parameters.windowHandle = window.get();
-
-    driver = static_cast<COpenGLDriver*>(createOpenGLDriver(parameters, nullptr));
-    ASSERT_NE(driver, nullptr);
-  }
-
-  void TearDown() override {
-    if (driver) driver->drop();
-    window.reset();
-  }
-
-  // An image of the format with the pixels given row by row, top row first.
-  CImage* makeImage(ColorFormat format, u32 width, u32 height, const std::vector<u32>& argb) {
-    CImage* image = new CImage(ContentKey(), format, dimension2d<u32>(width, height));
-    for (u32 y = 0; y < height; ++y)
-      for (u32 x = 0; x < width; ++x) image->setPixel(x, y, SColor(argb[y * width + x]));
-    return image;
-  }
+  GLTextureTest() : GLWindowTest(kWidth, kHeight, u"GL textures") {}
 
   ITexture* makeTexture(ColorFormat format, u32 width, u32 height, const std::vector<u32>& argb) {
     CImage* image = makeImage(format, width, height, argb);
     ITexture* texture = driver->addTexture(image);
     image->drop();
     return texture;
-  }
-
-  // Opaque, unlit, without culling, sharp: texels reach the screen unchanged.
-  static SMaterial plainMaterial(IImageTexture* texture) {
-    SMaterial material;
-    material.lighting = false;
-    material.backFaceCulling = false;
-    material.textureLayerCount = 1;
-    material.textureLayers[0].texture = texture;
-    material.textureLayers[0].bilinearFilter = false;
-    return material;
-  }
-
-  void beginFrame(SColor background) {
-    ASSERT_TRUE(driver->beginScene(true, true, background, nullptr, nullptr));
-    driver->getQuadBatch()->begin();
-  }
-
-  // A quad through the driver's batch, in pixels from the top left, the whole texture on it.
-  void addQuad(const SMaterial& material, f32 x0, f32 y0, f32 x1, f32 y1, SColor color = SColor(kWhite)) {
-    const vector2df positions[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-    const vector2df coords[4] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
-    driver->getQuadBatch()->addQuad(&material, positions, coords, 0.0f, color);
-  }
-
-  void flush() { driver->getQuadBatch()->flush(); }
-
-  // The back buffer before the swap, y downward like the 2D coordinates.
-  static RGB screenPixel(u32 x, u32 y) {
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    u8 pixel[3] = {0, 0, 0};
-    glReadPixels(static_cast<GLint>(x), static_cast<GLint>(kHeight - 1 - y), 1, 1, GL_RGB, GL_UNSIGNED_BYTE, pixel);
-    return RGB{pixel[0], pixel[1], pixel[2]};
   }
 
   // Width of a mip level of the texture as GL holds it (0: no such level).
@@ -177,10 +76,6 @@ protected:
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
     return pixels;
   }
-
-  SQuarlCreationParameters parameters;
-  std::unique_ptr<os::Window> window;
-  COpenGLDriver* driver = nullptr;
 };
 
 // --- uploads
@@ -199,7 +94,7 @@ TEST_F(GLTextureTest, EveryColourFormatUploadsItsChannelsInPlace) {
 
     LayerTexture layer(texture);
     beginFrame(SColor(0xFF000000u));
-    addQuad(plainMaterial(&layer), 0, 0, 192, 192);
+    addQuad(material2D(EMT_SOLID, &layer), 0, 0, 192, 192);
     flush();
     EXPECT_EQ(screenPixel(48, 48), rgbOf(kRed));
     EXPECT_EQ(screenPixel(144, 48), rgbOf(kGreen));
@@ -240,7 +135,7 @@ TEST_F(GLTextureTest, TextureCreationFlagsChooseTheStoredFormat) {
   for (const Case& c : {Case{wide, wideRed, wideWhite}, Case{opaque, kRed, kWhite}}) {
     LayerTexture layer(c.texture);
     beginFrame(SColor(0xFF000000u));
-    addQuad(plainMaterial(&layer), 0, 0, 128, 128);
+    addQuad(material2D(EMT_SOLID, &layer), 0, 0, 128, 128);
     flush();
     EXPECT_EQ(screenPixel(32, 32), rgbOf(c.red));
     EXPECT_EQ(screenPixel(96, 96), rgbOf(c.white));
@@ -424,12 +319,12 @@ TEST_F(GLTextureTest, RenderTargetIsDrawnIntoAndThenOntoTheScreen) {
 
   beginFrame(SColor(0xFF0000FFu));
   // The screen was drawn in 2D before: the target gets a projection of its own size.
-  addQuad(plainMaterial(nullptr), 0, 0, 16, 16, SColor(kWhite));
+  addQuad(material2D(EMT_SOLID, nullptr), 0, 0, 16, 16, SColor(kWhite));
   flush();
   ASSERT_TRUE(driver->setRenderTarget(target, true, true, SColor(0xFF000000u)));
   EXPECT_EQ(driver->getCurrentRenderTargetSize(), dimension2d<u32>(128, 128));
-  addQuad(plainMaterial(nullptr), 0, 0, 64, 128, SColor(kRed));
-  addQuad(plainMaterial(nullptr), 64, 0, 128, 128, SColor(kGreen));
+  addQuad(material2D(EMT_SOLID, nullptr), 0, 0, 64, 128, SColor(kRed));
+  addQuad(material2D(EMT_SOLID, nullptr), 64, 0, 128, 128, SColor(kGreen));
   flush();
   ASSERT_TRUE(driver->setRenderTarget(static_cast<ITexture*>(nullptr), false, false, SColor(0u)));
   EXPECT_EQ(driver->getCurrentRenderTargetSize(), dimension2d<u32>(kWidth, kHeight));
@@ -438,7 +333,7 @@ TEST_F(GLTextureTest, RenderTargetIsDrawnIntoAndThenOntoTheScreen) {
   EXPECT_EQ(screenPixel(128, 96), rgbOf(kBlue));
 
   LayerTexture layer(target);
-  addQuad(plainMaterial(&layer), 32, 32, 224, 160);
+  addQuad(material2D(EMT_SOLID, &layer), 32, 32, 224, 160);
   flush();
   EXPECT_EQ(screenPixel(80, 96), rgbOf(kRed));
   EXPECT_EQ(screenPixel(176, 96), rgbOf(kGreen));
@@ -454,7 +349,7 @@ TEST_F(GLTextureTest, RenderTargetLocksAreReadAgainTopRowFirst) {
   ASSERT_TRUE(driver->beginScene(true, true, SColor(0xFF000000u), nullptr, nullptr));
   driver->getQuadBatch()->begin();
   ASSERT_TRUE(driver->setRenderTarget(target, true, true, SColor(kBlue)));
-  addQuad(plainMaterial(nullptr), 0, 32, 64, 64, SColor(kYellow));
+  addQuad(material2D(EMT_SOLID, nullptr), 0, 32, 64, 64, SColor(kYellow));
   flush();
   ASSERT_TRUE(driver->setRenderTarget(static_cast<ITexture*>(nullptr), false, false, SColor(0u)));
 
@@ -515,7 +410,7 @@ TEST_F(GLTextureTest, WithoutFrameBuffersTheTargetIsCopiedFromTheBackBuffer) {
   driver->getQuadBatch()->begin();
   ASSERT_TRUE(driver->setRenderTarget(target, true, true, SColor(kRed)));
   EXPECT_EQ(driver->getCurrentRenderTargetSize(), dimension2d<u32>(64, 64));
-  addQuad(plainMaterial(nullptr), 0, 0, 32, 64, SColor(kGreen));
+  addQuad(material2D(EMT_SOLID, nullptr), 0, 0, 32, 64, SColor(kGreen));
   flush();
   ASSERT_TRUE(driver->setRenderTarget(static_cast<ITexture*>(nullptr), false, false, SColor(0u)));
 
