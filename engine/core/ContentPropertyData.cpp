@@ -156,11 +156,41 @@ void CPropertyDataProperties::setCollection(CPropertyCollection* newCollection) 
 
 // --- font and sound ---
 
-CPropertyDataContent::CPropertyDataContent(ContentType type, IContentManager* manager)
-    : contentType(type), content(nullptr), contentManager(manager) {}
+// What sets a font value apart from a sound value.
+struct SContentValueKind {
+  ContentType contentType;
+  s32 typeId;
+  const stringw& (*typeName)();
+  stringw className;
+  IPropertyData* (*make)(IContentObject* object);
+};
 
-CPropertyDataContent::CPropertyDataContent(ContentType type, IContentObject* object)
-    : contentType(type), content(object), contentManager(nullptr) {
+namespace {
+
+// Function-local, so values built during static initialisation elsewhere find them ready.
+const SContentValueKind& fontKind() {
+  static const SContentValueKind kind{ContentTypes::Font, EPDT_FONT, &fontTypeName, stringw(u"CPropertyDataFont"),
+                                      [](IContentObject* object) -> IPropertyData* {
+                                        return new CPropertyDataFont(object);
+                                      }};
+  return kind;
+}
+
+const SContentValueKind& soundKind() {
+  static const SContentValueKind kind{ContentTypes::Sound, EPDT_SOUND, &soundTypeName, stringw(u"CPropertyDataSound"),
+                                      [](IContentObject* object) -> IPropertyData* {
+                                        return new CPropertyDataSound(object);
+                                      }};
+  return kind;
+}
+
+}  // namespace
+
+CPropertyDataContent::CPropertyDataContent(const SContentValueKind& valueKind, IContentManager* manager)
+    : kind(&valueKind), content(nullptr), contentManager(manager) {}
+
+CPropertyDataContent::CPropertyDataContent(const SContentValueKind& valueKind, IContentObject* object)
+    : kind(&valueKind), content(object), contentManager(nullptr) {
   if (content) {
     content->grab();
     contentManager = content->getContentKey().getOwner();
@@ -181,7 +211,7 @@ void CPropertyDataContent::fromString(const stringc& text) { fromStringW(stringw
 
 void CPropertyDataContent::fromStringW(const stringw& text) {
   if (!contentManager) return;
-  IContentObject* loaded = contentManager->getContent(contentType, text, true);
+  IContentObject* loaded = contentManager->getContent(kind->contentType, text, true);
   if (loaded) {
     setContent(loaded);
     loaded->drop();
@@ -211,40 +241,23 @@ void CPropertyDataContent::setContent(IContentObject* object) {
   if (content) contentManager = content->getContentKey().getOwner();
 }
 
-CPropertyDataFont::CPropertyDataFont(IContentManager* manager) : CPropertyDataContent(ContentTypes::Font, manager) {}
+const stringw& CPropertyDataContent::getTypeName() const { return kind->typeName(); }
 
-CPropertyDataFont::CPropertyDataFont(IContentObject* font) : CPropertyDataContent(ContentTypes::Font, font) {}
+const stringw& CPropertyDataContent::getClassName() const { return kind->className; }
 
-const stringw& CPropertyDataFont::getTypeName() const { return fontTypeName(); }
+s32 CPropertyDataContent::getTypeId() const { return kind->typeId; }
 
-const stringw& CPropertyDataFont::getClassName() const {
-  static const stringw name(u"CPropertyDataFont");
-  return name;
-}
+bool CPropertyDataContent::isKindOf(s32 id) const { return id == kind->typeId || id == EPDT_NONE; }
 
-s32 CPropertyDataFont::getTypeId() const { return EPDT_FONT; }
+IPropertyData* CPropertyDataContent::clone() const { return kind->make(content); }
 
-bool CPropertyDataFont::isKindOf(s32 id) const { return id == EPDT_FONT || id == EPDT_NONE; }
+CPropertyDataFont::CPropertyDataFont(IContentManager* manager) : CPropertyDataContent(fontKind(), manager) {}
 
-IPropertyData* CPropertyDataFont::clone() const { return new CPropertyDataFont(getFont()); }
+CPropertyDataFont::CPropertyDataFont(IContentObject* font) : CPropertyDataContent(fontKind(), font) {}
 
-CPropertyDataSound::CPropertyDataSound(IContentManager* manager)
-    : CPropertyDataContent(ContentTypes::Sound, manager) {}
+CPropertyDataSound::CPropertyDataSound(IContentManager* manager) : CPropertyDataContent(soundKind(), manager) {}
 
-CPropertyDataSound::CPropertyDataSound(IContentObject* sound) : CPropertyDataContent(ContentTypes::Sound, sound) {}
-
-const stringw& CPropertyDataSound::getTypeName() const { return soundTypeName(); }
-
-const stringw& CPropertyDataSound::getClassName() const {
-  static const stringw name(u"CPropertyDataSound");
-  return name;
-}
-
-s32 CPropertyDataSound::getTypeId() const { return EPDT_SOUND; }
-
-bool CPropertyDataSound::isKindOf(s32 id) const { return id == EPDT_SOUND || id == EPDT_NONE; }
-
-IPropertyData* CPropertyDataSound::clone() const { return new CPropertyDataSound(getSound()); }
+CPropertyDataSound::CPropertyDataSound(IContentObject* sound) : CPropertyDataContent(soundKind(), sound) {}
 
 // --- atlas texture ---
 

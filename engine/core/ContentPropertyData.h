@@ -14,6 +14,7 @@ namespace quarl {
 
 class CPropertyCollection;
 class CPropertyDataFactory;
+struct SContentValueKind;
 
 // Registers "font", "atlasTexture", "sound" and "properties", in that order. Called by the
 // factory's constructor after the plain kinds.
@@ -78,18 +79,26 @@ public:
                    f32 p2) const override;
   bool interpolateLinear(const IPropertyData& to, IPropertyData& out, f32 t) const override;
 
+  // Names, type id and the clone's class come from the value's kind.
+  const stringw& getTypeName() const override;
+  const stringw& getClassName() const override;
+  s32 getTypeId() const override;
+  bool isKindOf(s32 id) const override;
+  // Shares the content; the clone's manager is the content's key owner (none when empty).
+  IPropertyData* clone() const override;
+
   IContentObject* getContent() const { return content; }
   // Takes a reference; the manager becomes the object's key owner (kept for null).
   void setContent(IContentObject* object);
   IContentManager* getContentManager() const { return contentManager; }
 
 protected:
-  CPropertyDataContent(ContentType type, IContentManager* contentManager);
+  CPropertyDataContent(const SContentValueKind& kind, IContentManager* contentManager);
   // Takes a reference; the manager is the object's key owner.
-  CPropertyDataContent(ContentType type, IContentObject* object);
+  CPropertyDataContent(const SContentValueKind& kind, IContentObject* object);
 
 private:
-  ContentType contentType;
+  const SContentValueKind* kind;
   IContentObject* content;
   IContentManager* contentManager;
 };
@@ -101,13 +110,6 @@ public:
   explicit CPropertyDataFont(IContentManager* contentManager = nullptr);
   explicit CPropertyDataFont(IContentObject* font);
 
-  const stringw& getTypeName() const override;
-  const stringw& getClassName() const override;
-  s32 getTypeId() const override;
-  bool isKindOf(s32 id) const override;
-  // Shares the font; the clone's manager is the font's key owner (none when empty).
-  IPropertyData* clone() const override;
-
   IContentObject* getFont() const { return getContent(); }
 };
 
@@ -116,13 +118,6 @@ class CPropertyDataSound : public CPropertyDataContent {
 public:
   explicit CPropertyDataSound(IContentManager* contentManager = nullptr);
   explicit CPropertyDataSound(IContentObject* sound);
-
-  const stringw& getTypeName() const override;
-  const stringw& getClassName() const override;
-  s32 getTypeId() const override;
-  bool isKindOf(s32 id) const override;
-  // Shares the sound; the clone's manager is the sound's key owner (none when empty).
-  IPropertyData* clone() const override;
 
   IContentObject* getSound() const { return getContent(); }
 };
