@@ -9,12 +9,12 @@
 #include "engine/scene/ControlNode.h"
 #include "engine/scene/NodeEventQueue.h"
 #include "engine/scene/SceneManager.h"
+#include "tests/scene/SceneTestSupport.h"
 
 namespace quarl::scene {
 namespace {
 
-NameId id(const char* text) { return NameId(stringc(text)); }
-std::string nameOf(const CBaseNode* node) { return node ? node->getName().getName().c_str() : "-"; }
+using namespace scenetest;
 
 class Control : public CControlNode {
 public:
@@ -37,28 +37,6 @@ public:
   Plain(const char* nodeName, CBaseNode* parentNode) : CBaseNode(nullptr, parentNode, nullptr) {
     setName(id(nodeName));
   }
-};
-
-// Records "type:target" of every queued notification; delivers nothing.
-class FakeQueue : public INodeEventQueue {
-public:
-  ~FakeQueue() { clear(); }
-  void queueNodeEvent(IEventHandler* target, u32, IEvent* event) override {
-    target->grab();
-    event->grab();
-    entries.push_back({target, event});
-    log.push_back(std::to_string(event->getType()) + ":" + nameOf(dynamic_cast<CBaseNode*>(target)));
-  }
-  void clear() {
-    for (const auto& entry : entries) {
-      entry.second->drop();
-      entry.first->drop();
-    }
-    entries.clear();
-    log.clear();
-  }
-  std::vector<std::pair<IEventHandler*, IEvent*>> entries;
-  std::vector<std::string> log;
 };
 
 using Strings = std::vector<std::string>;

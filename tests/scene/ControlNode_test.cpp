@@ -15,13 +15,12 @@
 #include "engine/scene/NodeEventQueue.h"
 #include "engine/scene/NodeState.h"
 #include "engine/scene/SceneManager.h"
+#include "tests/scene/SceneTestSupport.h"
 
 namespace quarl::scene {
 namespace {
 
-NameId id(const char* text) { return NameId(stringc(text)); }
-std::string nameOf(NameId name) { return name.getName().c_str(); }
-std::string nameOf(const CBaseNode* node) { return node ? nameOf(node->getName()) : "-"; }
+using namespace scenetest;
 
 // A control that logs the states it plays (its own 82 requests) and the presses it completes.
 class TestControl : public CControlNode {
@@ -48,85 +47,10 @@ public:
   bool hitTest(const vector3df& point) override { return isPointInside(point); }
 };
 
-// Runs for a fixed span of scheduler time, then reports finishing.
-class StubAnimator : public CBaseAnimator {
-public:
-  explicit StubAnimator(u32 durationMs) : duration(durationMs) { interval = 0; }
-  void apply(f32, bool) override {}
-  f32 getElapsedTime() const override { return static_cast<f32>(elapsed); }
-  s32 getDuration() const override { return static_cast<s32>(duration); }
-  void readXml(io::IXMLReader*, IContentManager*, const stringw&) override {}
-  void writeXml(io::IXMLWriter*, const stringw&) const override {}
-  CBaseAnimator* clone() const override { return new StubAnimator(duration); }
-  bool run(u32 elapsedMs) override {
-    elapsed += elapsedMs;
-    if (elapsed < duration) return true;
-    finish(0, false);
-    return false;
-  }
-
-private:
-  u32 duration;
-  u32 elapsed = 0;
-};
-
-// Keeps what the scene manager's queue would keep; delivers nothing.
-class FakeQueue : public INodeEventQueue {
-public:
-  struct Entry {
-    IEventHandler* target;
-    u32 mode;
-    IEvent* event;
-  };
-  ~FakeQueue() { clear(); }
-  void queueNodeEvent(IEventHandler* target, u32 mode, IEvent* event) override {
-    target->grab();
-    event->grab();
-    entries.push_back({target, mode, event});
-  }
-  void clear() {
-    for (const Entry& entry : entries) {
-      entry.event->drop();
-      entry.target->drop();
-    }
-    entries.clear();
-  }
-  // "type:target" of every entry; all of a control's notifications bubble (mode 3).
-  std::vector<std::string> describe() const {
-    std::vector<std::string> out;
-    for (const Entry& entry : entries) {
-      std::string text = std::to_string(entry.event->getType()) + ":" + nameOf(dynamic_cast<CBaseNode*>(entry.target));
-      if (entry.mode != SendMode::SelfThenParents) text += ":mode" + std::to_string(entry.mode);
-      out.push_back(text);
-    }
-    return out;
-  }
-  std::vector<Entry> entries;
-};
-
 using Strings = std::vector<std::string>;
 
-class ControlNodeTest : public ::testing::Test {
+class ControlNodeTest : public SceneFixture {
 protected:
-  void SetUp() override {
-    current = this;
-    scheduler = new core::CTaskScheduler();
-    manager = new CSceneManager(nullptr, nullptr, nullptr);
-    previousQueue = setEventQueueOfManager(&queueOf);
-    previousScheduler = setSchedulerOfScene(&schedulerOf);
-  }
-
-  void TearDown() override {
-    queue.clear();
-    for (CBaseNode* node : owned) node->drop();
-    owned.clear();
-    manager->drop();
-    scheduler->drop();
-    setEventQueueOfManager(previousQueue);
-    setSchedulerOfScene(previousScheduler);
-    current = nullptr;
-  }
-
   template <typename T, typename... Args>
   T* make(Args... args) {
     T* node = new T(args...);
@@ -160,19 +84,7 @@ protected:
     return handled;
   }
 
-  static INodeEventQueue* queueOf(CSceneManager*) { return &current->queue; }
-  static core::ITaskScheduler* schedulerOf(CSceneNode*) { return current->scheduler; }
-
-  static ControlNodeTest* current;
-  FakeQueue queue;
-  core::CTaskScheduler* scheduler = nullptr;
-  CSceneManager* manager = nullptr;
-  std::vector<CBaseNode*> owned;
-  EventQueueOfManager previousQueue = nullptr;
-  SchedulerOfScene previousScheduler = nullptr;
 };
-
-ControlNodeTest* ControlNodeTest::current = nullptr;
 
 TEST_F(ControlNodeTest, IdentityMaskAndEventMap) {
   TestControl* control = make<TestControl>("C", nullptr);

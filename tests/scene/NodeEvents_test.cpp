@@ -13,11 +13,14 @@
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/NodeEventQueue.h"
 #include "engine/scene/NodeState.h"
+#include "tests/scene/SceneTestSupport.h"
 
 namespace quarl::scene {
 namespace {
 
-std::string nameOf(NameId id) { return id.getName().c_str(); }
+using scenetest::FakeQueue;
+using scenetest::id;
+using scenetest::nameOf;
 
 // "type:node:state" for the node-state events, "type:state" for a state's own events, the
 // bare type for anything else.
@@ -109,36 +112,6 @@ private:
   bool loops;
   u32 elapsed = 0;
 };
-
-// Holds what a real queue would hold (the event and the target) and delivers oldest first.
-class FakeQueue : public INodeEventQueue {
-public:
-  struct Entry {
-    IEventHandler* target;
-    u32 mode;
-    IEvent* event;
-  };
-
-  ~FakeQueue() { clear(); }
-
-  void queueNodeEvent(IEventHandler* target, u32 mode, IEvent* event) override {
-    target->grab();
-    event->grab();
-    entries.push_back({target, mode, event});
-  }
-
-  void clear() {
-    for (const Entry& entry : entries) {
-      entry.event->drop();
-      entry.target->drop();
-    }
-    entries.clear();
-  }
-
-  std::vector<Entry> entries;
-};
-
-NameId id(const char* text) { return NameId(stringc(text)); }
 
 class NodeEvents : public ::testing::Test {
 protected:

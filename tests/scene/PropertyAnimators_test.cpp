@@ -20,23 +20,14 @@
 #include "engine/scene/KeyFrameAnimator.h"
 #include "engine/scene/NodeState.h"
 #include "engine/scene/PropertyAnimators.h"
+#include "tests/scene/SceneTestSupport.h"
 
 using namespace quarl;
 using namespace quarl::scene;
+using scenetest::readerOnFirstElement;
+using scenetest::written;
 
 namespace {
-
-// A reader over a copy of the text, standing on its first element.
-RefHolder<io::IXMLReader> readerOnFirstElement(const std::string& xml) {
-  u8* copy = new u8[xml.size()];
-  std::memcpy(copy, xml.data(), xml.size());
-  io::IReadFile* file = io::createMemoryReadFile(copy, static_cast<s32>(xml.size()), stringw(u"a.xml"), true);
-  RefHolder<io::IXMLReader> reader(io::createXMLReader(file));
-  file->drop();
-  while (reader->read() && reader->getNodeType() != io::EXN_ELEMENT) {
-  }
-  return reader;
-}
 
 // Reads the animator from the first child element of a wrapper and checks that reading stopped
 // at the animator's end, leaving the wrapper's next element "After".
@@ -46,22 +37,6 @@ void readWrapped(CBaseAnimator& animator, const std::string& animatorXml) {
   animator.readXml(reader.get(), nullptr, reader->getNodeName());
   ASSERT_TRUE(reader->read());
   EXPECT_EQ(reader->getNodeName(), stringw(u"After"));
-}
-
-// What the animator writes as one element, as ASCII with "\r\n" kept.
-std::string written(const CBaseAnimator& animator, const char16_t* element) {
-  io::CVirtualFile* file = new io::CVirtualFile(stringw(u"out.xml"), 256);
-  io::IXMLWriter* writer = io::createXMLWriter(file);
-  animator.writeXml(writer, stringw(element));
-  writer->drop();
-  const s32 size = file->getSize();
-  std::vector<u8> bytes(static_cast<size_t>(size));
-  file->seek(0);
-  file->read(bytes.data(), size);
-  file->drop();
-  std::string text;
-  for (s32 i = 0; i + 1 < size; i += 2) text += static_cast<char>(bytes[static_cast<size_t>(i)]);
-  return text;
 }
 
 NameId name(const char* text) { return NameId(stringc(text)); }

@@ -116,52 +116,45 @@ private:
   array<stringw> names;
 };
 
-// A red background that slides out to the left when the scene leaves.
-const char* const kFirstScene = R"(<?xml version="1.0"?>
+// A scene holding one full-screen background of the given tint whose state moves it from one
+// position to another in 300 ms, followed by the extra child elements.
+std::string slidingBackgroundScene(const char* sceneName, const char* tint, const char* stateName, const char* from,
+                                   const char* to, const char* extraChildren = "") {
+  return std::string(R"(<?xml version="1.0"?>
 <SceneNode Type="SceneNode">
-  <Properties><string Name="Name" Value="First"/></Properties>
+  <Properties><string Name="Name" Value=")") +
+         sceneName + R"("/></Properties>
   <SceneNode Type="TestRectNode">
     <Properties>
       <string Name="Name" Value="Background"/>
       <vector3d Name="Bounds" Value="256;192;0"/>
-      <color Name="TintColor" Value="ffff0000"/>
+      <color Name="TintColor" Value=")" +
+         tint + R"("/>
     </Properties>
     <States>
-      <State Name="NavFrom">
+      <State Name=")" +
+         stateName + R"(">
         <Animator Type="KeyFrame">
-          <Properties><vector3d Name="Position" Value="0;0;0"/></Properties>
-          <KeyFrame t="0" Value0="0;0;0"/>
-          <KeyFrame t="300" i="0" Value0="-256;0;0"/>
+          <Properties><vector3d Name="Position" Value=")" +
+         from + R"("/></Properties>
+          <KeyFrame t="0" Value0=")" +
+         from + R"("/>
+          <KeyFrame t="300" i="0" Value0=")" +
+         to + R"("/>
         </Animator>
       </State>
     </States>
   </SceneNode>
-</SceneNode>
-)";
+)" + extraChildren +
+         "</SceneNode>\n";
+}
+
+// A red background that slides out to the left when the scene leaves.
+const std::string kFirstScene = slidingBackgroundScene("First", "ffff0000", "NavFrom", "0;0;0", "-256;0;0");
 
 // A blue background that slides in from the right, and a button kept in a file of its own.
-const char* const kSecondScene = R"(<?xml version="1.0"?>
-<SceneNode Type="SceneNode">
-  <Properties><string Name="Name" Value="Second"/></Properties>
-  <SceneNode Type="TestRectNode">
-    <Properties>
-      <string Name="Name" Value="Background"/>
-      <vector3d Name="Bounds" Value="256;192;0"/>
-      <color Name="TintColor" Value="ff0000ff"/>
-    </Properties>
-    <States>
-      <State Name="NavTo">
-        <Animator Type="KeyFrame">
-          <Properties><vector3d Name="Position" Value="256;0;0"/></Properties>
-          <KeyFrame t="0" Value0="256;0;0"/>
-          <KeyFrame t="300" i="0" Value0="0;0;0"/>
-        </Animator>
-      </State>
-    </States>
-  </SceneNode>
-  <SceneNode File="button.qscn"/>
-</SceneNode>
-)";
+const std::string kSecondScene =
+    slidingBackgroundScene("Second", "ff0000ff", "NavTo", "256;0;0", "0;0;0", "  <SceneNode File=\"button.qscn\"/>\n");
 
 // A green square button above the background that pulses while pressed.
 const char* const kButton = R"(<?xml version="1.0"?>

@@ -16,12 +16,12 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "tests/support/RecordingVideoDriver.h"
+#include "tests/scene/SceneTestSupport.h"
 
 namespace quarl::scene {
 namespace {
 
-NameId id(const char* text) { return NameId(stringc(text)); }
-std::string nameOf(const CBaseNode* node) { return node ? node->getName().getName().c_str() : "-"; }
+using namespace scenetest;
 
 // Copies of template nodes must keep their test class.
 template <typename T>
@@ -67,70 +67,17 @@ public:
   std::vector<u32> inputs;
 };
 
-class StubAnimator : public CBaseAnimator {
-public:
-  explicit StubAnimator(u32 durationMs) : duration(durationMs) { interval = 0; }
-  void apply(f32, bool) override {}
-  f32 getElapsedTime() const override { return static_cast<f32>(elapsed); }
-  s32 getDuration() const override { return static_cast<s32>(duration); }
-  void readXml(io::IXMLReader*, IContentManager*, const stringw&) override {}
-  void writeXml(io::IXMLWriter*, const stringw&) const override {}
-  CBaseAnimator* clone() const override { return new StubAnimator(duration); }
-  bool run(u32 elapsedMs) override {
-    elapsed += elapsedMs;
-    if (elapsed < duration) return true;
-    finish(0, false);
-    return false;
-  }
-
-private:
-  u32 duration;
-  u32 elapsed = 0;
-};
-
-class FakeQueue : public INodeEventQueue {
-public:
-  ~FakeQueue() { clear(); }
-  void queueNodeEvent(IEventHandler* target, u32, IEvent* event) override {
-    target->grab();
-    event->grab();
-    entries.push_back({target, event});
-    log.push_back(std::to_string(event->getType()) + ":" + nameOf(dynamic_cast<CBaseNode*>(target)));
-  }
-  void clear() {
-    for (const auto& entry : entries) {
-      entry.second->drop();
-      entry.first->drop();
-    }
-    entries.clear();
-    log.clear();
-  }
-  std::vector<std::pair<IEventHandler*, IEvent*>> entries;
-  std::vector<std::string> log;
-};
-
 using Strings = std::vector<std::string>;
 
-class TemplateRoot : public ::testing::Test {
+class TemplateRoot : public SceneFixture {
 protected:
   void SetUp() override {
-    current = this;
+    SceneFixture::SetUp();
     drawLog = &draws;
-    scheduler = new core::CTaskScheduler();
-    manager = new CSceneManager(nullptr, nullptr, nullptr);
-    previousQueue = setEventQueueOfManager(&queueOf);
-    previousScheduler = setSchedulerOfScene(&schedulerOf);
   }
   void TearDown() override {
-    queue.clear();
-    for (CBaseNode* node : owned) node->drop();
-    owned.clear();
-    manager->drop();
-    scheduler->drop();
-    setEventQueueOfManager(previousQueue);
-    setSchedulerOfScene(previousScheduler);
+    SceneFixture::TearDown();
     drawLog = nullptr;
-    current = nullptr;
   }
 
   template <typename T>
@@ -181,20 +128,8 @@ protected:
     return control->getTemplateRoot() ? control->getTemplateRoot()->getChild(index) : nullptr;
   }
 
-  static INodeEventQueue* queueOf(CSceneManager*) { return &current->queue; }
-  static core::ITaskScheduler* schedulerOf(CSceneNode*) { return current->scheduler; }
-
-  static TemplateRoot* current;
-  FakeQueue queue;
-  core::CTaskScheduler* scheduler = nullptr;
-  CSceneManager* manager = nullptr;
-  std::vector<CBaseNode*> owned;
   Strings draws;
-  EventQueueOfManager previousQueue = nullptr;
-  SchedulerOfScene previousScheduler = nullptr;
 };
-
-TemplateRoot* TemplateRoot::current = nullptr;
 
 TEST_F(TemplateRoot, ApplyingTwiceLeavesOneCopyOutsideTheChildren) {
   manager->setTemplateCollection(makeCollection("Leaf"));
