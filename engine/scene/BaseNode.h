@@ -365,7 +365,9 @@ protected:
   bool childrenClipped;
   IReferenceCounted* attachedObject;
 
-private:
+  // Draws the items gathered in clippedItems (sorted when the tree sorts) inside this node's
+  // bounds, then empties the list.
+  void drawClippedItems(video::IVideoDriver* driver);
   // Reused by render so that a clipped group allocates nothing per frame.
   array<SRenderItem> clippedItems;
 };

@@ -240,6 +240,10 @@ void CBaseNode::render(video::IVideoDriver* driver, u32 /*flag*/) {
   if (!childrenClipped) return;
   clippedItems.setUsed(0);
   for (u32 i = 0; i < children.size(); ++i) children[i]->collectRenderItems(clippedItems);
+  drawClippedItems(driver);
+}
+
+void CBaseNode::drawClippedItems(video::IVideoDriver* driver) {
   if (clippedItems.empty()) return;
   if (sortsDrawList() && clippedItems.size() > 1) clippedItems.sort();
 

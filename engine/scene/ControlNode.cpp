@@ -242,28 +242,10 @@ void CControlNode::collectRenderItems(array<SRenderItem>& items) {
 
 void CControlNode::render(video::IVideoDriver* driver, u32 /*flag*/) {
   if (!childrenClipped) return;
-  clippedRenderItems.setUsed(0);
-  if (templateRootNode) templateRootNode->collectRenderItems(clippedRenderItems);
-  for (u32 i = 0; i < children.size(); ++i) children[i]->collectRenderItems(clippedRenderItems);
-  if (clippedRenderItems.empty()) return;
-  if (sortsDrawList() && clippedRenderItems.size() > 1) clippedRenderItems.sort();
-
-  vector3df upperLeft(0.0f, 0.0f, 0.0f);
-  vector3df lowerRight = bounds;
-  worldMatrix.transformVect(upperLeft);
-  worldMatrix.transformVect(lowerRight);
-  const recti scissor(static_cast<s32>(upperLeft.x), static_cast<s32>(upperLeft.y), static_cast<s32>(lowerRight.x),
-                      static_cast<s32>(lowerRight.y));
-
-  video::IQuadBatch* batch = driver->getQuadBatch();
-  batch->flush();
-  driver->setScissorRect(scissor);
-  driver->enableScissor(true);
-  for (u32 i = 0; i < clippedRenderItems.size(); ++i) clippedRenderItems[i].node->render(driver, 0);
-  // Quads the children left in the batch belong inside the scissor too.
-  batch->flush();
-  driver->enableScissor(false);
-  clippedRenderItems.setUsed(0);
+  clippedItems.setUsed(0);
+  if (templateRootNode) templateRootNode->collectRenderItems(clippedItems);
+  for (u32 i = 0; i < children.size(); ++i) children[i]->collectRenderItems(clippedItems);
+  drawClippedItems(driver);
 }
 
 bool CControlNode::hitTest(const vector3df& point) {

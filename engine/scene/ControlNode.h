@@ -198,10 +198,6 @@ protected:
   bool pressed;
   bool pressRunning;
   u32 pressMode;
-
-private:
-  // Reused by render so that a clipped control allocates nothing per frame.
-  array<SRenderItem> clippedRenderItems;
 };
 
 }  // namespace quarl::scene
