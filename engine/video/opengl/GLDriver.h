@@ -229,6 +229,8 @@ private:
   dimension2d<u32> renderTargetSize;
   stringc vendorName;
   matrix4 textureFlipMatrix;
+  // Whether the 2D texture matrix of unit 0 holds the render-target flip.
+  bool texture2DFlipped = false;
   ColorFormat colorFormat;
   s32 currentTarget;
   array<SDynamicLight> dynamicLights;

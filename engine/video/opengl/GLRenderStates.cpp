@@ -82,7 +82,22 @@ bool COpenGLDriver::set2DRenderStates() {
     glMatrixMode(GL_TEXTURE);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
+    texture2DFlipped = false;
     transformationChanged = false;
+  }
+  // Render targets are stored bottom row first: sprites sampling one read it flipped.
+  const ITexture* texture =
+      material.textureLayers[0].texture ? material.textureLayers[0].texture->getTexture() : nullptr;
+  const bool flip = texture && texture->isRenderTarget();
+  if (flip != texture2DFlipped) {
+    if (extensions.isMultitextureEnabled()) extensions.extGlActiveTexture(GL_TEXTURE0);
+    glMatrixMode(GL_TEXTURE);
+    if (flip)
+      glLoadMatrixf(textureFlipMatrix.pointer());
+    else
+      glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    texture2DFlipped = flip;
   }
   applyMaterialForMode();
   return true;

@@ -343,6 +343,30 @@ TEST_F(GLTextureTest, RenderTargetIsDrawnIntoAndThenOntoTheScreen) {
   target->drop();
 }
 
+TEST_F(GLTextureTest, RenderTargetDrawnIn2DKeepsItsTopRowOnTop) {
+  ASSERT_TRUE(driver->hasFeature(EVDF_FRAMEBUFFER_OBJECT));
+  ITexture* target = driver->createRenderTargetTexture(dimension2d<u32>(128, 128), ECF_A8R8G8B8);
+  ASSERT_NE(target, nullptr);
+  beginFrame(SColor(0xFF0000FFu));
+  ASSERT_TRUE(driver->setRenderTarget(target, true, true, SColor(0xFF000000u)));
+  addQuad(material2D(EMT_SOLID, nullptr), 0, 0, 128, 64, SColor(kRed));
+  addQuad(material2D(EMT_SOLID, nullptr), 0, 64, 128, 128, SColor(kGreen));
+  flush();
+  ASSERT_TRUE(driver->setRenderTarget(static_cast<ITexture*>(nullptr), false, false, SColor(0u)));
+
+  LayerTexture layer(target);
+  addQuad(material2D(EMT_SOLID, &layer), 32, 32, 224, 160);
+  flush();
+  EXPECT_EQ(screenPixel(128, 64), rgbOf(kRed));
+  EXPECT_EQ(screenPixel(128, 128), rgbOf(kGreen));
+  // A plain texture drawn next is not flipped.
+  addQuad(material2D(EMT_SOLID, nullptr), 0, 0, 16, 16, SColor(kWhite));
+  flush();
+  EXPECT_EQ(screenPixel(8, 8), rgbOf(kWhite));
+  EXPECT_TRUE(driver->endScene());
+  target->drop();
+}
+
 TEST_F(GLTextureTest, RenderTargetLocksAreReadAgainTopRowFirst) {
   ITexture* target = driver->createRenderTargetTexture(dimension2d<u32>(64, 64), ECF_A8R8G8B8);
   ASSERT_NE(target, nullptr);
