@@ -29,6 +29,29 @@ void loadTextureMatrix(const matrix4& m) {
 
 bool isInverted(const recti& r) { return r.lowerRight.x < r.upperLeft.x || r.lowerRight.y < r.upperLeft.y; }
 
+// Texture coordinates of a pixel rectangle of an image (scaled by the inverse size, so the
+// results match the per-pixel arithmetic of the common driver).
+struct TexCoordRect {
+  f32 left, top, right, bottom;
+};
+
+TexCoordRect texCoordsOf(const dimension2d<u32>& imageSize, s32 x1, s32 y1, s32 x2, s32 y2) {
+  const f32 invWidth = 1.0f / static_cast<f32>(imageSize.width);
+  const f32 invHeight = 1.0f / static_cast<f32>(imageSize.height);
+  return {static_cast<f32>(x1) * invWidth, static_cast<f32>(y1) * invHeight, static_cast<f32>(x2) * invWidth,
+          static_cast<f32>(y2) * invHeight};
+}
+
+// Turns on the scissor for a clip rectangle given top-down in target pixels; false for an
+// inverted rectangle, which clips everything away.
+bool beginClip(const recti& clip, const dimension2d<u32>& targetSize) {
+  if (isInverted(clip)) return false;
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(clip.upperLeft.x, static_cast<GLint>(targetSize.height) - clip.lowerRight.y, clip.getWidth(),
+            clip.getHeight());
+  return true;
+}
+
 // Byte offsets of the fields the driver reads, by vertex type (types outside the table are
 // read as standard vertices, whose pitch they have).
 struct VertexLayout {
@@ -350,13 +373,8 @@ void COpenGLDriver::draw2DImage(ITexture* texture, const vector2d<s32>& destPos,
   unbindTexturesFrom(1);
   if (!bindTexture(0, texture)) return;
 
-  const dimension2d<u32> imageSize = texture->getImageSize();
-  const f32 invWidth = 1.0f / static_cast<f32>(imageSize.width);
-  const f32 invHeight = 1.0f / static_cast<f32>(imageSize.height);
-  const f32 left = static_cast<f32>(source.x) * invWidth;
-  const f32 top = static_cast<f32>(source.y) * invHeight;
-  const f32 right = static_cast<f32>(source.x + width) * invWidth;
-  const f32 bottom = static_cast<f32>(source.y + height) * invHeight;
+  const auto [left, top, right, bottom] =
+      texCoordsOf(texture->getImageSize(), source.x, source.y, source.x + width, source.y + height);
 
   setColor(color);
   glBegin(GL_QUADS);
@@ -386,21 +404,11 @@ void COpenGLDriver::draw2DImage(ITexture* texture, const recti& destRect, const 
   unbindTexturesFrom(1);
   bindTexture(0, texture);
 
-  if (clipRect) {
-    if (isInverted(*clipRect)) return;
-    glEnable(GL_SCISSOR_TEST);
-    const dimension2d<u32> targetSize = getCurrentRenderTargetSize();
-    glScissor(clipRect->upperLeft.x, static_cast<GLint>(targetSize.height) - clipRect->lowerRight.y,
-              clipRect->getWidth(), clipRect->getHeight());
-  }
+  if (clipRect && !beginClip(*clipRect, getCurrentRenderTargetSize())) return;
 
-  const dimension2d<u32> imageSize = texture->getImageSize();
-  const f32 invWidth = 1.0f / static_cast<f32>(imageSize.width);
-  const f32 invHeight = 1.0f / static_cast<f32>(imageSize.height);
-  const f32 left = static_cast<f32>(sourceRect.upperLeft.x) * invWidth;
-  const f32 top = static_cast<f32>(sourceRect.upperLeft.y) * invHeight;
-  const f32 right = static_cast<f32>(sourceRect.lowerRight.x) * invWidth;
-  const f32 bottom = static_cast<f32>(sourceRect.lowerRight.y) * invHeight;
+  const auto [left, top, right, bottom] = texCoordsOf(texture->getImageSize(), sourceRect.upperLeft.x,
+                                                      sourceRect.upperLeft.y, sourceRect.lowerRight.x,
+                                                      sourceRect.lowerRight.y);
 
   // colors run upper left, lower left, lower right, upper right.
   glBegin(GL_QUADS);
@@ -433,17 +441,9 @@ void COpenGLDriver::draw2DImageStrip(ITexture* texture, const vector2d<s32>& pos
   if (!bindTexture(0, texture)) return;
   setColor(color);
 
-  if (clipRect) {
-    if (isInverted(*clipRect)) return;
-    glEnable(GL_SCISSOR_TEST);
-    const dimension2d<u32> targetSize = getCurrentRenderTargetSize();
-    glScissor(clipRect->upperLeft.x, static_cast<GLint>(targetSize.height) - clipRect->lowerRight.y,
-              clipRect->getWidth(), clipRect->getHeight());
-  }
+  if (clipRect && !beginClip(*clipRect, getCurrentRenderTargetSize())) return;
 
   const dimension2d<u32> imageSize = texture->getImageSize();
-  const f32 invWidth = 1.0f / static_cast<f32>(imageSize.width);
-  const f32 invHeight = 1.0f / static_cast<f32>(imageSize.height);
   vector2d<s32> target = position;
 
   glBegin(GL_QUADS);
@@ -453,10 +453,8 @@ void COpenGLDriver::draw2DImageStrip(ITexture* texture, const vector2d<s32>& pos
     if (index < 0 || static_cast<u32>(index) >= sourceRects.size()) continue;
     const recti& source = sourceRects[static_cast<u32>(index)];
     if (isInverted(source)) break;
-    const f32 left = static_cast<f32>(source.upperLeft.x) * invWidth;
-    const f32 top = static_cast<f32>(source.upperLeft.y) * invHeight;
-    const f32 right = static_cast<f32>(source.lowerRight.x) * invWidth;
-    const f32 bottom = static_cast<f32>(source.lowerRight.y) * invHeight;
+    const auto [left, top, right, bottom] =
+        texCoordsOf(imageSize, source.upperLeft.x, source.upperLeft.y, source.lowerRight.x, source.lowerRight.y);
     const s32 width = source.getWidth();
     const s32 height = source.getHeight();
     glTexCoord2f(left, top);
