@@ -52,6 +52,11 @@ bool CImageProcessor::save(CContentManager*, IContentObject* object, io::IWriteF
   return registry->writeImageToFile(image, file, quality);
 }
 
+bool saveImage(CContentManager* manager, video::CImage* image, const stringw& path, u32 quality) {
+  if (!manager || !image) return false;
+  return manager->saveContent(ContentTypes::Image, image, path, &quality);
+}
+
 // --- image textures ---
 
 CImageTextureProcessor::CImageTextureProcessor(video::IVideoDriver* videoDriver) : videoDriver(videoDriver) {
