@@ -10,6 +10,7 @@
 #include "engine/content/Profile.h"
 #include "engine/content/ProfileManager.h"
 #include "engine/platform/FileSystem.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/TestSupport.h"
 
