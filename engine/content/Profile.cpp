@@ -24,7 +24,8 @@ const stringw& nameAttribute() {
 
 }  // namespace
 
-CProfile::CProfile(CProfileManager* owner, const stringw& name) : CPropertyCollection(nullptr), name(name), owner(owner) {}
+CProfile::CProfile(CProfileManager* owner, const stringw& name)
+    : CPropertyCollection(nullptr), name(name), owner(owner) {}
 
 CProfile::~CProfile() {}
 
@@ -56,9 +57,9 @@ bool CProfile::readParameters(io::IXMLReader* reader) {
     PropertyHolder value;
     if (factory) value.reset(factory->create(reader->getNodeName(), nullptr));
     if (value.isNull()) {
-      CLogger::getInstance()->log(stringw(u"Profile value of unknown type skipped: ") + reader->getNodeName() +
-                                      u" \"" + valueName + u"\"",
-                                  ELL_WARNING);
+      CLogger::getInstance()->log(
+          stringw(u"Profile value of unknown type skipped: ") + reader->getNodeName() + u" \"" + valueName + u"\"",
+          ELL_WARNING);
       continue;
     }
     value->readXml(*reader);

@@ -27,8 +27,7 @@ public:
   // The file system is not grabbed and must outlive the store; the settings are not read. A
   // scrambling key is only for reading files kept in the scrambled form (made elsewhere): the
   // store always writes plain files, so the program passes none.
-  CProfileManager(io::IFileSystem* fileSystem, CPropertyCollection* settings,
-                  const stringc& scramblingKey = stringc());
+  CProfileManager(io::IFileSystem* fileSystem, CPropertyCollection* settings, const stringc& scramblingKey = stringc());
   ~CProfileManager() override;
 
   CProfileManager(const CProfileManager&) = delete;

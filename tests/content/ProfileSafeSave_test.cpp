@@ -64,7 +64,8 @@ s32 versionOnDisk(io::IFileSystem* files, const std::string& folder, u32 players
     CProfile* profile = store->getUserProfile(p);
     if (profile->getCount() != values) return -1;
     for (u32 i = 0; i < values; ++i)
-      if (profile->getInt(stringc("Value") + stringc(i)) != version * 100000 + static_cast<s32>(p * 1000 + i)) return -1;
+      if (profile->getInt(stringc("Value") + stringc(i)) != version * 100000 + static_cast<s32>(p * 1000 + i))
+        return -1;
   }
   return version;
 }
@@ -130,9 +131,12 @@ TEST(ProfileSafeSave, AFailedWriteOrRenameKeepsTheOldFileAndIsReported) {
     bool refuseRename;
   };
   const std::vector<Case> cases = {
-      {"the file cannot be created", -1, true, false},   {"no byte is taken", 0, false, false},
-      {"one byte is taken", 1, false, false},            {"a block and a bit are taken", 5000, false, false},
-      {"all but the last byte", newSize - 1, false, false}, {"the rename is refused", -1, false, true},
+      {"the file cannot be created", -1, true, false},
+      {"no byte is taken", 0, false, false},
+      {"one byte is taken", 1, false, false},
+      {"a block and a bit are taken", 5000, false, false},
+      {"all but the last byte", newSize - 1, false, false},
+      {"the rename is refused", -1, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -344,9 +348,10 @@ TEST(ProfileSafeSave, AProcessKilledAnywhereInASaveLeavesTheOldOrTheNewFileWhole
   close(fds[0]);
   close(fds[1]);
   CLogger::getInstance()->setMinimumLevel(savedMinimum);
-  std::printf("%d saves, %d kills (longest wait at the end %.0f us): %d kept the old file, %d found the new one, "
-              "%d cut a write\n",
-              savesStarted, kills, longestWait, keptOld, gotNew, cutMidWrite);
+  std::printf(
+      "%d saves, %d kills (longest wait at the end %.0f us): %d kept the old file, %d found the new one, "
+      "%d cut a write\n",
+      savesStarted, kills, longestWait, keptOld, gotNew, cutMidWrite);
   EXPECT_GT(keptOld, 0);
   EXPECT_GT(gotNew, 0);
   EXPECT_GT(cutMidWrite, 0);

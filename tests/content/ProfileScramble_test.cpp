@@ -61,7 +61,8 @@ TEST(ProfileCrc32, IsTheStandardCrcAndRunsOnAcrossCalls) {
   const std::string bytes = randomBytes(10000, 7);
   const u8* data = reinterpret_cast<const u8*>(bytes.data());
   u32 running = 0;
-  for (u32 at = 0; at < bytes.size(); at += 977) running = crc32(running, data + at, std::min<u32>(977, bytes.size() - at));
+  for (u32 at = 0; at < bytes.size(); at += 977)
+    running = crc32(running, data + at, std::min<u32>(977, bytes.size() - at));
   EXPECT_EQ(running, ::crc32(0L, data, static_cast<uInt>(bytes.size())));
 }
 

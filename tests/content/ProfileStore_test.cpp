@@ -119,17 +119,33 @@ TEST_F(ProfileStoreTest, OnlyNamedNewProfilesLoadAndOnlyExactlyTrueMakesOneActiv
        {"Anna"},
        "(none)",
        4},
-      {"capitalised True", u"<Profile Name=\"Anna\" Active=\"True\">\n" + annaValues + u"</Profile>\n", {"Anna"}, "(none)", 4},
+      {"capitalised True",
+       u"<Profile Name=\"Anna\" Active=\"True\">\n" + annaValues + u"</Profile>\n",
+       {"Anna"},
+       "(none)",
+       4},
       {"1", u"<Profile Name=\"Anna\" Active=\"1\">\n" + annaValues + u"</Profile>\n", {"Anna"}, "(none)", 4},
-      {"true with a space", u"<Profile Name=\"Anna\" Active=\"true \">\n" + annaValues + u"</Profile>\n", {"Anna"}, "(none)", 4},
-      {"exactly true", u"<Profile Name=\"Anna\" Active=\"true\">\n" + annaValues + u"</Profile>\n", {"Anna"}, "Anna", 4},
+      {"true with a space",
+       u"<Profile Name=\"Anna\" Active=\"true \">\n" + annaValues + u"</Profile>\n",
+       {"Anna"},
+       "(none)",
+       4},
+      {"exactly true",
+       u"<Profile Name=\"Anna\" Active=\"true\">\n" + annaValues + u"</Profile>\n",
+       {"Anna"},
+       "Anna",
+       4},
       {"the last of two active wins",
-       u"<Profile Name=\"Anna\" Active=\"true\">\n" + annaValues + u"</Profile>\n<Profile Name=\"anna\" Active=\"true\">\n" +
-           annaValues + u"</Profile>\n",
+       u"<Profile Name=\"Anna\" Active=\"true\">\n" + annaValues +
+           u"</Profile>\n<Profile Name=\"anna\" Active=\"true\">\n" + annaValues + u"</Profile>\n",
        {"Anna", "anna"},
        "anna",
        4},
-      {"empty element", u"<Profile Name=\"Anna\" />\n<Profile Name=\"Bo\">\n" + annaValues + u"</Profile>\n", {"Anna", "Bo"}, "(none)", 0},
+      {"empty element",
+       u"<Profile Name=\"Anna\" />\n<Profile Name=\"Bo\">\n" + annaValues + u"</Profile>\n",
+       {"Anna", "Bo"},
+       "(none)",
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -204,10 +220,11 @@ TEST_F(ProfileStoreTest, LoadingAgainKeepsTheValuesInMemoryAndAddsOnlyNewNames) 
   Dropper<CProfileManager> store(newStore());
   store->loadProfiles();
   store->findUserProfile(u"Anna")->setInt("Level1", 3);
-  ASSERT_TRUE(writeFileBytes(folders.userFile(),
-                             userFileWith(u"<Profile Name=\"Anna\" Active=\"true\">\n<Parameters>\n<int Name=\"Level1\" "
-                                          u"Value=\"2\" />\n</Parameters>\n</Profile>\n<Profile Name=\"Bo\">\n<Parameters>\n"
-                                          u"<int Name=\"Level1\" Value=\"2\" />\n</Parameters>\n</Profile>\n")));
+  ASSERT_TRUE(
+      writeFileBytes(folders.userFile(),
+                     userFileWith(u"<Profile Name=\"Anna\" Active=\"true\">\n<Parameters>\n<int Name=\"Level1\" "
+                                  u"Value=\"2\" />\n</Parameters>\n</Profile>\n<Profile Name=\"Bo\">\n<Parameters>\n"
+                                  u"<int Name=\"Level1\" Value=\"2\" />\n</Parameters>\n</Profile>\n")));
   store->loadProfiles();
   ASSERT_EQ(store->getProfileCount(), 2u);
   EXPECT_EQ(store->findUserProfile(u"Anna")->getInt("Level1"), 3);
@@ -282,9 +299,11 @@ TEST_F(ProfileStoreTest, UntrustedNamesAndValuesOfAnyLengthAndContentReadSafely)
       userFileWith(u"<CommonProfile>\n<Parameters>\n<quaternion Name=\"Spin\" Value=\"1;2;3;4\" />\n<stringw Name=\"" +
                    longText + u"\" Value=\"" + longText + u"\" />\n<int Name=\"" + odd + u"\" Value=\"" + odd +
                    u"\" />\n<float Name=\"F\" Value=\"1e999999\" />\n<int Name=\"I\" Value=\"99999999999999999999\" "
-                   u"/>\n<stringwArray Name=\"L\">\n<stringw />\n<stringw Value=\"" + longText +
+                   u"/>\n<stringwArray Name=\"L\">\n<stringw />\n<stringw Value=\"" +
+                   longText +
                    u"\" />\n</stringwArray>\n<Int Name=\"Capital\" Value=\"1\" />\n</Parameters>\n</CommonProfile>\n"
-                   u"<Profile Name=\"" + longText + odd + u"\" Active=\"true\">\n<Parameters>\n</Parameters>\n</Profile>\n")));
+                   u"<Profile Name=\"" +
+                   longText + odd + u"\" Active=\"true\">\n<Parameters>\n</Parameters>\n</Profile>\n")));
   Dropper<CProfileManager> store(newStore());
   store->loadProfiles();
   CProfile* common = store->getCommonProfile();
