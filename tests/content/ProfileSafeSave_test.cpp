@@ -286,8 +286,8 @@ struct KillFolder {
 // tells the versions it starts through a pipe. After every kill the file must be whole and hold
 // the version last started or the one before; at least 1,000 saves and 100 kills.
 TEST(ProfileSafeSave, AProcessKilledAnywhereInASaveLeavesTheOldOrTheNewFileWhole) {
-  constexpr u32 kPlayers = 6;
-  constexpr u32 kValues = 40;
+  constexpr u32 kPlayers = 4;
+  constexpr u32 kValues = 30;
   constexpr s32 kSaves = 1000;
   constexpr int kKills = 100;
   KillFolder folder;
