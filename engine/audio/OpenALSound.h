@@ -114,6 +114,7 @@ public:
   // Frames of the last fill (tests and benchmarks).
   u32 getFramesInBlock() const { return framesInBlock; }
   bool hasBuffers() const { return buffers[0] != 0; }
+  u32 getSourceId() const { return source; }
 
 private:
   void stopLocked();
