@@ -10,6 +10,9 @@
 
 namespace quarl {
 
+bool CSoundCue::onEvent(IEvent* event) { return routeEvent(getEventMap(), event); }
+const EventMap& CSoundCue::getEventMap() { return IEventHandler::getEventMap(); }
+
 CSoundCue::CSoundCue(const NameId& name)
     : owner(nullptr),
       name(name),

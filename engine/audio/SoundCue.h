@@ -21,7 +21,10 @@ enum ESoundFadeState : s32 {
   ESFS_FADING_OUT = 2,
 };
 
+// Its own listeners hear its sound-finished event: the map has no entries of its own, but
+// routing through it offers the event to the listener lists.
 class CSoundCue : public IEventHandler, public ISoundCueInstance {
+  QUARL_DECLARE_EVENT_MAP()
 public:
   // A stop with a fade asked this early stops at once.
   static constexpr u32 kMinPlayedForFadeMs = 50;
