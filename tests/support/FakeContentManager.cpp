@@ -60,8 +60,11 @@ void FakeContentManager::makeRelativePath(stringw& out, const stringw& path) {
 
 void FakeContentManager::pushSearchPath(const stringw& path) { searchPaths.push_back(path); }
 
-void FakeContentManager::popSearchPath() {
-  if (searchPaths.size() > 1) searchPaths.erase(searchPaths.size() - 1);
+stringw FakeContentManager::popSearchPath() {
+  if (searchPaths.size() < 2) return stringw();
+  stringw top = searchPaths.getLast();
+  searchPaths.erase(searchPaths.size() - 1);
+  return top;
 }
 
 const stringw& FakeContentManager::getTopSearchPath() const { return searchPaths[searchPaths.size() - 1]; }

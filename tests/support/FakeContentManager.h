@@ -59,7 +59,7 @@ public:
   IContentObject* getContent(ContentType type, const stringw& path, bool relative) override;
   void makeRelativePath(stringw& out, const stringw& path) override;
   void pushSearchPath(const stringw& path) override;
-  void popSearchPath() override;
+  stringw popSearchPath() override;
 
   const stringw& getTopSearchPath() const;
   u32 getSearchPathDepth() const { return searchPaths.size(); }
