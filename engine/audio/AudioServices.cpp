@@ -3,6 +3,7 @@
 #include "engine/audio/OpenALAudioDriver.h"
 #include "engine/audio/SoundLoaderRegistry.h"
 #include "engine/audio/SoundManager.h"
+#include "engine/audio/SoundProcessors.h"
 #include "engine/core/EngineServices.h"
 #include "engine/platform/DeviceFactories.h"
 #include "engine/platform/QuarlDeviceStub.h"
@@ -40,6 +41,7 @@ void installAudioServices() {
   DeviceFactories::installAudioDriver(1, &makeOpenALAudioDriver);
   DeviceFactories::installSoundManager(&makeSoundManager);
   installSoundCuePlayerLocator(&locateSoundManager);
+  content::installSoundProcessors();
 }
 
 }  // namespace quarl
