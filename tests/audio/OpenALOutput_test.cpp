@@ -388,6 +388,8 @@ TEST_F(OpenALOutput, StreamsComeAndGoWhileTheUpdateThreadRuns) {
     sounds[0]->setPaused(true);
     sounds[1]->stop();
     sounds[2]->play();
+    // Let the thread refill the restarted stream before anything else happens here.
+    std::this_thread::sleep_for(std::chrono::milliseconds(round % 2 == 0 ? 40 : 1));
     sounds[0]->setPaused(false);
     for (ISound* sound : sounds) sound->drop();
   }
