@@ -102,6 +102,7 @@ public:
 
   IContentObject* cloneContent() override {
     auto* copy = new ScriptedSound(live);
+    copy->setContentKey(getContentKey());
     copy->volume = volume;
     copy->looping = looping;
     copy->playResult = playResult;
