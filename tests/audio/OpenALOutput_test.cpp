@@ -53,6 +53,8 @@ protected:
   void TearDown() override {
     if (driver) driver->drop();
     std::remove(waveOutputPath().c_str());
+    // Read once, at the first device: later devices of this process do not need it.
+    std::remove((waveOutputPath().substr(0, waveOutputPath().size() - 4) + ".conf").c_str());
   }
 
   COpenALAudioDriver* openDriver(bool thread) {
