@@ -113,8 +113,8 @@ TEST_F(SoundPackTest, EmptyCueElementRunsOnToTheNextClosingTag) {
 }
 
 TEST_F(SoundPackTest, StreamingTypeSetsTheThresholdWhileItsSoundsLoadAndRestoresIt) {
-  CSoundLoaderRegistry loaders;
-  device = new AudioTestDevice(new CNullAudioDriver(SAudioDriverParameters(), nullptr, &loaders));
+  auto* loaders = new CSoundLoaderRegistry;
+  device = new AudioTestDevice(new CNullAudioDriver(SAudioDriverParameters(), nullptr, loaders));
   IAudioDriver* driver = device->getAudioDriver();
   driver->setStreamingThreshold(5000);
   CSoundPack* pack = read(
@@ -125,6 +125,10 @@ TEST_F(SoundPackTest, StreamingTypeSetsTheThresholdWhileItsSoundsLoadAndRestores
   EXPECT_EQ(content.thresholds, (std::vector<u32>{0, 0xFFFFFFFFu, 5000, 5000}));
   EXPECT_EQ(driver->getStreamingThreshold(), 5000u);
   pack->drop();
+  // The driver keeps a reference on the registry: the device goes first.
+  device->drop();
+  device = nullptr;
+  loaders->drop();
 }
 
 TEST(NullAudioDriver, PlaysNothingAndSaysSo) {
