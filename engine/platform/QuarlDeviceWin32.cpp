@@ -279,6 +279,11 @@ bool CQuarlDeviceWin32::createAudioDriver() {
   }
   if (!audioDriver) return false;
 
+  if (audioDriver.audioView) {
+    stringc line("Using audio: ");
+    line += audioDriver.audioView->getInfoText();
+    CLogger::getInstance()->log(line, ELL_INFORMATION);
+  }
   post(new CEventAudioDriverCreated(audioDriver.get()));
   addEventHandler(audioDriver.handler, 1);
   return true;

@@ -18,6 +18,7 @@
 #include "engine/platform/os/Display.h"
 #include "engine/platform/os/Window.h"
 #include "engine/video/NullDriver.h"
+#include "tests/support/FileTestSupport.h"
 
 namespace quarl {
 namespace {
@@ -238,11 +239,12 @@ DeviceObject<video::IVideoDriver> makeFakeVideo(const SQuarlCreationParameters& 
   return makeDeviceObject<video::IVideoDriver>(new FakeVideoDriver(parameters, files));
 }
 
-class FakeAudioDriver : public IEventHandler {
+class FakeAudioDriver : public IEventHandler, public IDeviceAudioDriver {
 public:
   explicit FakeAudioDriver(u32 driverType) : type(driverType) {}
   ~FakeAudioDriver() override { journal.push_back("~audio " + std::to_string(type)); }
   bool onEvent(IEvent*) override { return false; }
+  stringc getInfoText() override { return stringc("Fake audio ") + stringc(type); }
   u32 type;
 };
 
@@ -258,6 +260,7 @@ DeviceObject<IAudioDriver> makeFakeAudio(const SAudioDriverParameters& parameter
   made.object = reinterpret_cast<IAudioDriver*>(driver);
   made.reference = driver;
   made.handler = driver;
+  made.audioView = driver;
   return made;
 }
 
@@ -564,7 +567,12 @@ TEST_F(DeviceTest, AudioDriverFailuresAndReplacement) {
   ASSERT_TRUE(device->setAudioDriverType({1, 1}));
   recorder.take();
   journal.clear();
-  ASSERT_TRUE(device->setAudioDriverType({0, 0}));
+  {
+    test::LogCapture log;
+    ASSERT_TRUE(device->setAudioDriverType({0, 0}));
+    EXPECT_TRUE(log.contains("Using audio: Fake audio 0"));
+    EXPECT_EQ(log.count(ELL_INFORMATION), 1u);
+  }
   EXPECT_EQ(recorder.take(), (Journal{"AudioDriverChanging", "AudioDriverCreated"}));
   EXPECT_EQ(journal, (Journal{"~audio 1", "audio 0"}));
   EXPECT_EQ(device->getCreationParameters().audioThread, 0u);
