@@ -208,19 +208,23 @@ void COpenGLDriver::clearFrameBuffers(bool clearBackBuffer, bool clearZBuffer, b
                  static_cast<f32>(color.getBlue()) * inverse, static_cast<f32>(color.getAlpha()) * inverse);
     mask |= GL_COLOR_BUFFER_BIT;
   }
-  if (clearZBuffer) {
-    glDepthMask(GL_TRUE);
-    lastMaterial.depthWrite = true;
-    mask |= GL_DEPTH_BUFFER_BIT;
-  }
   if (clearStencil) mask |= GL_STENCIL_BUFFER_BIT;
+  if (clearZBuffer) {
+    clearDepthAnd(mask);
+    return;
+  }
   glClear(mask);
 }
 
-void COpenGLDriver::clearZBuffer() {
+void COpenGLDriver::clearZBuffer() { clearDepthAnd(0); }
+
+// Clearing depth needs depth writes on; the mask is put back as it was, so the cached last
+// material (whose sprites may have turned writes off) still matches GL.
+void COpenGLDriver::clearDepthAnd(unsigned int otherBuffers) {
+  glPushAttrib(GL_DEPTH_BUFFER_BIT);
   glDepthMask(GL_TRUE);
-  lastMaterial.depthWrite = true;
-  glClear(GL_DEPTH_BUFFER_BIT);
+  glClear(otherBuffers | GL_DEPTH_BUFFER_BIT);
+  glPopAttrib();
 }
 
 bool COpenGLDriver::endScene() {
