@@ -177,8 +177,17 @@ const C* parseFloatText(const C* text, f32& out) {
   }
   if (*text == C('e') || *text == C('E')) {
     const s32 exponent = parseIntText(text + 1, &text);
+    // A saturated exponent leaves digits behind: they belong to this number, not the next.
+    while (isDigit(*text)) ++text;
     static_assert(std::is_same_v<decltype(std::pow(10.0f, 1.0f)), f32>, "power taken in single precision");
-    value *= std::pow(10.0f, static_cast<f32>(exponent));
+    const f32 scale = std::pow(10.0f, static_cast<f32>(exponent));
+    if (std::isnormal(scale)) {
+      value *= scale;
+    } else if (value != 0.0f) {
+      // The power alone leaves the float range: scaled in double, a product inside the range
+      // comes out right and zero stays zero.
+      value = static_cast<f32>(static_cast<f64>(value) * std::pow(10.0, static_cast<f64>(exponent)));
+    }
   }
   out = negative ? -value : value;
   return text;

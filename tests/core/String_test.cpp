@@ -544,6 +544,45 @@ TEST(TextNumber, ParseFloat) {
   EXPECT_EQ(value, -12.5f);
 }
 
+TEST(TextNumber, ParseFloatExponentsBeyondTheSinglePrecisionPower) {
+  struct Case {
+    const char* text;
+    f32 value;
+    u32 consumed;
+  };
+  const f32 inf = INFINITY;
+  const Case cases[] = {
+      // Zero stays zero however large the power.
+      {"0e39", 0.0f, 4},
+      {"-0e99", -0.0f, 5},
+      {"0e99999999999", 0.0f, 13},
+      // The power alone is beyond float; the product is not.
+      {"0.1e39", 1e38f, 6},
+      {"0.01e40", 1e38f, 7},
+      {"1e39", inf, 4},
+      {"1e-50", 0.0f, 5},
+      // Every digit of an exponent that saturates is read.
+      {"1e99999999999;2", inf, 13},
+      {"1e-99999999999;2", 0.0f, 14},
+  };
+  for (const Case& c : cases) {
+    f32 value = 99.0f;
+    const char* end = parseFloat(c.text, value);
+    EXPECT_EQ(value, c.value) << c.text;
+    EXPECT_EQ(std::signbit(value), std::signbit(c.value)) << c.text;
+    EXPECT_EQ(static_cast<u32>(end - c.text), c.consumed) << c.text;
+  }
+}
+
+TEST(TextNumber, ParseDigitsAsFloatIsExactUpToItsLimit) {
+  // Below 429496719 a further digit is still added exactly in 32 bits; from it on the digit is
+  // added to the single-precision value, which rounds differently.
+  const char* end = nullptr;
+  EXPECT_EQ(parseDigitsAsFloat("4294967189", &end), 4294967296.0f);
+  EXPECT_EQ(parseDigitsAsFloat("4294967195", &end), 4294967040.0f);
+  EXPECT_EQ(*end, '\0');
+}
+
 TEST(TextNumber, ParseFloatFractionScaling) {
   f32 value = 0.0f;
   // The fraction is digits times one table entry, in single precision.
