@@ -16,6 +16,7 @@
 #include "engine/platform/QuarlDeviceWin32.h"
 #include "engine/platform/VideoModeList.h"
 #include "engine/platform/os/Display.h"
+#include "engine/platform/os/Error_internal.h"
 #include "engine/platform/os/Window.h"
 #include "engine/video/NullDriver.h"
 
@@ -161,7 +162,10 @@ public:
     journal.push_back("window");
     made = params;
     madeCaption = params.caption ? params.caption : u"";
-    if (refuseWindow) return nullptr;
+    if (refuseWindow) {
+      os::detail::setError(refusal.c_str());
+      return nullptr;
+    }
     auto fake = std::make_unique<FakeWindow>(params);
     window = fake.get();
     return fake;
@@ -202,6 +206,7 @@ public:
   os::WindowParams made;
   std::u16string madeCaption;
   bool refuseWindow = false;
+  std::string refusal = "refused";
   bool gammaWorks = true;
   u16 gammaRed[256] = {};
   u16 gammaGreen[256] = {};
@@ -335,12 +340,13 @@ public:
 struct LoggedLine {
   s32 level;
   std::string text;
+  std::u16string wide;
 };
 
 void recordLine(void* context, s32 level, const stringw& text) {
   std::string narrow;
   for (u32 i = 0; i < text.size(); ++i) narrow += static_cast<char>(text[i]);
-  static_cast<std::vector<LoggedLine>*>(context)->push_back({level, narrow});
+  static_cast<std::vector<LoggedLine>*>(context)->push_back({level, narrow, std::u16string(text.c_str())});
 }
 
 os::Event record(os::EventType type) {
@@ -968,6 +974,44 @@ TEST_F(DeviceTest, ExternalWindowIsAdoptedAndNeverRead) {
   EXPECT_FALSE(given.hidden);
   device->drop();
   device = nullptr;
+}
+
+TEST_F(DeviceTest, CloseDeviceEndsTheFramesOfAnExternalWindowAndLeavesItToItsOwner) {
+  os::WindowParams params;
+  FakeWindow given(params);
+  SQuarlCreationParameters parameters = openGLParameters();
+  parameters.windowHandle = &given;
+  ASSERT_TRUE(make(parameters));
+  clock.now += 20;
+  EXPECT_TRUE(device->run());
+  recorder.take();
+  device->closeDevice();
+  EXPECT_TRUE(logged("closeDevice() was called"));
+  clock.now += 20;
+  EXPECT_FALSE(device->run());
+  EXPECT_TRUE(recorder.take().empty());
+  EXPECT_FALSE(given.hidden);
+  device->drop();
+  device = nullptr;
+}
+
+TEST_F(DeviceTest, TheLayersReasonIsLoggedAsTheTextItIs) {
+  system.refuseWindow = true;
+  system.refusal = "Fen\xC3\xAAtre refus\xC3\xA9" "e \xE2\x98\x80";
+  EXPECT_EQ(make(openGLParameters()), nullptr);
+  bool found = false;
+  for (const LoggedLine& line : lines) found = found || line.wide == u"Fen\u00EAtre refus\u00E9e \u2600";
+  EXPECT_TRUE(found);
+}
+
+TEST_F(DeviceTest, AnAddressWithANulInsideIsRefused) {
+  ASSERT_TRUE(make());
+  const char text[] = "https://example.org/\0.evil.example/";
+  stringc url;
+  url.assign(text, sizeof text - 1);
+  EXPECT_FALSE(device->openURL(url));
+  EXPECT_TRUE(system.openedURLs.empty());
+  EXPECT_TRUE(device->openURL(stringc("https://example.org/")));
 }
 
 TEST_F(DeviceTest, SleepCanKeepTheTimeAsleepFromTheGame) {
