@@ -298,6 +298,20 @@ TEST(StringSearch, FindFirstAndLastNotOf) {
   EXPECT_EQ(stringc().findLastNotOf(" ", 1), -1);
 }
 
+TEST(StringSearch, FindFirstAndLastOf) {
+  const stringw w(u"a/b\\c/d");
+  EXPECT_EQ(w.findFirstOf(u"/\\", 2), 1);
+  EXPECT_EQ(w.findLastOf(u"/\\", 2), 5);
+  EXPECT_EQ(w.findFirstOf(u"\\", 1), 3);
+  EXPECT_EQ(w.findLastOf(u"a", 1), 0);
+  EXPECT_EQ(w.findLastOf(u"d", 1), 6);
+  EXPECT_EQ(w.findFirstOf(u"xyz", 3), -1);
+  EXPECT_EQ(w.findLastOf(u"xyz", 3), -1);
+  EXPECT_EQ(w.findFirstOf(u"/", 0), -1);  // an empty set holds nothing
+  EXPECT_EQ(stringw().findFirstOf(u"/", 1), -1);
+  EXPECT_EQ(stringw().findLastOf(u"/", 1), -1);
+}
+
 // --- editing ---
 
 TEST(StringEdit, SubStringClipsAndSizesExactly) {
@@ -314,6 +328,27 @@ TEST(StringEdit, SubStringClipsAndSizesExactly) {
     EXPECT_EQ(piece.capacity(), piece.size() + 1);
   }
   EXPECT_EQ(stringw(u"wide").subString(1, 2), u"id");
+}
+
+TEST(StringEdit, SubStringFromRunsToTheEnd) {
+  const stringw w(u"levels/forest.xml");
+  EXPECT_EQ(w.subStringFrom(7), stringw(u"forest.xml"));
+  EXPECT_EQ(w.subStringFrom(0), w);
+  EXPECT_EQ(w.subStringFrom(16), stringw(u"l"));
+  EXPECT_TRUE(w.subStringFrom(17).empty());
+  EXPECT_TRUE(w.subStringFrom(99).empty());
+  EXPECT_EQ(w.subStringFrom(16).size(), 1u);
+}
+
+TEST(StringEdit, ReplaceCharChangesEveryOccurrence) {
+  stringw w(u"a\\b\\\\c");
+  w.replaceChar(u'\\', u'/');
+  EXPECT_EQ(w, stringw(u"a/b//c"));
+  w.replaceChar(u'x', u'y');
+  EXPECT_EQ(w, stringw(u"a/b//c"));
+  stringw empty;
+  empty.replaceChar(u'a', u'b');
+  EXPECT_TRUE(empty.empty());
 }
 
 TEST(StringEdit, EraseClipsTheCount) {
