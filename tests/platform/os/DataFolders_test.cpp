@@ -86,7 +86,9 @@ TEST(DataFolders, DocumentsFolderIsTheOneTheUserDirsFileNames) {
   };
   for (const Case& c : cases) {
     std::remove(home.file("config/user-dirs.dirs").c_str());
-    if (!c.file.empty()) ASSERT_TRUE(test::writeFileBytes(home.file("config/user-dirs.dirs"), c.file));
+    if (!c.file.empty()) {
+      ASSERT_TRUE(test::writeFileBytes(home.file("config/user-dirs.dirs"), c.file));
+    }
     EXPECT_EQ(documentsFolder(), c.expected) << c.file;
   }
   // XDG_CONFIG_HOME unset: the file below the home folder's .config.
