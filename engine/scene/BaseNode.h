@@ -184,8 +184,8 @@ public:
   // subtree moves to another parent it is called after the move, so an ancestor the subtree
   // stays under finds it still inside.
   virtual void onNodeDetached(CBaseNode* subtreeRoot);
-  // Whether clipped groups sort their items; the base asks its parent, so the tree's root
-  // decides (the scene manager answers its setSortDrawList flag).
+  // Whether clipped groups sort their items: the node's scene manager's setSortDrawList flag
+  // (false without a manager).
   virtual bool sortsDrawList() const;
 
   // --- tree (BaseNodeTree.cpp) ---
