@@ -12,6 +12,7 @@
 #include "engine/core/Utf.h"
 #include "engine/platform/CursorControl.h"
 #include "engine/platform/DeviceVideoDriver.h"
+#include "engine/platform/SingleInstanceGuard.h"
 #include "engine/platform/FileSystemWin32.h"
 #include "engine/platform/OSServices.h"
 #include "engine/platform/VideoModeList.h"
@@ -351,6 +352,8 @@ bool CQuarlDeviceWin32::run() {
   if (!externalWindow && window) {
     os::Event event;
     const bool taken = windowVisible ? window->pollEvent(event) : window->waitEvent(event, -1);
+    // A later copy's request (which also ends the wait of a minimised window).
+    CSingleInstanceGuard::raiseGuardedWindowIfAsked();
     if (taken) {
       handleWindowEvent(event);
       return true;

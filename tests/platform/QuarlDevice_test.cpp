@@ -8,17 +8,21 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/core/Events.h"
 #include "engine/core/Logger.h"
 #include "engine/core/Timer.h"
 #include "engine/platform/CursorControl.h"
 #include "engine/platform/DeviceFactories.h"
 #include "engine/platform/QuarlDeviceWin32.h"
+#include "engine/platform/SingleInstanceGuard.h"
 #include "engine/platform/VideoModeList.h"
 #include "engine/platform/os/Display.h"
 #include "engine/platform/os/Error_internal.h"
 #include "engine/platform/os/Window.h"
 #include "engine/video/NullDriver.h"
+#include "tests/support/EnvironmentGuard.h"
 
 namespace quarl {
 namespace {
@@ -1012,6 +1016,28 @@ TEST_F(DeviceTest, AnAddressWithANulInsideIsRefused) {
   EXPECT_FALSE(device->openURL(url));
   EXPECT_TRUE(system.openedURLs.empty());
   EXPECT_TRUE(device->openURL(stringc("https://example.org/")));
+}
+
+TEST_F(DeviceTest, ALaterCopysRequestRaisesTheWindowThroughTheFrameLoop) {
+  test::EnvTempDir runtime("XDG_RUNTIME_DIR");
+  ASSERT_TRUE(make());
+  CSingleInstanceGuard guard("Device Raise Test");
+  ASSERT_FALSE(guard.isSecondInstance());
+  guard.setMainWindow(&window());
+  device->run();
+  journal.clear();
+
+  CSingleInstanceGuard later("Device Raise Test");
+  ASSERT_TRUE(later.isSecondInstance());
+  // The request arrives on the guard's own thread; the frame loop raises the window.
+  for (int i = 0; i < 200 && journal.empty(); ++i) {
+    device->run();
+    if (journal.empty()) usleep(5000);
+  }
+  EXPECT_EQ(journal, (Journal{"window raise"}));
+  device->run();
+  EXPECT_EQ(journal, (Journal{"window raise"}));
+  guard.close();
 }
 
 TEST_F(DeviceTest, SleepCanKeepTheTimeAsleepFromTheGame) {
