@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <type_traits>
 
 namespace quarl {
@@ -186,7 +187,12 @@ const C* parseFloatText(const C* text, f32& out) {
     } else if (value != 0.0f) {
       // The power alone leaves the float range: scaled in double, a product inside the range
       // comes out right and zero stays zero.
-      value = static_cast<f32>(static_cast<f64>(value) * std::pow(10.0, static_cast<f64>(exponent)));
+      const f64 scaled = static_cast<f64>(value) * std::pow(10.0, static_cast<f64>(exponent));
+      // Past the float range the product saturates to infinity (a plain conversion is undefined).
+      if (std::fabs(scaled) > static_cast<f64>(kLargestFloat))
+        value = scaled > 0.0 ? std::numeric_limits<f32>::infinity() : -std::numeric_limits<f32>::infinity();
+      else
+        value = static_cast<f32>(scaled);
     }
   }
   out = negative ? -value : value;
