@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/content/ContentProcessor.h"
+#include "engine/core/ContentManager.h"
 #include "engine/content/ContentProcessorsManager.h"
 
 namespace quarl::content {

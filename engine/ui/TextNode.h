@@ -6,6 +6,7 @@
 
 #include "engine/core/Array.h"
 #include "engine/core/Map.h"
+#include "engine/core/Rect.h"
 #include "engine/core/String.h"
 #include "engine/core/Types.h"
 #include "engine/core/Vector.h"

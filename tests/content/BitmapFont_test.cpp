@@ -7,6 +7,7 @@
 
 #include "engine/content/AtlasTexture.h"
 #include "tests/support/FakeContentManager.h"
+#include "tests/support/FileTestSupport.h"
 #include "tests/ui/UITestSupport.h"
 
 using namespace quarl;

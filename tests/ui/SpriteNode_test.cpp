@@ -10,6 +10,7 @@
 #include "engine/core/PropertyDataTypes.h"
 #include "engine/ui/UIServices.h"
 #include "engine/video/QuadBatch.h"
+#include "tests/support/FileTestSupport.h"
 #include "tests/support/RecordingVideoDriver.h"
 #include "tests/ui/UITestSupport.h"
 
