@@ -20,7 +20,11 @@ class IFileSystem;
 }  // namespace io
 namespace video {
 class IVideoDriver;
+class CImage;
 }  // namespace video
+namespace scene {
+class CBaseNode;
+}  // namespace scene
 }  // namespace quarl
 
 namespace quarl::content {
@@ -119,6 +123,15 @@ private:
 template <typename T>
 struct ContentClass;
 
+template <>
+struct ContentClass<video::CImage> {
+  static constexpr ContentType type = ContentTypes::Image;
+};
+template <>
+struct ContentClass<scene::CBaseNode> {
+  static constexpr ContentType type = ContentTypes::SceneNode;
+};
+
 // getContent with the class's type code, converted to the class (null stays null). The caller
 // owns the one reference of the result.
 template <typename T>
@@ -126,6 +139,9 @@ T* createContent(IContentManager* manager, const stringw& path, bool relativeToS
   IContentObject* object = manager ? manager->getContent(ContentClass<T>::type, path, relativeToSearchPath) : nullptr;
   return object ? static_cast<T*>(object) : nullptr;
 }
+
+// Writes an image through the image processor; quality 0 to 100 for lossy formats.
+bool saveImage(CContentManager* manager, video::CImage* image, const stringw& path, u32 quality = 100);
 
 // Makes the device create this library's content manager and processors manager, and installs
 // the processors of image, texture and scene files. Idempotent.

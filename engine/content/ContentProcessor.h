@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/core/ContentKey.h"
+#include "engine/core/ContentManager.h"
 #include "engine/core/ContentObject.h"
 #include "engine/core/EventHandler.h"
 #include "engine/core/Events.h"
