@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/content/BitmapFont.h"
+#include "engine/content/ContentManager.h"
 #include "engine/content/Dictionary.h"
 #include "engine/core/ContentPropertyData.h"
 #include "engine/core/EngineServices.h"
@@ -45,8 +46,7 @@ void getFontProperty(PropertyHolder& out, const CTextNode& node) { makeFontPrope
 
 // The shared font leaves the cache, so that the next request reads its file again.
 void removeFromContentCache(IContentManager* manager, IContentObject* object) {
-  (void)manager;
-  (void)object;
+  if (content::CContentManager* cache = dynamic_cast<content::CContentManager*>(manager)) cache->removeFromCache(object);
 }
 
 }  // namespace
@@ -213,11 +213,12 @@ bool CTextNode::OnEvent44(IEvent* /*event*/) {
   removeFromContentCache(manager, font);
   IContentObject* object = manager->getContent(ContentTypes::Font, path, true);
   content::CFontBase* loaded = dynamic_cast<content::CFontBase*>(object);
-  if (loaded) {
-    setFont(loaded);
-  } else {
+  // The same object comes back from a manager that could not let it go: lay out the new
+  // display text all the same.
+  if (loaded == font)
     relayout();
-  }
+  else
+    setFont(loaded);
   if (object) object->drop();
   return false;
 }

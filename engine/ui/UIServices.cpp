@@ -1,6 +1,7 @@
 // The UI library's place in the engine services.
 #include "engine/ui/UIServices.h"
 
+#include "engine/content/AtlasFontProcessors.h"
 #include "engine/content/Dictionary.h"
 #include "engine/core/EngineServices.h"
 #include "engine/scene/NodeFactory.h"
@@ -30,6 +31,7 @@ void installUIServices() {
   installSceneServices();
   EngineServices::installCreator<CNodeFactory>(&createNodeFactoryWithUI);
   content::installDictionaryService();
+  content::installAtlasAndFontProcessors();
   // A registry built before this call gets the types as well.
   if (EngineServices* services = EngineServices::get())
     if (CNodeFactory* factory = services->getNodeFactory()) registerUINodeTypes(*factory);

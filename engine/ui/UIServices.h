@@ -9,8 +9,9 @@ class CNodeFactory;
 // Registers this library's node types; a name registered before keeps its creator.
 void registerUINodeTypes(CNodeFactory& factory);
 
-// Installs the scene services with the UI node types added, and the dictionary the text node
-// expands its texts with. Idempotent.
+// Installs the scene services with the UI node types added, the dictionary the text node
+// expands its texts with, and the processors of the fonts and atlas frames the nodes show.
+// Idempotent.
 void installUIServices();
 
 }  // namespace quarl::scene
