@@ -13,6 +13,7 @@
 #include "engine/content/ImageTexture.h"
 #include "engine/core/EngineServices.h"
 #include "engine/scene/NodeFactory.h"
+#include "engine/video/Image.h"
 #include "engine/video/ImageIORegistry.h"
 #include "tests/content/ContentTestSupport.h"
 #include "tests/support/RecordingVideoDriver.h"
@@ -40,6 +41,37 @@ const char* const kCollection = R"(<?xml version="1.0"?>
 </AtlasTextureCollection>
 <t n="ui/after.png" r="0,0,1,1"/>
 )";
+
+// A texture rounded up to powers of two, as drivers without non-power-of-two support make them.
+class PaddedTexture : public video::ITexture {
+public:
+  explicit PaddedTexture(dimension2d<u32> image) : image(image) {}
+  void* lock(bool) override { return nullptr; }
+  void unlock() override {}
+  dimension2d<u32> getImageSize() const override { return image; }
+  dimension2d<u32> getSize() const override { return dimension2d<u32>(roundUp(image.width), roundUp(image.height)); }
+  u32 getDriverType() const override { return video::EDT_NULL; }
+  video::ColorFormat getColorFormat() const override { return video::ECF_A8R8G8B8; }
+  u32 getPitch() const override { return 0; }
+  void rebuildMipMaps() override {}
+  video::CImage* getImage() const override { return nullptr; }
+  void dropImage() override {}
+
+private:
+  static u32 roundUp(u32 n) {
+    u32 p = 1;
+    while (p < n) p <<= 1;
+    return p;
+  }
+  dimension2d<u32> image;
+};
+
+class PaddingDriver : public CRecordingVideoDriver {
+public:
+  video::ITexture* createTextureFromImage(video::CImage* image) override {
+    return image ? new PaddedTexture(image->getSize()) : nullptr;
+  }
+};
 
 class AtlasAndFontContentTest : public ::testing::Test {
 protected:
@@ -163,6 +195,29 @@ TEST_F(AtlasAndFontContentTest, CollectionsLoadAnewButTheCacheKeepsTheFirstFrame
   ASSERT_NE(file, nullptr);
   expectRect(file->getTextureRect(), 0.0f, 0.0f, 1.0f, 1.0f);
   file->drop();
+}
+
+TEST_F(AtlasAndFontContentTest, RectanglesAreDividedByTheImageSizeNotThePaddedTextureSize) {
+  delete bed;
+  driver->drop();
+  driver = new PaddingDriver();
+  bed = new ContentBed(driver, EngineServices::get()->getNodeFactory());
+  makePng("atlases/pages/one.png", 100, 50);
+  makePng("atlases/pages/two.png", 32, 64);
+  makePng("plain.png", 300, 200);
+  bed->write("atlases/Common.xml", kCollection);
+
+  CAtlasTextureCollection* collection = loadCollection("atlases/Common.xml");
+  ASSERT_NE(collection, nullptr);
+  ASSERT_GE(collection->getAtlasTextureCount(), 1u);
+  expectRect(collection->getAtlasTexture(0)->getTextureRect(), 0.0f, 0.0f, 0.64f, 0.64f);
+  collection->drop();
+
+  // A plain image covers its share of the padded texture: 300 x 200 in 512 x 256.
+  SAtlasTexture* plain = frame("plain.png");
+  ASSERT_NE(plain, nullptr);
+  expectRect(plain->getTextureRect(), 0.0f, 0.0f, 0.5859375f, 0.78125f);
+  plain->drop();
 }
 
 TEST_F(AtlasAndFontContentTest, PlainImagesAreWholePageFrames) {
