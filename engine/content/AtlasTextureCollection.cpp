@@ -55,6 +55,8 @@ void CAtlasTextureCollection::clearPages() {
 void CAtlasTextureCollection::readFromXml(io::IXMLReader* reader, CContentManager* manager) {
   imageRecords.clear();
   pageFiles.clear();
+  // The page textures follow the page names index for index.
+  clearPages();
   if (!reader || !manager || !getContentKey().getOwner()) return;
 
   static const stringw kF(u"f");
