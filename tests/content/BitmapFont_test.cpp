@@ -6,7 +6,6 @@
 #include <string>
 
 #include "engine/content/AtlasTexture.h"
-#include "tests/support/FakeContentManager.h"
 #include "tests/support/FileTestSupport.h"
 #include "tests/ui/UITestSupport.h"
 
@@ -48,7 +47,7 @@ protected:
     page->drop();
   }
 
-  test::FakeContentManager manager;
+  test::UIContent manager;
   test::PageTexture* page = nullptr;
   scene::SAtlasTexture* frame = nullptr;
   CBitmapFont* font = nullptr;
@@ -86,7 +85,7 @@ TEST_F(BitmapFontTest, PagesComeThroughTheManagerRelativeToTheFontFile) {
   EXPECT_EQ(font->getPage(0), frame);
   // The driver texture no longer keeps its image: glyphs never read pixels.
   EXPECT_EQ(frame->getDriverTexture()->getImage(), nullptr);
-  EXPECT_EQ(manager.getSearchPathDepth(), 1u);
+  EXPECT_EQ(manager.get()->getSearchPathCount(), 1u);
 }
 
 TEST_F(BitmapFontTest, MissingCharactersUseTheSpaceGlyph) {

@@ -64,7 +64,7 @@ protected:
 
   void attach() { button->setSceneManager(manager, nullptr); }
 
-  test::FakeContentManager manager_;
+  test::UIContent manager_;
   test::PageTexture* page = nullptr;
   SAtlasTexture* frame = nullptr;
   SAtlasTexture* other = nullptr;
@@ -117,7 +117,7 @@ TEST_F(ButtonNodeTest, SerialisesOnlyWhatItHolds) {
 
   button->setText(u"Go");
   button->setImage(frame);
-  CPropertyCollection written(&manager_);
+  CPropertyCollection written(manager_.get());
   button->serialize(written);
   EXPECT_EQ(test::narrow(written.getStringW("Text")), "Go");
   EXPECT_EQ(test::narrow(written.getStringW("Image")), "play.png");

@@ -63,7 +63,7 @@ protected:
     page->drop();
   }
 
-  test::FakeContentManager manager;
+  test::UIContent manager;
   test::PageTexture* page = nullptr;
   SAtlasTexture* frame = nullptr;
   CSpriteNode* sprite = nullptr;
@@ -231,7 +231,7 @@ TEST_F(SpriteNodeTest, WritesOnlyWhatDiffersFromTheDefaults) {
   sprite->setImageStretchY(ImageStretch::Clip);
   sprite->setFlipY(true);
   sprite->setAtlasTexture(frame);
-  CPropertyCollection written(&manager);
+  CPropertyCollection written(manager.get());
   sprite->serialize(written);
   EXPECT_FALSE(written.hasProperty("ImageStretchX"));
   EXPECT_EQ(written.getInt("ImageStretchY"), 3);

@@ -73,7 +73,7 @@ protected:
   }
 
   content::CDictionary* dictionary = nullptr;
-  test::FakeContentManager manager;
+  test::UIContent manager;
   test::PageTexture* page = nullptr;
   content::CBitmapFont* font = nullptr;
   CTextNode* node = nullptr;

@@ -35,7 +35,7 @@ protected:
     page = test::makePage(64, 16);
     test::addFrame(manager, u"fonts/page.png", page, rectf(0.0f, 0.0f, 1.0f, 1.0f));
     font = test::readFont(manager, kFont);
-    manager.addContent(u"fonts/test.qfnt", font);
+    manager.get()->addToCache(font);
     node = new CTextNode(nullptr, nullptr, nullptr);
   }
 
@@ -47,7 +47,7 @@ protected:
   }
 
   content::CDictionary* dictionary = nullptr;
-  test::FakeContentManager manager;
+  test::UIContent manager;
   test::PageTexture* page = nullptr;
   content::CBitmapFont* font = nullptr;
   CTextNode* node = nullptr;
@@ -142,7 +142,7 @@ TEST_F(TextNodeTest, PropertiesRoundTripAndTextIsLaidOutLast) {
   node->setTextHAlign(TextAlign::Center);
   node->setWordWrap(true);
   node->setText(u"  ab ");
-  CPropertyCollection written(&manager);
+  CPropertyCollection written(manager.get());
   node->serialize(written);
   EXPECT_EQ(test::narrow(written.getStringW("Font")), "fonts/test.qfnt");
   EXPECT_FALSE(written.hasProperty("TextVAlign"));
@@ -184,7 +184,7 @@ TEST_F(TextNodeTest, CloneCopiesTheDisplayTextWithoutExpandingAgain) {
 }
 
 TEST_F(TextNodeTest, FontFromFileUsesTheNodesContentManager) {
-  const ContentKey key(&manager, u"scenes/menu.qscn");
+  const ContentKey key(manager.get(), u"scenes/menu.qscn");
   CTextNode* loaded = new CTextNode(&key, nullptr, nullptr);
   loaded->setFontFromFile(u"fonts/test.qfnt");
   EXPECT_EQ(loaded->getFont(), font);
