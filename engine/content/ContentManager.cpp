@@ -67,12 +67,13 @@ QUARL_END_EVENT_MAP()
 IContentObject* CContentManager::getContent(ContentType type, const stringw& path, bool relativeToSearchPath) {
   if (path.empty()) return nullptr;
 
-  // A join with the empty bottom entry changes nothing: skip it so a cache hit copies no text.
-  stringw joined;
-  const bool join = relativeToSearchPath && !getTopSearchPath().empty();
-  if (join) joined = getAbsolutePath(path);
-  const stringw& fullPath = join ? joined : path;
+  // A join with the empty bottom entry changes nothing: skip it so a cache hit builds no text
+  // (even an empty string owns a buffer).
+  if (relativeToSearchPath && !getTopSearchPath().empty()) return getResolvedContent(type, getAbsolutePath(path));
+  return getResolvedContent(type, path);
+}
 
+IContentObject* CContentManager::getResolvedContent(ContentType type, const stringw& fullPath) {
   const ContentKey key(this, fullPath);
   if (IContentObject* cached = findCached(type, key)) return applyReturnRule(cached, true);
 

@@ -102,6 +102,8 @@ protected:
   virtual bool onVideoDriverCreated(CEventVideoDriverCreated* event);
 
 private:
+  // getContent after the search path was applied.
+  IContentObject* getResolvedContent(ContentType type, const stringw& fullPath);
   IContentObject* loadWithProcessor(ContentType type, const ContentKey& key, io::IReadFile* file);
   // Hands out a loaded or cached object by its flags.
   IContentObject* applyReturnRule(IContentObject* object, bool fromCache);

@@ -149,4 +149,106 @@ struct ContentBed : ContentFolder {
   }
 };
 
+// An atlas frame with nothing but its key, for content values that step through frames.
+class CTestAtlasTexture : public IAtlasTexture {
+public:
+  CTestAtlasTexture(const ContentKey& key, u32 flags) : IAtlasTexture(key, flags) {}
+  IContentObject* cloneContent() override { return new CTestAtlasTexture(getContentKey(), getContentFlags()); }
+};
+
+// Reads prepared files "flags=N" (and "plain" for an object that is no atlas frame under the
+// atlas code) into objects of its type.
+class CPreparedProcessor : public content::IContentProcessor {
+public:
+  explicit CPreparedProcessor(ContentType type) : type(type) {}
+  ContentType getContentType() const override { return type; }
+  IContentObject* load(content::CContentManager*, io::IReadFile* file, const ContentKey& key) override {
+    const std::string text = readAll(file);
+    const size_t at = text.find("flags=");
+    const u32 flags = at == std::string::npos ? 0 : static_cast<u32>(std::stoul(text.substr(at + 6)));
+    if (type == ContentTypes::AtlasTexture && text.find("plain") == std::string::npos)
+      return new CTestAtlasTexture(key, flags);
+    return new CTestContent(type, key, flags, text);
+  }
+  bool save(content::CContentManager*, IContentObject*, io::IWriteFile*, void*) override { return false; }
+
+private:
+  ContentType type;
+};
+
+namespace detail {
+// Made before the manager that uses them: a private folder mounted in a file system (so no
+// working directory changes) and processors for fonts, sounds and atlas frames.
+struct PreparedContentServices {
+  TempDir dir;
+  io::IFileSystem* files;
+  content::CContentProcessorsManager* registry;
+  PreparedContentServices()
+      : files(io::createFileSystem(nullptr)),
+        registry(new content::CContentProcessorsManager(nullptr, nullptr, files, nullptr)) {
+    EXPECT_NE(files->addFileArchive(wide(dir.path())), nullptr);
+    for (ContentType type : {ContentTypes::Font, ContentTypes::Sound, ContentTypes::AtlasTexture}) {
+      CPreparedProcessor* processor = new CPreparedProcessor(type);
+      registry->registerProcessor(processor);
+      processor->drop();
+    }
+  }
+  ~PreparedContentServices() {
+    registry->drop();
+    files->drop();
+  }
+  PreparedContentServices(const PreparedContentServices&) = delete;
+  PreparedContentServices& operator=(const PreparedContentServices&) = delete;
+};
+}  // namespace detail
+
+// The real manager over content prepared by the test as small files, recording every request.
+class CRecordingContentManager : private detail::PreparedContentServices, public content::CContentManager {
+public:
+  struct Load {
+    ContentType type;
+    stringw path;  // as the caller gave it
+    bool relative;
+    stringw resolved;  // the path looked up
+    bool found;
+  };
+
+  CRecordingContentManager() : CContentManager(nullptr, files, registry) {}
+
+  // Writes the object's file and loads it once (unrecorded); the cached object, owned by the
+  // cache (no reference for the caller).
+  IContentObject* addObject(ContentType type, const stringw& path, u32 flags = ContentFlags::Shared) {
+    std::string text = "flags=" + std::to_string(flags);
+    if (type == ContentTypes::AtlasTexture) text += " plain";
+    return prepare(type, path, text);
+  }
+  IAtlasTexture* addAtlasTexture(const stringw& path, u32 flags = ContentFlags::Shared) {
+    return static_cast<IAtlasTexture*>(prepare(ContentTypes::AtlasTexture, path, "flags=" + std::to_string(flags)));
+  }
+
+  IContentObject* getContent(ContentType type, const stringw& path, bool relative) override {
+    Load load{type, path, relative, stringw(), false};
+    if (!path.empty()) load.resolved = relative ? getAbsolutePath(path) : path;
+    IContentObject* result = CContentManager::getContent(type, path, relative);
+    load.found = result != nullptr;
+    loads.push_back(load);
+    return result;
+  }
+
+  u32 getSearchPathDepth() const { return getSearchPathCount(); }
+  const std::vector<Load>& getLoads() const { return loads; }
+  void clearRecord() { loads.clear(); }
+
+private:
+  IContentObject* prepare(ContentType type, const stringw& path, const std::string& text) {
+    const std::filesystem::path full = std::filesystem::path(dir.path()) / narrow(path);
+    std::filesystem::create_directories(full.parent_path());
+    EXPECT_TRUE(writeFileBytes(full.string(), text));
+    if (IContentObject* loaded = CContentManager::getContent(type, path, false)) loaded->drop();
+    return findCached(type, ContentKey(this, path));
+  }
+
+  std::vector<Load> loads;
+};
+
 }  // namespace quarl::test
