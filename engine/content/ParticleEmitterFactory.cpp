@@ -1,8 +1,7 @@
-// The emitter factory and its place in the engine services.
+// The emitter factory.
 #include "engine/content/ParticleEmitterFactory.h"
 
 #include "engine/content/ParticleEmitter.h"
-#include "engine/core/EngineServices.h"
 
 namespace quarl::content {
 
@@ -12,8 +11,6 @@ template <typename T>
 CBaseEmitter* createEmitterOf(const ContentKey& key) {
   return new T(key);
 }
-
-CParticleEmitterFactory* createEmitterFactory() { return new CParticleEmitterFactory(); }
 
 }  // namespace
 
@@ -34,7 +31,5 @@ CBaseEmitter* CParticleEmitterFactory::createEmitter(const stringw& typeName, co
   if (it.atEnd() || !it->getValue()) return nullptr;
   return it->getValue()(key);
 }
-
-void installParticleServices() { EngineServices::installCreator<CParticleEmitterFactory>(&createEmitterFactory); }
 
 }  // namespace quarl::content

@@ -34,7 +34,4 @@ private:
   map<stringw, EmitterCreator> creators;
 };
 
-// Installs the emitter factory's creator into the engine services.
-void installParticleServices();
-
 }  // namespace quarl::content

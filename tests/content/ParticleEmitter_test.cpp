@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/content/ParticleEmitterFactory.h"
+#include "engine/content/ParticleProcessors.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/IXMLReader.h"
 #include "engine/core/PropertyDataTypes.h"
