@@ -18,6 +18,7 @@
 #include "engine/core/TaskScheduler.h"
 #include "engine/scene/SceneNode.h"
 #include "tests/content/ContentTestSupport.h"
+#include "tests/support/FakeContentManager.h"
 #include "tests/support/RecordingVideoDriver.h"
 
 namespace quarl::scene {
@@ -567,6 +568,26 @@ TEST(ParticleNodeContent, EmitterFilesAreNamedByTheirRelativePath) {
   bed.manager->popSearchPath();
   EXPECT_EQ(node->getEmitterName(), stringw(u"scenes/fx/smoke.pemt"));
   node->drop();
+}
+
+TEST(ParticleNodeContent, AnEmitterNotInTheCacheIsLoadedRelativeToTheSearchPath) {
+  test::FakeContentManager manager;
+  CPointEmitter* prototype = new CPointEmitter(ContentKey(&manager, stringw(u"scenes/fx/rain.pemt")));
+  prototype->setPPSRange(vector2df(3, 3));
+  manager.addContent(u"scenes/fx/rain.pemt", prototype);
+  const ContentKey key(&manager, stringw(u"scenes/Menu.qscn"));
+  CParticleSystemNode* node = new CParticleSystemNode(&key, nullptr, nullptr);
+  manager.pushSearchPath(u"scenes/Menu.qscn");
+  node->setEmitterName(u"fx/rain.pemt");
+  ASSERT_NE(node->getEmitter(), nullptr);
+  EXPECT_NE(node->getEmitter(), prototype);
+  EXPECT_EQ(node->getEmitter()->getPPSRange(), vector2df(3, 3));
+  ASSERT_EQ(manager.getLoads().size(), 1u);
+  EXPECT_TRUE(manager.getLoads()[0].relative);
+  EXPECT_EQ(manager.getLoads()[0].resolved, stringw(u"scenes/fx/rain.pemt"));
+  EXPECT_EQ(node->getEmitterName(), stringw(u"fx/rain.pemt"));
+  node->drop();
+  prototype->drop();
 }
 
 }  // namespace
