@@ -310,6 +310,9 @@ private:
         ++elements;
         if (!node.empty) open.push_back(&node);
       } else if (node.type == io::EXN_ELEMENT_END) {
+        // The reader repeats the last node when only blanks follow it: the root's end tag can
+        // come twice.
+        if (open.empty() && elements > 0 && node.name == doc.root) continue;
         if (open.empty()) {
           report(doc.path, node.line, "closing tag </" + node.name + "> without an opening tag");
         } else if (open.back()->name != node.name) {
