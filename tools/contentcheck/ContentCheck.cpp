@@ -142,13 +142,17 @@ bool loadDocument(const std::string& root, const std::string& relative, Document
     if (node.type == io::EXN_ELEMENT || node.type == io::EXN_ELEMENT_END) {
       const bool end = node.type == io::EXN_ELEMENT_END;
       const std::u16string name(reader->getNodeName().c_str(), reader->getNodeName().size());
-      for (std::size_t k = nextTag; k < tags.size(); ++k) {
+      bool found = false;
+      for (std::size_t k = nextTag; k < tags.size() && !found; ++k) {
         if (tags[k].end == end && tags[k].name == name) {
           node.line = lastLine = tags[k].line;
           nextTag = k + 1;
-          break;
+          found = true;
         }
       }
+      // The reader hands out its last node once more when only blanks follow it; that node
+      // stands for no tag of the text.
+      if (!found) continue;
     }
     if (node.type == io::EXN_ELEMENT) {
       node.empty = reader->isEmptyElement();
@@ -310,9 +314,6 @@ private:
         ++elements;
         if (!node.empty) open.push_back(&node);
       } else if (node.type == io::EXN_ELEMENT_END) {
-        // The reader repeats the last node when only blanks follow it: the root's end tag can
-        // come twice.
-        if (open.empty() && elements > 0 && node.name == doc.root) continue;
         if (open.empty()) {
           report(doc.path, node.line, "closing tag </" + node.name + "> without an opening tag");
         } else if (open.back()->name != node.name) {
