@@ -1,0 +1,112 @@
+// Typed reads of configuration values, with the wrong-type rule in one place.
+#include "game/app/ConfigurationReader_internal.h"
+
+#include "engine/core/Logger.h"
+#include "engine/core/PropertyData.h"
+#include "engine/core/PropertyDataTypes.h"
+
+using namespace quarl;
+
+namespace game {
+
+namespace {
+
+const char* expectedTypeName(s32 typeId) {
+  switch (typeId) {
+    case EPDT_INT: return "int";
+    case EPDT_FLOAT: return "float";
+    case EPDT_BOOL: return "bool";
+    case EPDT_VECTOR2D: return "vector2d";
+    case EPDT_VECTOR3D: return "vector3d";
+    case EPDT_STRINGW_ARRAY: return "stringwArray";
+    default: return "?";
+  }
+}
+
+}  // namespace
+
+s32 ConfigurationReader::find(const char* key) const { return collection.findIndex(stringc(key)); }
+
+const IPropertyData* ConfigurationReader::typed(s32 index, const char* key, s32 typeId) const {
+  const PropertyHolder holder = collection.getAt(static_cast<u32>(index));
+  // isKindOf also accepts 0, which no configuration type asks for.
+  if (!holder.isNull() && holder->getTypeId() == typeId) return holder.get();
+  stringc text("Configuration value ");
+  text += key;
+  text += " is ";
+  text += holder.isNull() ? stringc("of an unknown type") : stringc("a ") + stringc(holder->getTypeName());
+  text += ", not a ";
+  text += expectedTypeName(typeId);
+  text += ": taken as zero";
+  CLogger::getInstance()->log(text, ELL_WARNING);
+  return nullptr;
+}
+
+void ConfigurationReader::readInt(const char* key, s32& value) const {
+  const s32 index = find(key);
+  if (index < 0) return;
+  const IPropertyData* data = typed(index, key, EPDT_INT);
+  value = data ? static_cast<const CPropertyDataInt*>(data)->getValue() : 0;
+}
+
+void ConfigurationReader::readFloat(const char* key, f32& value) const {
+  const s32 index = find(key);
+  if (index < 0) return;
+  const IPropertyData* data = typed(index, key, EPDT_FLOAT);
+  value = data ? static_cast<const CPropertyDataFloat*>(data)->getValue() : 0.0f;
+}
+
+void ConfigurationReader::readBool(const char* key, bool& value) const {
+  const s32 index = find(key);
+  if (index < 0) return;
+  const IPropertyData* data = typed(index, key, EPDT_BOOL);
+  value = data ? static_cast<const CPropertyDataBool*>(data)->getValue() : false;
+}
+
+void ConfigurationReader::readVector2d(const char* key, vector2df& value) const {
+  const s32 index = find(key);
+  if (index < 0) return;
+  const IPropertyData* data = typed(index, key, EPDT_VECTOR2D);
+  value = data ? static_cast<const CPropertyDataVector2d*>(data)->getValue() : vector2df();
+}
+
+void ConfigurationReader::readVector3d(const char* key, vector3df& value) const {
+  const s32 index = find(key);
+  if (index < 0) return;
+  const IPropertyData* data = typed(index, key, EPDT_VECTOR3D);
+  value = data ? static_cast<const CPropertyDataVector3d*>(data)->getValue() : vector3df();
+}
+
+void ConfigurationReader::readStringW(const char* key, stringw& value) const {
+  const s32 index = find(key);
+  if (index < 0) return;
+  value = propertyAsStringW(collection.getAt(static_cast<u32>(index)));
+}
+
+void ConfigurationReader::readTextList(const char* key, array<stringc>& list) const {
+  const s32 index = find(key);
+  if (index < 0) return;
+  list = splitString(propertyAsString(collection.getAt(static_cast<u32>(index))), ';');
+}
+
+void ConfigurationReader::readNameList(const char* key, array<NameId>& list) const {
+  const s32 index = find(key);
+  if (index < 0) return;
+  list.clear();
+  for (stringc& piece : splitString(propertyAsString(collection.getAt(static_cast<u32>(index))), ';')) {
+    piece.trim();
+    if (!piece.empty()) list.push_back(NameId(piece));
+  }
+}
+
+void ConfigurationReader::appendTextArray(const char* key, array<stringc>& list) const {
+  const s32 index = find(key);
+  if (index < 0) return;
+  const IPropertyData* data = typed(index, key, EPDT_STRINGW_ARRAY);
+  if (!data) return;
+  for (const stringw& entry : static_cast<const CPropertyDataStringWArray*>(data)->getValue()) {
+    list.push_back(stringc(entry));
+  }
+}
+
+}  // namespace game

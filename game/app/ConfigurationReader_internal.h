@@ -1,0 +1,42 @@
+// Taking typed values out of a configuration file's property collection. A key that is absent
+// leaves the value as it is; a key of the wrong element type gives the type's zero value,
+// which stored files rely on, and a warning so that content mistakes show.
+#pragma once
+
+#include "engine/core/Array.h"
+#include "engine/core/NameRegistry.h"
+#include "engine/core/PropertyCollection.h"
+#include "engine/core/String.h"
+#include "engine/core/Types.h"
+#include "engine/core/Vector.h"
+
+namespace game {
+
+class ConfigurationReader {
+public:
+  explicit ConfigurationReader(const quarl::CPropertyCollection& collection) : collection(collection) {}
+
+  void readInt(const char* key, quarl::s32& value) const;
+  void readFloat(const char* key, quarl::f32& value) const;
+  void readBool(const char* key, bool& value) const;
+  void readVector2d(const char* key, quarl::vector2df& value) const;
+  void readVector3d(const char* key, quarl::vector3df& value) const;
+  // The value's wide text, whatever its type.
+  void readStringW(const char* key, quarl::stringw& value) const;
+  // The value's text, whatever its type, split at every ';'; empty pieces are kept.
+  void readTextList(const char* key, quarl::array<quarl::stringc>& list) const;
+  // As readTextList, but each piece trimmed of blanks, tabs and line breaks, and empty ones dropped.
+  void readNameList(const char* key, quarl::array<quarl::NameId>& list) const;
+  // Appends the entries of a list value, each narrowed to 8 bits; other types add nothing.
+  void appendTextArray(const char* key, quarl::array<quarl::stringc>& list) const;
+
+private:
+  // The entry's index, -1 when absent.
+  quarl::s32 find(const char* key) const;
+  // The value when it is of the expected type; null (after a warning) when it is not.
+  const quarl::IPropertyData* typed(quarl::s32 index, const char* key, quarl::s32 typeId) const;
+
+  const quarl::CPropertyCollection& collection;
+};
+
+}  // namespace game

@@ -1,0 +1,58 @@
+// A level's objectives as its configuration file lists them. The objective kinds live with the
+// level's rules, above this library: they install one creator here that turns an "Objective"
+// element into an objective, and until one is installed the list reads nothing.
+#pragma once
+
+#include "engine/core/Array.h"
+#include "engine/core/IXMLReader.h"
+#include "engine/core/ReferenceCounted.h"
+#include "engine/core/String.h"
+#include "engine/core/Types.h"
+
+namespace game {
+
+class GMainGameScene;
+
+// One goal of a level, asked about by the task panel and the level's end test.
+class ILevelObjective : public virtual quarl::IReferenceCounted {
+public:
+  // Met now; not latched, so a goal can be lost again.
+  virtual bool isCompleted(GMainGameScene* scene) = 0;
+  virtual quarl::stringw getText() = 0;
+  // The current value, " / " and the target.
+  virtual quarl::stringw getProgressText(GMainGameScene* scene) = 0;
+  virtual quarl::stringw getShortText() = 0;
+};
+
+// Makes the objective that the element the reader stands on describes ("Type" selects the
+// kind, which reads its own attributes); null for a type it does not know. The result holds
+// one reference, which the list takes over.
+using LevelObjectiveCreator = ILevelObjective* (*)(const quarl::stringw& type, quarl::io::IXMLReader& reader);
+
+class GLevelObjectives : public virtual quarl::IReferenceCounted {
+public:
+  GLevelObjectives() {}
+  ~GLevelObjectives() override;
+
+  GLevelObjectives(const GLevelObjectives&) = delete;
+  GLevelObjectives& operator=(const GLevelObjectives&) = delete;
+
+  // Process-wide; null stops later loads from making objectives.
+  static void installCreator(LevelObjectiveCreator creator);
+
+  // Releases the objectives held, then reads the "Objective" elements up to the end of the
+  // "Objectives" element the reader stands on, in file order. An element written empty holds
+  // nothing and reads nothing further. Does nothing for a null reader.
+  void load(quarl::io::IXMLReader* reader);
+  void clear();
+
+  quarl::u32 size() const { return objectives.size(); }
+  // Not grabbed; null past the end.
+  ILevelObjective* at(quarl::u32 index) const { return index < objectives.size() ? objectives[index] : nullptr; }
+
+private:
+  // One reference each.
+  quarl::array<ILevelObjective*> objectives;
+};
+
+}  // namespace game
