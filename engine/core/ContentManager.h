@@ -36,8 +36,9 @@ public:
   // A file's path goes on top while that file loads or saves, so paths inside it are relative
   // to its folder.
   virtual void pushSearchPath(const stringw& path) = 0;
-  // The bottom entry (the empty path) is never popped.
-  virtual void popSearchPath() = 0;
+  // Answers the removed path. The bottom entry (the empty path) is never popped: the answer is
+  // then empty.
+  virtual stringw popSearchPath() = 0;
 };
 
 // Numbered frames of an animation: "sprites/walk0003.png" is frame 3 with prefix

@@ -1,6 +1,6 @@
 // Content-carrying property values (nested properties, font, sound, atlas texture) against the
-// in-memory content manager: loading relative to the search path, writing relative paths,
-// sharing, cloning, and stepping atlas frames. Also the frame-name rule and the fake itself.
+// real content manager over small prepared files: loading relative to the search path, writing relative paths,
+// sharing, cloning, and stepping atlas frames. Also the frame-name rule and the path rules of the search path.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,10 +16,10 @@
 #include "engine/platform/VirtualFile.h"
 #include "engine/platform/XMLReader.h"
 #include "engine/platform/XMLWriter.h"
-#include "tests/support/FakeContentManager.h"
+#include "tests/content/ContentTestSupport.h"
 
 using namespace quarl;
-using quarl::test::FakeContentManager;
+using quarl::test::CRecordingContentManager;
 
 namespace {
 
@@ -89,7 +89,7 @@ protected:
     return atlas ? atlas->getFrameNumber() : -100;
   }
 
-  FakeContentManager manager;
+  CRecordingContentManager manager;
 };
 
 }  // namespace
@@ -127,7 +127,7 @@ TEST(FrameName, SplitsPathIntoPrefixFrameAndSuffix) {
 }
 
 TEST(FrameName, AtlasTextureTakesItsFrameFieldsFromItsKey) {
-  FakeContentManager manager;
+  CRecordingContentManager manager;
   IAtlasTexture* atlas = manager.addAtlasTexture(stringw(u"sprites/walk0003.png"));
   EXPECT_EQ(atlas->getFrameNumber(), 3);
   EXPECT_EQ(utf8(atlas->getFramePrefix()), "sprites/walk");
@@ -135,9 +135,9 @@ TEST(FrameName, AtlasTextureTakesItsFrameFieldsFromItsKey) {
   EXPECT_EQ(atlas->getContentType(), fourcc('a', 't', 'e', 'x'));
 }
 
-// --- the fake content manager ---
+// --- paths against the search path ---
 
-TEST(FakeContentManager, ResolvesPathsAgainstTheSearchPathLikeThePathUtilities) {
+TEST(SearchPath, ResolvesPathsAgainstTheTopEntrysFolder) {
   const char* const cases[][3] = {
       // base, path, resolved
       {"scenes/menu/main.xml", "../fonts/a.xml", "scenes/fonts/a.xml"},
@@ -151,11 +151,13 @@ TEST(FakeContentManager, ResolvesPathsAgainstTheSearchPathLikeThePathUtilities) 
       {"main.xml", "a.png", "a.png"},  // a base without a folder
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(utf8(FakeContentManager::resolvePath(wide(c[0]), wide(c[1]))), c[2]) << c[0] << " + " << c[1];
+    CRecordingContentManager manager;
+    manager.pushSearchPath(wide(c[0]));
+    EXPECT_EQ(utf8(manager.getAbsolutePath(wide(c[1]))), c[2]) << c[0] << " + " << c[1];
   }
 }
 
-TEST(FakeContentManager, WritesPathsRelativeToTheSearchPathLikeThePathUtilities) {
+TEST(SearchPath, WritesPathsRelativeToTheTopEntrysFolder) {
   const char* const cases[][3] = {
       // base, path, relative
       {"scenes/menu/main.xml", "scenes/fonts/a.xml", "../fonts/a.xml"},
@@ -167,54 +169,18 @@ TEST(FakeContentManager, WritesPathsRelativeToTheSearchPathLikeThePathUtilities)
       {"C:/a/b.xml", "D:/c.xml", "D:/c.xml"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(utf8(FakeContentManager::relativePath(wide(c[0]), wide(c[1]))), c[2]) << c[0] << " + " << c[1];
+    CRecordingContentManager manager;
+    manager.pushSearchPath(wide(c[0]));
+    stringw out;
+    manager.makeRelativePath(out, wide(c[1]));
+    EXPECT_EQ(utf8(out), c[2]) << c[0] << " + " << c[1];
   }
-}
-
-TEST(FakeContentManager, HandsOutSharedObjectsAndClonesOfPrototypes) {
-  FakeContentManager manager;
-  IContentObject* shared = manager.addObject(ContentTypes::Font, stringw(u"a.fnt"), ContentFlags::Shared);
-  IContentObject* prototype = manager.addObject(ContentTypes::Font, stringw(u"b.fnt"), 0);
-
-  IContentObject* first = manager.getContent(ContentTypes::Font, stringw(u"a.fnt"), false);
-  EXPECT_EQ(first, shared);
-  EXPECT_EQ(shared->getReferenceCount(), 2);
-  first->drop();
-
-  IContentObject* copy = manager.getContent(ContentTypes::Font, stringw(u"b.fnt"), false);
-  ASSERT_NE(copy, nullptr);
-  EXPECT_NE(copy, prototype);
-  EXPECT_EQ(copy->getContentKey().getNameId(), prototype->getContentKey().getNameId());
-  copy->drop();
-
-  EXPECT_EQ(manager.getContent(ContentTypes::Sound, stringw(u"a.fnt"), false), nullptr);  // another type
-  EXPECT_EQ(manager.getContent(ContentTypes::Font, stringw(), false), nullptr);
-  EXPECT_EQ(manager.getContent(ContentTypes::Font, stringw(u"c.fnt"), false), nullptr);
-  ASSERT_EQ(manager.getLoads().size(), 5u);
-  EXPECT_FALSE(manager.getLoads()[2].found);
-}
-
-TEST(FakeContentManager, SearchPathStackKeepsItsEmptyBottomEntry) {
-  FakeContentManager manager;
-  manager.addObject(ContentTypes::Font, stringw(u"scenes/fonts/a.fnt"));
-  manager.pushSearchPath(stringw(u"scenes/menu/main.qscn"));
-  IContentObject* font = manager.getContent(ContentTypes::Font, stringw(u"../fonts/a.fnt"), true);
-  ASSERT_NE(font, nullptr);
-  font->drop();
-  EXPECT_EQ(utf8(manager.getLoads()[0].resolved), "scenes/fonts/a.fnt");
-
-  manager.popSearchPath();
-  manager.popSearchPath();
-  EXPECT_EQ(manager.getSearchPathDepth(), 1u);
-  EXPECT_TRUE(manager.getTopSearchPath().empty());
-  // Relative loads against the empty path take the path as it is.
-  EXPECT_EQ(manager.getContent(ContentTypes::Font, stringw(u"../fonts/a.fnt"), true), nullptr);
 }
 
 // --- kinds and the factory ---
 
 TEST(ContentKinds, FactoryMakesEmptyValuesThatRememberTheManager) {
-  FakeContentManager manager;
+  CRecordingContentManager manager;
   RefHolder<CPropertyDataFactory> factory(new CPropertyDataFactory());
   struct Case {
     const char16_t* typeName;
@@ -391,7 +357,7 @@ TEST_F(ContentValues, ValuesAreEqualOnlyWhenTheyHoldTheSameObject) {
 
 TEST_F(ContentValues, ClonesShareTheObjectAndFollowItsOwner) {
   IContentObject* font = manager.addObject(ContentTypes::Font, stringw(u"a.fnt"));
-  FakeContentManager other;
+  CRecordingContentManager other;
 
   PropertyHolder loaded(new CPropertyDataFont(&other));
   // A value built from an object takes the object's owner as its manager.

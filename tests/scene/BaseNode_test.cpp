@@ -6,7 +6,7 @@
 #include "engine/core/PropertyData.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/NodeState.h"
-#include "tests/support/FakeContentManager.h"
+#include "engine/content/ContentManager.h"
 
 using namespace quarl;
 using namespace quarl::scene;
@@ -86,7 +86,7 @@ std::vector<std::string> entryNames(const CPropertyCollection& collection) {
 }  // namespace
 
 TEST(BaseNode, FreshNodeHasTheDefaults) {
-  test::FakeContentManager manager;
+  content::CContentManager manager(nullptr, nullptr, nullptr);
   const ContentKey key(&manager, u"scenes/a.qscn");
   NodeRef node(new CBaseNode(&key, nullptr, nullptr));
 
@@ -349,7 +349,7 @@ TEST(BaseNode, DeserializeReadsPresentKeysAndSkipsTheDebugFlag) {
 }
 
 TEST(BaseNode, CloneCopiesFieldsChildrenAndStates) {
-  test::FakeContentManager manager;
+  content::CContentManager manager(nullptr, nullptr, nullptr);
   const ContentKey key(&manager, u"scenes/b.qscn");
   NodeRef source(new CProbeNode(&key, nullptr, nullptr));
   source->setName(NameId("root"));

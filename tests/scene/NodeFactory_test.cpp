@@ -6,7 +6,7 @@
 #include "engine/scene/Animator.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/NodeFactory.h"
-#include "tests/support/FakeContentManager.h"
+#include "engine/content/ContentManager.h"
 
 using namespace quarl;
 using namespace quarl::scene;
@@ -24,7 +24,7 @@ public:
 
 TEST(NodeFactory, CreatesRegisteredNodesByExactName) {
   RefHolder<CNodeFactory> factory(new CNodeFactory());
-  test::FakeContentManager manager;
+  content::CContentManager manager(nullptr, nullptr, nullptr);
   const ContentKey key(&manager, u"scenes/menu.qscn");
 
   CBaseNode* node = factory->createNode(u"BaseNode", &key);

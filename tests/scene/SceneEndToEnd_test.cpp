@@ -3,6 +3,7 @@
 // key-frame transitions over update events, drawn by the OpenGL driver on a real window (a
 // private Xvfb with Mesa), and a control pressed with a mouse click sent through the device.
 #include <GL/gl.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,9 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/ContentManager.h"
+#include "engine/content/ContentProcessorsManager.h"
 #include "engine/core/Events.h"
 #include "engine/core/TaskScheduler.h"
 #include "engine/platform/DiskFile.h"
+#include "engine/platform/FileSystem.h"
 #include "engine/platform/os/Window.h"
 #include "engine/platform/QuarlDeviceStub.h"
 #include "engine/scene/ControlNode.h"
@@ -24,7 +28,7 @@
 #include "engine/video/QuadBatch.h"
 #include "engine/video/opengl/GLDriver.h"
 #include "tests/platform/os/XSession.h"
-#include "tests/support/FakeContentManager.h"
+#include "tests/support/FileTestSupport.h"
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -82,38 +86,6 @@ public:
 
 private:
   video::SMaterial material;
-};
-
-// Scene files from a folder on disk, cached as prototypes and handed out as clones, the way the
-// real content manager treats plain scenes.
-class SceneFolderContent : public test::FakeContentManager {
-public:
-  SceneFolderContent(std::string root, CNodeFactory* factory) : root(std::move(root)), factory(factory) {}
-
-  IContentObject* getContent(ContentType type, const stringw& path, bool relative) override {
-    if (type != ContentTypes::SceneNode || path.empty()) return FakeContentManager::getContent(type, path, relative);
-    const stringw resolved = relative ? resolvePath(getTopSearchPath(), path) : path;
-    if (!loaded(resolved)) {
-      io::IReadFile* file = io::createReadFile(test::wide(root + "/") + resolved);
-      if (file) {
-        CBaseNode* node = loadSceneFile(file, this, resolved, factory);
-        file->drop();
-        if (node) {
-          addContent(resolved, node);
-          node->drop();
-          names.push_back(resolved);
-        }
-      }
-    }
-    return FakeContentManager::getContent(type, resolved, false);
-  }
-
-private:
-  bool loaded(const stringw& path) const { return names.linear_search(path) >= 0; }
-
-  std::string root;
-  CNodeFactory* factory;
-  array<stringw> names;
 };
 
 // A scene holding one full-screen background of the given tint whose state moves it from one
@@ -247,7 +219,12 @@ protected:
     installSceneServices();
     factory = new CNodeFactory();
     factory->registerNodeType(u"TestRectNode", &CNodeFactory::createNodeOf<RectNode>);
-    content = new SceneFolderContent(folder.path(), factory);
+    // Scene files load through the real manager, relative to the test's folder.
+    ASSERT_EQ(chdir(folder.path().c_str()), 0);
+    content::installContentServices();
+    fileSystem = io::createFileSystem(nullptr);
+    processors = new content::CContentProcessorsManager(driver, nullptr, fileSystem, factory);
+    content = new content::CContentManager(driver, fileSystem, processors);
 
     // Registered as the game registers its handlers: its scheduler and its first manager at 2.
     device = new CQuarlDeviceStub(parameters);
@@ -273,6 +250,8 @@ protected:
     }
     if (device) device->drop();
     if (content) content->drop();
+    if (processors) processors->drop();
+    if (fileSystem) fileSystem->drop();
     if (factory) factory->drop();
     if (driver) driver->drop();
     window.reset();
@@ -316,7 +295,10 @@ protected:
   std::unique_ptr<os::Window> window;
   video::IVideoDriver* driver = nullptr;
   CNodeFactory* factory = nullptr;
-  SceneFolderContent* content = nullptr;
+  test::WorkingDirectoryGuard workingDirectory;
+  io::IFileSystem* fileSystem = nullptr;
+  content::CContentProcessorsManager* processors = nullptr;
+  content::CContentManager* content = nullptr;
   CQuarlDeviceStub* device = nullptr;
   core::ITaskScheduler* scheduler = nullptr;
   CSceneManager* manager = nullptr;

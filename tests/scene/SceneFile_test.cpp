@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/content/ContentManager.h"
+#include "engine/content/ContentProcessorsManager.h"
 #include "engine/core/ContentManager.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/IXMLReader.h"
@@ -15,6 +17,7 @@
 #include "engine/core/Logger.h"
 #include "engine/core/PropertyCollection.h"
 #include "engine/core/PropertyData.h"
+#include "engine/platform/FileSystem.h"
 #include "engine/platform/MemoryFile.h"
 #include "engine/platform/VirtualFile.h"
 #include "engine/platform/XMLWriter.h"
@@ -27,7 +30,7 @@
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
-#include "tests/support/FakeContentManager.h"
+#include "tests/content/ContentTestSupport.h"
 
 using namespace quarl;
 using namespace quarl::scene;
@@ -85,30 +88,27 @@ size_t countOf(const std::string& text, const std::string& part) {
   return count;
 }
 
-// A content manager whose scene files are texts: a 'snod' request resolves the path against the
-// search-path stack and loads the text with loadSceneFile, as the scene processor does. Other
-// types come from the fake's prepared objects.
-class SceneTextManager : public test::FakeContentManager {
+// The real content manager over scene files the test writes into its working folder; it notes
+// every 'snod' path asked for, resolved.
+class SceneTextManager : public content::CContentManager {
 public:
-  void addScene(const stringw& path, std::string xml) { scenes.emplace_back(path, std::move(xml)); }
+  SceneTextManager(const test::ContentFolder& folder, io::IFileSystem* fileSystem,
+                   content::CContentProcessorsManager* processors)
+      : CContentManager(nullptr, fileSystem, processors), folder(folder) {}
+
+  void addScene(const stringw& path, const std::string& xml) { folder.write(test::narrow(path), xml); }
 
   IContentObject* getContent(ContentType type, const stringw& path, bool relative) override {
-    if (type == ContentTypes::SceneNode && !path.empty()) {
-      const stringw resolved = relative ? resolvePath(getTopSearchPath(), path) : path;
-      sceneRequests.push_back(resolved);
-      for (const auto& scene : scenes) {
-        if (scene.first == resolved) return loadText(scene.second, this, resolved);
-      }
-      return nullptr;
-    }
-    return FakeContentManager::getContent(type, path, relative);
+    if (type == ContentTypes::SceneNode && !path.empty()) sceneRequests.push_back(relative ? getAbsolutePath(path) : path);
+    return CContentManager::getContent(type, path, relative);
   }
 
-  // Every 'snod' path asked for, resolved.
+  u32 getSearchPathDepth() const { return getSearchPathCount(); }
+
   std::vector<stringw> sceneRequests;
 
 private:
-  std::vector<std::pair<stringw, std::string>> scenes;
+  const test::ContentFolder& folder;
 };
 
 // Counts error lines while it lives.
@@ -171,10 +171,22 @@ u32 chainDepth(CBaseNode* node) {
 
 class SceneFileTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { installSceneServices(); }
+  static void SetUpTestSuite() {
+    installSceneServices();
+    content::installContentServices();
+  }
 
-  SceneTextManager* manager = new SceneTextManager();
-  ~SceneFileTest() override { manager->drop(); }
+  ~SceneFileTest() override {
+    manager->drop();
+    processors->drop();
+    fileSystem->drop();
+  }
+
+  test::ContentFolder folder;
+  io::IFileSystem* fileSystem = io::createFileSystem(nullptr);
+  content::CContentProcessorsManager* processors =
+      new content::CContentProcessorsManager(nullptr, nullptr, fileSystem, EngineServices::get()->getNodeFactory());
+  SceneTextManager* manager = new SceneTextManager(folder, fileSystem, processors);
 };
 
 // --- round trips ---
@@ -461,8 +473,10 @@ TEST_F(SceneFileTest, StatesFirstOfANameWinsAndALaterStatesElementReplaces) {
 // --- content through the manager ---
 
 TEST_F(SceneFileTest, UsesLoadsAtlasCollectionsRelativeToTheFile) {
-  IContentObject* collection = manager->addObject(ContentTypes::AtlasTextureCollection, stringw(u"scenes/atlas/ui.xml"));
-  const s32 countBefore = collection->getReferenceCount();
+  test::CTestProcessor* atlases = new test::CTestProcessor(ContentTypes::AtlasTextureCollection, ContentFlags::NotCached);
+  processors->registerProcessor(atlases);
+  atlases->drop();
+  folder.write("scenes/atlas/ui.xml", "atlas");
   RefHolder<CBaseNode> root(loadText(
       "<SceneNode Type=\"BaseNode\">"
       "  <Uses><AtlasTextureCollection Value=\"atlas/ui.xml\"/><Other Value=\"x\"/></Uses>"
@@ -473,15 +487,8 @@ TEST_F(SceneFileTest, UsesLoadsAtlasCollectionsRelativeToTheFile) {
   ASSERT_NE(root.get(), nullptr);
   EXPECT_EQ(root->getChildCount(), 1u);
 
-  ASSERT_EQ(manager->getLoads().size(), 1u);
-  const auto& load = manager->getLoads()[0];
-  EXPECT_EQ(load.type, ContentTypes::AtlasTextureCollection);
-  EXPECT_EQ(load.path, stringw(u"atlas/ui.xml"));
-  EXPECT_TRUE(load.relative);
-  EXPECT_EQ(load.resolved, stringw(u"scenes/atlas/ui.xml"));
-  EXPECT_TRUE(load.found);
-  // Loaded only to be cached: the node keeps no reference.
-  EXPECT_EQ(collection->getReferenceCount(), countBefore);
+  // Read once, relative to the scene file's folder.
+  EXPECT_EQ(atlases->loads, std::vector<std::string>{"scenes/atlas/ui.xml"});
 }
 
 TEST_F(SceneFileTest, SubScenesResolveAgainstTheirOwnFilesFolder) {

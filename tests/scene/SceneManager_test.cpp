@@ -18,7 +18,7 @@
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/video/VideoDriver.h"
-#include "tests/support/FakeContentManager.h"
+#include "engine/content/ContentManager.h"
 #include "tests/support/RecordingVideoDriver.h"
 
 using namespace quarl;
@@ -245,7 +245,7 @@ protected:
   CQuarlDeviceStub* device;
   core::CTaskScheduler* scheduler;
   CSceneManager* manager;
-  test::FakeContentManager content;
+  content::CContentManager content{nullptr, nullptr, nullptr};
   const SMessageBoxHooks* previousHooks;
   // Released before the manager, which then releases what it still shows.
   std::vector<RefHolder<CBaseNode>> kept;

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "engine/content/ContentManager.h"
 #include "engine/core/ContentManager.h"
+#include "engine/core/EngineServices.h"
 #include "engine/core/Events.h"
 #include "engine/core/PropertyCollection.h"
 #include "engine/core/TaskScheduler.h"
@@ -19,7 +21,7 @@
 #include "engine/scene/PropertyAnimators.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneNode.h"
-#include "tests/support/FakeContentManager.h"
+#include "tests/content/ContentTestSupport.h"
 
 using namespace quarl;
 using namespace quarl::scene;
@@ -66,7 +68,7 @@ void addStateShowingAtEnd(CBaseNode* node, const char* stateName) {
 }
 
 TEST(SceneNode, IdentityAndClone) {
-  test::FakeContentManager* manager = new test::FakeContentManager();
+  content::CContentManager* manager = new content::CContentManager(nullptr, nullptr, nullptr);
   const ContentKey key(manager, stringw(u"scenes/menu.qscn"));
   RefHolder<CSceneNode> scene(new CSceneNode(&key, nullptr, nullptr));
   EXPECT_EQ(scene->getTypeName(), stringw(u"SceneNode"));
@@ -179,23 +181,20 @@ TEST(SceneNode, AbortStateStopsItOnChildrenAndTemplateCopy) {
 
 class SceneNavigation : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { installSceneServices(); }
-
-  ~SceneNavigation() override { manager->drop(); }
-
-  // Puts a scene file's root under path in the manager, as its cache would hold it.
-  void addSceneFile(const char16_t* path, const std::string& xml) {
-    u8* copy = new u8[xml.size()];
-    std::memcpy(copy, xml.data(), xml.size());
-    io::IReadFile* file = io::createMemoryReadFile(copy, static_cast<s32>(xml.size()), stringw(path), true);
-    CBaseNode* root = loadSceneFile(file, manager, stringw(path), nullptr);
-    file->drop();
-    ASSERT_NE(root, nullptr);
-    manager->addContent(stringw(path), root);
-    root->drop();
+  static void SetUpTestSuite() {
+    installSceneServices();
+    content::installContentServices();
   }
 
-  test::FakeContentManager* manager = new test::FakeContentManager();
+  // Writes a scene file where the manager reads it.
+  void addSceneFile(const char16_t* path, const std::string& xml) { bed.write(test::narrow(stringw(path)), xml); }
+
+  bool isCached(const char16_t* path) const {
+    return bed.manager->findCached(ContentTypes::SceneNode, ContentKey(nullptr, stringw(path))) != nullptr;
+  }
+
+  test::ContentBed bed{nullptr, EngineServices::get()->getNodeFactory()};
+  content::CContentManager* manager = bed.manager;
 };
 
 TEST_F(SceneNavigation, NavigateToFailsWithoutPathManagerOrSceneRoot) {
@@ -205,17 +204,17 @@ TEST_F(SceneNavigation, NavigateToFailsWithoutPathManagerOrSceneRoot) {
   RefHolder<CSceneNode> scene(new CSceneNode(&key, nullptr, nullptr));
 
   EXPECT_EQ(scene->navigateTo(stringw()), nullptr);
-  EXPECT_TRUE(manager->getLoads().empty());
+  EXPECT_EQ(manager->getCachedCount(), 0u);
 
   // The root is not a scene.
   EXPECT_EQ(scene->navigateTo(stringw(u"scenes/sprite.qscn")), nullptr);
   // A scene, but no scene manager takes it.
   EXPECT_EQ(scene->navigateTo(stringw(u"scenes/next.qscn")), nullptr);
   EXPECT_EQ(scene->navigateTo(stringw(u"scenes/missing.qscn")), nullptr);
-  ASSERT_EQ(manager->getLoads().size(), 3u);
-  EXPECT_EQ(manager->getLoads()[1].resolved, stringw(u"scenes/next.qscn"));
-  EXPECT_TRUE(manager->getLoads()[1].found);
-  EXPECT_TRUE(manager->getLoads()[1].relative);
+  // Each file was read through the manager and its root kept as the prototype.
+  EXPECT_TRUE(isCached(u"scenes/sprite.qscn"));
+  EXPECT_TRUE(isCached(u"scenes/next.qscn"));
+  EXPECT_EQ(manager->getCachedCount(), 2u);
 
   RefHolder<CSceneNode> orphan(new CSceneNode(nullptr, nullptr, nullptr));
   EXPECT_EQ(orphan->navigateTo(stringw(u"scenes/next.qscn")), nullptr);

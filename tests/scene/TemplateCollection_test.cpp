@@ -3,16 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "engine/core/ContentManager.h"
+#include "engine/core/EngineServices.h"
 #include "engine/platform/MemoryFile.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/NodeState.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/TemplateCollectionNode.h"
-#include "tests/support/FakeContentManager.h"
+#include "tests/content/ContentTestSupport.h"
 
 using namespace quarl;
 using namespace quarl::scene;
@@ -185,31 +187,25 @@ TEST(TemplateCollection, LoadedFromAFileAndSharedByTheManager) {
       "  <SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"Button\"/></Properties>"
       "  </SceneNode>"
       "</SceneNode>";
-  u8* copy = new u8[xml.size()];
-  std::memcpy(copy, xml.data(), xml.size());
-  io::IReadFile* file = io::createMemoryReadFile(copy, static_cast<s32>(xml.size()), stringw(u"t.qscn"), true);
-  test::FakeContentManager* manager = new test::FakeContentManager();
-  CBaseNode* root = loadSceneFile(file, manager, stringw(u"scenes/TemplateCollectionMenu.qscn"), nullptr);
-  file->drop();
+  content::installContentServices();
+  test::ContentBed bed(nullptr, EngineServices::get()->getNodeFactory());
+  bed.write("scenes/TemplateCollectionMenu.qscn", xml);
 
-  CTemplateCollectionNode* collection = castToTemplateCollectionNode(root);
+  // Shared content: every request for the file gets the one collection, read once.
+  IContentObject* first =
+      bed.manager->getContent(ContentTypes::SceneNode, stringw(u"scenes/TemplateCollectionMenu.qscn"), false);
+  std::filesystem::remove(bed.dir.file("scenes/TemplateCollectionMenu.qscn"));
+  IContentObject* second =
+      bed.manager->getContent(ContentTypes::SceneNode, stringw(u"scenes/TemplateCollectionMenu.qscn"), false);
+  CTemplateCollectionNode* collection = castToTemplateCollectionNode(contentToNode(first));
   ASSERT_NE(collection, nullptr);
   EXPECT_EQ(collection->getChildCount(), 2u);
   ASSERT_EQ(collection->getTemplateCount(), 1u);
   EXPECT_EQ(collection->findTemplate(name("Button")), collection->getChild(0));
-
-  // Shared content: every request for the file gets the one collection.
-  manager->addContent(stringw(u"scenes/TemplateCollectionMenu.qscn"), collection);
-  collection->drop();
-  IContentObject* first =
-      manager->getContent(ContentTypes::SceneNode, stringw(u"scenes/TemplateCollectionMenu.qscn"), false);
-  IContentObject* second =
-      manager->getContent(ContentTypes::SceneNode, stringw(u"scenes/TemplateCollectionMenu.qscn"), false);
-  EXPECT_EQ(contentToNode(first), collection);
   EXPECT_EQ(first, second);
+  EXPECT_EQ(collection->getReferenceCount(), 3);
   first->drop();
   second->drop();
-  manager->drop();
 }
 
 }  // namespace

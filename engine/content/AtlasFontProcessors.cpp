@@ -1,0 +1,179 @@
+// Loading atlas textures, atlas texture collections and bitmap fonts from open files.
+#include "engine/content/AtlasFontProcessors.h"
+
+#include "engine/content/AtlasTexture.h"
+#include "engine/content/AtlasTextureCollection.h"
+#include "engine/content/BitmapFont.h"
+#include "engine/content/ContentManager.h"
+#include "engine/core/IXMLReader.h"
+#include "engine/core/IXMLWriter.h"
+#include "engine/platform/FileSystem.h"
+#include "engine/platform/XMLReader.h"
+#include "engine/platform/XMLWriter.h"
+#include "engine/video/VideoDriver.h"
+
+namespace quarl::content {
+
+namespace {
+
+template <typename T>
+void holdReference(T*& slot, T* object) {
+  if (object) object->grab();
+  T* old = slot;
+  slot = object;
+  if (old) old->drop();
+}
+
+io::IXMLReader* readerFor(io::IFileSystem* fileSystem, io::IReadFile* file) {
+  return fileSystem ? fileSystem->createXMLReader(file) : io::createXMLReader(file);
+}
+
+io::IXMLWriter* writerFor(io::IFileSystem* fileSystem, io::IWriteFile* file) {
+  return fileSystem ? fileSystem->createXMLWriter(file) : io::createXMLWriter(file);
+}
+
+IContentProcessor* createAtlasTextureProcessor(const SContentProcessorServices& services) {
+  return new CAtlasTextureProcessor(services.videoDriver);
+}
+
+IContentProcessor* createCollectionProcessor(const SContentProcessorServices& services) {
+  return new CAtlasTextureCollectionProcessor(services.fileSystem);
+}
+
+IContentProcessor* createFontProcessor(const SContentProcessorServices& services) {
+  return new CFontProcessor(services.fileSystem, services.videoDriver);
+}
+
+}  // namespace
+
+// --- atlas textures of whole images ---
+
+CAtlasTextureProcessor::CAtlasTextureProcessor(video::IVideoDriver* driver) : videoDriver(nullptr) {
+  holdReference(videoDriver, driver);
+  listenToDeviceEvents();
+}
+
+CAtlasTextureProcessor::~CAtlasTextureProcessor() { dropAndNull(videoDriver); }
+
+IContentObject* CAtlasTextureProcessor::load(CContentManager* manager, io::IReadFile* file, const ContentKey& key) {
+  if (!manager || !file) return nullptr;
+  IContentObject* object = manager->loadContent(ContentTypes::ImageTexture, file);
+  video::IImageTexture* page = dynamic_cast<video::IImageTexture*>(object);
+  if (!page) {
+    if (object) object->drop();
+    return nullptr;
+  }
+  video::ITexture* texture = page->getTexture();
+  scene::SAtlasTexture* atlas = nullptr;
+  if (texture) {
+    // The image's share of a texture that the driver may have padded.
+    const dimension2d<u32> image = texture->getImageSize();
+    const dimension2d<u32> size = texture->getSize();
+    const rectf rect(0.0f, 0.0f, static_cast<f32>(image.width) / static_cast<f32>(size.width),
+                     static_cast<f32>(image.height) / static_cast<f32>(size.height));
+    atlas = new scene::SAtlasTexture(key, page, rect, vector2df(), vector2df());
+  }
+  page->drop();
+  return atlas;
+}
+
+bool CAtlasTextureProcessor::save(CContentManager*, IContentObject*, io::IWriteFile*, void*) { return false; }
+
+bool CAtlasTextureProcessor::onParametersApplied(CEventDeviceParametersApplied*) {
+  dropAndNull(videoDriver);
+  return false;
+}
+
+bool CAtlasTextureProcessor::onVideoDriverCreated(CEventVideoDriverCreated* event) {
+  holdReference(videoDriver, event->getVideoDriver());
+  return false;
+}
+
+// --- collections ---
+
+CAtlasTextureCollectionProcessor::CAtlasTextureCollectionProcessor(io::IFileSystem* files) : fileSystem(nullptr) {
+  holdReference(fileSystem, files);
+}
+
+CAtlasTextureCollectionProcessor::~CAtlasTextureCollectionProcessor() { dropAndNull(fileSystem); }
+
+IContentObject* CAtlasTextureCollectionProcessor::load(CContentManager* manager, io::IReadFile* file,
+                                                       const ContentKey& key) {
+  if (!manager || !file) return nullptr;
+  io::IXMLReader* reader = readerFor(fileSystem, file);
+  if (!reader) return nullptr;
+  CAtlasTextureCollection* collection = new CAtlasTextureCollection(key);
+  manager->pushSearchPath(file->getFileName());
+  collection->readFromXml(reader, manager);
+  manager->popSearchPath();
+  reader->drop();
+  return collection;
+}
+
+bool CAtlasTextureCollectionProcessor::save(CContentManager*, IContentObject* object, io::IWriteFile* file,
+                                            void* parameter) {
+  CAtlasTextureCollection* collection = dynamic_cast<CAtlasTextureCollection*>(object);
+  if (!collection || !file) return false;
+  io::IXMLWriter* writer = writerFor(fileSystem, file);
+  if (!writer) return false;
+  writer->writeXMLHeader();
+  // A short write is a failed save, not a saved collection.
+  const bool written = collection->writeToXml(writer, parameter);
+  writer->drop();
+  return written;
+}
+
+// --- fonts ---
+
+CFontProcessor::CFontProcessor(io::IFileSystem* files, video::IVideoDriver* driver)
+    : fileSystem(nullptr), videoDriver(nullptr) {
+  holdReference(fileSystem, files);
+  holdReference(videoDriver, driver);
+  listenToDeviceEvents();
+}
+
+CFontProcessor::~CFontProcessor() {
+  dropAndNull(fileSystem);
+  dropAndNull(videoDriver);
+}
+
+IContentObject* CFontProcessor::load(CContentManager* manager, io::IReadFile* file, const ContentKey& key) {
+  if (!manager || !file) return nullptr;
+  io::IXMLReader* reader = readerFor(fileSystem, file);
+  if (!reader) return nullptr;
+  static const stringw kType(u"Type");
+  CBitmapFont* font = nullptr;
+  while (reader->read()) {
+    const io::XMLNodeType type = reader->getNodeType();
+    if (type == io::EXN_ELEMENT_END && reader->getNodeName() == u"Font") break;
+    if (type != io::EXN_ELEMENT || reader->getNodeName() != u"Font") continue;
+    if (reader->getAttributeValue(kType) != u"Bitmap") continue;
+    font = new CBitmapFont(key);
+    manager->pushSearchPath(file->getFileName());
+    font->loadFromXml(reader);
+    manager->popSearchPath();
+    break;
+  }
+  reader->drop();
+  return font;
+}
+
+bool CFontProcessor::save(CContentManager*, IContentObject*, io::IWriteFile*, void*) { return false; }
+
+bool CFontProcessor::onParametersApplied(CEventDeviceParametersApplied*) {
+  dropAndNull(videoDriver);
+  return false;
+}
+
+bool CFontProcessor::onVideoDriverCreated(CEventVideoDriverCreated* event) {
+  holdReference(videoDriver, event->getVideoDriver());
+  return false;
+}
+
+void installAtlasAndFontProcessors() {
+  CContentProcessorsManager::installProcessor(ContentTypes::AtlasTexture, &createAtlasTextureProcessor);
+  CContentProcessorsManager::installProcessor(ContentTypes::AtlasTextureCollection, &createCollectionProcessor);
+  CContentProcessorsManager::installProcessor(ContentTypes::Font, &createFontProcessor);
+}
+
+}  // namespace quarl::content

@@ -1,0 +1,95 @@
+// An atlas texture collection: the pages of an atlas and the named frames packed on them.
+// Reading one registers every frame in the content manager's cache under its name, so later
+// requests for that name find the packed frame. Never cached itself: every request reads the
+// file again and the caller owns the result.
+#pragma once
+
+#include "engine/core/Array.h"
+#include "engine/core/ContentManager.h"
+#include "engine/core/String.h"
+#include "engine/core/Types.h"
+#include "engine/core/Vector.h"
+#include "engine/content/ContentManager.h"
+
+namespace quarl::io {
+class IXMLReader;
+class IXMLWriter;
+}  // namespace quarl::io
+namespace quarl::video {
+class IImageTexture;
+}  // namespace quarl::video
+namespace quarl::scene {
+class SAtlasTexture;
+}  // namespace quarl::scene
+
+namespace quarl::content {
+
+// A packed image as the writer lists it.
+struct SAtlasImageRecord {
+  stringc name;
+  s32 page = 0;
+  // x1, y1, x2, y2 in page pixels.
+  s32 rect[4] = {0, 0, 0, 0};
+  vector2df marginBefore;
+  vector2df marginAfter;
+};
+
+class CAtlasTextureCollection : public IContentObject {
+public:
+  explicit CAtlasTextureCollection(const ContentKey& key);
+  // Drops the frames, then the pages.
+  ~CAtlasTextureCollection() override;
+
+  CAtlasTextureCollection(const CAtlasTextureCollection&) = delete;
+  CAtlasTextureCollection& operator=(const CAtlasTextureCollection&) = delete;
+
+  ContentType getContentType() const override { return ContentTypes::AtlasTextureCollection; }
+  IContentObject* cloneContent() override { return nullptr; }
+
+  // Reads pages ("a") and frames ("t") up to the end of the root element, loading the pages
+  // and frames through manager, whose search path is the collection file. Without a manager
+  // in the key nothing is read.
+  void readFromXml(io::IXMLReader* reader, CContentManager* manager);
+  // Writes the pages and image records (sorted by page, then name) in the form readFromXml
+  // reads. The parameter is unused.
+  bool writeToXml(io::IXMLWriter* writer, void* parameter);
+
+  // Adds a record for writing, on the page of that file (appended when new).
+  void addImage(const stringw& pageFile, const SAtlasImageRecord& record);
+  // Lets every page texture release its copy of the image.
+  void dropPageImages();
+
+  u32 getPageCount() const { return pageFiles.size(); }
+  const stringw& getPageFile(u32 index) const { return pageFiles[index]; }
+  // Null for a page that did not load.
+  video::IImageTexture* getPageTexture(u32 index) const { return pageTextures[index]; }
+  u32 getAtlasTextureCount() const { return atlasTextures.size(); }
+  scene::SAtlasTexture* getAtlasTexture(u32 index) const { return atlasTextures[index]; }
+  u32 getImageRecordCount() const { return imageRecords.size(); }
+  const SAtlasImageRecord& getImageRecord(u32 index) const { return imageRecords[index]; }
+
+private:
+  void clearPages();
+
+  array<SAtlasImageRecord> imageRecords;
+  bool recordsSorted;
+  array<stringw> pageFiles;
+  // One reference each; null for a page that did not load.
+  array<video::IImageTexture*> pageTextures;
+  // The reference of their creation each.
+  array<scene::SAtlasTexture*> atlasTextures;
+};
+
+template <>
+struct ContentClass<CAtlasTextureCollection> {
+  static constexpr ContentType type = ContentTypes::AtlasTextureCollection;
+};
+
+}  // namespace quarl::content
+
+namespace quarl::content {
+template <>
+struct ContentClass<scene::SAtlasTexture> {
+  static constexpr ContentType type = ContentTypes::AtlasTexture;
+};
+}  // namespace quarl::content

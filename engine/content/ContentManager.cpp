@@ -1,0 +1,286 @@
+// The content manager: request resolution, the return rule, the cache and its collection, and
+// device events passed on to the processors of cached types.
+#include "engine/content/ContentManager.h"
+
+#include "engine/content/ContentProcessorsManager.h"
+#include "engine/core/Logger.h"
+#include "engine/platform/FileSystem.h"
+#include "engine/platform/Path.h"
+#include "engine/video/VideoDriver.h"
+
+namespace quarl::content {
+
+namespace {
+
+template <typename T>
+void grabIf(T* object) {
+  if (object) object->grab();
+}
+
+bool triesQimgAlternative(ContentType type) {
+  return type == ContentTypes::Image || type == ContentTypes::ImageTexture || type == ContentTypes::AtlasTexture;
+}
+
+// Everything from the last '.' of the file name replaced by ".qimg". A dot in a folder name is
+// no extension: "data.v2/Cursor" becomes "data.v2/Cursor.qimg".
+stringw qimgAlternative(const stringw& path) {
+  s32 cut = path.findLast(u'.');
+  for (u32 i = cut < 0 ? 0 : static_cast<u32>(cut); i < path.size(); ++i) {
+    if (path[i] == u'/' || path[i] == u'\\') {
+      cut = -1;
+      break;
+    }
+  }
+  stringw alternative = cut < 0 ? path : path.subString(0, static_cast<u32>(cut));
+  alternative += u".qimg";
+  return alternative;
+}
+
+}  // namespace
+
+CContentManager::CContentManager(video::IVideoDriver* videoDriver, io::IFileSystem* fileSystem,
+                                 CContentProcessorsManager* processors)
+    : videoDriver(videoDriver), fileSystem(fileSystem), cachingEnabled(true), processors(processors) {
+  grabIf(videoDriver);
+  grabIf(fileSystem);
+  grabIf(processors);
+  searchPaths.push_back(stringw());
+  addEventMask(EventCategory::Device);
+}
+
+CContentManager::~CContentManager() {
+  clearCache();
+  for (CContentTypeCache* cache : caches) delete cache;
+  caches.clear();
+  dropAndNull(videoDriver);
+  dropAndNull(fileSystem);
+  dropAndNull(processors);
+}
+
+QUARL_BEGIN_EVENT_MAP(CContentManager, IEventHandler)
+QUARL_EVENT_ENTRY(CEventDeviceParametersApplied, onParametersApplied)
+QUARL_EVENT_ENTRY(CEventVideoDriverCreated, onVideoDriverCreated)
+QUARL_END_EVENT_MAP()
+
+// --- requests ---
+
+IContentObject* CContentManager::getContent(ContentType type, const stringw& path, bool relativeToSearchPath) {
+  if (path.empty()) return nullptr;
+
+  // A join with the empty bottom entry changes nothing: skip it so a cache hit builds no text
+  // (even an empty string owns a buffer).
+  if (relativeToSearchPath && !getTopSearchPath().empty()) return getResolvedContent(type, getAbsolutePath(path));
+  return getResolvedContent(type, path);
+}
+
+IContentObject* CContentManager::getResolvedContent(ContentType type, const stringw& fullPath) {
+  const ContentKey key(this, fullPath);
+  if (IContentObject* cached = findCached(type, key)) return applyReturnRule(cached, true);
+
+  io::IReadFile* file = fileSystem ? fileSystem->createAndOpenFile(fullPath) : nullptr;
+  if (!file && fileSystem && triesQimgAlternative(type)) file = fileSystem->createAndOpenFile(qimgAlternative(fullPath));
+  if (!file) return nullptr;
+
+  IContentObject* loaded = loadWithProcessor(type, key, file);
+  file->drop();
+  if (!loaded) return nullptr;
+  return applyReturnRule(loaded, false);
+}
+
+IContentObject* CContentManager::loadContent(ContentType type, io::IReadFile* file) {
+  if (!file) return nullptr;
+  const ContentKey key(this, file->getFileName());
+  if (IContentObject* cached = findCached(type, key)) return applyReturnRule(cached, true);
+  IContentObject* loaded = loadWithProcessor(type, key, file);
+  if (!loaded) return nullptr;
+  return applyReturnRule(loaded, false);
+}
+
+IContentObject* CContentManager::loadWithProcessor(ContentType type, const ContentKey& key, io::IReadFile* file) {
+  IContentProcessor* processor = processors ? processors->findProcessor(type) : nullptr;
+  if (!processor) {
+    stringc text("CContentManager: ");
+    text += "IContentProcessor for the content ";
+    text += stringc(file->getFileName());
+    text += " and type #";
+    text += stringc(type);
+    text += " not found";
+    CLogger::getInstance()->logTrace(text, 2);
+    return nullptr;
+  }
+
+  IContentObject* object = processor->load(this, file, key);
+  // On success the cache's reference is the only one left; otherwise the creation reference
+  // passes to the caller.
+  if (addToCache(object)) object->drop();
+  return object;
+}
+
+IContentObject* CContentManager::applyReturnRule(IContentObject* object, bool fromCache) {
+  if (!cachingEnabled && !fromCache) return object;
+  const u32 flags = object->getContentFlags();
+  if (flags & ContentFlags::NotCached) return object;
+  if (flags & ContentFlags::Shared) {
+    object->grab();
+    return object;
+  }
+  return object->cloneContent();
+}
+
+bool CContentManager::saveContent(ContentType type, IContentObject* object, const stringw& path, void* parameter) {
+  IContentProcessor* processor = processors ? processors->findProcessor(type) : nullptr;
+  if (!processor) {
+    stringc text("CContentManager: ");
+    text += "IContentProcessor for saving the content ";
+    text += stringc(path);
+    text += " of type #";
+    text += stringc(type);
+    text += " not found";
+    CLogger::getInstance()->logTrace(text, 2);
+    return false;
+  }
+  io::IWriteFile* file = fileSystem ? fileSystem->createAndWriteFile(path, false) : nullptr;
+  if (!file) return false;
+  const bool saved = processor->save(this, object, file, parameter);
+  file->drop();
+  return saved;
+}
+
+// --- the cache ---
+
+CContentTypeCache* CContentManager::findTypeCache(ContentType type) const {
+  for (CContentTypeCache* cache : caches)
+    if (cache->getContentType() == type) return cache;
+  return nullptr;
+}
+
+CContentTypeCache* CContentManager::getOrAddTypeCache(ContentType type) {
+  u32 index = 0;
+  while (index < caches.size() && caches[index]->getContentType() < type) ++index;
+  if (index < caches.size() && caches[index]->getContentType() == type) return caches[index];
+  CContentTypeCache* cache = new CContentTypeCache(type);
+  caches.insert(cache, index);
+  return cache;
+}
+
+const CContentTypeCache* CContentManager::getCache(ContentType type) const { return findTypeCache(type); }
+
+u32 CContentManager::getCachedCount() const {
+  u32 count = 0;
+  for (const CContentTypeCache* cache : caches) count += cache->size();
+  return count;
+}
+
+IContentObject* CContentManager::findCached(ContentType type, const ContentKey& key) const {
+  const CContentTypeCache* cache = findTypeCache(type);
+  return cache ? cache->find(static_cast<u32>(key.getNameId())) : nullptr;
+}
+
+bool CContentManager::addToCache(const ContentKey& key, IContentObject* object) {
+  if (!object || !cachingEnabled || (object->getContentFlags() & ContentFlags::NotCached)) return false;
+  CContentTypeCache* cache = getOrAddTypeCache(object->getContentType());
+  if (!cache->insert(static_cast<u32>(key.getNameId()), object)) return false;
+  object->grab();
+  return true;
+}
+
+bool CContentManager::addToCache(IContentObject* object) {
+  if (!object) return false;
+  return addToCache(object->getContentKey(), object);
+}
+
+void CContentManager::removeFromCache(IContentObject* object) {
+  if (!object) return;
+  CContentTypeCache* cache = findTypeCache(object->getContentType());
+  if (!cache) return;
+  const s32 index = cache->indexOf(static_cast<u32>(object->getContentKey().getNameId()));
+  if (index < 0) return;
+  IContentObject* stored = (*cache)[static_cast<u32>(index)].object;
+  cache->erase(static_cast<u32>(index));
+  stored->drop();
+}
+
+void CContentManager::collectGarbage() {
+  // By index on purpose: a freed object may release others, which only lowers counts; nothing
+  // is added to or erased from the cache behind the pass.
+  for (u32 c = 0; c < caches.size(); ++c) {
+    CContentTypeCache& cache = *caches[c];
+    u32 i = 0;
+    while (i < cache.size()) {
+      IContentObject* object = cache[i].object;
+      if (object->getReferenceCount() == 1) {
+        cache.erase(i);
+        object->drop();
+      } else {
+        ++i;
+      }
+    }
+  }
+}
+
+void CContentManager::clearCache() {
+  for (CContentTypeCache* cache : caches) cache->dropAll();
+}
+
+// --- search paths ---
+
+void CContentManager::pushSearchPath(const stringw& path) { searchPaths.push_back(path); }
+
+stringw CContentManager::popSearchPath() {
+  if (searchPaths.size() < 2) return stringw();
+  stringw top = searchPaths.getLast();
+  searchPaths.erase(searchPaths.size() - 1);
+  return top;
+}
+
+stringw CContentManager::getAbsolutePath(const stringw& path) const {
+  return io::resolvePath(getTopSearchPath(), path);
+}
+
+stringw CContentManager::getRelativePath(const stringw& path) const {
+  return io::makeRelativePath(getTopSearchPath(), path);
+}
+
+// --- device events ---
+
+bool CContentManager::onParametersApplied(CEventDeviceParametersApplied*) {
+  dropAndNull(videoDriver);
+  return false;
+}
+
+bool CContentManager::onVideoDriverCreated(CEventVideoDriverCreated* event) {
+  video::IVideoDriver* created = event->getVideoDriver();
+  grabIf(created);
+  dropAndNull(videoDriver);
+  videoDriver = created;
+  return false;
+}
+
+bool CContentManager::sendEventToChildren(u32, IEvent* event) {
+  if (!processors) return false;
+  struct Update {
+    IContentProcessor* processor;
+    CContentTypeCache* cache;
+    s32 priority;
+  };
+  array<Update> updates;
+  for (CContentTypeCache* cache : caches) {
+    if (cache->empty()) continue;
+    IContentProcessor* processor = processors->findProcessor(cache->getContentType());
+    if (processor) updates.push_back({processor, cache, processor->getPriority()});
+  }
+  // Insertion sort: a handful of entries, and equal priorities keep the order of their codes.
+  for (u32 i = 1; i < updates.size(); ++i) {
+    const Update moving = updates[i];
+    u32 j = i;
+    while (j > 0 && updates[j - 1].priority > moving.priority) {
+      updates[j] = updates[j - 1];
+      --j;
+    }
+    updates[j] = moving;
+  }
+  for (const Update& update : updates) update.processor->update(event, *update.cache);
+  return false;
+}
+
+}  // namespace quarl::content

@@ -1,0 +1,54 @@
+// A content processor turns an open file into a content object of one type code (and, for some
+// types, writes one back). The content manager finds it by type code through the processors
+// manager. Processors that hold driver objects listen to device events to drop and take the
+// current driver; update lets them repair what the manager has cached of their type.
+#pragma once
+
+#include "engine/core/ContentKey.h"
+#include "engine/core/ContentManager.h"
+#include "engine/core/ContentObject.h"
+#include "engine/core/EventHandler.h"
+#include "engine/core/Events.h"
+#include "engine/core/ReadFile.h"
+#include "engine/core/Types.h"
+#include "engine/core/WriteFile.h"
+
+namespace quarl::content {
+
+class CContentManager;
+class CContentTypeCache;
+
+class IContentProcessor : public IEventHandler {
+  QUARL_DECLARE_EVENT_MAP()
+
+public:
+  ~IContentProcessor() override {}
+
+  // Processors with a lower priority update first on a device event.
+  virtual s32 getPriority() const { return 0; }
+  virtual ContentType getContentType() const = 0;
+  // A new object with its creation reference, or null. The processor may call back into the
+  // manager (nested loads, search paths, addToCache for objects registered under own names).
+  virtual IContentObject* load(CContentManager* manager, io::IReadFile* file, const ContentKey& key) = 0;
+  // parameter passes unchanged from the caller of saveContent.
+  virtual bool save(CContentManager* manager, IContentObject* object, io::IWriteFile* file, void* parameter) = 0;
+  // Called by the manager for every device event it receives, with its cache of this type;
+  // the processor may drop and erase entries. Most processors have nothing to do.
+  virtual void update(IEvent* event, CContentTypeCache& cache) {
+    (void)event;
+    (void)cache;
+  }
+
+  // Device events through the processors manager, to processors that listen (see
+  // listenToDeviceEvents). Each answers whether it consumed the event; the base answers false.
+  virtual bool onParametersApplied(CEventDeviceParametersApplied* event);
+  virtual bool onVideoDriverCreated(CEventVideoDriverCreated* event);
+  virtual bool onAudioDriverChanging(CEventAudioDriverChanging* event);
+  virtual bool onAudioDriverCreated(CEventAudioDriverCreated* event);
+
+protected:
+  // Constructors of processors that hold a driver call this; others never hear device events.
+  void listenToDeviceEvents() { addEventMask(EventCategory::Device); }
+};
+
+}  // namespace quarl::content

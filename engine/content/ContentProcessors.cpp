@@ -1,0 +1,154 @@
+// The processors of images, image textures and scene files.
+#include "engine/content/ContentProcessors.h"
+
+#include "engine/content/ContentCache.h"
+#include "engine/content/ContentManager.h"
+#include "engine/content/ImageTexture.h"
+#include "engine/core/EngineServices.h"
+#include "engine/core/Logger.h"
+#include "engine/platform/FileSystem.h"
+#include "engine/scene/BaseNode.h"
+#include "engine/scene/NodeFactory.h"
+#include "engine/scene/SceneFile.h"
+#include "engine/video/Image.h"
+#include "engine/video/ImageIORegistry.h"
+#include "engine/video/VideoDriver.h"
+
+namespace quarl::content {
+
+namespace {
+
+template <typename T>
+void grabIf(T* object) {
+  if (object) object->grab();
+}
+
+video::CImage* asImage(IContentObject* object) {
+  if (!object || object->getContentType() != ContentTypes::Image) return nullptr;
+  return static_cast<video::CImage*>(object);
+}
+
+}  // namespace
+
+// --- images ---
+
+IContentObject* CImageProcessor::load(CContentManager* manager, io::IReadFile* file, const ContentKey& key) {
+  video::CImageIORegistry* registry = EngineServices::get()->getImageIORegistry();
+  video::CImage* image = registry ? registry->createImageFromFile(file, manager, key) : nullptr;
+  if (!image) {
+    stringw text(u"Can't load image: ");
+    text += file->getFileName();
+    CLogger::getInstance()->log(text, 2);
+    return nullptr;
+  }
+  return image;
+}
+
+bool CImageProcessor::save(CContentManager*, IContentObject* object, io::IWriteFile* file, void* parameter) {
+  video::CImage* image = asImage(object);
+  video::CImageIORegistry* registry = EngineServices::get()->getImageIORegistry();
+  if (!image || !registry) return false;
+  const u32 quality = parameter ? *static_cast<const u32*>(parameter) : 100;
+  return registry->writeImageToFile(image, file, quality);
+}
+
+bool saveImage(CContentManager* manager, video::CImage* image, const stringw& path, u32 quality) {
+  if (!manager || !image) return false;
+  return manager->saveContent(ContentTypes::Image, image, path, &quality);
+}
+
+// --- image textures ---
+
+CImageTextureProcessor::CImageTextureProcessor(video::IVideoDriver* videoDriver) : videoDriver(videoDriver) {
+  grabIf(videoDriver);
+  listenToDeviceEvents();
+}
+
+CImageTextureProcessor::~CImageTextureProcessor() { dropAndNull(videoDriver); }
+
+IContentObject* CImageTextureProcessor::load(CContentManager* manager, io::IReadFile* file, const ContentKey& key) {
+  if (!videoDriver) return nullptr;
+  // Through the manager, so the decoded image is cached under the file's own name.
+  IContentObject* loaded = manager->loadContent(ContentTypes::Image, file);
+  video::CImage* image = asImage(loaded);
+  if (!image) {
+    if (loaded) loaded->drop();
+    return nullptr;
+  }
+  video::ITexture* texture = videoDriver->createTextureFromImage(image);
+  image->drop();
+  if (!texture) return nullptr;
+  CImageTexture* imageTexture = new CImageTexture(key, file->getFileName(), texture);
+  texture->drop();
+  return imageTexture;
+}
+
+bool CImageTextureProcessor::save(CContentManager*, IContentObject*, io::IWriteFile*, void*) { return false; }
+
+bool CImageTextureProcessor::onParametersApplied(CEventDeviceParametersApplied*) {
+  dropAndNull(videoDriver);
+  return false;
+}
+
+bool CImageTextureProcessor::onVideoDriverCreated(CEventVideoDriverCreated* event) {
+  video::IVideoDriver* created = event->getVideoDriver();
+  grabIf(created);
+  dropAndNull(videoDriver);
+  videoDriver = created;
+  return false;
+}
+
+void CImageTextureProcessor::update(IEvent* event, CContentTypeCache& cache) {
+  if (event->getType() == CEventDeviceParametersApplied::getStaticType()) {
+    // The old driver goes: no texture of it may outlive it.
+    for (u32 i = 0; i < cache.size(); ++i) static_cast<CImageTexture*>(cache[i].object)->setTexture(nullptr);
+    return;
+  }
+  if (event->getType() != CEventVideoDriverCreated::getStaticType()) return;
+
+  video::IVideoDriver* created = static_cast<CEventVideoDriverCreated*>(event)->getVideoDriver();
+  if (!created || created->getDriverType() == video::EDT_NULL || !videoDriver) return;
+  for (u32 i = 0; i < cache.size(); ++i) {
+    CImageTexture* imageTexture = static_cast<CImageTexture*>(cache[i].object);
+    IContentManager* owner = imageTexture->getContentKey().getOwner();
+    if (!owner) continue;
+    IContentObject* loaded = owner->getContent(ContentTypes::Image, imageTexture->getSourceFile(), false);
+    video::CImage* image = asImage(loaded);
+    if (!image) {
+      if (loaded) loaded->drop();
+      continue;
+    }
+    video::ITexture* texture = videoDriver->createTextureFromImage(image);
+    image->drop();
+    if (!texture) continue;
+    imageTexture->setTexture(texture);
+    texture->drop();
+  }
+}
+
+// --- scene files ---
+
+CSceneNodeProcessor::CSceneNodeProcessor(io::IFileSystem* fileSystem, video::IVideoDriver* videoDriver,
+                                         scene::CNodeFactory* nodeFactory)
+    : fileSystem(fileSystem), videoDriver(videoDriver), nodeFactory(nodeFactory) {
+  grabIf(fileSystem);
+  grabIf(videoDriver);
+  grabIf(nodeFactory);
+}
+
+CSceneNodeProcessor::~CSceneNodeProcessor() {
+  dropAndNull(fileSystem);
+  dropAndNull(videoDriver);
+  dropAndNull(nodeFactory);
+}
+
+IContentObject* CSceneNodeProcessor::load(CContentManager* manager, io::IReadFile* file, const ContentKey&) {
+  scene::CBaseNode* root = scene::loadSceneFile(file, manager, file->getFileName(), nodeFactory);
+  return root;
+}
+
+bool CSceneNodeProcessor::save(CContentManager* manager, IContentObject* object, io::IWriteFile* file, void*) {
+  return scene::saveSceneFile(file, scene::contentToNode(object), manager);
+}
+
+}  // namespace quarl::content

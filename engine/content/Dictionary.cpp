@@ -1,0 +1,165 @@
+// The dictionary's table, its two file layouts, and the expansion and formatting of texts.
+#include "engine/content/Dictionary.h"
+
+#include "engine/core/EngineServices.h"
+#include "engine/core/IXMLReader.h"
+
+namespace quarl::content {
+
+namespace {
+
+// A tag byte as a text unit: sign-extended through signed char, so a byte above 0x7F gives the
+// same unit whether char is signed (x86) or unsigned (ARM).
+wchar widenTagByte(char byte) {
+  return static_cast<wchar>(static_cast<s16>(static_cast<signed char>(byte)));
+}
+
+CDictionary* createDictionary() { return new CDictionary(); }
+
+}  // namespace
+
+stringc narrowTag(const wchar* text, u32 length) {
+  stringc tag;
+  tag.reserve(length + 1);
+  for (u32 i = 0; i < length; ++i) tag.append(static_cast<char>(static_cast<u8>(text[i] & 0xFF)));
+  return tag;
+}
+
+CDictionary::~CDictionary() { texts.clear(); }
+
+void CDictionary::appendLookup(stringw& out, const stringc& tag) const {
+  auto it = texts.find(tag);
+  if (!it.atEnd()) {
+    out.append(it->getValue());
+    return;
+  }
+  out.append(u'%');
+  for (u32 i = 0; i < tag.size(); ++i) out.append(widenTagByte(tag[i]));
+  out.append(u'%');
+}
+
+stringw CDictionary::lookup(const stringc& tag) const {
+  stringw result;
+  appendLookup(result, tag);
+  return result;
+}
+
+stringw CDictionary::expand(const stringw& text) const {
+  const u32 length = text.size();
+  if (length < 2) return text;
+
+  stringw result;
+  result.reserve(length + 1);
+  u32 runStart = 0;
+  u32 i = 0;
+  while (i < length) {
+    if (text[i] != u'%') {
+      ++i;
+      continue;
+    }
+    // Copy the plain run before the '%' in one piece.
+    if (i > runStart) result.append(text.subString(runStart, i - runStart));
+    if (i + 1 < length && text[i + 1] == u'%') {
+      result.append(u'%');
+      i += 2;
+      runStart = i;
+      continue;
+    }
+    const s32 close = (i + 1 < length) ? text.findNext(u'%', i + 1) : -1;
+    // An unclosed reference (a '%' last among them) ends the text.
+    if (close < 0) return result;
+    appendLookup(result, narrowTag(text.c_str() + i + 1, static_cast<u32>(close) - i - 1));
+    i = static_cast<u32>(close) + 1;
+    runStart = i;
+  }
+  if (runStart < length) result.append(text.subString(runStart, length - runStart));
+  return result;
+}
+
+stringw CDictionary::format(const stringc& tag, const stringw& a1, const stringw& a2, const stringw& a3,
+                            const stringw& a4) const {
+  const stringw pattern = lookup(tag);
+  const stringw* arguments[4] = {&a1, &a2, &a3, &a4};
+  stringw result;
+  u32 used = 0;
+  u32 i = 0;
+  const u32 length = pattern.size();
+  while (i < length) {
+    if (used < 4 && pattern[i] == u'#' && i + 1 < length && (pattern[i + 1] == u'p' || pattern[i + 1] == u'P')) {
+      result.append(*arguments[used++]);
+      i += 2;
+      continue;
+    }
+    result.append(pattern[i]);
+    ++i;
+  }
+  return result;
+}
+
+void CDictionary::set(const stringc& tag, const stringw& text) { texts[tag] = text; }
+
+void CDictionary::clear() { texts.clear(); }
+
+bool CDictionary::load(io::IXMLReader* reader) {
+  if (!reader) return false;
+  while (reader->read()) {
+    if (reader->getNodeType() != io::EXN_ELEMENT || reader->isEmptyElement()) continue;
+    const stringw& name = reader->getNodeName();
+    if (name == u"Dictionary")
+      readTagged(reader);
+    else if (name == u"texts")
+      readPhrases(reader);
+  }
+  return true;
+}
+
+// Layout A: <s n="tag">text</s> entries up to </Dictionary>.
+void CDictionary::readTagged(io::IXMLReader* reader) {
+  static const stringw kName(u"n");
+  stringc pending;
+  bool hasPending = false;
+  while (reader->read()) {
+    const io::XMLNodeType type = reader->getNodeType();
+    if (type == io::EXN_ELEMENT_END) {
+      const stringw& name = reader->getNodeName();
+      if (name == u"Dictionary") return;
+      if (name == u"s" && hasPending) {
+        set(pending, stringw());
+        hasPending = false;
+      }
+    } else if (type == io::EXN_ELEMENT) {
+      if (reader->getNodeName() != u"s") continue;
+      const stringw& tag = reader->getAttributeValue(kName);
+      if (tag.empty()) continue;
+      // "<s n='x'/>" has no end tag: it holds the empty text, and the layout text that follows
+      // it must not become its text.
+      if (reader->isEmptyElement()) {
+        set(narrowTag(tag.c_str(), tag.size()), stringw());
+        hasPending = false;
+        continue;
+      }
+      pending = narrowTag(tag.c_str(), tag.size());
+      hasPending = true;
+    } else if (type == io::EXN_TEXT && hasPending) {
+      set(pending, reader->getNodeName());
+      hasPending = false;
+    }
+  }
+}
+
+// Layout B: <phrase tag="..." text="..."/> entries up to </texts>.
+void CDictionary::readPhrases(io::IXMLReader* reader) {
+  static const stringw kTag(u"tag");
+  static const stringw kText(u"text");
+  while (reader->read()) {
+    const io::XMLNodeType type = reader->getNodeType();
+    if (type == io::EXN_ELEMENT_END && reader->getNodeName() == u"texts") return;
+    if (type != io::EXN_ELEMENT || reader->getNodeName() != u"phrase") continue;
+    const stringw& tag = reader->getAttributeValue(kTag);
+    set(narrowTag(tag.c_str(), tag.size()), reader->getAttributeValue(kText));
+  }
+}
+
+void installDictionaryService() { EngineServices::installCreator<CDictionary>(&createDictionary); }
+
+}  // namespace quarl::content

@@ -1,0 +1,17 @@
+// Makes the UI node types known to scene files: the node-type registry of the engine services
+// (and every registry built later) creates "TextNode", "SpriteNode" and "ButtonNode".
+#pragma once
+
+namespace quarl::scene {
+
+class CNodeFactory;
+
+// Registers this library's node types; a name registered before keeps its creator.
+void registerUINodeTypes(CNodeFactory& factory);
+
+// Installs the scene services with the UI node types added, the dictionary the text node
+// expands its texts with, and the processors of the fonts and atlas frames the nodes show.
+// Idempotent.
+void installUIServices();
+
+}  // namespace quarl::scene

@@ -1,0 +1,300 @@
+// Atlas collections, atlas textures of plain images and bitmap fonts through the real content
+// manager: page images written as PNG files by the test, frames registered under their names,
+// collections read anew on every request, fonts shared.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/content/AtlasFontProcessors.h"
+#include "engine/content/AtlasTexture.h"
+#include "engine/content/AtlasTextureCollection.h"
+#include "engine/content/BitmapFont.h"
+#include "engine/content/ContentManager.h"
+#include "engine/content/ImageTexture.h"
+#include "engine/core/EngineServices.h"
+#include "engine/scene/NodeFactory.h"
+#include "engine/video/Image.h"
+#include "engine/video/ImageIORegistry.h"
+#include "tests/content/ContentTestSupport.h"
+#include "tests/support/RecordingVideoDriver.h"
+
+using namespace quarl;
+using namespace quarl::test;
+using content::CAtlasTextureCollection;
+using scene::SAtlasTexture;
+
+namespace {
+
+const char* const kCollection = R"(<?xml version="1.0"?>
+<AtlasTextureCollection>
+  <a f="pages/one.png"/>
+  <a f="pages/two.png"/>
+  <t n="ui/play.png" r="0, 0, 64, 32" b="2 3" a="4;5"/>
+  <t n="ui/stop.png" i="1" r="8;4 24x20"/>
+  <t n="ui/wrong.png" i="1" r="10,10,5,20"/>
+  <t n="ui/third.png" i="2" r="0,0,1,1"/>
+  <t n="ui/negative.png" i="-1" r="0,0,1,1"/>
+  <t n="" r="0,0,1,1"/>
+  <a f="pages/missing.png"/>
+  <t n="ui/lost.png" i="2" r="0,0,1,1"/>
+  <t n="ui/late.png" i="2" r="0,0,1,1"/>
+</AtlasTextureCollection>
+<t n="ui/after.png" r="0,0,1,1"/>
+)";
+
+// A texture rounded up to powers of two, as drivers without non-power-of-two support make them.
+class PaddedTexture : public video::ITexture {
+public:
+  explicit PaddedTexture(dimension2d<u32> image) : image(image) {}
+  void* lock(bool) override { return nullptr; }
+  void unlock() override {}
+  dimension2d<u32> getImageSize() const override { return image; }
+  dimension2d<u32> getSize() const override { return dimension2d<u32>(roundUp(image.width), roundUp(image.height)); }
+  u32 getDriverType() const override { return video::EDT_NULL; }
+  video::ColorFormat getColorFormat() const override { return video::ECF_A8R8G8B8; }
+  u32 getPitch() const override { return 0; }
+  void rebuildMipMaps() override {}
+  video::CImage* getImage() const override { return nullptr; }
+  void dropImage() override {}
+
+private:
+  static u32 roundUp(u32 n) {
+    u32 p = 1;
+    while (p < n) p <<= 1;
+    return p;
+  }
+  dimension2d<u32> image;
+};
+
+class PaddingDriver : public CRecordingVideoDriver {
+public:
+  video::ITexture* createTextureFromImage(video::CImage* image) override {
+    return image ? new PaddedTexture(image->getSize()) : nullptr;
+  }
+};
+
+class AtlasAndFontContentTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    video::installVideoServices();
+    scene::installSceneServices();
+    content::installContentServices();
+    content::installAtlasAndFontProcessors();
+  }
+
+  void SetUp() override {
+    driver = new CRecordingVideoDriver();
+    bed = new ContentBed(driver, EngineServices::get()->getNodeFactory());
+  }
+  void TearDown() override {
+    delete bed;
+    driver->drop();
+  }
+
+  void makePng(const std::string& path, u32 width, u32 height) {
+    bed->write(path, "");
+    ASSERT_EQ(runCommand("convert -size " + std::to_string(width) + "x" + std::to_string(height) + " xc:'#FF8040' " +
+                         bed->dir.file(path)),
+              0);
+  }
+
+  CAtlasTextureCollection* loadCollection(const char* path) {
+    return content::createContent<CAtlasTextureCollection>(bed->manager, stringw(path));
+  }
+
+  SAtlasTexture* frame(const char* name) {
+    return static_cast<SAtlasTexture*>(bed->manager->getContent(ContentTypes::AtlasTexture, stringw(name), true));
+  }
+
+  CRecordingVideoDriver* driver = nullptr;
+  ContentBed* bed = nullptr;
+};
+
+void expectRect(const rectf& rect, f32 left, f32 top, f32 right, f32 bottom) {
+  EXPECT_FLOAT_EQ(rect.upperLeft.x, left);
+  EXPECT_FLOAT_EQ(rect.upperLeft.y, top);
+  EXPECT_FLOAT_EQ(rect.lowerRight.x, right);
+  EXPECT_FLOAT_EQ(rect.lowerRight.y, bottom);
+}
+
+TEST_F(AtlasAndFontContentTest, TheThreeProcessorsAreRegistered) {
+  for (ContentType type : {ContentTypes::AtlasTexture, ContentTypes::AtlasTextureCollection, ContentTypes::Font})
+    ASSERT_NE(bed->processors->findProcessor(type), nullptr);
+  // The atlas and font processors follow the video driver; the collection's does not.
+  EXPECT_NE(bed->processors->findProcessor(ContentTypes::AtlasTexture)->getEventMask(), 0u);
+  EXPECT_NE(bed->processors->findProcessor(ContentTypes::Font)->getEventMask(), 0u);
+  EXPECT_EQ(bed->processors->findProcessor(ContentTypes::AtlasTextureCollection)->getEventMask(), 0u);
+}
+
+TEST_F(AtlasAndFontContentTest, CollectionRegistersItsFramesUnderTheirNames) {
+  makePng("atlases/pages/one.png", 256, 128);
+  makePng("atlases/pages/two.png", 32, 64);
+  bed->write("atlases/Common.xml", kCollection);
+
+  CAtlasTextureCollection* collection = loadCollection("atlases/Common.xml");
+  ASSERT_NE(collection, nullptr);
+  EXPECT_EQ(collection->getPageCount(), 3u);
+  EXPECT_NE(collection->getPageTexture(0), nullptr);
+  EXPECT_EQ(collection->getPageTexture(2), nullptr);
+  // play, stop, wrong and the two on the third page, which only exists once its "a" is read
+  // and cannot be loaded.
+  ASSERT_EQ(collection->getAtlasTextureCount(), 3u);
+
+  SAtlasTexture* play = frame("ui/play.png");
+  ASSERT_NE(play, nullptr);
+  EXPECT_EQ(play, collection->getAtlasTexture(0));
+  expectRect(play->getTextureRect(), 0.0f, 0.0f, 0.25f, 0.25f);
+  EXPECT_EQ(play->getMarginBefore(), vector2df(2.0f, 3.0f));
+  EXPECT_EQ(play->getMarginAfter(), vector2df(4.0f, 5.0f));
+  EXPECT_EQ(play->getPageTexture(), collection->getPageTexture(0));
+  EXPECT_EQ(play->getFrameNumber(), -1);
+
+  // Any separator between the numbers.
+  SAtlasTexture* stop = frame("ui/stop.png");
+  ASSERT_NE(stop, nullptr);
+  expectRect(stop->getTextureRect(), 8.0f / 32.0f, 4.0f / 64.0f, 24.0f / 32.0f, 20.0f / 64.0f);
+  // An inverted rectangle is the whole page.
+  SAtlasTexture* wrong = frame("ui/wrong.png");
+  ASSERT_NE(wrong, nullptr);
+  expectRect(wrong->getTextureRect(), 0.0f, 0.0f, 1.0f, 1.0f);
+
+  // Not registered: a page index equal to the count, a negative one, one on a page that does
+  // not load, and anything after the root's end. Those names then open files, which are absent.
+  for (const char* name : {"ui/third.png", "ui/negative.png", "ui/lost.png", "ui/after.png"})
+    EXPECT_EQ(frame(name), nullptr) << name;
+  EXPECT_EQ(bed->manager->getSearchPathCount(), 1u);
+
+  play->drop();
+  stop->drop();
+  wrong->drop();
+  collection->drop();
+}
+
+TEST_F(AtlasAndFontContentTest, CollectionsLoadAnewButTheCacheKeepsTheFirstFrames) {
+  makePng("atlases/pages/one.png", 256, 128);
+  makePng("atlases/pages/two.png", 32, 64);
+  bed->write("atlases/Common.xml", kCollection);
+  CAtlasTextureCollection* first = loadCollection("atlases/Common.xml");
+  CAtlasTextureCollection* second = loadCollection("atlases/Common.xml");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first, second);
+  EXPECT_NE(first->getAtlasTexture(0), second->getAtlasTexture(0));
+  EXPECT_EQ(bed->manager->getCache(ContentTypes::AtlasTextureCollection), nullptr);
+  SAtlasTexture* play = frame("ui/play.png");
+  EXPECT_EQ(play, first->getAtlasTexture(0));
+  play->drop();
+  first->drop();
+  second->drop();
+
+  // Once nothing holds the frames, garbage collection frees them, and the name opens a file.
+  bed->manager->collectGarbage();
+  EXPECT_EQ(frame("ui/play.png"), nullptr);
+  makePng("ui/play.png", 10, 10);
+  SAtlasTexture* file = frame("ui/play.png");
+  ASSERT_NE(file, nullptr);
+  expectRect(file->getTextureRect(), 0.0f, 0.0f, 1.0f, 1.0f);
+  file->drop();
+}
+
+TEST_F(AtlasAndFontContentTest, RectanglesAreDividedByTheImageSizeNotThePaddedTextureSize) {
+  delete bed;
+  driver->drop();
+  driver = new PaddingDriver();
+  bed = new ContentBed(driver, EngineServices::get()->getNodeFactory());
+  makePng("atlases/pages/one.png", 100, 50);
+  makePng("atlases/pages/two.png", 32, 64);
+  makePng("plain.png", 300, 200);
+  bed->write("atlases/Common.xml", kCollection);
+
+  CAtlasTextureCollection* collection = loadCollection("atlases/Common.xml");
+  ASSERT_NE(collection, nullptr);
+  ASSERT_GE(collection->getAtlasTextureCount(), 1u);
+  expectRect(collection->getAtlasTexture(0)->getTextureRect(), 0.0f, 0.0f, 0.64f, 0.64f);
+  collection->drop();
+
+  // A plain image covers its share of the padded texture: 300 x 200 in 512 x 256.
+  SAtlasTexture* plain = frame("plain.png");
+  ASSERT_NE(plain, nullptr);
+  expectRect(plain->getTextureRect(), 0.0f, 0.0f, 0.5859375f, 0.78125f);
+  plain->drop();
+}
+
+TEST_F(AtlasAndFontContentTest, PlainImagesAreWholePageFrames) {
+  makePng("anim/walk0003.png", 30, 20);
+  SAtlasTexture* walk = frame("anim/walk0003.png");
+  ASSERT_NE(walk, nullptr);
+  expectRect(walk->getTextureRect(), 0.0f, 0.0f, 1.0f, 1.0f);
+  EXPECT_EQ(walk->getFrameNumber(), 3);
+  EXPECT_EQ(narrow(walk->getBaseName()), "anim/walk");
+  EXPECT_EQ(walk->getMarginBefore(), vector2df());
+  SAtlasTexture* again = frame("anim/walk0003.png");
+  EXPECT_EQ(again, walk);
+  again->drop();
+  walk->drop();
+}
+
+TEST_F(AtlasAndFontContentTest, SavedCollectionReadsBackWhole) {
+  makePng("out/pages/a.png", 64, 64);
+  makePng("out/pages/b.png", 128, 32);
+  CAtlasTextureCollection* built = new CAtlasTextureCollection(ContentKey(bed->manager, u"built"));
+  content::SAtlasImageRecord record;
+  record.name = "z.png";
+  record.rect[2] = 16;
+  record.rect[3] = 16;
+  record.marginBefore = vector2df(1.0f, 2.0f);
+  record.marginAfter = vector2df(3.0f, 4.0f);
+  built->addImage(u"pages/b.png", record);
+  record.name = "y.png";
+  built->addImage(u"pages/a.png", record);
+  record.name = "x.png";
+  record.rect[0] = 8;
+  built->addImage(u"pages/b.png", record);
+  EXPECT_EQ(built->getPageCount(), 2u);
+  ASSERT_TRUE(bed->manager->saveContent(ContentTypes::AtlasTextureCollection, built, u"out/saved.xml", nullptr));
+  built->drop();
+
+  CAtlasTextureCollection* back = loadCollection("out/saved.xml");
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(back->getPageCount(), 2u);
+  EXPECT_EQ(narrow(back->getPageFile(0)), "pages/b.png");
+  ASSERT_EQ(back->getAtlasTextureCount(), 3u);
+  // Sorted by page, then name.
+  EXPECT_EQ(narrow(back->getAtlasTexture(0)->getContentKey().getName()), "x.png");
+  EXPECT_EQ(narrow(back->getAtlasTexture(1)->getContentKey().getName()), "z.png");
+  EXPECT_EQ(narrow(back->getAtlasTexture(2)->getContentKey().getName()), "y.png");
+  expectRect(back->getAtlasTexture(0)->getTextureRect(), 8.0f / 128.0f, 0.0f, 16.0f / 128.0f, 0.5f);
+  EXPECT_EQ(back->getAtlasTexture(0)->getMarginAfter(), vector2df(3.0f, 4.0f));
+  back->drop();
+}
+
+const char* const kFontFile = R"(<?xml version="1.0"?>
+<Font Type="Bitmap">
+  <Texture Filename="glyphs.png"/>
+  <c c="a" r="0,0,8,10"/>
+  <c c=" " r="8,0,12,10"/>
+</Font>
+)";
+
+TEST_F(AtlasAndFontContentTest, FontsLoadOnceAndShare) {
+  makePng("fonts/glyphs.png", 16, 16);
+  bed->write("fonts/small.qfnt", kFontFile);
+  bed->write("fonts/other.qfnt", "<Font Type=\"Vector\"><c c=\"a\" r=\"0,0,8,10\"/></Font>");
+
+  content::CFontBase* font = content::createContent<content::CFontBase>(bed->manager, stringw(u"fonts/small.qfnt"));
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->getGlyphCount(), 2u);
+  EXPECT_EQ(font->getDefaultGlyphIndex(), 1);
+  ASSERT_EQ(font->getPageCount(), 1u);
+  ASSERT_NE(font->getPage(0), nullptr);
+  EXPECT_EQ(narrow(font->getPage(0)->getContentKey().getName()), "fonts/glyphs.png");
+  content::CFontBase* again = content::createContent<content::CFontBase>(bed->manager, stringw(u"fonts/small.qfnt"));
+  EXPECT_EQ(again, font);
+  again->drop();
+  font->drop();
+
+  EXPECT_EQ(bed->manager->getContent(ContentTypes::Font, u"fonts/other.qfnt", true), nullptr);
+  EXPECT_FALSE(bed->manager->saveContent(ContentTypes::Font, font, u"fonts/saved.qfnt", nullptr));
+}
+
+}  // namespace

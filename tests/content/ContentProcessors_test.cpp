@@ -1,0 +1,239 @@
+// The image, image-texture and scene processors through the real manager, with PNG files made
+// by a standard tool, scene files written by the test and a driver that makes memory textures.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/content/ContentProcessors.h"
+#include "engine/core/EngineServices.h"
+#include "engine/content/ImageTexture.h"
+#include "engine/scene/BaseNode.h"
+#include "engine/scene/NodeFactory.h"
+#include "engine/scene/SceneNode.h"
+#include "engine/video/Image.h"
+#include "engine/video/ImageIORegistry.h"
+#include "tests/content/ContentTestSupport.h"
+#include "tests/support/RecordingVideoDriver.h"
+
+namespace quarl::test {
+namespace {
+
+using content::CImageTexture;
+
+// A driver that reports a real driver type, as after a switch to OpenGL.
+class CRealTypeDriver : public CRecordingVideoDriver {
+public:
+  u32 getDriverType() const override { return video::EDT_OPENGL; }
+};
+
+class ContentProcessorsTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    video::installVideoServices();
+    scene::installSceneServices();
+    content::installContentServices();
+  }
+
+  void SetUp() override {
+    driver = new CRecordingVideoDriver();
+    bed = new ContentBed(driver, EngineServices::get()->getNodeFactory());
+  }
+  void TearDown() override {
+    delete bed;
+    driver->drop();
+  }
+
+  void makePng(const std::string& path, u32 width, u32 height) {
+    bed->write(path, "");
+    ASSERT_EQ(runCommand("convert -size " + std::to_string(width) + "x" + std::to_string(height) + " xc:'#FF8040' " +
+                         bed->dir.file(path)),
+              0);
+  }
+
+  u32 cachedOf(ContentType type) const {
+    const content::CContentTypeCache* cache = bed->manager->getCache(type);
+    return cache ? cache->size() : 0;
+  }
+
+  CRecordingVideoDriver* driver = nullptr;
+  ContentBed* bed = nullptr;
+};
+
+TEST_F(ContentProcessorsTest, TheProcessorsOfThisLibraryAreRegisteredInOrder) {
+  ASSERT_EQ(bed->processors->getProcessorCount(), 3u);
+  EXPECT_EQ(bed->processors->getProcessor(0)->getContentType(), ContentTypes::ImageTexture);
+  EXPECT_EQ(bed->processors->getProcessor(1)->getContentType(), ContentTypes::Image);
+  EXPECT_EQ(bed->processors->getProcessor(2)->getContentType(), ContentTypes::SceneNode);
+  EXPECT_EQ(bed->processors->getProcessor(0)->getPriority(), 1);
+  EXPECT_NE(bed->processors->getProcessor(0)->getEventMask(), 0u);
+  EXPECT_EQ(bed->processors->getProcessor(1)->getEventMask(), 0u);
+  EXPECT_EQ(bed->processors->getProcessor(2)->getEventMask(), 0u);
+}
+
+// The texture loads its image through the manager: two cached objects, and collection frees the
+// image once the texture let it go, while the texture stays with its holder.
+TEST_F(ContentProcessorsTest, TextureCachesItsImageUnderTheFilesNameAndTheTextureUnderTheRequest) {
+  makePng("scenes/images/Cursor.png", 300, 200);
+  driver->setTextureCreationFlag(video::ETCF_RELEASE_IMAGE, true);
+
+  IContentObject* loaded = bed->manager->getContent(ContentTypes::ImageTexture, stringw(u"scenes/images/Cursor.png"), true);
+  ASSERT_NE(loaded, nullptr);
+  CImageTexture* texture = static_cast<CImageTexture*>(loaded);
+  ASSERT_NE(texture->getTexture(), nullptr);
+  EXPECT_EQ(texture->getTexture()->getImageSize(), dimension2d<u32>(300, 200));
+  EXPECT_EQ(narrow(texture->getSourceFile()), "scenes/images/Cursor.png");
+  EXPECT_FALSE(texture->getKeepsImage());
+  EXPECT_EQ(texture->getReferenceCount(), 2);
+  EXPECT_EQ(cachedOf(ContentTypes::Image), 1u);
+  EXPECT_EQ(cachedOf(ContentTypes::ImageTexture), 1u);
+
+  IContentObject* again = bed->manager->getContent(ContentTypes::ImageTexture, stringw(u"scenes/images/Cursor.png"), true);
+  EXPECT_EQ(again, loaded);
+  EXPECT_EQ(driver->texturesCreated, 1u);
+  again->drop();
+
+  bed->manager->collectGarbage();
+  EXPECT_EQ(cachedOf(ContentTypes::Image), 0u);
+  EXPECT_EQ(cachedOf(ContentTypes::ImageTexture), 1u);
+  texture->drop();
+  bed->manager->collectGarbage();
+  EXPECT_EQ(bed->manager->getCachedCount(), 0u);
+}
+
+TEST_F(ContentProcessorsTest, UnreadableImageWarnsAndCachesNothing) {
+  bed->write("images/broken.png", "not a picture at all");
+  LogCapture log;
+  EXPECT_EQ(bed->manager->getContent(ContentTypes::ImageTexture, stringw(u"images/broken.png"), true), nullptr);
+  EXPECT_EQ(log.count(2), 1u);
+  EXPECT_TRUE(log.contains("Can't load image: images/broken.png"));
+  EXPECT_EQ(bed->manager->getCachedCount(), 0u);
+}
+
+TEST_F(ContentProcessorsTest, ImagesSaveAndLoadBackThroughTheCodecs) {
+  makePng("in.png", 4, 3);
+  video::CImage* image = content::createContent<video::CImage>(bed->manager, stringw(u"in.png"));
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->getReferenceCount(), 2);  // shared: the caller's and the cache's
+  EXPECT_TRUE(content::saveImage(bed->manager, image, stringw(u"out.png")));
+  EXPECT_TRUE(content::saveImage(bed->manager, image, stringw(u"out.jpg"), 90));
+  EXPECT_FALSE(content::saveImage(bed->manager, image, stringw(u"out.bmp")));
+  video::CImage* back = content::createContent<video::CImage>(bed->manager, stringw(u"out.png"));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->getSize(), dimension2d<u32>(4, 3));
+  EXPECT_EQ(back->getPixel(3, 2).value, image->getPixel(3, 2).value);
+  back->drop();
+  image->drop();
+}
+
+// Events 10 then 11, as the device sends them: the processors manager first, then the manager.
+TEST_F(ContentProcessorsTest, DriverChangeRemakesEveryCachedTextureFromItsFile) {
+  makePng("a.png", 8, 8);
+  makePng("b.png", 16, 4);
+  CImageTexture* a = static_cast<CImageTexture*>(bed->manager->getContent(ContentTypes::ImageTexture, stringw(u"a.png"), true));
+  CImageTexture* b = static_cast<CImageTexture*>(bed->manager->getContent(ContentTypes::ImageTexture, stringw(u"b.png"), true));
+  ASSERT_TRUE(a && b);
+  bed->manager->collectGarbage();  // the images go; they must come back from the files
+
+  auto deliver = [&](IEvent* event) {
+    bed->processors->sendEvent(SendMode::SelfThenChildren, event);
+    bed->manager->sendEvent(SendMode::SelfThenChildren, event);
+  };
+  CEventDeviceParametersApplied removed;
+  deliver(&removed);
+  EXPECT_EQ(a->getTexture(), nullptr);
+  EXPECT_EQ(b->getTexture(), nullptr);
+  EXPECT_EQ(bed->manager->getVideoDriver(), nullptr);
+  EXPECT_EQ(bed->processors->getVideoDriver(), nullptr);
+
+  // A null driver makes no textures: they stay empty.
+  CRecordingVideoDriver nullTyped;
+  CEventVideoDriverCreated toNull(&nullTyped);
+  deliver(&toNull);
+  EXPECT_EQ(a->getTexture(), nullptr);
+  EXPECT_EQ(nullTyped.texturesCreated, 0u);
+  deliver(&removed);
+
+  CRealTypeDriver* real = new CRealTypeDriver();
+  CEventVideoDriverCreated created(real);
+  deliver(&created);
+  ASSERT_NE(a->getTexture(), nullptr);
+  ASSERT_NE(b->getTexture(), nullptr);
+  EXPECT_EQ(real->texturesCreated, 2u);
+  EXPECT_EQ(b->getTexture()->getImageSize(), dimension2d<u32>(16, 4));
+  EXPECT_EQ(bed->manager->getVideoDriver(), real);
+
+  // New requests are made by the new driver.
+  makePng("c.png", 2, 2);
+  IContentObject* c = bed->manager->getContent(ContentTypes::ImageTexture, stringw(u"c.png"), true);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(real->texturesCreated, 3u);
+  c->drop();
+  a->drop();
+  b->drop();
+  // The manager and processors still hold the driver: give it back first.
+  deliver(&removed);
+  real->drop();
+}
+
+TEST_F(ContentProcessorsTest, SceneFileIsReadOnceAndEveryRequestGetsItsOwnTree) {
+  bed->write("scenes/OptionsScene.qscn",
+             "<?xml version=\"1.0\"?>\n<SceneNode Type=\"SceneNode\">"
+             "<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"A\"/></Properties></SceneNode>"
+             "<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"B\"/></Properties></SceneNode>"
+             "</SceneNode>");
+  scene::CBaseNode* first = content::createContent<scene::CBaseNode>(bed->manager, stringw(u"scenes/OptionsScene.qscn"));
+  ASSERT_NE(first, nullptr);
+  std::filesystem::remove(bed->dir.file("scenes/OptionsScene.qscn"));
+  scene::CBaseNode* second = content::createContent<scene::CBaseNode>(bed->manager, stringw(u"scenes/OptionsScene.qscn"));
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first->getChildCount(), 2u);
+  EXPECT_EQ(second->getChildCount(), 2u);
+  EXPECT_EQ(narrow(second->getTypeName()), "SceneNode");
+  EXPECT_EQ(first->getReferenceCount(), 1);
+  EXPECT_EQ(second->getReferenceCount(), 1);
+  EXPECT_EQ(cachedOf(ContentTypes::SceneNode), 1u);
+  first->drop();
+  second->drop();
+}
+
+TEST_F(ContentProcessorsTest, SceneRootClassComesFromClassOverrideWhenRegistered) {
+  struct Case {
+    const char* classOverride;
+    const char* type;
+    const char* made;  // null: nothing
+  };
+  const Case cases[] = {
+      {"ControlNode", "BaseNode", "ControlNode"},
+      {"GMapScene", "SceneNode", "SceneNode"},
+      {"", "ControlNode", "ControlNode"},
+      {"GMapScene", "NoSuchNode", nullptr},
+  };
+  u32 index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    const std::string path = "scenes/s" + std::to_string(index++) + ".qscn";
+    bed->write(path, std::string("<SceneNode Type=\"") + c.type + "\" ClassOverride=\"" + c.classOverride + "\"/>");
+    scene::CBaseNode* root = content::createContent<scene::CBaseNode>(bed->manager, wide(path));
+    EXPECT_EQ(root != nullptr, c.made != nullptr);
+    if (!root) continue;
+    EXPECT_EQ(narrow(root->getTypeName()), c.made);
+    root->drop();
+  }
+}
+
+TEST_F(ContentProcessorsTest, SceneSavesAndLoadsBack) {
+  bed->write("in.qscn", "<SceneNode Type=\"ControlNode\"><SceneNode Type=\"BaseNode\"/></SceneNode>");
+  scene::CBaseNode* root = content::createContent<scene::CBaseNode>(bed->manager, stringw(u"in.qscn"));
+  ASSERT_NE(root, nullptr);
+  EXPECT_TRUE(bed->manager->saveContent(ContentTypes::SceneNode, root, stringw(u"copy.qscn"), nullptr));
+  scene::CBaseNode* copy = content::createContent<scene::CBaseNode>(bed->manager, stringw(u"copy.qscn"));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(narrow(copy->getTypeName()), "ControlNode");
+  EXPECT_EQ(copy->getChildCount(), 1u);
+  copy->drop();
+  root->drop();
+}
+
+}  // namespace
+}  // namespace quarl::test
