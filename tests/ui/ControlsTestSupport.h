@@ -156,7 +156,7 @@ protected:
   // Input meets the tree as the last frame drew it: transforms up to date.
   template <typename E>
   bool mouse(s32 x, s32 y) {
-    scene->updateWorldTransform();
+    manager->updateWorldTransform();
     E* event = new E(x, y);
     const bool handled = device->sendEvent(SendMode::SelfThenChildren, event);
     event->drop();
