@@ -86,7 +86,8 @@ void runCacheHits(benchmark::State& state, u32 flags) {
   }
   const double requests = static_cast<double>(state.iterations()) * kRequests;
   state.SetItemsProcessed(static_cast<int64_t>(requests));
-  state.counters["ns_per_request"] = benchmark::Counter(requests, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_request"] =
+      benchmark::Counter(requests, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["allocs_per_request"] = static_cast<double>(allocated) / requests;
   manager->drop();
 }
@@ -115,7 +116,8 @@ void BM_ReferenceStdMapLookup(benchmark::State& state) {
   }
   const double requests = static_cast<double>(state.iterations()) * kRequests;
   state.SetItemsProcessed(static_cast<int64_t>(requests));
-  state.counters["ns_per_request"] = benchmark::Counter(requests, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_request"] =
+      benchmark::Counter(requests, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   for (auto& entry : cache) entry.second->drop();
 }
 BENCHMARK(BM_ReferenceStdMapLookup)->Unit(benchmark::kMillisecond);

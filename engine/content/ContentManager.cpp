@@ -78,7 +78,8 @@ IContentObject* CContentManager::getResolvedContent(ContentType type, const stri
   if (IContentObject* cached = findCached(type, key)) return applyReturnRule(cached, true);
 
   io::IReadFile* file = fileSystem ? fileSystem->createAndOpenFile(fullPath) : nullptr;
-  if (!file && fileSystem && triesQimgAlternative(type)) file = fileSystem->createAndOpenFile(qimgAlternative(fullPath));
+  if (!file && fileSystem && triesQimgAlternative(type))
+    file = fileSystem->createAndOpenFile(qimgAlternative(fullPath));
   if (!file) return nullptr;
 
   IContentObject* loaded = loadWithProcessor(type, key, file);

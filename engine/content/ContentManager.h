@@ -5,6 +5,7 @@
 // the processors of cached types drop and rebuild driver resources.
 #pragma once
 
+#include "engine/content/ContentCache.h"
 #include "engine/core/Array.h"
 #include "engine/core/ContentManager.h"
 #include "engine/core/EventHandler.h"
@@ -12,7 +13,6 @@
 #include "engine/core/ReadFile.h"
 #include "engine/core/String.h"
 #include "engine/core/Types.h"
-#include "engine/content/ContentCache.h"
 
 namespace quarl {
 namespace io {

@@ -24,8 +24,8 @@ u32 installedCount = 0;
 
 // The engine's kinds register in this order; other installed kinds follow by code.
 constexpr ContentType kEngineOrder[] = {
-    ContentTypes::ImageTexture, ContentTypes::AtlasTexture,    ContentTypes::AtlasTextureCollection,
-    ContentTypes::Image,        ContentTypes::SceneNode,       ContentTypes::Font,
+    ContentTypes::ImageTexture,   ContentTypes::AtlasTexture,    ContentTypes::AtlasTextureCollection,
+    ContentTypes::Image,          ContentTypes::SceneNode,       ContentTypes::Font,
     ContentTypes::ParticleSystem, ContentTypes::ParticleEmitter, ContentTypes::Sound,
     ContentTypes::SoundPack,
 };

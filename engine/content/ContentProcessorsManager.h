@@ -5,11 +5,11 @@
 // content library (audio) adds its processors without this library knowing them.
 #pragma once
 
+#include "engine/content/ContentProcessor.h"
 #include "engine/core/Array.h"
 #include "engine/core/EventHandler.h"
 #include "engine/core/Events.h"
 #include "engine/core/Types.h"
-#include "engine/content/ContentProcessor.h"
 
 namespace quarl {
 class IAudioDriver;

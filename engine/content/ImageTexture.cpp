@@ -4,7 +4,9 @@
 namespace quarl::content {
 
 CImageTexture::CImageTexture(const ContentKey& key, const stringw& sourceFile, video::ITexture* texture)
-    : IImageTexture(key, ContentFlags::Shared), texture(texture), sourceFile(sourceFile),
+    : IImageTexture(key, ContentFlags::Shared),
+      texture(texture),
+      sourceFile(sourceFile),
       keepsImage(texture && texture->getImage()) {
   if (texture) texture->grab();
 }

@@ -3,9 +3,9 @@
 // is replaced; between the two device events it holds no texture.
 #pragma once
 
+#include "engine/content/ContentManager.h"
 #include "engine/core/String.h"
 #include "engine/core/Types.h"
-#include "engine/content/ContentManager.h"
 #include "engine/video/Texture.h"
 
 namespace quarl::content {

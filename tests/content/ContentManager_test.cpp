@@ -18,8 +18,8 @@ TEST(ContentManagerTest, ReturnRuleByFlagsWithExactReferenceCounts) {
     const char* name;
     u32 flags;
     bool sameObject;
-    s32 countOfFirst;      // after both requests
-    s32 cachedCount;       // of the cache's object, -1 when nothing is cached
+    s32 countOfFirst;  // after both requests
+    s32 cachedCount;   // of the cache's object, -1 when nothing is cached
     size_t fileReads;
   };
   const Case cases[] = {
@@ -200,7 +200,8 @@ TEST(ContentManagerTest, AddToCacheRefusesDuplicatesNullAndUncachedObjects) {
   const ContentKey key(bed.manager, stringw(u"a.qfnt"));
   CTestContent* first = new CTestContent(typeCode("font"), key, ContentFlags::Shared, "1");
   CTestContent* second = new CTestContent(typeCode("font"), key, ContentFlags::Shared, "2");
-  CTestContent* never = new CTestContent(typeCode("font"), ContentKey(bed.manager, stringw(u"b")), ContentFlags::NotCached, "");
+  CTestContent* never =
+      new CTestContent(typeCode("font"), ContentKey(bed.manager, stringw(u"b")), ContentFlags::NotCached, "");
   EXPECT_TRUE(bed.manager->addToCache(first));
   EXPECT_EQ(first->getReferenceCount(), 2);
   EXPECT_FALSE(bed.manager->addToCache(second));
@@ -263,8 +264,8 @@ TEST(ContentManagerTest, CollectGarbageFreesInTypeCodeOrderInOnePass) {
   bed.write("sounds/click.ogg", "sound");
   bed.write("images/kept.png", "kept");
 
-  for (auto [code, path] : std::vector<std::pair<const char*, const char*>>{
-           {"snod", "scenes/Options.qscn"}, {"pemt", "fx/sparks.pemt"}}) {
+  for (auto [code, path] :
+       std::vector<std::pair<const char*, const char*>>{{"snod", "scenes/Options.qscn"}, {"pemt", "fx/sparks.pemt"}}) {
     CTestContent* clone = bed.get(code, path);
     ASSERT_NE(clone, nullptr) << path;
     clone->drop();
@@ -312,8 +313,8 @@ TEST(ContentManagerTest, SaveContentWritesThroughTheProcessorOrCreatesNothing) {
 TEST(ContentManagerTest, DeviceEventsUpdateProcessorsOfCachedTypesByPriority) {
   ContentBed bed;
   std::vector<std::string> updates;
-  for (auto [code, priority] : std::vector<std::pair<const char*, s32>>{
-           {"itex", 1}, {"font", 0}, {"snod", 0}, {"isnd", 1}, {"imag", -1}}) {
+  for (auto [code, priority] :
+       std::vector<std::pair<const char*, s32>>{{"itex", 1}, {"font", 0}, {"snod", 0}, {"isnd", 1}, {"imag", -1}}) {
     bed.addProcessor(code, ContentFlags::Shared, priority)->updates = &updates;
   }
   bed.write("a", "a");
@@ -390,7 +391,8 @@ TEST(ContentProcessorsManagerTest, InstalledCreatorsRegisterInTheFixedOrder) {
   EXPECT_EQ(manager->getProcessor(2)->getContentType(), typeCode("font"));
   manager->drop();
 
-  for (const char* code : {"zzzz", "sndp", "aaaa", "font", "itex", "imag"}) M::installProcessor(typeCode(code), nullptr);
+  for (const char* code : {"zzzz", "sndp", "aaaa", "font", "itex", "imag"})
+    M::installProcessor(typeCode(code), nullptr);
   made.clear();
   manager = new M(nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(manager->getProcessorCount(), 0u);

@@ -1,12 +1,13 @@
 // The image, image-texture and scene processors through the real manager, with PNG files made
 // by a standard tool, scene files written by the test and a driver that makes memory textures.
+#include "engine/content/ContentProcessors.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/content/ContentProcessors.h"
-#include "engine/core/EngineServices.h"
 #include "engine/content/ImageTexture.h"
+#include "engine/core/EngineServices.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneNode.h"
@@ -76,7 +77,8 @@ TEST_F(ContentProcessorsTest, TextureCachesItsImageUnderTheFilesNameAndTheTextur
   makePng("scenes/images/Cursor.png", 300, 200);
   driver->setTextureCreationFlag(video::ETCF_RELEASE_IMAGE, true);
 
-  IContentObject* loaded = bed->manager->getContent(ContentTypes::ImageTexture, stringw(u"scenes/images/Cursor.png"), true);
+  IContentObject* loaded =
+      bed->manager->getContent(ContentTypes::ImageTexture, stringw(u"scenes/images/Cursor.png"), true);
   ASSERT_NE(loaded, nullptr);
   CImageTexture* texture = static_cast<CImageTexture*>(loaded);
   ASSERT_NE(texture->getTexture(), nullptr);
@@ -87,7 +89,8 @@ TEST_F(ContentProcessorsTest, TextureCachesItsImageUnderTheFilesNameAndTheTextur
   EXPECT_EQ(cachedOf(ContentTypes::Image), 1u);
   EXPECT_EQ(cachedOf(ContentTypes::ImageTexture), 1u);
 
-  IContentObject* again = bed->manager->getContent(ContentTypes::ImageTexture, stringw(u"scenes/images/Cursor.png"), true);
+  IContentObject* again =
+      bed->manager->getContent(ContentTypes::ImageTexture, stringw(u"scenes/images/Cursor.png"), true);
   EXPECT_EQ(again, loaded);
   EXPECT_EQ(driver->texturesCreated, 1u);
   again->drop();
@@ -129,8 +132,10 @@ TEST_F(ContentProcessorsTest, ImagesSaveAndLoadBackThroughTheCodecs) {
 TEST_F(ContentProcessorsTest, DriverChangeRemakesEveryCachedTextureFromItsFile) {
   makePng("a.png", 8, 8);
   makePng("b.png", 16, 4);
-  CImageTexture* a = static_cast<CImageTexture*>(bed->manager->getContent(ContentTypes::ImageTexture, stringw(u"a.png"), true));
-  CImageTexture* b = static_cast<CImageTexture*>(bed->manager->getContent(ContentTypes::ImageTexture, stringw(u"b.png"), true));
+  CImageTexture* a =
+      static_cast<CImageTexture*>(bed->manager->getContent(ContentTypes::ImageTexture, stringw(u"a.png"), true));
+  CImageTexture* b =
+      static_cast<CImageTexture*>(bed->manager->getContent(ContentTypes::ImageTexture, stringw(u"b.png"), true));
   ASSERT_TRUE(a && b);
   bed->manager->collectGarbage();  // the images go; they must come back from the files
 
@@ -181,10 +186,12 @@ TEST_F(ContentProcessorsTest, SceneFileIsReadOnceAndEveryRequestGetsItsOwnTree) 
              "<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"A\"/></Properties></SceneNode>"
              "<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"B\"/></Properties></SceneNode>"
              "</SceneNode>");
-  scene::CBaseNode* first = content::createContent<scene::CBaseNode>(bed->manager, stringw(u"scenes/OptionsScene.qscn"));
+  scene::CBaseNode* first =
+      content::createContent<scene::CBaseNode>(bed->manager, stringw(u"scenes/OptionsScene.qscn"));
   ASSERT_NE(first, nullptr);
   std::filesystem::remove(bed->dir.file("scenes/OptionsScene.qscn"));
-  scene::CBaseNode* second = content::createContent<scene::CBaseNode>(bed->manager, stringw(u"scenes/OptionsScene.qscn"));
+  scene::CBaseNode* second =
+      content::createContent<scene::CBaseNode>(bed->manager, stringw(u"scenes/OptionsScene.qscn"));
   ASSERT_NE(second, nullptr);
   EXPECT_NE(first, second);
   EXPECT_EQ(first->getChildCount(), 2u);

@@ -87,7 +87,8 @@ public:
   }
 
   void update(IEvent* event, content::CContentTypeCache& cache) override {
-    if (updates) updates->push_back(codeText(type) + ":" + std::to_string(event->getType()) + ":" + std::to_string(cache.size()));
+    if (updates)
+      updates->push_back(codeText(type) + ":" + std::to_string(event->getType()) + ":" + std::to_string(cache.size()));
   }
 
   bool onParametersApplied(CEventDeviceParametersApplied*) override {
@@ -114,7 +115,9 @@ struct ContentFolder {
     std::filesystem::create_directories(full.parent_path());
     ASSERT_TRUE(writeFileBytes(full.string(), bytes)) << path;
   }
-  bool exists(const std::string& path) const { return std::filesystem::exists(std::filesystem::path(dir.path()) / path); }
+  bool exists(const std::string& path) const {
+    return std::filesystem::exists(std::filesystem::path(dir.path()) / path);
+  }
 };
 
 // A real file system, a processors manager with whatever the test registers, and a manager.
