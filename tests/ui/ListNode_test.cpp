@@ -377,3 +377,18 @@ TEST_F(ListTest, ScrollBarFollowsAndDrivesTheTop) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ListTest, APrototypeWithoutHeightGivesNoRows) {
+  list->getElementPrototype()->setBounds(vector3df(100.0f, 0.0f, 0.0f));
+  list->setOrientation(0);
+  EXPECT_EQ(list->getRows(), 0);
+  EXPECT_EQ(list->getElementCount(), 0);
+  fill(3, false);
+  list->selectItem(2);
+  EXPECT_EQ(list->getSelectedItem(), 2);
+  EXPECT_EQ(list->getTopItem(), 0);
+}
+
+}  // namespace
