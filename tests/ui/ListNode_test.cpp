@@ -392,3 +392,31 @@ TEST_F(ListTest, APrototypeWithoutHeightGivesNoRows) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rows here are plain nodes, which pass input to their children whatever they look like.
+TEST_F(ListTest, HiddenRowsTakeNoInput) {
+  CBaseNode* look = addTemplate("Plain", vector3df(100.0f, 300.0f, 0.0f));
+  CBaseNode* element = new CBaseNode(nullptr, look, nullptr);
+  element->setName(nameId("Element"));
+  element->setBounds(vector3df(100.0f, 60.0f, 0.0f));
+  CCheckBoxNode* box = new CCheckBoxNode(nullptr, element, nullptr);
+  box->setName(nameId("CheckBox"));
+  box->setPosition(vector3df(70.0f, 20.0f, 0.0f));
+  (new test::HitBox(box, "Hit", vector3df(), vector3df(20.0f, 20.0f, 0.0f)))->drop();
+  box->drop();
+  element->drop();
+  templates->onLoaded();
+  list->setTemplateName(nameId("Plain"));
+  fill(3, false);
+  click(75, 145);
+  EXPECT_EQ(log->only({70, 71}), (Strings{"71:2:on"}));
+  log->lines.clear();
+  // Row 4 shows nothing; its check box would sit at (70, 260).
+  click(75, 265);
+  EXPECT_TRUE(log->only({70, 71}).empty());
+  EXPECT_FALSE(castToCheckBoxNode(list->getElement(4)->findChild(nameId("CheckBox"), 1))->getIsChecked());
+}
+
+}  // namespace
