@@ -29,6 +29,10 @@ function(quarl_tests prefix)
     set(target ${prefix}_${name})
     add_executable(${target} ${src})
     target_link_libraries(${target} PRIVATE ${Q_LIBS} quarl_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+    # Every test may read the engine test pack (QUARL_TEST_DATA_DIR); it is built first.
+    if(TARGET quarl_test_data_dir)
+      target_link_libraries(${target} PRIVATE quarl_test_data_dir)
+    endif()
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       PROPERTIES TIMEOUT 120 ENVIRONMENT "QUARL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")

@@ -10,3 +10,16 @@ cd build/test
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 xvfb-run -a -s "-screen 0 1366x768x24" ctest --output-on-failure -j "$(nproc)" --timeout 300
+
+# The audio tests again under ThreadSanitizer: the OpenAL driver's update thread shares its
+# stream lists and streams with the main thread. Only those test programs are built.
+cd ../..
+audio_tests=$(cd tests/audio && ls *_test.cpp | sed 's/^/audio_/; s/\.cpp$//')
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARL_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_C_FLAGS=-fsanitize=thread \
+  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
+cmake --build build/tsan --target $audio_tests
+cd build/tsan/tests/audio
+for test in $audio_tests; do
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 "./$test"
+done

@@ -106,7 +106,7 @@ enum : u32 {
   SUB(CEventNodeStateFinished, 80, IEventNode, (scene::CBaseNode*, node, getNode), (NameId, stateName, getStateName)) \
   SUB(CEventNodeStateRequest, 82, IEventNode, (scene::CBaseNode*, node, getNode), (NameId, stateName, getStateName)) \
   SUB(CEventNodeStateCompleted, 84, IEventNode, (scene::CBaseNode*, node, getNode), (NameId, stateName, getStateName)) \
-  SUB(CEventSoundFinished, 88, CEventSound, (ISound*, sound, getSound))                           \
+  SUB(CEventSoundFinished, 88, CEventSound, (CSoundCue*, cue, getCue))                             \
   ROOT(IEventUser, 4096, IEvent, EventCategory::User)
 
 // The game's own user events. They are listed here so that the one table hands out every id;

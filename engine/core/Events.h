@@ -13,6 +13,7 @@
 namespace quarl {
 class IAudioDriver;
 class ISound;
+class CSoundCue;
 }  // namespace quarl
 namespace quarl::video {
 class IVideoDriver;

@@ -5,6 +5,7 @@
 #include "engine/core/EngineServices.h"
 #include "engine/core/IXMLReader.h"
 #include "engine/core/IXMLWriter.h"
+#include "engine/core/Logger.h"
 #include "engine/core/PropertyDataFactory.h"
 
 namespace quarl {
@@ -21,7 +22,32 @@ const stringw& nameAttribute() {
   return name;
 }
 
+// The collections being read on this thread, one inside another's nested value.
+struct SNestingState {
+  u32 depth = 0;
+  bool refused = false;
+  u32 refusals = 0;
+};
+
+SNestingState& nestingState() {
+  thread_local SNestingState state;
+  return state;
+}
+
+class NestingScope {
+public:
+  explicit NestingScope(SNestingState& s) : state(s) { ++state.depth; }
+  ~NestingScope() { --state.depth; }
+  NestingScope(const NestingScope&) = delete;
+  NestingScope& operator=(const NestingScope&) = delete;
+
+private:
+  SNestingState& state;
+};
+
 }  // namespace
+
+u32 propertyNestingRefusals() { return nestingState().refusals; }
 
 CPropertyCollection::CPropertyCollection(IContentManager* contentManager) : contentManager(contentManager) {}
 
@@ -182,7 +208,17 @@ bool CPropertyCollection::readFromXml(io::IXMLReader* reader, bool checkName, co
   const stringw& name = elementName.empty() ? defaultElementName() : elementName;
   if (checkName && reader->getNodeName() != name) return false;
   if (reader->isEmptyElement()) return true;
-  while (reader->read()) {
+
+  SNestingState& nesting = nestingState();
+  if (nesting.depth == 0) nesting.refused = false;
+  if (nesting.depth >= kMaxPropertyNesting) {
+    CLogger::getInstance()->log("Property values nested too deeply.", ELL_ERROR);
+    nesting.refused = true;
+    ++nesting.refusals;
+    return false;
+  }
+  NestingScope scope(nesting);
+  while (!nesting.refused && reader->read()) {
     const io::XMLNodeType type = reader->getNodeType();
     if (type == io::EXN_ELEMENT)
       readProperty(reader);
@@ -190,7 +226,7 @@ bool CPropertyCollection::readFromXml(io::IXMLReader* reader, bool checkName, co
       break;
   }
   // A document that ends before the element's end still gives what was read.
-  return true;
+  return !nesting.refused;
 }
 
 void CPropertyCollection::readProperty(io::IXMLReader* reader) {

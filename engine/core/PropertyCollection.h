@@ -86,7 +86,8 @@ public:
   // Replaces the contents with the values of the element the reader stands on, reading up to
   // that element's end (or the end of the document). With checkName, an element of another
   // name gives false and an empty collection. False for a null reader, which changes nothing.
-  // reserved is unused.
+  // reserved is unused. Values nested more than kMaxPropertyNesting deep are refused with one
+  // logged error: the read stops there and every level, the outermost included, gives false.
   bool readFromXml(io::IXMLReader* reader, bool checkName, const stringw& elementName, s32 reserved = 0);
 
   // Reads the value element the reader stands on and appends it under its Name attribute.
@@ -103,6 +104,13 @@ private:
   array<SPropertyEntry*> entries;
   map<stringc, s32> names;
 };
+
+// Nested "properties" values read inside one another; deeper ones would only exhaust the stack.
+constexpr u32 kMaxPropertyNesting = 64;
+
+// How many reads on this thread were refused for nesting too deep, so that a reader several
+// levels up (a scene file reading animators inside states) can refuse its whole file.
+u32 propertyNestingRefusals();
 
 // Objects that copy their state into a collection and back (nodes, states, animators,
 // emitters, fonts). Both operations do nothing here.

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <type_traits>
 
 namespace quarl {
@@ -177,8 +178,22 @@ const C* parseFloatText(const C* text, f32& out) {
   }
   if (*text == C('e') || *text == C('E')) {
     const s32 exponent = parseIntText(text + 1, &text);
+    // A saturated exponent leaves digits behind: they belong to this number, not the next.
+    while (isDigit(*text)) ++text;
     static_assert(std::is_same_v<decltype(std::pow(10.0f, 1.0f)), f32>, "power taken in single precision");
-    value *= std::pow(10.0f, static_cast<f32>(exponent));
+    const f32 scale = std::pow(10.0f, static_cast<f32>(exponent));
+    if (std::isnormal(scale)) {
+      value *= scale;
+    } else if (value != 0.0f) {
+      // The power alone leaves the float range: scaled in double, a product inside the range
+      // comes out right and zero stays zero.
+      const f64 scaled = static_cast<f64>(value) * std::pow(10.0, static_cast<f64>(exponent));
+      // Past the float range the product saturates to infinity (a plain conversion is undefined).
+      if (std::fabs(scaled) > static_cast<f64>(kLargestFloat))
+        value = scaled > 0.0 ? std::numeric_limits<f32>::infinity() : -std::numeric_limits<f32>::infinity();
+      else
+        value = static_cast<f32>(scaled);
+    }
   }
   out = negative ? -value : value;
   return text;

@@ -217,6 +217,20 @@ public:
     return -1;
   }
 
+  // Index of the first/last unit that is one of the first count units of set; -1 if none.
+  s32 findFirstOf(const T* set, u32 count) const {
+    for (u32 i = 0; i < size(); ++i) {
+      if (inSet(data[i], set, count)) return static_cast<s32>(i);
+    }
+    return -1;
+  }
+  s32 findLastOf(const T* set, u32 count) const {
+    for (u32 i = size(); i > 0; --i) {
+      if (inSet(data[i - 1], set, count)) return static_cast<s32>(i - 1);
+    }
+    return -1;
+  }
+
   // Index of the first/last unit that is none of the first count units of set; -1 if none.
   s32 findFirstNotOf(const T* set, u32 count) const {
     for (u32 i = 0; i < size(); ++i) {
@@ -240,6 +254,16 @@ public:
     string result(NoBuffer{});
     result.assign(data + start, length);
     return result;
+  }
+
+  // From start to the end; "" when start is at or past the end.
+  string subStringFrom(u32 start) const { return start >= size() ? string() : subString(start, size() - start); }
+
+  // Every from unit becomes to.
+  void replaceChar(T from, T to) {
+    for (u32 i = 0; i < size(); ++i) {
+      if (data[i] == from) data[i] = to;
+    }
   }
 
   // The count is clipped to the end; the index must not pass the end.

@@ -10,6 +10,7 @@
 #include "engine/core/ReferenceCounted.h"
 #include "engine/core/Types.h"
 #include "engine/platform/CreationParameters.h"
+#include "engine/platform/DeviceAudioDriver.h"
 #include "engine/platform/DeviceVideoDriver.h"
 
 namespace quarl {
@@ -47,6 +48,8 @@ struct DeviceObject {
   IEventHandler* handler = nullptr;
   // Null for objects that are no video drivers.
   IDeviceVideoDriver* platformView = nullptr;
+  // Null for objects that are no audio drivers.
+  IDeviceAudioDriver* audioView = nullptr;
 
   T* get() const { return object; }
   explicit operator bool() const { return object != nullptr; }
@@ -67,6 +70,7 @@ DeviceObject<T> makeDeviceObject(T* object) {
   made.reference = object;
   if constexpr (std::is_convertible_v<T*, IEventHandler*>) made.handler = object;
   if constexpr (std::is_convertible_v<T*, IDeviceVideoDriver*>) made.platformView = object;
+  if constexpr (std::is_convertible_v<T*, IDeviceAudioDriver*>) made.audioView = object;
   return made;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/core/PropertyCollection.h"
+#include "engine/core/Utf.h"
 #include "engine/platform/CreationParameters.h"
 #include "engine/platform/Path.h"
 #include "engine/platform/QuarlDeviceStub.h"
@@ -120,5 +121,11 @@ stringw CFileSystemWin32::getCacheFolder() {
   createDirectory(u"cache", false);
   return u"cache";
 }
+
+stringw getUserAppDataFolder() { return utf8ToUtf16(os::dataHome().c_str()); }
+
+stringw getCommonAppDataFolder() { return utf8ToUtf16(os::dataHome().c_str()); }
+
+stringw getUserDocumentsFolder() { return utf8ToUtf16(os::documentsFolder().c_str()); }
 
 }  // namespace quarl::io

@@ -34,4 +34,11 @@ private:
   void getFolderNames(stringw& publisher, stringw& title) const;
 };
 
+// The special folders of the user's environment, empty when there is none: the user's data
+// base (XDG data folder), the machine-wide data base (the same per-user base on Linux, where no
+// folder is writable by every user) and the user's documents folder (XDG documents folder).
+stringw getUserAppDataFolder();
+stringw getCommonAppDataFolder();
+stringw getUserDocumentsFolder();
+
 }  // namespace quarl::io

@@ -9,8 +9,10 @@
 #include "engine/core/OsUtils.h"
 #include "engine/core/PropertyCollection.h"
 #include "engine/core/Timer.h"
+#include "engine/core/Utf.h"
 #include "engine/platform/CursorControl.h"
 #include "engine/platform/DeviceVideoDriver.h"
+#include "engine/platform/SingleInstanceGuard.h"
 #include "engine/platform/FileSystemWin32.h"
 #include "engine/platform/OSServices.h"
 #include "engine/platform/VideoModeList.h"
@@ -70,7 +72,8 @@ void logLine(const char* text, s32 level) { CLogger::getInstance()->log(text, le
 // The layer's reason for a failure, as a notice below the device's own error line.
 void logLayerError() {
   const char* reason = os::lastError();
-  if (reason && *reason) logLine(reason, ELL_INFORMATION);
+  // The layer's text is UTF-8 (system messages, file names): converted, not widened.
+  if (reason && *reason) CLogger::getInstance()->log(utf8ToUtf16(reason), ELL_INFORMATION);
 }
 
 // The pixel format the OpenGL driver asks of its window for these parameters. A window made
@@ -279,6 +282,11 @@ bool CQuarlDeviceWin32::createAudioDriver() {
   }
   if (!audioDriver) return false;
 
+  if (audioDriver.audioView) {
+    stringc line("Using audio: ");
+    line += audioDriver.audioView->getInfoText();
+    CLogger::getInstance()->log(line, ELL_INFORMATION);
+  }
   post(new CEventAudioDriverCreated(audioDriver.get()));
   addEventHandler(audioDriver.handler, 1);
   return true;
@@ -349,6 +357,8 @@ bool CQuarlDeviceWin32::run() {
   if (!externalWindow && window) {
     os::Event event;
     const bool taken = windowVisible ? window->pollEvent(event) : window->waitEvent(event, -1);
+    // A later copy's request (which also ends the wait of a minimised window).
+    CSingleInstanceGuard::raiseGuardedWindowIfAsked();
     if (taken) {
       handleWindowEvent(event);
       return true;
@@ -404,8 +414,12 @@ void CQuarlDeviceWin32::destroyWindow() {
 
 void CQuarlDeviceWin32::closeDevice() {
   CQuarlDeviceStub::closeDevice();
-  // A window that was given to the device closes when its owner says so.
-  if (ownWindow && !closed) destroyWindow();
+  // A window that was given to the device closes when its owner says so; the device still
+  // stops stepping frames on it.
+  if (ownWindow && !closed)
+    destroyWindow();
+  else
+    closed = true;
 }
 
 void CQuarlDeviceWin32::setWindowCaption(const stringw& caption) {
@@ -442,7 +456,10 @@ bool CQuarlDeviceWin32::getGammaRamp(f32& red, f32& green, f32& blue, f32& brigh
 }
 
 bool CQuarlDeviceWin32::openURL(const stringc& url) {
-  if (system.openURL(url.c_str())) return true;
+  // Past a NUL the system would see only the head: another address.
+  bool whole = true;
+  for (u32 i = 0; i < url.size() && whole; ++i) whole = url[i] != 0;
+  if (whole && system.openURL(url.c_str())) return true;
   stringc line("Unable to open URL: ");
   line += url;
   logLine(line.c_str(), ELL_WARNING);

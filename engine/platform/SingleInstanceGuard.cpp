@@ -14,6 +14,9 @@ namespace {
 
 void wakeWindow(void* window) { static_cast<os::Window*>(window)->wake(); }
 
+// The guard the frame loop asks; set and read on the window's thread only.
+CSingleInstanceGuard* windowGuard = nullptr;
+
 }  // namespace
 
 CSingleInstanceGuard::CSingleInstanceGuard(const char* name)
@@ -45,6 +48,14 @@ void CSingleInstanceGuard::setMainWindow(os::Window* window) {
   // Nobody was there to raise: those requests are not answered later.
   instance->takeRaiseRequest();
   if (window) instance->setRaiseCallback(wakeWindow, window);
+  if (window)
+    windowGuard = this;
+  else if (windowGuard == this)
+    windowGuard = nullptr;
+}
+
+bool CSingleInstanceGuard::raiseGuardedWindowIfAsked() {
+  return windowGuard && windowGuard->raiseMainWindowIfAsked();
 }
 
 bool CSingleInstanceGuard::raiseMainWindowIfAsked() {
@@ -54,6 +65,7 @@ bool CSingleInstanceGuard::raiseMainWindowIfAsked() {
 }
 
 void CSingleInstanceGuard::close() {
+  if (windowGuard == this) windowGuard = nullptr;
   if (!instance) return;
   instance->setRaiseCallback(nullptr, nullptr);
   instance->close();

@@ -33,6 +33,9 @@ public:
   // Called by the main loop after each step, on the window's thread: raises (and restores)
   // the main window when a later copy asked since the last call. True when it did.
   bool raiseMainWindowIfAsked();
+  // The same for the guard that was last given a window, so that the device's frame loop
+  // raises the window without knowing the guard. False when no guard has a window.
+  static bool raiseGuardedWindowIfAsked();
 
   // Stops answering later copies and lets the next copy be the first.
   void close();

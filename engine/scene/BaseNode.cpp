@@ -5,6 +5,7 @@
 #include "engine/core/ContentManager.h"
 #include "engine/core/PropertyData.h"
 #include "engine/scene/NodeState.h"
+#include "engine/scene/SceneManager.h"
 
 namespace quarl::scene {
 
@@ -140,7 +141,7 @@ void CBaseNode::onNodeDetached(CBaseNode* subtreeRoot) {
   if (parent) parent->onNodeDetached(subtreeRoot);
 }
 
-bool CBaseNode::sortsDrawList() const { return parent ? parent->sortsDrawList() : false; }
+bool CBaseNode::sortsDrawList() const { return sceneManager && sceneManager->getSortDrawList(); }
 
 // --- layout word ---
 

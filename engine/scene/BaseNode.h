@@ -180,10 +180,12 @@ public:
 
   // Called on the former parent when subtreeRoot leaves it (removeChild, removeAllChildren),
   // before the parent's reference is dropped; the base passes it up to its own parent. The
-  // scene manager overrides it to forget focus and other pointers into that subtree.
+  // scene manager overrides it to forget focus and other pointers into that subtree. When the
+  // subtree moves to another parent it is called after the move, so an ancestor the subtree
+  // stays under finds it still inside.
   virtual void onNodeDetached(CBaseNode* subtreeRoot);
-  // Whether clipped groups sort their items; the base asks its parent, so the tree's root
-  // decides (the scene manager answers its setSortDrawList flag).
+  // Whether clipped groups sort their items: the node's scene manager's setSortDrawList flag
+  // (false without a manager).
   virtual bool sortsDrawList() const;
 
   // --- tree (BaseNodeTree.cpp) ---
@@ -331,6 +333,9 @@ public:
   static const stringw& staticTypeName();
 
 protected:
+  // Takes child out of the array without calling the detach hook; false when it is not there.
+  bool unlinkChild(CBaseNode* child);
+
   // Send mode of state notices to the parent: bubbling when BubbleAnimStateEvents is set.
   u32 getStateNoticeMode() const { return bubbleAnimStateEvents ? SendMode::SelfThenParents : SendMode::Self; }
 

@@ -22,28 +22,41 @@ constexpr f32 kDegreesToRadians = 0.017453292f;
 void CBaseNode::addChild(CBaseNode* child) {
   if (!child || child == this) return;
   child->grab();
-  if (child->parent) child->parent->removeChild(child);
+  CBaseNode* formerParent = child->parent;
+  const bool moved = formerParent && formerParent->unlinkChild(child);
   if (!child->templateRoot) children.push_back(child);
   child->parent = this;
   child->setSceneManager(sceneManager, owningScene);
+  // After the move: a control keeps a focused child that only moved within it.
+  if (moved) formerParent->onNodeDetached(child);
 }
 
 void CBaseNode::insertChildAfter(CBaseNode* child, CBaseNode* after) {
   if (!child || child == this) return;
   child->grab();
-  if (child->parent) child->parent->removeChild(child);
+  CBaseNode* formerParent = child->parent;
+  const bool moved = formerParent && formerParent->unlinkChild(child);
   child->parent = this;
   child->setSceneManager(sceneManager, owningScene);
-  if (child->templateRoot) return;
-  if (!after) {
-    children.insert(child, 0);
-    return;
+  if (!child->templateRoot) {
+    const s32 index = after ? children.linear_search(after) : -1;
+    if (!after)
+      children.insert(child, 0);
+    else if (index < 0)
+      children.push_back(child);
+    else
+      children.insert(child, static_cast<u32>(index) + 1);
   }
-  const s32 index = children.linear_search(after);
-  if (index < 0)
-    children.push_back(child);
-  else
-    children.insert(child, static_cast<u32>(index) + 1);
+  if (moved) formerParent->onNodeDetached(child);
+}
+
+bool CBaseNode::unlinkChild(CBaseNode* child) {
+  const s32 index = children.linear_search(child);
+  if (index < 0) return false;
+  children.erase(static_cast<u32>(index));
+  child->parent = nullptr;
+  child->drop();
+  return true;
 }
 
 bool CBaseNode::removeChild(CBaseNode* child) {
@@ -70,11 +83,14 @@ void CBaseNode::removeAllChildren() {
 }
 
 void CBaseNode::setParent(CBaseNode* newParent) {
+  // addChild moves the node from its old parent.
+  if (newParent) {
+    newParent->addChild(this);
+    return;
+  }
   // The old parent's reference may be the last one.
   grab();
   removeFromParent();
-  parent = newParent;
-  if (newParent) newParent->addChild(this);
   drop();
 }
 

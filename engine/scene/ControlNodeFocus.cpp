@@ -109,7 +109,9 @@ bool CControlNode::OnEventKeyInputDown(CEventKeyInputDown* event) {
 
 void CControlNode::onNodeDetached(CBaseNode* subtreeRoot) {
   // The subtree is still alive here; afterwards the pointer may dangle.
-  if (focusedChild && focusedChild->isInSubtreeOf(subtreeRoot)) focusedChild = nullptr;
+  // A subtree that moved within this control is still here.
+  if (focusedChild && focusedChild->isInSubtreeOf(subtreeRoot) && !subtreeRoot->isInSubtreeOf(this))
+    focusedChild = nullptr;
   CBaseNode::onNodeDetached(subtreeRoot);
 }
 

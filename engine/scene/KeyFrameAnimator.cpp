@@ -367,8 +367,13 @@ void CKeyFrameAnimator::writeXml(io::IXMLWriter* writer, const stringw& elementN
       names.push_back(stringw(u"i"));
       values.push_back(stringw(keyFrame.i));
     }
+    // The template leaves out entries without a value (an unknown type): their key-frame values
+    // go too, and the rest are numbered as the written template reads back, so values and their
+    // properties stay paired.
+    u32 written = 0;
     for (u32 k = 0; k < keyFrame.values.size(); ++k) {
-      names.push_back(valueAttribute(k));
+      if (propertyTemplate && k < propertyTemplate->getCount() && propertyTemplate->getAt(k).isNull()) continue;
+      names.push_back(valueAttribute(written++));
       values.push_back(propertyAsStringW(keyFrame.values[k]));
     }
     writer->writeElement(keyFrameElement().c_str(), true, names, values);

@@ -75,6 +75,8 @@ struct SceneLoadContext {
   u32 nodeDepth = 0;
   // Set when the file being read is given up; every level then stops reading.
   bool refused = false;
+  // Nested-property refusals counted when this load began: any later one refuses the file.
+  u32 propertyRefusals = 0;
   // Paths of the files being read, outermost first.
   array<stringw> files;
 };
@@ -166,7 +168,10 @@ CBaseNode* contentToNode(IContentObject* content) {
 void CBaseNode::loadFromXml(io::IXMLReader* reader, CNodeFactory* factory) {
   SceneLoadContext& context = loadContext();
   // A tree read straight from a reader, outside loadSceneFile, starts afresh.
-  if (context.nodeDepth == 0) context.refused = false;
+  if (context.nodeDepth == 0) {
+    context.refused = false;
+    context.propertyRefusals = propertyNestingRefusals();
+  }
   NodeDepthScope depth(context);
 
   if (reader) {
@@ -192,6 +197,8 @@ void CBaseNode::loadFromXml(io::IXMLReader* reader, CNodeFactory* factory) {
       } else if (element == sceneNodeElement()) {
         loadChildElement(this, reader, factory, context);
       }
+      // Values nested too deeply anywhere inside the element (states and animators included).
+      if (propertyNestingRefusals() != context.propertyRefusals) context.refused = true;
     }
   }
   // After the children's own onLoaded calls: a scene finds its loaded children here.
@@ -322,6 +329,8 @@ CBaseNode* loadSceneFile(io::IReadFile* file, IContentManager* contentManager, c
       context.files.erase(context.files.size() - 1);
       const bool refused = context.refused;
       context.refused = outerRefused;
+      // This file's refusal is its own: the file around it keeps loading.
+      context.propertyRefusals = propertyNestingRefusals();
       if (refused) {
         root->drop();
         root = nullptr;

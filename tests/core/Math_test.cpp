@@ -175,6 +175,8 @@ TEST(MathText, ComponentReaderSkipsEverythingThatCannotStartANumber) {
       {"  1 ; 2 ; 3 ; 4 ; 5", 1, 2, 3},
       {"abc", 0, 0, 0},
       {"1;;;;2", 1, 2, 0},
+      {"1e99999999999;2;3", INFINITY, 2, 3},
+      {"0e39;0.1e39", 0, 1e38f, 0},
   };
   for (const Case& c : cases) {
     const vector3df narrow = parseVector3d(stringc(c.text));

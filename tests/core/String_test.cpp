@@ -298,6 +298,20 @@ TEST(StringSearch, FindFirstAndLastNotOf) {
   EXPECT_EQ(stringc().findLastNotOf(" ", 1), -1);
 }
 
+TEST(StringSearch, FindFirstAndLastOf) {
+  const stringw w(u"a/b\\c/d");
+  EXPECT_EQ(w.findFirstOf(u"/\\", 2), 1);
+  EXPECT_EQ(w.findLastOf(u"/\\", 2), 5);
+  EXPECT_EQ(w.findFirstOf(u"\\", 1), 3);
+  EXPECT_EQ(w.findLastOf(u"a", 1), 0);
+  EXPECT_EQ(w.findLastOf(u"d", 1), 6);
+  EXPECT_EQ(w.findFirstOf(u"xyz", 3), -1);
+  EXPECT_EQ(w.findLastOf(u"xyz", 3), -1);
+  EXPECT_EQ(w.findFirstOf(u"/", 0), -1);  // an empty set holds nothing
+  EXPECT_EQ(stringw().findFirstOf(u"/", 1), -1);
+  EXPECT_EQ(stringw().findLastOf(u"/", 1), -1);
+}
+
 // --- editing ---
 
 TEST(StringEdit, SubStringClipsAndSizesExactly) {
@@ -314,6 +328,27 @@ TEST(StringEdit, SubStringClipsAndSizesExactly) {
     EXPECT_EQ(piece.capacity(), piece.size() + 1);
   }
   EXPECT_EQ(stringw(u"wide").subString(1, 2), u"id");
+}
+
+TEST(StringEdit, SubStringFromRunsToTheEnd) {
+  const stringw w(u"levels/forest.xml");
+  EXPECT_EQ(w.subStringFrom(7), stringw(u"forest.xml"));
+  EXPECT_EQ(w.subStringFrom(0), w);
+  EXPECT_EQ(w.subStringFrom(16), stringw(u"l"));
+  EXPECT_TRUE(w.subStringFrom(17).empty());
+  EXPECT_TRUE(w.subStringFrom(99).empty());
+  EXPECT_EQ(w.subStringFrom(16).size(), 1u);
+}
+
+TEST(StringEdit, ReplaceCharChangesEveryOccurrence) {
+  stringw w(u"a\\b\\\\c");
+  w.replaceChar(u'\\', u'/');
+  EXPECT_EQ(w, stringw(u"a/b//c"));
+  w.replaceChar(u'x', u'y');
+  EXPECT_EQ(w, stringw(u"a/b//c"));
+  stringw empty;
+  empty.replaceChar(u'a', u'b');
+  EXPECT_TRUE(empty.empty());
 }
 
 TEST(StringEdit, EraseClipsTheCount) {
@@ -542,6 +577,45 @@ TEST(TextNumber, ParseFloat) {
   const wchar* wide = u"-1.25e1 ";
   EXPECT_EQ(parseFloat(wide, value), wide + 7);
   EXPECT_EQ(value, -12.5f);
+}
+
+TEST(TextNumber, ParseFloatExponentsBeyondTheSinglePrecisionPower) {
+  struct Case {
+    const char* text;
+    f32 value;
+    u32 consumed;
+  };
+  const f32 inf = INFINITY;
+  const Case cases[] = {
+      // Zero stays zero however large the power.
+      {"0e39", 0.0f, 4},
+      {"-0e99", -0.0f, 5},
+      {"0e99999999999", 0.0f, 13},
+      // The power alone is beyond float; the product is not.
+      {"0.1e39", 1e38f, 6},
+      {"0.01e40", 1e38f, 7},
+      {"1e39", inf, 4},
+      {"1e-50", 0.0f, 5},
+      // Every digit of an exponent that saturates is read.
+      {"1e99999999999;2", inf, 13},
+      {"1e-99999999999;2", 0.0f, 14},
+  };
+  for (const Case& c : cases) {
+    f32 value = 99.0f;
+    const char* end = parseFloat(c.text, value);
+    EXPECT_EQ(value, c.value) << c.text;
+    EXPECT_EQ(std::signbit(value), std::signbit(c.value)) << c.text;
+    EXPECT_EQ(static_cast<u32>(end - c.text), c.consumed) << c.text;
+  }
+}
+
+TEST(TextNumber, ParseDigitsAsFloatIsExactUpToItsLimit) {
+  // Below 429496719 a further digit is still added exactly in 32 bits; from it on the digit is
+  // added to the single-precision value, which rounds differently.
+  const char* end = nullptr;
+  EXPECT_EQ(parseDigitsAsFloat("4294967189", &end), 4294967296.0f);
+  EXPECT_EQ(parseDigitsAsFloat("4294967195", &end), 4294967040.0f);
+  EXPECT_EQ(*end, '\0');
 }
 
 TEST(TextNumber, ParseFloatFractionScaling) {

@@ -303,6 +303,8 @@ TEST_F(DeviceStubTest, FrameStepSendsUpdatesForTheElapsedTimeThenARender) {
   const Case cases[] = {
       {"lag capped to one update", 15, 1000, 200, 500, true, false, {200}, 1, 0},
       {"catch-up in fixed steps", 5, 15, 200, 50, true, false, {15, 15, 15}, 1, 5},
+      {"catch-up ending exactly on a step", 5, 15, 200, 45, true, false, {15, 15, 15}, 1, 0},
+      {"catch-up one short of a further step", 5, 15, 200, 44, true, false, {15, 15}, 1, 14},
       {"catch-up after the lag cap", 5, 15, 200, 500, true, false, fifteens13, 1, 5},
       {"one step just above the fixed step", 5, 15, 200, 16, true, false, {15}, 1, 1},
       {"exactly the fixed step", 5, 15, 200, 15, true, false, {15}, 1, 0},

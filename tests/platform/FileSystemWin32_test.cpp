@@ -97,6 +97,19 @@ TEST_F(FileSystemWin32Test, FoldersThatWereSetAreReturnedWithoutTouchingTheDisk)
   EXPECT_FALSE(isFolder("relative"));
 }
 
+TEST_F(FileSystemWin32Test, SpecialFolderHelpersAnswerTheUsersBasesAndCreateNothing) {
+  TempDir user;
+  ScopedEnv homeEnv("HOME", user.path());
+  ScopedEnv configEnv("XDG_CONFIG_HOME", user.file("config"));
+  EXPECT_EQ(narrow(getUserAppDataFolder()), home.path() + "/data");
+  EXPECT_EQ(narrow(getCommonAppDataFolder()), home.path() + "/data");
+  EXPECT_FALSE(isFolder(home.path() + "/data"));
+  EXPECT_EQ(narrow(getUserDocumentsFolder()), user.path());
+  ASSERT_EQ(test::runCommand("mkdir -p '" + user.file("config") + "'"), 0);
+  ASSERT_TRUE(test::writeFileBytes(user.file("config/user-dirs.dirs"), "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n"));
+  EXPECT_EQ(narrow(getUserDocumentsFolder()), user.path() + "/Dokumente");
+}
+
 TEST_F(FileSystemWin32Test, CacheFolderIsMadeInTheWorkingDirectory) {
   test::WorkingDirectoryGuard back;
   ASSERT_EQ(chdir(home.path().c_str()), 0);

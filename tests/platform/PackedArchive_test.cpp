@@ -344,5 +344,34 @@ TEST(QcapackTool, RefusesBadInputWithoutWritingAnything) {
   EXPECT_TRUE(test::readFileBytes(dir.file("out.qca")).empty());
 }
 
+TEST(QcapackTool, HelpGoesToStandardOutputWithSuccess) {
+  TempDir dir;
+  for (const char* flag : {"--help", "-h"}) {
+    SCOPED_TRACE(flag);
+    EXPECT_EQ(runTool(std::string(flag) + " >'" + dir.file("out.txt") + "' 2>'" + dir.file("err.txt") + "'"), 0);
+    EXPECT_NE(test::readFileBytes(dir.file("out.txt")).find("usage: qcapack"), std::string::npos);
+    EXPECT_TRUE(test::readFileBytes(dir.file("err.txt")).empty());
+  }
+}
+
+TEST(QcapackTool, InputsPastTheSizeLimitAreRefusedBeforeTheyAreRead) {
+  TempDir dir;
+  // Sparse: 3 GiB of size, no disk space.
+  ASSERT_EQ(test::runCommand("truncate -s 3G '" + dir.file("big.bin") + "'"), 0);
+  ASSERT_TRUE(test::writeFileBytes(dir.file("small.txt"), "small"));
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer's shadow memory needs more address space than a limit would leave.
+  const std::string limit;
+#else
+  // Reading the input would need far more memory than this.
+  const std::string limit = "ulimit -v 400000 && ";
+#endif
+  EXPECT_EQ(test::runCommand("cd '" + dir.path() + "' && " + limit + "'" + QUARL_QCAPACK +
+                             "' -o out.qca small.txt big.bin 2>err.txt"),
+            1);
+  EXPECT_NE(test::readFileBytes(dir.file("err.txt")).find("larger than 2 GiB"), std::string::npos);
+  EXPECT_TRUE(test::readFileBytes(dir.file("out.qca")).empty());
+}
+
 }  // namespace
 }  // namespace quarl::io

@@ -8,16 +8,22 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/core/Events.h"
 #include "engine/core/Logger.h"
 #include "engine/core/Timer.h"
 #include "engine/platform/CursorControl.h"
 #include "engine/platform/DeviceFactories.h"
 #include "engine/platform/QuarlDeviceWin32.h"
+#include "engine/platform/SingleInstanceGuard.h"
 #include "engine/platform/VideoModeList.h"
 #include "engine/platform/os/Display.h"
+#include "engine/platform/os/Error_internal.h"
 #include "engine/platform/os/Window.h"
 #include "engine/video/NullDriver.h"
+#include "tests/support/EnvironmentGuard.h"
+#include "tests/support/FileTestSupport.h"
 
 namespace quarl {
 namespace {
@@ -161,7 +167,10 @@ public:
     journal.push_back("window");
     made = params;
     madeCaption = params.caption ? params.caption : u"";
-    if (refuseWindow) return nullptr;
+    if (refuseWindow) {
+      os::detail::setError(refusal.c_str());
+      return nullptr;
+    }
     auto fake = std::make_unique<FakeWindow>(params);
     window = fake.get();
     return fake;
@@ -202,6 +211,7 @@ public:
   os::WindowParams made;
   std::u16string madeCaption;
   bool refuseWindow = false;
+  std::string refusal = "refused";
   bool gammaWorks = true;
   u16 gammaRed[256] = {};
   u16 gammaGreen[256] = {};
@@ -238,11 +248,12 @@ DeviceObject<video::IVideoDriver> makeFakeVideo(const SQuarlCreationParameters& 
   return makeDeviceObject<video::IVideoDriver>(new FakeVideoDriver(parameters, files));
 }
 
-class FakeAudioDriver : public IEventHandler {
+class FakeAudioDriver : public IEventHandler, public IDeviceAudioDriver {
 public:
   explicit FakeAudioDriver(u32 driverType) : type(driverType) {}
   ~FakeAudioDriver() override { journal.push_back("~audio " + std::to_string(type)); }
   bool onEvent(IEvent*) override { return false; }
+  stringc getInfoText() override { return stringc("Fake audio ") + stringc(type); }
   u32 type;
 };
 
@@ -258,6 +269,7 @@ DeviceObject<IAudioDriver> makeFakeAudio(const SAudioDriverParameters& parameter
   made.object = reinterpret_cast<IAudioDriver*>(driver);
   made.reference = driver;
   made.handler = driver;
+  made.audioView = driver;
   return made;
 }
 
@@ -335,12 +347,13 @@ public:
 struct LoggedLine {
   s32 level;
   std::string text;
+  std::u16string wide;
 };
 
 void recordLine(void* context, s32 level, const stringw& text) {
   std::string narrow;
   for (u32 i = 0; i < text.size(); ++i) narrow += static_cast<char>(text[i]);
-  static_cast<std::vector<LoggedLine>*>(context)->push_back({level, narrow});
+  static_cast<std::vector<LoggedLine>*>(context)->push_back({level, narrow, std::u16string(text.c_str())});
 }
 
 os::Event record(os::EventType type) {
@@ -564,7 +577,12 @@ TEST_F(DeviceTest, AudioDriverFailuresAndReplacement) {
   ASSERT_TRUE(device->setAudioDriverType({1, 1}));
   recorder.take();
   journal.clear();
-  ASSERT_TRUE(device->setAudioDriverType({0, 0}));
+  {
+    test::LogCapture log;
+    ASSERT_TRUE(device->setAudioDriverType({0, 0}));
+    EXPECT_TRUE(log.contains("Using audio: Fake audio 0"));
+    EXPECT_EQ(log.count(ELL_INFORMATION), 1u);
+  }
   EXPECT_EQ(recorder.take(), (Journal{"AudioDriverChanging", "AudioDriverCreated"}));
   EXPECT_EQ(journal, (Journal{"~audio 1", "audio 0"}));
   EXPECT_EQ(device->getCreationParameters().audioThread, 0u);
@@ -968,6 +986,66 @@ TEST_F(DeviceTest, ExternalWindowIsAdoptedAndNeverRead) {
   EXPECT_FALSE(given.hidden);
   device->drop();
   device = nullptr;
+}
+
+TEST_F(DeviceTest, CloseDeviceEndsTheFramesOfAnExternalWindowAndLeavesItToItsOwner) {
+  os::WindowParams params;
+  FakeWindow given(params);
+  SQuarlCreationParameters parameters = openGLParameters();
+  parameters.windowHandle = &given;
+  ASSERT_TRUE(make(parameters));
+  clock.now += 20;
+  EXPECT_TRUE(device->run());
+  recorder.take();
+  device->closeDevice();
+  EXPECT_TRUE(logged("closeDevice() was called"));
+  clock.now += 20;
+  EXPECT_FALSE(device->run());
+  EXPECT_TRUE(recorder.take().empty());
+  EXPECT_FALSE(given.hidden);
+  device->drop();
+  device = nullptr;
+}
+
+TEST_F(DeviceTest, TheLayersReasonIsLoggedAsTheTextItIs) {
+  system.refuseWindow = true;
+  system.refusal = "Fen\xC3\xAAtre refus\xC3\xA9" "e \xE2\x98\x80";
+  EXPECT_EQ(make(openGLParameters()), nullptr);
+  bool found = false;
+  for (const LoggedLine& line : lines) found = found || line.wide == u"Fen\u00EAtre refus\u00E9e \u2600";
+  EXPECT_TRUE(found);
+}
+
+TEST_F(DeviceTest, AnAddressWithANulInsideIsRefused) {
+  ASSERT_TRUE(make());
+  const char text[] = "https://example.org/\0.evil.example/";
+  stringc url;
+  url.assign(text, sizeof text - 1);
+  EXPECT_FALSE(device->openURL(url));
+  EXPECT_TRUE(system.openedURLs.empty());
+  EXPECT_TRUE(device->openURL(stringc("https://example.org/")));
+}
+
+TEST_F(DeviceTest, ALaterCopysRequestRaisesTheWindowThroughTheFrameLoop) {
+  test::EnvTempDir runtime("XDG_RUNTIME_DIR");
+  ASSERT_TRUE(make());
+  CSingleInstanceGuard guard("Device Raise Test");
+  ASSERT_FALSE(guard.isSecondInstance());
+  guard.setMainWindow(&window());
+  device->run();
+  journal.clear();
+
+  CSingleInstanceGuard later("Device Raise Test");
+  ASSERT_TRUE(later.isSecondInstance());
+  // The request arrives on the guard's own thread; the frame loop raises the window.
+  for (int i = 0; i < 200 && journal.empty(); ++i) {
+    device->run();
+    if (journal.empty()) usleep(5000);
+  }
+  EXPECT_EQ(journal, (Journal{"window raise"}));
+  device->run();
+  EXPECT_EQ(journal, (Journal{"window raise"}));
+  guard.close();
 }
 
 TEST_F(DeviceTest, SleepCanKeepTheTimeAsleepFromTheGame) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/ContentPropertyData.h"
+#include "engine/core/Logger.h"
 #include "engine/core/PropertyCollection.h"
 #include "engine/core/PropertyDataFactory.h"
 #include "engine/core/PropertyDataTypes.h"
@@ -634,4 +635,52 @@ TEST_F(ContentValues, NestedPropertiesCloneDeeplyAndNeverInterpolate) {
 
   value.reset(nullptr);
   EXPECT_EQ(inner->getReferenceCount(), 1);
+}
+
+// --- nesting ---
+
+namespace {
+
+// levels "properties" values, one inside the other, in a "Properties" element.
+std::string nestedProperties(u32 levels) {
+  std::string xml = "<Properties>";
+  for (u32 i = 0; i < levels; ++i) xml += "<properties Name=\"Inner\">";
+  xml += "<int Name=\"Deepest\" Value=\"7\" />";
+  for (u32 i = 0; i < levels; ++i) xml += "</properties>";
+  return xml + "</Properties><int Name=\"After\" Value=\"1\" />";
+}
+
+struct ErrorLines {
+  ErrorLines() { CLogger::setObserver(&observe, this); }
+  ~ErrorLines() { CLogger::setObserver(nullptr, nullptr); }
+  static void observe(void* context, s32 level, const stringw&) {
+    if (level == ELL_ERROR) ++static_cast<ErrorLines*>(context)->count;
+  }
+  u32 count = 0;
+};
+
+}  // namespace
+
+TEST(NestedProperties, TooDeepIsRefusedWithOneErrorAndTheLimitItselfReads) {
+  for (u32 levels : {kMaxPropertyNesting, 30000u}) {
+    ErrorLines log;
+    XmlText xml(nestedProperties(levels));
+    RefHolder<CPropertyCollection> collection(new CPropertyCollection(nullptr));
+    EXPECT_FALSE(collection->readFromXml(&xml.get(), true, stringw())) << levels;
+    EXPECT_EQ(log.count, 1u) << levels;
+  }
+
+  // The outer collection plus kMaxPropertyNesting - 1 nested values: the deepest value arrives.
+  ErrorLines log;
+  XmlText xml(nestedProperties(kMaxPropertyNesting - 1));
+  RefHolder<CPropertyCollection> collection(new CPropertyCollection(nullptr));
+  ASSERT_TRUE(collection->readFromXml(&xml.get(), true, stringw()));
+  EXPECT_EQ(log.count, 0u);
+  const CPropertyCollection* level = collection.get();
+  for (u32 i = 0; i + 1 < kMaxPropertyNesting; ++i) {
+    ASSERT_EQ(level->getCount(), 1u) << i;
+    level = static_cast<CPropertyDataProperties*>(level->getAt(0).get())->getCollection();
+    ASSERT_NE(level, nullptr) << i;
+  }
+  EXPECT_EQ(level->getInt("Deepest"), 7);
 }

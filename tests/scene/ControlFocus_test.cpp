@@ -320,5 +320,37 @@ TEST_F(ControlFocus, FocusedDescendantLeavingWithItsBranchIsForgotten) {
   EXPECT_EQ(q->getFocusedChild(), nullptr);
 }
 
+TEST_F(ControlFocus, FocusedChildMovedWithinTheControlIsKept) {
+  Control* p = make<Control>("P");
+  Plain* left = new Plain("Left", p);
+  left->drop();
+  Plain* right = new Plain("Right", p);
+  right->drop();
+  Control* a = make<Control>("A", left);
+  join(p);
+  a->setFocused(true);
+  ASSERT_EQ(p->getFocusedChild(), a);
+
+  // To the front among its siblings, into another group, up to the control, back down.
+  left->addChild(a);
+  EXPECT_EQ(p->getFocusedChild(), a);
+  right->addChild(a);
+  EXPECT_EQ(p->getFocusedChild(), a);
+  p->addChild(a);
+  EXPECT_EQ(p->getFocusedChild(), a);
+  a->setParent(left);
+  EXPECT_EQ(p->getFocusedChild(), a);
+  right->insertChildAfter(a, nullptr);
+  EXPECT_EQ(p->getFocusedChild(), a);
+  p->addChild(right);
+  EXPECT_EQ(p->getFocusedChild(), a);
+  EXPECT_TRUE(a->isFocused());
+
+  // Out of the control it is forgotten, as when it is removed.
+  Control* other = make<Control>("Other");
+  other->addChild(a);
+  EXPECT_EQ(p->getFocusedChild(), nullptr);
+}
+
 }  // namespace
 }  // namespace quarl::scene

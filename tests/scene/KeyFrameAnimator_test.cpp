@@ -434,6 +434,32 @@ TEST_F(KeyFrameAnimatorTest, WritesItsElementAndReadsItBack) {
   EXPECT_EQ(written(plain, u"EndAnimator"), "<EndAnimator Type=\"KeyFrame\">\r\n</EndAnimator>\r\n");
 }
 
+TEST_F(KeyFrameAnimatorTest, AnEntryOfUnknownTypeLeavesTheOtherValuesOnTheirPropertiesThroughASave) {
+  CKeyFrameAnimator* animator = loadKeyFrames(
+      "<Animator>"
+      "<Properties><vector3d Name=\"Position\" Value=\"0;0;0\"/><mystery Name=\"Odd\" Value=\"1\"/>"
+      "<float Name=\"Alpha\" Value=\"1\"/></Properties>"
+      "<KeyFrame t=\"0\" Value0=\"1;2;0\" Value1=\"x\" Value2=\"0.25\"/>"
+      "<KeyFrame t=\"100\" i=\"0\" Value0=\"3;4;0\" Value1=\"y\" Value2=\"0.75\"/>"
+      "</Animator>");
+  const std::string text = written(*animator, u"Animator");
+  animator->drop();
+  CKeyFrameAnimator* again = loadKeyFrames(text);
+  ASSERT_NE(again->getTemplate(), nullptr);
+  ASSERT_EQ(again->getTemplate()->getCount(), 2u);
+  EXPECT_EQ(again->getTemplate()->getNameAt(1), stringc("Alpha"));
+  const array<SKeyFrame>& frames = again->getKeyFrames();
+  ASSERT_EQ(frames.size(), 2u);
+  const char* const positions[] = {"1;2;0", "3;4;0"};
+  const f32 alphas[] = {0.25f, 0.75f};
+  for (u32 f = 0; f < 2; ++f) {
+    ASSERT_EQ(frames[f].values.size(), 2u) << f;
+    EXPECT_EQ(propertyAsString(frames[f].values[0]), stringc(positions[f])) << f;
+    EXPECT_FLOAT_EQ(propertyToFloat(frames[f].values[1]), alphas[f]) << f;
+  }
+  again->drop();
+}
+
 TEST_F(KeyFrameAnimatorTest, CloneCopiesSettingsAndKeyFramesButNotItsPlace) {
   CKeyFrameAnimator* original = adopt(loadKeyFrames(kLoop));
   original->setName(NameId(stringc("Walk")));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/scene/BaseNode.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/video/QuadBatch.h"
 #include "tests/support/RecordingVideoDriver.h"
 
@@ -491,11 +492,24 @@ TEST(NodeTree, RenderDrawsAClippedGroupInsideItsScissor) {
   EXPECT_EQ(driver.scissorEnables, (std::vector<bool>{true, false}));
   EXPECT_FALSE(driver.isScissorEnabled());
 
-  // With the root's sort flag the items go in depth order.
+  // The flag is the node's scene manager's, whatever the tree's root answers.
   log.clear();
   root->sorting = true;
   group->render(&driver, 0);
+  EXPECT_EQ(log, (std::vector<std::string>{"far clipped", "near clipped", "nested clipped"}));
+  CSceneManager* manager = new CSceneManager(nullptr, nullptr, nullptr);
+  group->setSceneManager(manager, nullptr);
+  log.clear();
+  group->render(&driver, 0);
+  EXPECT_EQ(log, (std::vector<std::string>{"far clipped", "near clipped", "nested clipped"}));
+  // With the manager's sort flag the items go in depth order.
+  manager->setSortDrawList(true);
+  root->sorting = false;
+  log.clear();
+  group->render(&driver, 0);
   EXPECT_EQ(log, (std::vector<std::string>{"near clipped", "nested clipped", "far clipped"}));
+  group->setSceneManager(nullptr, nullptr);
+  manager->drop();
 
   // A clipped node without children, or a node that is not clipped, draws nothing at all.
   driver.reset();

@@ -618,3 +618,41 @@ TEST_F(SceneFileTest, LongChainsOfSubScenesAreCutWithOneError) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string nestedValues(u32 levels) {
+  std::string xml;
+  for (u32 i = 0; i < levels; ++i) xml += "<properties Name=\"Inner\">";
+  for (u32 i = 0; i < levels; ++i) xml += "</properties>";
+  return xml;
+}
+
+}  // namespace
+
+TEST_F(SceneFileTest, PropertyValuesNestedTooDeeplyRefuseTheFileWithOneError) {
+  const std::string deep = nestedValues(30000);
+  const std::string files[] = {
+      // In the node's own properties.
+      "<SceneNode Type=\"BaseNode\"><Properties>" + deep + "</Properties></SceneNode>",
+      // In a child's, with content after it.
+      "<SceneNode Type=\"BaseNode\"><SceneNode Type=\"BaseNode\"><Properties>" + deep +
+          "</Properties></SceneNode><SceneNode Type=\"BaseNode\"/></SceneNode>",
+      // In an animator of a state.
+      "<SceneNode Type=\"BaseNode\"><States><State Name=\"S\"><StartAnimator Type=\"SetProps\">" + deep +
+          "</StartAnimator></State></States></SceneNode>",
+  };
+  for (const std::string& xml : files) {
+    ErrorCounter log;
+    EXPECT_EQ(loadText(xml, manager, stringw(u"deep.qscn")), nullptr) << xml.substr(0, 80);
+    EXPECT_EQ(log.errors.size(), 1u) << xml.substr(0, 80);
+  }
+
+  // Shallow nesting loads, and the refusal does not stick.
+  ErrorCounter log;
+  RefHolder<CBaseNode> root(loadText(
+      "<SceneNode Type=\"BaseNode\"><Properties>" + nestedValues(8) + "</Properties></SceneNode>", manager,
+      stringw(u"ok.qscn")));
+  EXPECT_NE(root.get(), nullptr);
+  EXPECT_TRUE(log.errors.empty());
+}

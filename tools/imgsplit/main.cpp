@@ -6,11 +6,15 @@
 //   imgsplit jpga [--quality 1-100] INPUT OUTPUT
 //
 // Defaults: JPEG colour, PNG alpha, A8R8G8B8 (4), quality 90. The output is written to a
-// temporary file beside it and renamed over it, so a failed run never leaves half a file.
+// temporary file of its own beside it, synced and renamed over it, so a failed run never leaves
+// half a file.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "engine/core/ContentKey.h"
 #include "engine/core/Utf.h"
@@ -24,12 +28,33 @@ using namespace quarl::video;
 
 namespace {
 
-int usage() {
-  std::fprintf(stderr,
+// To stdout with status 0 when asked for, to stderr with status 2 after a mistake.
+int usage(std::FILE* out = stderr) {
+  std::fprintf(out,
                "usage: imgsplit qimg [--color raw|png|jpeg] [--alpha none|raw|png|jpeg] [--format 0-4]\n"
                "                     [--quality 1-100] INPUT OUTPUT\n"
                "       imgsplit jpga [--quality 1-100] INPUT OUTPUT\n");
-  return 2;
+  return out == stdout ? 0 : 2;
+}
+
+bool isHelp(const char* arg) { return std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0; }
+
+// A temporary file of its own beside the output: a user's file of any name is never touched,
+// and two runs never share one. Empty when none can be made.
+std::string makeTemporary(const std::string& output) {
+  std::string name = output + ".XXXXXX";
+  const int fd = mkstemp(name.data());
+  if (fd < 0) return std::string();
+  close(fd);
+  return name;
+}
+
+// Flushes the file's data to the disk before the rename makes it the output.
+bool syncFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  const bool synced = fsync(fd) == 0;
+  return close(fd) == 0 && synced;
 }
 
 bool parsePartType(const char* text, bool allowNone, qimg::PartType* type) {
@@ -62,6 +87,8 @@ CImage* readImage(const std::string& path) {
 
 int main(int argc, char** argv) {
   if (argc < 2) return usage();
+  for (int i = 1; i < argc; ++i)
+    if (isHelp(argv[i])) return usage(stdout);
   const std::string mode = argv[1];
   if (mode != "qimg" && mode != "jpga") return usage();
 
@@ -96,17 +123,17 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const std::string temporary = paths[1] + ".tmp";
-  io::IWriteFile* file = io::createWriteFile(utf8ToUtf16(temporary.c_str()), false);
+  const std::string temporary = makeTemporary(paths[1]);
+  io::IWriteFile* file = temporary.empty() ? nullptr : io::createWriteFile(utf8ToUtf16(temporary.c_str()), false);
   bool ok = false;
   if (file) {
     ok = mode == "qimg" ? writeQImgImage(file, image, options) : writeJpgaImage(file, image, options.quality);
     file->drop();
   }
   image->drop();
-  if (ok) ok = std::rename(temporary.c_str(), paths[1].c_str()) == 0;
+  if (ok) ok = syncFile(temporary) && std::rename(temporary.c_str(), paths[1].c_str()) == 0;
   if (!ok) {
-    std::remove(temporary.c_str());
+    if (!temporary.empty()) std::remove(temporary.c_str());
     std::fprintf(stderr, "imgsplit: can't write %s\n", paths[1].c_str());
     return 1;
   }

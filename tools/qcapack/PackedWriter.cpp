@@ -5,8 +5,6 @@ namespace quarl::tools {
 
 namespace {
 
-constexpr std::uint64_t kMaxArchiveSize = 0x7FFFFFFF;
-
 void putU16(std::vector<std::uint8_t>& out, std::uint32_t v) {
   out.push_back(static_cast<std::uint8_t>(v & 0xFF));
   out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
@@ -47,6 +45,13 @@ std::string checkPackedName(const std::string& name) {
   return std::string();
 }
 
+std::uint64_t packedArchiveSize(const std::vector<std::string>& names, const std::vector<std::uint64_t>& dataSizes) {
+  std::uint64_t total = kPackedHeaderSize;
+  for (const std::string& name : names) total += 10 + name.size();
+  for (std::uint64_t size : dataSizes) total += size;
+  return total;
+}
+
 bool buildPackedArchive(const std::vector<PackedEntry>& entries, const std::string& password,
                         std::vector<std::uint8_t>& out, std::string& error) {
   out.clear();
@@ -58,7 +63,7 @@ bool buildPackedArchive(const std::vector<PackedEntry>& entries, const std::stri
     }
     total += e.data.size() + 10 + e.name.size();
   }
-  if (total > kMaxArchiveSize) {
+  if (total > kMaxPackedArchiveSize) {
     error = "archive would be larger than 2 GiB";
     return false;
   }

@@ -32,4 +32,10 @@ bool buildPackedArchive(const std::vector<PackedEntry>& entries, const std::stri
 // Offsets of the layout buildPackedArchive writes, for tests that patch archives.
 constexpr std::uint32_t kPackedHeaderSize = 16;
 
+// The size of the archive holding entries of these names and data sizes, so that a caller can
+// refuse inputs too large before it reads them.
+std::uint64_t packedArchiveSize(const std::vector<std::string>& names, const std::vector<std::uint64_t>& dataSizes);
+// The largest archive the format's 32-bit offsets allow.
+constexpr std::uint64_t kMaxPackedArchiveSize = 0x7FFFFFFF;
+
 }  // namespace quarl::tools

@@ -22,12 +22,20 @@ using quarl::tools::PackedEntry;
 
 namespace {
 
-void usage() {
-  std::fprintf(stderr,
+// To stdout when asked for, to stderr after a mistake.
+void usage(std::FILE* out = stderr) {
+  std::fprintf(out,
                "usage: qcapack -o ARCHIVE.qca [--password TEXT | --password-env NAME] PATH...\n"
                "  A file is stored under the path as given; a folder stores every file below it\n"
                "  under its path relative to that folder. Entries are sorted by name.\n");
 }
+
+// A file to pack, found and measured but not read yet.
+struct Input {
+  fs::path path;
+  std::string name;
+  std::uintmax_t size = 0;
+};
 
 bool readWhole(const fs::path& path, std::vector<std::uint8_t>& out) {
   std::ifstream in(path, std::ios::binary);
@@ -43,19 +51,19 @@ std::string archiveName(const std::string& path) {
   return name;
 }
 
-bool addFile(const fs::path& path, const std::string& name, std::vector<PackedEntry>& entries) {
+bool addFile(const fs::path& path, const std::string& name, std::vector<Input>& inputs) {
   const std::string problem = quarl::tools::checkPackedName(name);
   if (!problem.empty()) {
     std::fprintf(stderr, "qcapack: %s: %s\n", name.c_str(), problem.c_str());
     return false;
   }
-  PackedEntry entry;
-  entry.name = name;
-  if (!readWhole(path, entry.data)) {
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (ec) {
     std::fprintf(stderr, "qcapack: cannot read %s\n", path.c_str());
     return false;
   }
-  entries.push_back(std::move(entry));
+  inputs.push_back({path, name, size});
   return true;
 }
 
@@ -67,7 +75,7 @@ bool isOutput(const fs::path& path) {
   return !outputPath.empty() && fs::equivalent(path, outputPath, ec);
 }
 
-bool addPath(const std::string& arg, std::vector<PackedEntry>& entries) {
+bool addPath(const std::string& arg, std::vector<Input>& entries) {
   std::error_code ec;
   const fs::path root(arg);
   if (fs::is_regular_file(root, ec)) return addFile(root, archiveName(arg), entries);
@@ -129,7 +137,7 @@ int main(int argc, char** argv) {
       }
       password = value;
     } else if (arg == "-h" || arg == "--help") {
-      usage();
+      usage(stdout);
       return 0;
     } else if (arg == "--") {
       for (++i; i < argc; ++i) inputs.push_back(argv[i]);
@@ -146,18 +154,41 @@ int main(int argc, char** argv) {
   }
 
   outputPath = output;
-  std::vector<PackedEntry> entries;
+  std::vector<Input> files;
   bool ok = true;
-  for (const std::string& input : inputs) ok = addPath(input, entries) && ok;
+  for (const std::string& input : inputs) ok = addPath(input, files) && ok;
   if (!ok) return 1;
 
   // A fixed order makes the output reproducible whatever order the folder listing gave.
-  std::sort(entries.begin(), entries.end(), [](const PackedEntry& a, const PackedEntry& b) { return a.name < b.name; });
-  for (std::size_t i = 1; i < entries.size(); ++i) {
-    if (entries[i].name == entries[i - 1].name) {
-      std::fprintf(stderr, "qcapack: %s is given twice\n", entries[i].name.c_str());
+  std::sort(files.begin(), files.end(), [](const Input& a, const Input& b) { return a.name < b.name; });
+  for (std::size_t i = 1; i < files.size(); ++i) {
+    if (files[i].name == files[i - 1].name) {
+      std::fprintf(stderr, "qcapack: %s is given twice\n", files[i].name.c_str());
       return 1;
     }
+  }
+
+  // Measured before anything is read: inputs past the format's limit are never loaded.
+  std::vector<std::string> names;
+  std::vector<std::uint64_t> sizes;
+  for (const Input& file : files) {
+    names.push_back(file.name);
+    sizes.push_back(file.size);
+  }
+  if (quarl::tools::packedArchiveSize(names, sizes) > quarl::tools::kMaxPackedArchiveSize) {
+    std::fprintf(stderr, "qcapack: archive would be larger than 2 GiB\n");
+    return 1;
+  }
+
+  std::vector<PackedEntry> entries;
+  for (const Input& file : files) {
+    PackedEntry entry;
+    entry.name = file.name;
+    if (!readWhole(file.path, entry.data)) {
+      std::fprintf(stderr, "qcapack: cannot read %s\n", file.path.c_str());
+      return 1;
+    }
+    entries.push_back(std::move(entry));
   }
 
   std::vector<std::uint8_t> bytes;

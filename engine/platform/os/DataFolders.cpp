@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <vector>
 
 #include "engine/core/Utf.h"
@@ -78,6 +79,38 @@ std::string dataHome() {
   }
   trimTrailingSlashes(base);
   return base;
+}
+
+std::string documentsFolder() {
+  std::string home = homeFolder();
+  if (home.empty()) return home;
+  trimTrailingSlashes(home);
+  std::string config;
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && xdg[0] == '/')
+    config = xdg;
+  else
+    config = home + "/.config";
+  trimTrailingSlashes(config);
+
+  std::ifstream in(config + "/user-dirs.dirs");
+  std::string line;
+  const std::string key = "XDG_DOCUMENTS_DIR=\"";
+  while (std::getline(in, line)) {
+    const size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line.compare(start, key.size(), key) != 0) continue;
+    const size_t from = start + key.size();
+    const size_t close = line.find('"', from);
+    if (close == std::string::npos) continue;
+    std::string value = line.substr(from, close - from);
+    if (value.compare(0, 5, "$HOME") == 0 && (value.size() == 5 || value[5] == '/'))
+      value = home + value.substr(5);
+    else if (value.empty() || value[0] != '/')
+      continue;
+    trimTrailingSlashes(value);
+    return value;
+  }
+  return home;
 }
 
 bool createPrivateFolders(const std::string& path) {

@@ -14,6 +14,11 @@ namespace quarl::os {
 // Empty when no home can be found.
 std::string dataHome();
 
+// The user's documents folder (UTF-8, no trailing '/'): XDG_DOCUMENTS_DIR of the user-dirs
+// file in $XDG_CONFIG_HOME (else <home>/.config), as xdg-user-dir reads it ("$HOME/..." or an
+// absolute path); the home folder itself when the file names none. Empty without a home.
+std::string documentsFolder();
+
 // Creates the folder and every missing parent with mode 0700. True when it is a folder
 // afterwards. Existing folders keep their mode.
 bool createPrivateFolders(const std::string& path);

@@ -92,11 +92,10 @@ bool COpenGLDriver::initDriver(const SQuarlCreationParameters& parameters) {
 
   if (parameters.stencilBuffer && format.stencilBits == 0)
     logLine("Cannot create a GL device with stencil buffer, disabling stencil shadows.", ELL_WARNING);
-  // The sample count obtained; when no multisampled format was had the wanted count stays, as
-  // it does on systems whose format search cannot tell.
+  // The sample count obtained, 0 without multisampling: the context reports what it really has.
   if (antiAlias > 0) {
-    if (antiAlias > kMaxSamples) antiAlias = static_cast<u8>(kMaxSamples);
-    if (format.samples >= 2) antiAlias = static_cast<u8>(format.samples);
+    const u32 samples = format.samples < kMaxSamples ? format.samples : kMaxSamples;
+    antiAlias = static_cast<u8>(samples >= 2 ? samples : 0);
   }
   if (format.alphaBits > 0)
     colorFormat = format.redBits >= 8 ? ECF_A8R8G8B8 : ECF_A1R5G5B5;
@@ -208,19 +207,23 @@ void COpenGLDriver::clearFrameBuffers(bool clearBackBuffer, bool clearZBuffer, b
                  static_cast<f32>(color.getBlue()) * inverse, static_cast<f32>(color.getAlpha()) * inverse);
     mask |= GL_COLOR_BUFFER_BIT;
   }
-  if (clearZBuffer) {
-    glDepthMask(GL_TRUE);
-    lastMaterial.depthWrite = true;
-    mask |= GL_DEPTH_BUFFER_BIT;
-  }
   if (clearStencil) mask |= GL_STENCIL_BUFFER_BIT;
+  if (clearZBuffer) {
+    clearDepthAnd(mask);
+    return;
+  }
   glClear(mask);
 }
 
-void COpenGLDriver::clearZBuffer() {
+void COpenGLDriver::clearZBuffer() { clearDepthAnd(0); }
+
+// Clearing depth needs depth writes on; the mask is put back as it was, so the cached last
+// material (whose sprites may have turned writes off) still matches GL.
+void COpenGLDriver::clearDepthAnd(unsigned int otherBuffers) {
+  glPushAttrib(GL_DEPTH_BUFFER_BIT);
   glDepthMask(GL_TRUE);
-  lastMaterial.depthWrite = true;
-  glClear(GL_DEPTH_BUFFER_BIT);
+  glClear(otherBuffers | GL_DEPTH_BUFFER_BIT);
+  glPopAttrib();
 }
 
 bool COpenGLDriver::endScene() {

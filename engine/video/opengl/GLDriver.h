@@ -183,6 +183,7 @@ public:
   // glClear of the chosen buffers (an empty clear when none is chosen); a depth clear turns
   // depth writes on.
   void clearFrameBuffers(bool clearBackBuffer, bool clearZBuffer, bool clearStencil, SColor color);
+  void clearDepthAnd(unsigned int otherBuffers);
   // The driver never reads GL's error state after its calls.
   bool checkGLError() const { return false; }
 

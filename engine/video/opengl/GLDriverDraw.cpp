@@ -137,6 +137,8 @@ void COpenGLDriver::setTransform(TransformState state, const matrix4& matrix) {
       } else {
         loadTextureMatrix(flip ? matrix * textureFlipMatrix : matrix);
       }
+      // The 2D modes compare against what unit 0's matrix really holds now.
+      if (layer == 0) texture2DFlipped = flip && matrix.isIdentity();
       glMatrixMode(GL_MODELVIEW);
       // bindTexture may skip selecting a unit, so everything else expects unit 0 selected.
       if (multiTexture) extensions.extGlActiveTexture(GL_TEXTURE0);

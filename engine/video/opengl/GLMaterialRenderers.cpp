@@ -14,6 +14,12 @@ namespace quarl::video {
 
 namespace {
 
+// Renderers that turn depth writes off behind the driver's last material give them back as that
+// material asked on release, so that the next material's comparison with it holds for GL too.
+void restoreDepthWrites(COpenGLDriver& driver) {
+  glDepthMask(driver.getLastMaterial().depthWrite ? GL_TRUE : GL_FALSE);
+}
+
 void setTexEnv(GLenum name, GLint value) { glTexEnvi(GL_TEXTURE_ENV, name, value); }
 
 ITexture* getLayerTexture(const SMaterial& material, u32 layer) {
@@ -297,6 +303,7 @@ public:
   using COneLayerRenderer::COneLayerRenderer;
 
   void releaseMaterial() override {
+    restoreDepthWrites(driver);
     setTexEnv(GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
     setTexEnv(GL_COMBINE_ALPHA_ARB, GL_MODULATE);
     setTexEnv(GL_SOURCE0_ALPHA_ARB, GL_TEXTURE);
@@ -381,7 +388,10 @@ public:
     glDepthMask(GL_FALSE);
   }
 
-  void releaseMaterial() override { glDisable(GL_BLEND); }
+  void releaseMaterial() override {
+    restoreDepthWrites(driver);
+    glDisable(GL_BLEND);
+  }
   bool isTransparent() const override { return true; }
 
 private:

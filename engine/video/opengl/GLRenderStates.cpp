@@ -99,6 +99,9 @@ bool COpenGLDriver::set2DRenderStates() {
     glMatrixMode(GL_MODELVIEW);
     texture2DFlipped = flip;
   }
+  // 2D drawing is ordered by the painter, never by depth: a material's depth test would hide
+  // sprites behind whatever depth an earlier frame left.
+  material.depthTest = ECFN_OFF;
   applyMaterialForMode();
   return true;
 }
@@ -159,6 +162,7 @@ void COpenGLDriver::begin2DMode() {
     glMatrixMode(GL_TEXTURE);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
+    texture2DFlipped = false;
     transformationChanged = false;
 
     glDisable(GL_DEPTH_TEST);
@@ -169,6 +173,14 @@ void COpenGLDriver::begin2DMode() {
     glDisable(GL_ALPHA_TEST);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glCullFace(GL_BACK);
+  }
+  // A render-target sprite drawn just before left its flip: images set their own coordinates.
+  if (texture2DFlipped) {
+    if (extensions.isMultitextureEnabled()) extensions.extGlActiveTexture(GL_TEXTURE0);
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    texture2DFlipped = false;
   }
   renderMode = ERM_2D;
 }

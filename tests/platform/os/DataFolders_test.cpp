@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "engine/core/Utf.h"
@@ -62,6 +63,39 @@ TEST(DataFolders, BaseFollowsXdgThenHomeThenThePasswordDatabase) {
     ScopedEnv homeEnv("HOME", c.home);
     EXPECT_EQ(dataHome(), c.expected) << (c.xdgDataHome ? c.xdgDataHome : "(unset)");
   }
+}
+
+TEST(DataFolders, DocumentsFolderIsTheOneTheUserDirsFileNames) {
+  TempDir home;
+  ScopedEnv homeEnv("HOME", home.path());
+  ScopedEnv configEnv("XDG_CONFIG_HOME", home.file("config"));
+  ASSERT_EQ(test::runCommand("mkdir -p '" + home.file("config") + "'"), 0);
+  struct Case {
+    std::string file;  // the user-dirs file; empty: none
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"", home.path()},
+      {"# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Papiers/\"\n",
+       home.path() + "/Papiers"},
+      {"XDG_DOCUMENTS_DIR=\"/srv/docs\"\n", "/srv/docs"},
+      {"  XDG_DOCUMENTS_DIR=\"$HOME\"\n", home.path()},
+      // Neither absolute nor below $HOME: not a folder the standard allows.
+      {"XDG_DOCUMENTS_DIR=\"docs\"\n", home.path()},
+      {"XDG_DOCUMENTS_DIRX=\"/elsewhere\"\n", home.path()},
+  };
+  for (const Case& c : cases) {
+    std::remove(home.file("config/user-dirs.dirs").c_str());
+    if (!c.file.empty()) {
+      ASSERT_TRUE(test::writeFileBytes(home.file("config/user-dirs.dirs"), c.file));
+    }
+    EXPECT_EQ(documentsFolder(), c.expected) << c.file;
+  }
+  // XDG_CONFIG_HOME unset: the file below the home folder's .config.
+  ScopedEnv noConfig("XDG_CONFIG_HOME", nullptr);
+  ASSERT_EQ(test::runCommand("mkdir -p '" + home.file(".config") + "'"), 0);
+  ASSERT_TRUE(test::writeFileBytes(home.file(".config/user-dirs.dirs"), "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n"));
+  EXPECT_EQ(documentsFolder(), home.path() + "/Docs");
 }
 
 TEST(DataFolders, UserAndCommonFoldersAreCreatedPrivateAndApart) {

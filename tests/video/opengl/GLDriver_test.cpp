@@ -121,6 +121,22 @@ TEST_F(GLDriverTest, AnswersAsTheOpenGLDriverOfItsContext) {
   EXPECT_FALSE(driver->hasFeature(-1));
 }
 
+// Anti-aliasing asked for: the driver keeps the sample count the context really has, 0 when it
+// has no multisampling, and multisampling is switched on only with samples to use.
+class GLAntiAliasTest : public GLWindowTest {
+protected:
+  GLAntiAliasTest() : GLWindowTest(kWidth, kHeight, u"OpenGL anti-aliasing test") { parameters.antiAlias = 4; }
+};
+
+TEST_F(GLAntiAliasTest, TheValueIsLoweredToWhatTheContextGot) {
+  GLint sampleBuffers = 0, samples = 0;
+  glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+  glGetIntegerv(GL_SAMPLES, &samples);
+  const u32 expected = sampleBuffers > 0 && samples >= 2 ? static_cast<u32>(samples) : 0u;
+  EXPECT_EQ(driver->getAntiAliasing(), expected);
+  EXPECT_EQ(glIsEnabled(GL_LINE_SMOOTH) == GL_TRUE, expected > 1);
+}
+
 TEST_F(GLDriverTest, InstalledAsDriverTypeThree) {
   installOpenGLVideoDriver();
   EXPECT_TRUE(DeviceFactories::hasVideoDriver(EDT_OPENGL));

@@ -14,6 +14,7 @@
 
 #include "engine/core/Logger.h"
 #include "engine/video/Image.h"
+#include "engine/video/QuadBatch.h"
 #include "engine/video/Texture.h"
 #include "engine/video/opengl/GLDriver.h"
 #include "engine/video/opengl/GLMaterialRenderers.h"
@@ -247,6 +248,46 @@ TEST_F(GLMaterialsTest, SpritesNeverWriteDepthAndSolidEndsTheirBlending) {
     EXPECT_FALSE(depthWritesOn());
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
   }
+  driver->endScene();
+}
+
+// Frames of textured sprites through the quad batch, as the scene draws them; the GL state is
+// read back after each frame, the second and later ones included.
+TEST_F(GLMaterialsTest, SpriteFramesNeverWriteOrTestDepth) {
+  IImageTexture* red = makeTexture(SColor(0xFFFF0000u));
+  IImageTexture* green = makeTexture(SColor(0xFF00FF00u));
+  auto drawSprite = [&](IImageTexture* texture, f32 z) {
+    const SMaterial material = spriteMaterial(EMT_SPRITE_COLOR_MODULATE, false, texture);
+    const vector2df positions[4] = {{16, 16}, {112, 16}, {112, 80}, {16, 80}};
+    const vector2df coords[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    driver->getQuadBatch()->begin();
+    driver->getQuadBatch()->addQuad(&material, positions, coords, z, SColor(0xFFFFFFFFu));
+    driver->getQuadBatch()->flush();
+  };
+  for (int frame = 0; frame < 3; ++frame) {
+    SCOPED_TRACE(frame);
+    ASSERT_TRUE(driver->beginScene(true, true, SColor(0xFF000000u), nullptr, nullptr));
+    drawSprite(red, 0.0f);
+    EXPECT_FALSE(depthWritesOn());
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_EQ(screenPixel(64, 48), rgbOf(0xFFFF0000u));
+    driver->endScene();
+  }
+  // A frame that keeps the depth buffer still shows a sprite further back.
+  ASSERT_TRUE(driver->beginScene(true, false, SColor(0xFF000000u), nullptr, nullptr));
+  drawSprite(green, 100.0f);
+  EXPECT_EQ(screenPixel(64, 48), rgbOf(0xFF00FF00u));
+  driver->endScene();
+
+  // A solid material with depth writes after the sprites gets them back, and a sprite after it
+  // turns them off again.
+  ASSERT_TRUE(driver->beginScene(true, true, SColor(0xFF000000u), nullptr, nullptr));
+  drawSprite(red, 0.0f);
+  driver->setMaterial(spriteMaterial(EMT_SOLID, false));
+  driver->set2DRenderStates();
+  EXPECT_TRUE(depthWritesOn());
+  drawSprite(red, 0.0f);
+  EXPECT_FALSE(depthWritesOn());
   driver->endScene();
 }
 

@@ -367,6 +367,66 @@ TEST_F(GLTextureTest, RenderTargetDrawnIn2DKeepsItsTopRowOnTop) {
   target->drop();
 }
 
+// Two-coloured textures, so that a flip shows: the render target red above green, the plain
+// texture yellow above blue. Each is drawn after the other through every path that loads the
+// texture matrix.
+TEST_F(GLTextureTest, FlipOfRenderTargetsFollowsEveryTextureMatrixLoad) {
+  ASSERT_TRUE(driver->hasFeature(EVDF_FRAMEBUFFER_OBJECT));
+  ITexture* target = driver->createRenderTargetTexture(dimension2d<u32>(64, 64), ECF_A8R8G8B8);
+  ASSERT_NE(target, nullptr);
+  ITexture* plain = makeTexture(ECF_A8R8G8B8, 2, 2, {kYellow, kYellow, kBlue, kBlue});
+  ASSERT_NE(plain, nullptr);
+  LayerTexture targetLayer(target);
+  LayerTexture plainLayer(plain);
+
+  beginFrame();
+  ASSERT_TRUE(driver->setRenderTarget(target, true, true, SColor(kRed)));
+  addQuad(material2D(EMT_SOLID, nullptr), 0, 32, 64, 64, SColor(kGreen));
+  flush();
+  ASSERT_TRUE(driver->setRenderTarget(static_cast<ITexture*>(nullptr), false, false, SColor(0u)));
+
+  // The texture's top half at y 8..24, its bottom half at y 40..56 of a 64-pixel square at x.
+  auto expectUpright = [&](u32 x, u32 top, u32 bottom, const char* step) {
+    EXPECT_EQ(screenPixel(x + 32, 16), rgbOf(top)) << step;
+    EXPECT_EQ(screenPixel(x + 32, 48), rgbOf(bottom)) << step;
+  };
+  auto drawTarget = [&](u32 x) {
+    addQuad(material2D(EMT_SOLID, &targetLayer), static_cast<f32>(x), 0, static_cast<f32>(x + 64), 64);
+    flush();
+  };
+
+  drawTarget(0);
+  expectUpright(0, kRed, kGreen, "render target through the batch");
+  driver->draw2DImage(plain, vector2d<s32>(64, 0), recti(0, 0, 2, 2), nullptr, SColor(kWhite), false);
+  driver->draw2DImage(plain, recti(64, 0, 128, 64), recti(0, 0, 2, 2), nullptr, nullptr, false);
+  expectUpright(64, kYellow, kBlue, "plain image after a render-target sprite");
+  drawTarget(128);
+  expectUpright(128, kRed, kGreen, "render target after an image");
+  driver->setTransform(ETS_TEXTURE_0, matrix4());
+  drawTarget(192);
+  expectUpright(192, kRed, kGreen, "render target after a texture transform");
+  driver->setTransform(ETS_TEXTURE_0, matrix4());
+  driver->draw2DImage(plain, recti(64, 0, 128, 64), recti(0, 0, 2, 2), nullptr, nullptr, false);
+  expectUpright(64, kYellow, kBlue, "plain image after a texture transform");
+  drawTarget(192);
+  expectUpright(192, kRed, kGreen, "render target after a texture transform and an image");
+  driver->draw2DImage(target, recti(0, 64, 64, 128), recti(0, 0, 64, 64), nullptr, nullptr, false);
+  addQuad(material2D(EMT_SOLID, &plainLayer), 64, 64, 128, 128);
+  flush();
+  EXPECT_EQ(screenPixel(96, 80), rgbOf(kYellow)) << "plain sprite after a render-target image";
+  EXPECT_EQ(screenPixel(96, 112), rgbOf(kBlue)) << "plain sprite after a render-target image";
+  drawTarget(128);
+  driver->setMaterial(material2D(EMT_SOLID, &plainLayer));
+  driver->setTransform(ETS_TEXTURE_0, matrix4());
+  addQuad(material2D(EMT_SOLID, &plainLayer), 192, 64, 256, 128);
+  flush();
+  EXPECT_EQ(screenPixel(224, 80), rgbOf(kYellow)) << "plain sprite after a transform";
+  EXPECT_EQ(screenPixel(224, 112), rgbOf(kBlue)) << "plain sprite after a transform";
+  EXPECT_TRUE(driver->endScene());
+  plain->drop();
+  target->drop();
+}
+
 TEST_F(GLTextureTest, RenderTargetLocksAreReadAgainTopRowFirst) {
   ITexture* target = driver->createRenderTargetTexture(dimension2d<u32>(64, 64), ECF_A8R8G8B8);
   ASSERT_NE(target, nullptr);

@@ -1,0 +1,55 @@
+# Renders one sound recipe with sox, and encodes it with oggenc when OUTPUT ends in .ogg.
+#   cmake -DRECIPE=<file.sound> -DOUTPUT=<file.wav|file.ogg> -DSOX=<sox> -DOGGENC=<oggenc> -P RenderSound.cmake
+# A recipe is a text file of lines "rate N", "channels N" and "effects <sox effects>"
+# (synth and the effects after it, as on sox's command line); "#" starts a comment line.
+# The result appears under OUTPUT only when it is complete.
+foreach(var RECIPE OUTPUT SOX OGGENC)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "RenderSound.cmake needs -D${var}=...")
+  endif()
+endforeach()
+
+file(STRINGS "${RECIPE}" lines)
+set(rate 44100)
+set(channels 1)
+set(effects "")
+foreach(line IN LISTS lines)
+  string(STRIP "${line}" line)
+  if(line STREQUAL "" OR line MATCHES "^#")
+    continue()
+  elseif(line MATCHES "^rate +([0-9]+)$")
+    set(rate ${CMAKE_MATCH_1})
+  elseif(line MATCHES "^channels +([12])$")
+    set(channels ${CMAKE_MATCH_1})
+  elseif(line MATCHES "^effects +(.+)$")
+    separate_arguments(effects UNIX_COMMAND "${CMAKE_MATCH_1}")
+  else()
+    message(FATAL_ERROR "${RECIPE}: cannot read the line \"${line}\"")
+  endif()
+endforeach()
+if(NOT effects)
+  message(FATAL_ERROR "${RECIPE}: no \"effects\" line")
+endif()
+
+string(RANDOM LENGTH 8 tag)
+set(wav "${OUTPUT}.${tag}.tmp.wav")
+execute_process(COMMAND "${SOX}" -q -n -b 16 -r ${rate} -c ${channels} "${wav}" ${effects}
+                RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  file(REMOVE "${wav}")
+  message(FATAL_ERROR "${RECIPE}: sox failed (${status})")
+endif()
+
+if(OUTPUT MATCHES "\\.ogg$")
+  set(ogg "${OUTPUT}.${tag}.tmp.ogg")
+  # A fixed serial number keeps the output the same from one build to the next.
+  execute_process(COMMAND "${OGGENC}" -Q -q 4 --serial 1 -o "${ogg}" "${wav}" RESULT_VARIABLE status)
+  file(REMOVE "${wav}")
+  if(NOT status EQUAL 0)
+    file(REMOVE "${ogg}")
+    message(FATAL_ERROR "${RECIPE}: oggenc failed (${status})")
+  endif()
+  file(RENAME "${ogg}" "${OUTPUT}")
+else()
+  file(RENAME "${wav}" "${OUTPUT}")
+endif()

@@ -1,0 +1,13 @@
+#include "engine/ui/SoundCuePlayer.h"
+
+namespace quarl {
+
+namespace {
+SoundCuePlayerLocator currentLocator = nullptr;
+}
+
+void installSoundCuePlayerLocator(SoundCuePlayerLocator locator) { currentLocator = locator; }
+
+ISoundCuePlayer* getSoundCuePlayer() { return currentLocator ? currentLocator() : nullptr; }
+
+}  // namespace quarl

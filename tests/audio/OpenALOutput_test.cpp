@@ -1,0 +1,402 @@
+// The OpenAL driver on real OpenAL Soft, writing through its "wave" backend into a file in the
+// build folder: tones played through the sound manager are measured in the written samples,
+// and the driver's pools, thresholds and stream refills are checked against the library.
+#include <AL/al.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "engine/audio/OpenALAudioDriver.h"
+#include "engine/audio/OpenALSound.h"
+#include "engine/audio/SoundLoaderRegistry.h"
+#include "engine/audio/SoundManager.h"
+#include "engine/platform/DiskFile.h"
+#include "engine/platform/XMLReader.h"
+#include "tests/audio/AudioTestSupport.h"
+#include "tests/support/FakeContentManager.h"
+
+namespace quarl::test {
+namespace {
+
+std::string workingFolder() {
+  char buffer[4096];
+  return getcwd(buffer, sizeof(buffer)) ? buffer : ".";
+}
+
+// OpenAL Soft reads its configuration once per process: the first call fixes the file every
+// later device of this process writes.
+const std::string& waveOutputPath() {
+  static const std::string path = [] {
+    const std::string base = workingFolder() + "/openal-wave-" + std::to_string(getpid());
+    const std::string conf = base + ".conf";
+    std::ofstream out(conf);
+    out << "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\nfrequency = 44100\n"
+           "output-limiter = false\ndither = false\nhrtf = false\nstereo-mode = speakers\n"
+           "[wave]\nfile = "
+        << base << ".wav\n";
+    out.close();
+    setenv("ALSOFT_CONF", conf.c_str(), 1);
+    setenv("ALSOFT_LOGLEVEL", "0", 1);
+    return base + ".wav";
+  }();
+  return path;
+}
+
+class OpenALOutput : public ::testing::Test {
+protected:
+  void SetUp() override { waveOutputPath(); }
+  void TearDown() override {
+    if (driver) driver->drop();
+    std::remove(waveOutputPath().c_str());
+    // Read once, at the first device: later devices of this process do not need it.
+    std::remove((waveOutputPath().substr(0, waveOutputPath().size() - 4) + ".conf").c_str());
+  }
+
+  COpenALAudioDriver* openDriver(bool thread) {
+    SAudioDriverParameters settings;
+    settings.audioDriverType = 1;
+    settings.audioThread = thread ? 1 : 0;
+    driver = createOpenALAudioDriver(settings, nullptr, &loaders);
+    return driver;
+  }
+
+  ISound* soundFromBytes(const std::string& bytes, const std::string& name) {
+    io::IReadFile* file = memoryFile(bytes, name);
+    ISound* sound = driver->createSound(file, ContentKey());
+    file->drop();
+    return sound;
+  }
+
+  ISound* soundFromFile(const std::string& path, const ContentKey& key) {
+    io::IReadFile* file = io::createReadFile(wide(path));
+    if (!file) return nullptr;
+    ISound* sound = driver->createSound(file, key);
+    file->drop();
+    return sound;
+  }
+
+  // Closes the device, which completes the wave file, and reads it back.
+  std::vector<s16> closeAndReadOutput() {
+    driver->drop();
+    driver = nullptr;
+    std::vector<s16> samples;
+    io::IReadFile* file = io::createReadFile(wide(waveOutputPath()));
+    if (!file) return samples;
+    CSoundReaderWav reader(file);
+    file->drop();
+    EXPECT_EQ(reader.getFormat(), ESF_STEREO16);
+    EXPECT_EQ(reader.getSampleRate(), 44100u);
+    samples.resize(static_cast<size_t>(reader.getFrames()) * 2);
+    reader.rewind();
+    samples.resize(static_cast<size_t>(reader.read(samples.data(), reader.getFrames())) * 2);
+    return samples;
+  }
+
+  CSoundLoaderRegistry loaders;
+  COpenALAudioDriver* driver = nullptr;
+  TempDir dir;
+};
+
+struct ToneMeasure {
+  s32 peak = 0;
+  f64 frequency = 0;
+  f64 seconds = 0;
+};
+
+// Peak of the left channel and its frequency from the rising zero crossings between the first
+// and the last loud sample.
+ToneMeasure measureLeft(const std::vector<s16>& samples, s32 loud) {
+  ToneMeasure m;
+  size_t first = 0, last = 0;
+  bool found = false;
+  for (size_t i = 0; i < samples.size(); i += 2) {
+    if (std::abs(samples[i]) < loud) continue;
+    if (!found) first = i;
+    found = true;
+    last = i;
+  }
+  if (!found) return m;
+  size_t firstCrossing = 0, lastCrossing = 0;
+  int crossings = 0;
+  for (size_t i = first + 2; i <= last; i += 2) {
+    m.peak = std::max<s32>(m.peak, std::abs(samples[i]));
+    if (samples[i - 2] < 0 && samples[i] >= 0) {
+      if (crossings == 0) firstCrossing = i;
+      lastCrossing = i;
+      ++crossings;
+    }
+  }
+  m.seconds = static_cast<f64>(last - first) / 2 / 44100;
+  if (crossings > 1) m.frequency = (crossings - 1) / (static_cast<f64>(lastCrossing - firstCrossing) / 2 / 44100);
+  return m;
+}
+
+void runUpdates(CSoundManager& manager, int maxMs, bool (*done)(CSoundManager&)) {
+  for (int waited = 0; waited < maxMs && !done(manager); waited += 15) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    CEventSystemFlowUpdate update(15);
+    manager.onEvent(&update);
+  }
+}
+
+TEST_F(OpenALOutput, CueOfAKnownTonePlaysAtItsEffectiveVolume) {
+  const std::string tone = dir.file("tone.wav");
+  ASSERT_TRUE(makeTone(tone, 44100, 2, 0.5, 1000, 0.5));
+  ASSERT_NE(openDriver(true), nullptr);
+
+  // Sounds go before the driver that made them: everything holding one lives in this block.
+  {
+  FakeContentManager content;
+  ISound* prototype = soundFromFile(tone, ContentKey(&content, wide("sounds/tone.wav")));
+  ASSERT_NE(prototype, nullptr);
+  EXPECT_NE(dynamic_cast<COpenALStaticSoundSource*>(prototype), nullptr);
+  content.addContent(wide("sounds/tone.wav"), prototype);
+  prototype->drop();
+
+  const std::string pack =
+      "<SoundPack><SoundCue Name=\"Tone\" GroupID=\"2\" Vol=\"0.8\"><Sound Filename=\"tone.wav\"/></SoundCue></SoundPack>";
+  io::IReadFile* packFile = memoryFile(pack, "sounds/SoundPack.xml");
+  io::IXMLReader* xml = io::createXMLReader(packFile);
+  packFile->drop();
+  auto* soundPack = new CSoundPack(ContentKey(&content, wide("sounds/SoundPack.xml")));
+  content.pushSearchPath(wide("sounds/SoundPack.xml"));
+  soundPack->readFromXml(xml);
+  content.popSearchPath();
+  xml->drop();
+
+  {
+    CSoundManager manager(driver);
+    soundPack->registerCues(&manager);
+    manager.setGroupVolume(0.5f, -1);
+    manager.setGroupVolume(0.5f, 2);
+    CSoundCue* instance = manager.play(NameId("Tone"), false, 0);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_FLOAT_EQ(instance->getEffectiveVolume(), 0.2f);
+    runUpdates(manager, 3000, [](CSoundManager& m) { return m.getPlayingCount() == 0; });
+    EXPECT_EQ(manager.getPlayingCount(), 0u);
+    soundPack->unregisterCues(&manager);
+  }
+  soundPack->drop();
+  }
+
+  const ToneMeasure m = measureLeft(closeAndReadOutput(), 500);
+  // 0.5 of full scale x 0.8 x 0.5 x 0.5. The tolerance covers the gain ramp OpenAL applies
+  // at the start and the one-sample rounding of the mixer.
+  EXPECT_NEAR(m.peak, 0.5 * 0.2 * 32767, 0.03 * 0.5 * 0.2 * 32767);
+  EXPECT_NEAR(m.frequency, 1000.0, 10.0);
+  EXPECT_NEAR(m.seconds, 0.5, 0.05);
+}
+
+TEST_F(OpenALOutput, LongToneStreamsFromTheUpdateThreadWithoutGaps) {
+  const std::string tone = dir.file("long.wav");
+  ASSERT_TRUE(makeTone(tone, 44100, 2, 1.5, 440, 0.25));
+  ASSERT_NE(openDriver(true), nullptr);
+  driver->setStreamingThreshold(0);
+  ISound* sound = soundFromFile(tone, ContentKey());
+  ASSERT_NE(sound, nullptr);
+  ASSERT_NE(dynamic_cast<COpenALStreamedSoundSource*>(sound), nullptr);
+  ASSERT_TRUE(sound->play());
+  for (int waited = 0; waited < 4000 && sound->getState() != ESS_STOPPED; waited += 20)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(sound->getState(), ESS_STOPPED);
+  sound->drop();
+
+  const std::vector<s16> samples = closeAndReadOutput();
+  const ToneMeasure m = measureLeft(samples, 300);
+  EXPECT_NEAR(m.peak, 0.25 * 32767, 0.03 * 0.25 * 32767);
+  EXPECT_NEAR(m.frequency, 440.0, 5.0);
+  EXPECT_NEAR(m.seconds, 1.5, 0.05);
+}
+
+TEST_F(OpenALOutput, StaticUpToTheThresholdAndStreamedAboveIt) {
+  ASSERT_NE(openDriver(false), nullptr);
+  EXPECT_EQ(driver->getStreamingThreshold(), 262144u);
+  ISound* atThreshold = soundFromBytes(wav16(65536, 2, 44100), "a.wav");
+  ISound* above = soundFromBytes(wav16(65537, 2, 44100), "b.wav");
+  ASSERT_NE(atThreshold, nullptr);
+  ASSERT_NE(above, nullptr);
+  EXPECT_NE(dynamic_cast<COpenALStaticSoundSource*>(atThreshold), nullptr);
+  EXPECT_EQ(atThreshold->getContentFlags(), 0u);
+  EXPECT_NE(dynamic_cast<COpenALStreamedSoundSource*>(above), nullptr);
+  EXPECT_EQ(above->getContentFlags(), static_cast<u32>(ContentFlags::NotCached));
+  atThreshold->drop();
+  above->drop();
+
+  driver->setStreamingThreshold(0xFFFFFFFFu);
+  ISound* kept = soundFromBytes(wav16(65537, 2, 44100), "c.wav");
+  EXPECT_NE(dynamic_cast<COpenALStaticSoundSource*>(kept), nullptr);
+  kept->drop();
+}
+
+TEST_F(OpenALOutput, SixtyFifthSoundDoesNotStartUntilOneStops) {
+  ASSERT_NE(openDriver(false), nullptr);
+  ASSERT_EQ(driver->getFreeSourceCount(), 64u);
+  ISound* prototype = soundFromBytes(wav16(44100, 1, 44100), "s.wav");
+  ASSERT_NE(prototype, nullptr);
+  std::vector<ISound*> sounds;
+  for (int i = 0; i < 65; ++i) sounds.push_back(static_cast<ISound*>(prototype->cloneContent()));
+  for (int i = 0; i < 64; ++i) EXPECT_TRUE(sounds[i]->play()) << i;
+  EXPECT_FALSE(sounds[64]->play());
+  EXPECT_EQ(sounds[64]->getState(), ESS_STOPPED);
+  // Clones share the one buffer; stopping one leaves the others playing.
+  EXPECT_EQ(static_cast<COpenALStaticSoundSource*>(sounds[0])->getBuffer(),
+            static_cast<COpenALStaticSoundSource*>(sounds[1])->getBuffer());
+  sounds[3]->stop();
+  EXPECT_EQ(sounds[3]->getState(), ESS_STOPPED);
+  EXPECT_EQ(sounds[4]->getState(), ESS_PLAYING);
+  EXPECT_TRUE(sounds[64]->play());
+  for (ISound* sound : sounds) sound->drop();
+  prototype->drop();
+  EXPECT_EQ(driver->getFreeSourceCount(), 64u);
+}
+
+// A mono 16-bit ramp whose reads are recorded, to see what each buffer fill took.
+class RecordingReader : public CSoundReader {
+public:
+  explicit RecordingReader(u32 total) {
+    channels = 1;
+    sampleRate = 44100;
+    format = ESF_MONO16;
+    frames = total;
+  }
+  bool rewind() override {
+    position = 0;
+    log.push_back(-1);
+    return true;
+  }
+  u32 read(void* buffer, u32 count) override {
+    const u32 got = std::min(count, frames - position);
+    auto* out = static_cast<s16*>(buffer);
+    for (u32 i = 0; i < got; ++i) out[i] = static_cast<s16>((position + i) & 0x7FFF);
+    position += got;
+    log.push_back(static_cast<s32>(got));
+    return got;
+  }
+  u32 position = 0;
+  std::vector<s32> log;  // frames per read, -1 for a rewind
+};
+
+ALint queuedBuffers(u32 source) {
+  ALint queued = 0;
+  alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+  return queued;
+}
+
+TEST_F(OpenALOutput, StreamOfThirtyThousandFramesQueuesTwoBuffersAndEnds) {
+  ASSERT_NE(openDriver(false), nullptr);
+  auto* reader = new RecordingReader(30000);
+  auto* stream = new COpenALStreamedSoundSource(ContentKey(), driver, reader, 22050);
+  reader->drop();
+  ASSERT_TRUE(stream->play());
+  EXPECT_EQ(driver->getPendingStreamCount(), 1u);
+  driver->updateSounds();
+  EXPECT_EQ(driver->getPendingStreamCount(), 0u);
+  EXPECT_EQ(driver->getActiveStreamCount(), 1u);
+  EXPECT_EQ(reader->log, (std::vector<s32>{-1, 22050, 7950, 0}));
+  EXPECT_EQ(queuedBuffers(stream->getSourceId()), 2);
+  EXPECT_EQ(stream->getState(), ESS_PLAYING);
+  for (int waited = 0; waited < 3000 && stream->getState() != ESS_STOPPED; waited += 20) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    driver->updateSounds();
+  }
+  EXPECT_EQ(stream->getState(), ESS_STOPPED);
+  // A stopped stream stays listed, idle, until it goes.
+  EXPECT_EQ(driver->getActiveStreamCount(), 1u);
+  stream->drop();
+  EXPECT_EQ(driver->getActiveStreamCount(), 0u);
+  EXPECT_EQ(driver->getFreeSourceCount(), 64u);
+  EXPECT_EQ(driver->getFreeBufferCount(), 512u);
+}
+
+TEST_F(OpenALOutput, LoopingStreamWrapsInsideAFill) {
+  ASSERT_NE(openDriver(false), nullptr);
+  auto* reader = new RecordingReader(30000);
+  auto* stream = new COpenALStreamedSoundSource(ContentKey(), driver, reader, 22050);
+  reader->drop();
+  stream->setLooping(true);
+  ASSERT_TRUE(stream->play());
+  driver->updateSounds();
+  // Second buffer: the last 7950 frames, a rewind, then the first 14100.
+  EXPECT_EQ(reader->log, (std::vector<s32>{-1, 22050, 7950, -1, 14100, 15900, -1, 6150, 22050}));
+  EXPECT_EQ(queuedBuffers(stream->getSourceId()), 4);
+  EXPECT_EQ(stream->getFramesInBlock(), 22050u);
+  stream->drop();
+}
+
+TEST_F(OpenALOutput, LoopingStreamThatYieldsNothingAfterARewindEnds) {
+  ASSERT_NE(openDriver(false), nullptr);
+  // Announces frames but delivers none: a fill must not spin for ever.
+  auto* reader = new RecordingReader(0);
+  auto* stream = new COpenALStreamedSoundSource(ContentKey(), driver, reader, 22050);
+  reader->drop();
+  stream->setLooping(true);
+  ASSERT_TRUE(stream->play());
+  driver->updateSounds();
+  driver->updateSounds();
+  EXPECT_EQ(queuedBuffers(stream->getSourceId()), 0);
+  EXPECT_LT(reader->log.size(), 8u);
+  stream->drop();
+}
+
+TEST_F(OpenALOutput, StreamPausedBeforeItsFirstUpdateStaysPaused) {
+  ASSERT_NE(openDriver(false), nullptr);
+  auto* reader = new RecordingReader(100000);
+  auto* stream = new COpenALStreamedSoundSource(ContentKey(), driver, reader, 22050);
+  reader->drop();
+  ASSERT_TRUE(stream->play());
+  stream->setPaused(true);
+  driver->updateSounds();
+  EXPECT_EQ(queuedBuffers(stream->getSourceId()), 4);
+  ALint state = 0;
+  alGetSourcei(stream->getSourceId(), AL_SOURCE_STATE, &state);
+  EXPECT_NE(state, AL_PLAYING);
+  EXPECT_EQ(stream->getState(), ESS_PAUSED);
+  stream->setPaused(false);
+  alGetSourcei(stream->getSourceId(), AL_SOURCE_STATE, &state);
+  EXPECT_EQ(state, AL_PLAYING);
+  EXPECT_EQ(stream->getState(), ESS_PLAYING);
+  stream->drop();
+}
+
+TEST_F(OpenALOutput, InfoTextNamesTheDevice) {
+  ASSERT_NE(openDriver(false), nullptr);
+  const std::string text = driver->getInfoText().c_str();
+  EXPECT_EQ(text.rfind("OpenAL\r Device: ", 0), 0u) << text;
+  EXPECT_EQ(text.back(), '\r');
+  EXPECT_TRUE(driver->isActive());
+}
+
+// Streams made, played, paused, stopped and destroyed on this thread while the update thread
+// refills them: the ThreadSanitizer build runs this.
+TEST_F(OpenALOutput, StreamsComeAndGoWhileTheUpdateThreadRuns) {
+  ASSERT_NE(openDriver(true), nullptr);
+  driver->setStreamingThreshold(0);
+  const std::string bytes = wav16(30000, 2, 44100);
+  for (int round = 0; round < 40; ++round) {
+    std::vector<ISound*> sounds;
+    for (int i = 0; i < 4; ++i) {
+      ISound* sound = soundFromBytes(bytes, "s.wav");
+      ASSERT_NE(sound, nullptr);
+      sound->setLooping(i % 2 == 0);
+      sound->play();
+      sounds.push_back(sound);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(round % 3 == 0 ? 35 : 2));
+    sounds[0]->setPaused(true);
+    sounds[1]->stop();
+    sounds[2]->play();
+    // Let the thread refill the restarted stream before anything else happens here.
+    std::this_thread::sleep_for(std::chrono::milliseconds(round % 2 == 0 ? 40 : 1));
+    sounds[0]->setPaused(false);
+    for (ISound* sound : sounds) sound->drop();
+  }
+  EXPECT_EQ(driver->getActiveStreamCount() + driver->getPendingStreamCount(), 0u);
+}
+
+}  // namespace
+}  // namespace quarl::test

@@ -1,0 +1,415 @@
+// The profile store on real files: what a save writes byte for byte, what a load makes of
+// hand-written and damaged files, the defaults and the player list's rules.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/core/Logger.h"
+#include "engine/core/PropertyData.h"
+#include "tests/content/ProfileTestSupport.h"
+#include "tests/support/ChildProcess.h"
+
+namespace quarl::content {
+namespace {
+
+using test::Dropper;
+using test::ProfileFolders;
+using test::readFileBytes;
+using test::userFileWith;
+using test::wide;
+using test::writeFileBytes;
+
+class ProfileStoreTest : public ::testing::Test {
+protected:
+  ProfileFolders folders;
+  Dropper<io::IFileSystem> files{test::fileSystemFor(folders)};
+
+  // A store as the device makes it, with the game's defaults filled.
+  CProfileManager* newStore() {
+    CProfileManager* store = new CProfileManager(files.get(), nullptr);
+    test::fillGameDefaults(*store);
+    return store;
+  }
+  std::vector<std::string> userFolderFiles() const {
+    std::vector<std::string> names = test::filesIn(folders.user);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+std::string nameOf(const CProfile* profile) { return profile ? test::narrow(profile->getName()) : "(none)"; }
+
+TEST_F(ProfileStoreTest, GoldenFileLoadsAndSavesBackByteForByte) {
+  const std::string golden = readFileBytes(test::fixturePath("profile/ProfileGolden.dat"));
+  ASSERT_FALSE(golden.empty());
+  ASSERT_TRUE(writeFileBytes(folders.userFile(), golden));
+
+  Dropper<CProfileManager> store(new CProfileManager(files.get(), nullptr));
+  ASSERT_TRUE(store->loadProfiles());
+  ASSERT_EQ(store->getProfileCount(), 2u);
+  EXPECT_EQ(nameOf(store->getUserProfile(0)), "Anna");
+  EXPECT_EQ(nameOf(store->getUserProfile(1)), "Zoë & 雨 \U0001F327");
+  EXPECT_EQ(store->getCurrentProfile(), store->getUserProfile(1));
+  EXPECT_FALSE(store->getCommonProfile()->getBool("FullScreen"));
+  EXPECT_FLOAT_EQ(store->getCommonProfile()->getFloat("Gamma"), 0.5f);
+  EXPECT_EQ(store->getUserProfile(0)->getInt("timeLevel1"), 93512);
+  EXPECT_EQ(test::narrow(store->getUserProfile(0)->getStringW("SavedFileName")), "save & <one> \"a'b\"\r\nend");
+  EXPECT_EQ(store->getUserProfile(1)->getInt("Level2"), -2);
+  EXPECT_EQ(propertyToStringWArray(store->getUserProfile(1)->getProperty("Notes")).size(), 2u);
+
+  ASSERT_TRUE(store->saveUserProfiles());
+  EXPECT_EQ(readFileBytes(folders.userFile()), golden);
+  EXPECT_EQ(userFolderFiles(), std::vector<std::string>{"profile.dat"});
+}
+
+TEST_F(ProfileStoreTest, SavedPlayersComeBackInOrderWithTheirValuesAndTheNewDefaults) {
+  {
+    Dropper<CProfileManager> store(newStore());
+    store->loadProfiles();
+    EXPECT_EQ(store->getProfileCount(), 0u);
+    EXPECT_TRUE(store->getCommonProfile()->getBool("FullScreen"));
+    for (const char16_t* name : {u"Mia", u"Ole", u"Pia"}) ASSERT_TRUE(store->addUserProfile(name));
+    store->findUserProfile(u"Ole")->setInt("Level7", 2);
+    store->findUserProfile(u"Ole")->setInt("timeLevel7", 45000);
+    store->findUserProfile(u"Pia")->setBool("MusicOn", false);
+    store->getCommonProfile()->setBool("FullScreen", false);
+    ASSERT_TRUE(store->setActiveUserProfileByName(u"Ole"));
+    ASSERT_TRUE(store->saveUserProfiles());
+  }
+  Dropper<CProfileManager> store(newStore());
+  // A value a later version of the game adds: loaded players get it too.
+  store->getUserProfileDefaults()->setInt("Hints", 1);
+  store->loadProfiles();
+  ASSERT_EQ(store->getProfileCount(), 3u);
+  EXPECT_EQ(nameOf(store->getUserProfile(0)), "Mia");
+  EXPECT_EQ(nameOf(store->getUserProfile(1)), "Ole");
+  EXPECT_EQ(nameOf(store->getUserProfile(2)), "Pia");
+  EXPECT_EQ(nameOf(store->getCurrentProfile()), "Ole");
+  EXPECT_EQ(store->getUserProfile(1)->getInt("Level7"), 2);
+  EXPECT_EQ(store->getUserProfile(1)->getInt("timeLevel7"), 45000);
+  EXPECT_FALSE(store->getUserProfile(2)->getBool("MusicOn"));
+  EXPECT_TRUE(store->getUserProfile(0)->getBool("MusicOn"));
+  EXPECT_FALSE(store->getCommonProfile()->getBool("FullScreen"));
+  EXPECT_FALSE(store->getCommonProfile()->getBool("WindowsCursor"));
+  for (u32 i = 0; i < 3; ++i) {
+    EXPECT_EQ(store->getUserProfile(i)->getInt("Hints"), 1) << i;
+    // The 44 game defaults and the new one, each once.
+    EXPECT_EQ(store->getUserProfile(i)->getCount(), 44u + (i == 1 ? 1u : 0u) + 1u) << i;
+  }
+}
+
+// Which "Profile" elements become players, and which of them is active.
+TEST_F(ProfileStoreTest, OnlyNamedNewProfilesLoadAndOnlyExactlyTrueMakesOneActive) {
+  struct Case {
+    const char* what;
+    std::u16string inner;
+    std::vector<std::string> names;
+    std::string active;
+    int annaLevel1;
+  };
+  const std::u16string annaValues = u"<Parameters>\n<int Name=\"Level1\" Value=\"4\" />\n</Parameters>\n";
+  const std::vector<Case> cases = {
+      {"no name", u"<Profile Active=\"true\">\n" + annaValues + u"</Profile>\n", {}, "(none)", -1},
+      {"empty name", u"<Profile Name=\"\" Active=\"true\">\n" + annaValues + u"</Profile>\n", {}, "(none)", -1},
+      {"duplicate skipped with its values and Active",
+       u"<Profile Name=\"Anna\">\n" + annaValues + u"</Profile>\n<Profile Name=\"Anna\" Active=\"true\">\n" +
+           u"<Parameters>\n<int Name=\"Level1\" Value=\"9\" />\n</Parameters>\n</Profile>\n",
+       {"Anna"},
+       "(none)",
+       4},
+      {"capitalised True",
+       u"<Profile Name=\"Anna\" Active=\"True\">\n" + annaValues + u"</Profile>\n",
+       {"Anna"},
+       "(none)",
+       4},
+      {"1", u"<Profile Name=\"Anna\" Active=\"1\">\n" + annaValues + u"</Profile>\n", {"Anna"}, "(none)", 4},
+      {"true with a space",
+       u"<Profile Name=\"Anna\" Active=\"true \">\n" + annaValues + u"</Profile>\n",
+       {"Anna"},
+       "(none)",
+       4},
+      {"exactly true",
+       u"<Profile Name=\"Anna\" Active=\"true\">\n" + annaValues + u"</Profile>\n",
+       {"Anna"},
+       "Anna",
+       4},
+      {"the last of two active wins",
+       u"<Profile Name=\"Anna\" Active=\"true\">\n" + annaValues +
+           u"</Profile>\n<Profile Name=\"anna\" Active=\"true\">\n" + annaValues + u"</Profile>\n",
+       {"Anna", "anna"},
+       "anna",
+       4},
+      {"empty element",
+       u"<Profile Name=\"Anna\" />\n<Profile Name=\"Bo\">\n" + annaValues + u"</Profile>\n",
+       {"Anna", "Bo"},
+       "(none)",
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(writeFileBytes(folders.userFile(), userFileWith(c.inner)));
+    Dropper<CProfileManager> store(newStore());
+    store->loadProfiles();
+    std::vector<std::string> names;
+    for (u32 i = 0; i < store->getProfileCount(); ++i) names.push_back(nameOf(store->getUserProfile(i)));
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(nameOf(store->getCurrentProfile()), c.active);
+    if (c.annaLevel1 >= 0) {
+      EXPECT_EQ(store->findUserProfile(u"Anna")->getInt("Level1"), c.annaLevel1);
+    }
+    // Every loaded player has the defaults, whatever the file held.
+    for (u32 i = 0; i < store->getProfileCount(); ++i) EXPECT_TRUE(store->getUserProfile(i)->hasProperty("Level40"));
+  }
+}
+
+TEST_F(ProfileStoreTest, RemovingAnyPlayerLeavesNoneActive) {
+  struct Case {
+    const char* what;
+    void (*remove)(CProfileManager&);
+    std::vector<std::string> left;
+  };
+  const std::vector<Case> cases = {
+      {"the active one by index", [](CProfileManager& s) { s.removeUserProfile(1); }, {"A", "C"}},
+      {"another by index", [](CProfileManager& s) { s.removeUserProfile(2); }, {"A", "B"}},
+      {"another by name", [](CProfileManager& s) { s.removeUserProfileByName(u"A"); }, {"B", "C"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Dropper<CProfileManager> store(newStore());
+    for (const char16_t* name : {u"A", u"B", u"C"}) store->addUserProfile(name);
+    ASSERT_TRUE(store->setActiveUserProfile(1));
+    c.remove(*store.get());
+    std::vector<std::string> names;
+    for (u32 i = 0; i < store->getProfileCount(); ++i) names.push_back(nameOf(store->getUserProfile(i)));
+    EXPECT_EQ(names, c.left);
+    EXPECT_EQ(store->getCurrentProfile(), nullptr);
+  }
+  // Out of range and unknown names change nothing, the active player included.
+  Dropper<CProfileManager> store(newStore());
+  store->addUserProfile(u"A");
+  store->setActiveUserProfile(0);
+  store->removeUserProfile(1);
+  store->removeUserProfileByName(u"a");
+  EXPECT_EQ(store->getProfileCount(), 1u);
+  EXPECT_EQ(nameOf(store->getCurrentProfile()), "A");
+  EXPECT_FALSE(store->setActiveUserProfile(1));
+  EXPECT_FALSE(store->setActiveUserProfileByName(u"B"));
+  EXPECT_EQ(store->getUserProfile(1), nullptr);
+}
+
+TEST_F(ProfileStoreTest, AddingPlayersComparesNamesExactlyAndActivatesNobody) {
+  Dropper<CProfileManager> store(newStore());
+  EXPECT_TRUE(store->addUserProfile(u"Anna"));
+  EXPECT_FALSE(store->addUserProfile(u"Anna"));
+  EXPECT_TRUE(store->addUserProfile(u"anna"));
+  EXPECT_TRUE(store->addUserProfile(u""));
+  EXPECT_FALSE(store->addUserProfile(u""));
+  EXPECT_EQ(store->getProfileCount(), 3u);
+  EXPECT_EQ(store->getCurrentProfile(), nullptr);
+  EXPECT_EQ(store->findUserProfile(u"anna"), store->getUserProfile(1));
+  EXPECT_TRUE(store->hasUserProfile(u""));
+  EXPECT_FALSE(store->hasUserProfile(u"ANNA"));
+}
+
+TEST_F(ProfileStoreTest, LoadingAgainKeepsTheValuesInMemoryAndAddsOnlyNewNames) {
+  ASSERT_TRUE(writeFileBytes(folders.userFile(),
+                             userFileWith(u"<Profile Name=\"Anna\">\n<Parameters>\n<int Name=\"Level1\" Value=\"1\" "
+                                          u"/>\n</Parameters>\n</Profile>\n")));
+  Dropper<CProfileManager> store(newStore());
+  store->loadProfiles();
+  store->findUserProfile(u"Anna")->setInt("Level1", 3);
+  ASSERT_TRUE(
+      writeFileBytes(folders.userFile(),
+                     userFileWith(u"<Profile Name=\"Anna\" Active=\"true\">\n<Parameters>\n<int Name=\"Level1\" "
+                                  u"Value=\"2\" />\n</Parameters>\n</Profile>\n<Profile Name=\"Bo\">\n<Parameters>\n"
+                                  u"<int Name=\"Level1\" Value=\"2\" />\n</Parameters>\n</Profile>\n")));
+  store->loadProfiles();
+  ASSERT_EQ(store->getProfileCount(), 2u);
+  EXPECT_EQ(store->findUserProfile(u"Anna")->getInt("Level1"), 3);
+  EXPECT_EQ(store->findUserProfile(u"Bo")->getInt("Level1"), 2);
+  EXPECT_EQ(store->getCurrentProfile(), nullptr);
+}
+
+TEST_F(ProfileStoreTest, DefaultsAreSharedUntilAProfileSetsItsOwnValue) {
+  Dropper<CProfileManager> store(newStore());
+  store->addUserProfile(u"A");
+  store->addUserProfile(u"B");
+  CProfile* a = store->findUserProfile(u"A");
+  CProfile* b = store->findUserProfile(u"B");
+  CProfile* defaults = store->getUserProfileDefaults();
+  EXPECT_EQ(a->getProperty("SoundVolume").get(), defaults->getProperty("SoundVolume").get());
+  EXPECT_EQ(a->getNameAt(2), defaults->getNameAt(2));
+
+  a->setInt("SoundVolume", 30);
+  EXPECT_EQ(a->getInt("SoundVolume"), 30);
+  EXPECT_EQ(b->getInt("SoundVolume"), 100);
+  EXPECT_EQ(defaults->getInt("SoundVolume"), 100);
+  EXPECT_NE(a->getProperty("SoundVolume").get(), defaults->getProperty("SoundVolume").get());
+  // The entry keeps its place in the profile.
+  EXPECT_EQ(a->findIndex("SoundVolume"), defaults->findIndex("SoundVolume"));
+}
+
+TEST_F(ProfileStoreTest, EachProfileSavesTheFileItBelongsTo) {
+  Dropper<CProfileManager> store(newStore());
+  store->loadProfiles();
+  store->addUserProfile(u"A");
+  EXPECT_TRUE(store->getUserProfile(0)->save());
+  EXPECT_FALSE(readFileBytes(folders.userFile()).empty());
+  test::removeFile(folders.userFile());
+  EXPECT_TRUE(store->getCommonProfile()->save());
+  EXPECT_FALSE(readFileBytes(folders.userFile()).empty());
+  EXPECT_FALSE(store->getUserProfileDefaults()->save());
+  EXPECT_FALSE(store->getCommonProfileDefaults()->save());
+  CProfile stray(store.get(), u"A");
+  EXPECT_FALSE(stray.save());
+  EXPECT_TRUE(readFileBytes(folders.commonFile()).empty());
+
+  // A profile kept past its store saves nothing and does not reach the store.
+  CProfile* kept = store->getUserProfile(0);
+  kept->grab();
+  store.object->drop();
+  store.object = nullptr;
+  EXPECT_FALSE(kept->save());
+  kept->drop();
+}
+
+TEST_F(ProfileStoreTest, MachineWideFileLoadsAndSavesBack) {
+  const std::string global = test::utf16File(test::crlf(
+      u"<?xml version=\"1.0\"?>\n<Profiles>\n\t<GlobalProfile>\n\t\t<Parameters>\n\t\t\t<int Name=\"Installs\" "
+      u"Value=\"7\" />\n\t\t</Parameters>\n\t</GlobalProfile>\n</Profiles>\n"));
+  ASSERT_TRUE(writeFileBytes(folders.commonFile(), global));
+  Dropper<CProfileManager> store(newStore());
+  store->loadProfiles();
+  // Nothing of the machine-wide file reaches the user's profiles.
+  EXPECT_FALSE(store->getCommonProfile()->hasProperty("Installs"));
+  test::removeFile(folders.commonFile());
+  ASSERT_TRUE(store->saveGlobalProfile());
+  EXPECT_EQ(readFileBytes(folders.commonFile()), global);
+  EXPECT_TRUE(readFileBytes(folders.userFile()).empty());
+}
+
+TEST_F(ProfileStoreTest, UntrustedNamesAndValuesOfAnyLengthAndContentReadSafely) {
+  const std::u16string longText(200000, u'x');
+  const std::u16string odd = u"&lt;&amp;&#xD;\u00e9\u96e8\U0001F327\uFFFF\u0001\t";
+  test::LogCapture log;
+  ASSERT_TRUE(writeFileBytes(
+      folders.userFile(),
+      userFileWith(u"<CommonProfile>\n<Parameters>\n<quaternion Name=\"Spin\" Value=\"1;2;3;4\" />\n<stringw Name=\"" +
+                   longText + u"\" Value=\"" + longText + u"\" />\n<int Name=\"" + odd + u"\" Value=\"" + odd +
+                   u"\" />\n<float Name=\"F\" Value=\"1e999999\" />\n<int Name=\"I\" Value=\"99999999999999999999\" "
+                   u"/>\n<stringwArray Name=\"L\">\n<stringw />\n<stringw Value=\"" +
+                   longText +
+                   u"\" />\n</stringwArray>\n<Int Name=\"Capital\" Value=\"1\" />\n</Parameters>\n</CommonProfile>\n"
+                   u"<Profile Name=\"" +
+                   longText + odd + u"\" Active=\"true\">\n<Parameters>\n</Parameters>\n</Profile>\n")));
+  Dropper<CProfileManager> store(newStore());
+  store->loadProfiles();
+  CProfile* common = store->getCommonProfile();
+  EXPECT_FALSE(common->hasProperty("Spin"));
+  EXPECT_FALSE(common->hasProperty("Capital"));
+  EXPECT_EQ(common->getStringW(stringc(std::string(200000, 'x').c_str())).size(), 200000u);
+  EXPECT_TRUE(common->hasProperty("F"));
+  EXPECT_TRUE(common->hasProperty("I"));
+  EXPECT_TRUE(log.contains("Profile value of unknown type skipped: quaternion \"Spin\""));
+  EXPECT_TRUE(log.contains("Profile value of unknown type skipped: Int \"Capital\""));
+  ASSERT_EQ(store->getProfileCount(), 1u);
+  EXPECT_EQ(store->getUserProfile(0)->getName().size(), 200000u + 10u);
+  EXPECT_EQ(store->getCurrentProfile(), store->getUserProfile(0));
+
+  // What was read goes back and comes again; after one pass (value names are 8-bit, an
+  // infinite float is written as a text that reads back as 0) the file stays the same.
+  ASSERT_TRUE(store->saveUserProfiles());
+  std::string previous;
+  for (int pass = 0; pass < 2; ++pass) {
+    Dropper<CProfileManager> again(newStore());
+    again->loadProfiles();
+    ASSERT_EQ(again->getProfileCount(), 1u);
+    EXPECT_EQ(again->getUserProfile(0)->getName(), store->getUserProfile(0)->getName());
+    ASSERT_TRUE(again->saveUserProfiles());
+    if (pass == 1) {
+      EXPECT_TRUE(readFileBytes(folders.userFile()) == previous);
+    }
+    previous = readFileBytes(folders.userFile());
+  }
+}
+
+// A file that does not read whole is moved aside before anything can be saved over it; what
+// could be read of it is kept.
+TEST_F(ProfileStoreTest, FilesThatDoNotReadWholeAreSetAsideAndKept) {
+  const std::string golden = readFileBytes(test::fixturePath("profile/ProfileGolden.dat"));
+  const size_t profilesEnd = golden.rfind(std::string("<\0/\0P\0r\0o\0f\0i\0l\0e\0s\0", 20));
+  ASSERT_NE(profilesEnd, std::string::npos);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    u32 players;
+  };
+  const std::vector<Case> cases = {
+      {"empty", "", 0},
+      {"byte-order mark only", "\xFF\xFE", 0},
+      {"cut inside the header", golden.substr(0, 11), 0},
+      {"cut inside the first player", golden.substr(0, golden.size() / 2), 1},
+      {"cut inside the root's end", golden.substr(0, profilesEnd + 6), 2},
+      {"odd byte count", golden.substr(0, profilesEnd + 5), 2},
+      {"not XML", std::string(5000, '\x9C'), 0},
+      {"another root", test::utf16File(u"<?xml version=\"1.0\"?>\r\n<Settings>\r\n</Settings>\r\n"), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& name : test::filesIn(folders.user)) test::removeFile(folders.user + "/" + name);
+    ASSERT_TRUE(writeFileBytes(folders.userFile(), c.bytes));
+    test::LogCapture log;
+    Dropper<CProfileManager> store(newStore());
+    store->loadProfiles();
+    EXPECT_EQ(store->getProfileCount(), c.players);
+    EXPECT_EQ(userFolderFiles(), std::vector<std::string>{"profile.dat.corrupt"});
+    EXPECT_EQ(readFileBytes(folders.user + "/profile.dat.corrupt"), c.bytes);
+    EXPECT_TRUE(log.contains("set aside as " + folders.user + "/profile.dat.corrupt"));
+    EXPECT_TRUE(log.contains("Loading user profile from " + folders.userFile() + ": fail"));
+    // Saving afterwards writes a new file and leaves the damaged one where it was put.
+    ASSERT_TRUE(store->saveUserProfiles());
+    EXPECT_EQ(userFolderFiles(), (std::vector<std::string>{"profile.dat", "profile.dat.corrupt"}));
+    EXPECT_EQ(readFileBytes(folders.user + "/profile.dat.corrupt"), c.bytes);
+  }
+}
+
+TEST_F(ProfileStoreTest, ASecondDamagedFileIsSetAsideUnderTheNextNumber) {
+  writeFileBytes(folders.user + "/profile.dat.corrupt", "first");
+  writeFileBytes(folders.user + "/profile.dat.corrupt.1", "second");
+  writeFileBytes(folders.commonFile(), "third");
+  writeFileBytes(folders.userFile(), "fourth");
+  Dropper<CProfileManager> store(newStore());
+  store->loadProfiles();
+  EXPECT_EQ(userFolderFiles(),
+            (std::vector<std::string>{"profile.dat.corrupt", "profile.dat.corrupt.1", "profile.dat.corrupt.2"}));
+  EXPECT_EQ(readFileBytes(folders.user + "/profile.dat.corrupt.2"), "fourth");
+  EXPECT_EQ(readFileBytes(folders.common + "/profile.dat.corrupt"), "third");
+}
+
+TEST_F(ProfileStoreTest, AMissingFileIsNoDamage) {
+  Dropper<CProfileManager> store(newStore());
+  test::LogCapture log;
+  EXPECT_TRUE(store->loadProfiles());
+  EXPECT_TRUE(userFolderFiles().empty());
+  EXPECT_TRUE(log.contains("Loading user profile from " + folders.userFile() + ": fail"));
+  EXPECT_TRUE(log.contains("Loading common profile from " + folders.commonFile() + ": fail"));
+  EXPECT_EQ(store->getCommonProfile()->getCount(), 2u);
+}
+
+// Without a data folder the file would land at the root of the disk.
+TEST_F(ProfileStoreTest, NoDataFolderMeansNoFile) {
+  files->setUserDataFolder(stringw());
+  files->setCommonDataFolder(stringw());
+  Dropper<CProfileManager> store(newStore());
+  store->loadProfiles();
+  store->addUserProfile(u"A");
+  EXPECT_FALSE(store->saveUserProfiles());
+  EXPECT_FALSE(store->saveGlobalProfile());
+  EXPECT_TRUE(readFileBytes("/profile.dat").empty());
+  EXPECT_TRUE(readFileBytes("/profile.dat.tmp").empty());
+}
+
+}  // namespace
+}  // namespace quarl::content

@@ -1,0 +1,199 @@
+// atlaspack: frames come back pixel for pixel at the rectangles the collection gives, trimmed
+// margins add up to the frame size, frames never touch, pages are powers of two, and a failed
+// run leaves no collection behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "tests/tools/ToolTestSupport.h"
+
+namespace quarl::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A frame with a transparent border: opaque pixels in [x0, x1) x [y0, y1), each with its own colour.
+struct FrameSpec {
+  std::string file;
+  u32 width, height, x0, y0, x1, y1;
+};
+
+SColor framePixel(const FrameSpec& f, u32 x, u32 y) {
+  if (x < f.x0 || x >= f.x1 || y < f.y0 || y >= f.y1) return SColor(0);
+  return SColor(255, (x * 7 + f.width) & 0xFF, (y * 13) & 0xFF, (f.x0 * 31 + f.y1) & 0xFF);
+}
+
+struct PackedFrame {
+  std::string name;
+  long page;
+  std::vector<long> r, b, a;
+};
+
+std::vector<PackedFrame> framesOf(const std::vector<XmlElement>& elements, std::vector<std::string>* pages) {
+  std::vector<PackedFrame> frames;
+  for (const XmlElement& e : elements) {
+    if (e.name == "a" && pages) pages->push_back(e.attr("f"));
+    if (e.name == "t")
+      frames.push_back({e.attr("n"), std::atol(e.attr("i").c_str()), numbers(e.attr("r")), numbers(e.attr("b")),
+                        numbers(e.attr("a"))});
+  }
+  return frames;
+}
+
+TEST(AtlasPack, FramesReadBackAtTheirRectanglesWithTheirMargins) {
+  TempDir dir;
+  fs::create_directories(dir.file("in/anim"));
+  const std::vector<FrameSpec> specs = {
+      {"in/button.png", 96, 40, 4, 4, 92, 36},  {"in/full.png", 33, 17, 0, 0, 33, 17},
+      {"in/anim/walk0000.png", 64, 64, 8, 24, 24, 40}, {"in/anim/walk0001.png", 64, 64, 16, 24, 32, 40},
+      {"in/corner.png", 20, 30, 19, 29, 20, 30}, {"in/empty.png", 12, 9, 0, 0, 0, 0},
+  };
+  for (const FrameSpec& f : specs)
+    ASSERT_TRUE(savePng(dir.file(f.file), f.width, f.height, [&](u32 x, u32 y) { return framePixel(f, x, y); }));
+
+  const std::string out = dir.file("out/Frames.xml");
+  fs::create_directories(dir.file("out"));
+  const ToolRun run = runTool(QUARL_ATLASPACK, {"-o", out, "--prefix", "scenes/images/", "--padding", "2", dir.file("in")});
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  std::vector<std::string> pages;
+  const std::vector<XmlElement> elements = readXmlElements(out);
+  ASSERT_FALSE(elements.empty());
+  EXPECT_EQ(elements[0].name, "AtlasTextureCollection");
+  const std::vector<PackedFrame> frames = framesOf(elements, &pages);
+  ASSERT_EQ(pages, std::vector<std::string>{"Frames_0.png"});
+  ASSERT_EQ(frames.size(), specs.size());
+
+  video::CImage* page = loadPng(dir.file("out/" + pages[0]));
+  ASSERT_NE(page, nullptr);
+  const u32 pw = page->getSize().width, ph = page->getSize().height;
+  EXPECT_EQ(pw & (pw - 1), 0u);
+  EXPECT_EQ(ph & (ph - 1), 0u);
+
+  std::set<std::string> names;
+  for (const PackedFrame& f : frames) names.insert(f.name);
+  EXPECT_EQ(names, (std::set<std::string>{"scenes/images/button.png", "scenes/images/full.png",
+                                          "scenes/images/anim/walk0000.png", "scenes/images/anim/walk0001.png",
+                                          "scenes/images/corner.png", "scenes/images/empty.png"}));
+
+  for (const FrameSpec& spec : specs) {
+    const std::string name = "scenes/images/" + spec.file.substr(3);
+    const auto it = std::find_if(frames.begin(), frames.end(), [&](const PackedFrame& f) { return f.name == name; });
+    ASSERT_NE(it, frames.end()) << name;
+    ASSERT_EQ(it->r.size(), 4u);
+    ASSERT_EQ(it->b.size(), 2u);
+    ASSERT_EQ(it->a.size(), 2u);
+    const long w = it->r[2] - it->r[0], h = it->r[3] - it->r[1];
+    SCOPED_TRACE(name);
+    // Margins and packed size give back the frame's full size.
+    EXPECT_EQ(it->b[0] + w + it->a[0], static_cast<long>(spec.width));
+    EXPECT_EQ(it->b[1] + h + it->a[1], static_cast<long>(spec.height));
+    if (spec.x1 > spec.x0) {
+      EXPECT_EQ(it->b[0], static_cast<long>(spec.x0));
+      EXPECT_EQ(it->b[1], static_cast<long>(spec.y0));
+      EXPECT_EQ(w, static_cast<long>(spec.x1 - spec.x0));
+      EXPECT_EQ(h, static_cast<long>(spec.y1 - spec.y0));
+    } else {
+      EXPECT_EQ(w * h, 1);  // a transparent frame keeps one pixel
+    }
+    // Every pixel of the frame's rectangle on the page is the frame's own.
+    for (long y = 0; y < h; ++y)
+      for (long x = 0; x < w; ++x)
+        ASSERT_EQ(page->getPixel(static_cast<u32>(it->r[0] + x), static_cast<u32>(it->r[1] + y)).value,
+                  framePixel(spec, static_cast<u32>(it->b[0] + x), static_cast<u32>(it->b[1] + y)).value)
+            << x << "," << y;
+    EXPECT_GE(it->r[0], 2);
+    EXPECT_GE(it->r[1], 2);
+    EXPECT_LE(it->r[2] + 2, static_cast<long>(pw));
+    EXPECT_LE(it->r[3] + 2, static_cast<long>(ph));
+  }
+  // Padding: rectangles grown by the padding on one side never overlap another rectangle.
+  for (std::size_t i = 0; i < frames.size(); ++i)
+    for (std::size_t j = 0; j < frames.size(); ++j) {
+      if (i == j) continue;
+      const auto& p = frames[i].r;
+      const auto& q = frames[j].r;
+      const bool apart = p[2] + 2 <= q[0] || q[2] + 2 <= p[0] || p[3] + 2 <= q[1] || q[3] + 2 <= p[1];
+      EXPECT_TRUE(apart) << frames[i].name << " and " << frames[j].name;
+    }
+  page->drop();
+}
+
+TEST(AtlasPack, FramesBeyondOnePageGoOnMorePagesNoLargerThanTheLimit) {
+  TempDir dir;
+  std::vector<std::string> args = {"-o", dir.file("Big.xml"), "--max-size", "64", "--padding", "1"};
+  for (int i = 0; i < 6; ++i) {
+    const std::string file = dir.file("f" + std::to_string(i) + ".png");
+    ASSERT_TRUE(savePng(file, 30, 30, [](u32, u32) { return SColor(0xFF123456u); }));
+    args.push_back(file);
+  }
+  const ToolRun run = runTool(QUARL_ATLASPACK, args);
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> pages;
+  const std::vector<PackedFrame> frames = framesOf(readXmlElements(dir.file("Big.xml")), &pages);
+  ASSERT_EQ(frames.size(), 6u);
+  // Four 30-pixel frames with one pixel of padding fill a 64 x 64 page.
+  ASSERT_EQ(pages.size(), 2u);
+  for (const std::string& p : pages) {
+    video::CImage* image = loadPng(dir.file(p));
+    ASSERT_NE(image, nullptr) << p;
+    EXPECT_LE(image->getSize().width, 64u);
+    EXPECT_LE(image->getSize().height, 64u);
+    image->drop();
+  }
+  for (const PackedFrame& f : frames) EXPECT_LT(f.page, 2);
+}
+
+TEST(AtlasPack, HelpGoesToStandardOutput) {
+  const ToolRun run = runTool(QUARL_ATLASPACK, {"--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("usage: atlaspack"), std::string::npos);
+  EXPECT_TRUE(run.err.empty());
+}
+
+// A failed run reports why, exits non-zero and leaves the old collection as it was.
+TEST(AtlasPack, BadInputFailsAndLeavesNoPartialOutput) {
+  TempDir dir;
+  ASSERT_TRUE(savePng(dir.file("ok.png"), 8, 8, [](u32, u32) { return SColor(0xFFFFFFFFu); }));
+  ASSERT_TRUE(savePng(dir.file("huge.png"), 100, 10, [](u32, u32) { return SColor(0xFFFFFFFFu); }));
+  ASSERT_TRUE(writeFileBytes(dir.file("notes.png"), "not a picture"));
+  ASSERT_TRUE(writeFileBytes(dir.file("Old.xml"), "old"));
+
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  } cases[] = {
+      {{}, 2, "usage"},
+      {{dir.file("ok.png")}, 2, "usage"},
+      {{"-o", dir.file("Old.xml"), "--max-size", "100", dir.file("ok.png")}, 2, "power of two"},
+      {{"-o", dir.file("Old.xml"), dir.file("missing.png")}, 1, "no such file"},
+      {{"-o", dir.file("Old.xml"), dir.file("ok.png"), dir.file("notes.png")}, 1, "not an image"},
+      {{"-o", dir.file("Old.xml"), "--max-size", "64", dir.file("huge.png")}, 1, "does not fit"},
+      {{"-o", dir.file("Old.xml"), dir.file("ok.png"), dir.file("ok.png")}, 1, "two frames are named"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = runTool(QUARL_ATLASPACK, c.args);
+    EXPECT_EQ(run.status, c.status) << c.message;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(readFileBytes(dir.file("Old.xml")), "old");
+  }
+  // Nothing else was left in the folder: no page, no temporary file.
+  std::set<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir.path())) left.insert(entry.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{"ok.png", "huge.png", "notes.png", "Old.xml"}));
+}
+
+// The test pack's own collection: every animation frame is there under its numbered name.
+TEST(AtlasPack, TestPackCollectionHoldsTheNumberedAnimationFrames) {
+  const std::vector<PackedFrame> frames = framesOf(readXmlElements(std::string(QUARL_TEST_DATA_DIR) + "/atlases/Common.xml"), nullptr);
+  std::set<std::string> names;
+  for (const PackedFrame& f : frames) names.insert(f.name);
+  for (const char* n : {"scenes/images/walk0000.png", "scenes/images/walk0001.png", "scenes/images/walk0002.png",
+                        "scenes/images/walk0003.png", "scenes/images/button.png"})
+    EXPECT_TRUE(names.count(n)) << n;
+}
+
+}  // namespace
+}  // namespace quarl::test

@@ -1,0 +1,225 @@
+// contentcheck: each rule caught on a small broken data folder, at the right file and line,
+// and nothing reported for a clean folder or for the engine test pack.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "tests/tools/ToolTestSupport.h"
+#include "tools/contentcheck/ContentCheck.h"
+
+namespace quarl::test {
+namespace {
+
+namespace fs = std::filesystem;
+using tools::ContentProblem;
+using Files = std::map<std::string, std::string>;
+
+const char* kHeader = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+void writeFolder(const TempDir& dir, const Files& files) {
+  for (const auto& [name, text] : files) {
+    fs::create_directories(fs::path(dir.file(name)).parent_path());
+    ASSERT_TRUE(writeFileBytes(dir.file(name), text)) << name;
+  }
+}
+
+// A folder every rule is happy with: the broken cases each change one thing in it.
+Files cleanFolder() {
+  return {
+      {"atlases/A.xml", std::string(kHeader) + "<AtlasTextureCollection>\n"
+                                               "\t<a f=\"A_0.png\" />\n"
+                                               "\t<t n=\"scenes/images/button.png\" i=\"0\" r=\"0,0,8,8\" />\n"
+                                               "</AtlasTextureCollection>\n"},
+      {"atlases/A_0.png", "png"},
+      {"scenes/fonts/F.qfnt", std::string(kHeader) + "<Font Type=\"Bitmap\">\n"
+                                                     "\t<Texture Filename=\"F_0.png\" />\n"
+                                                     "\t<c c=\" \" r=\"0,0,0,0\" a=\"4,0\" />\n"
+                                                     "\t<c c=\"A\" r=\"0,0,8,10\" />\n"
+                                                     "</Font>\n"},
+      {"scenes/fonts/F_0.png", "png"},
+      {"scenes/Menu.qscn", std::string(kHeader) + "<SceneNode Type=\"SceneNode\" ClassOverride=\"GQuitScene\">\n"
+                                                  "\t<Uses><AtlasTextureCollection Value=\"../atlases/A.xml\" /></Uses>\n"
+                                                  "\t<SceneNode Type=\"SpriteNode\">\n"
+                                                  "\t\t<Properties>\n"
+                                                  "\t\t\t<atlasTexture Name=\"AtlasTexture\" Value=\"images/button.png\" />\n"
+                                                  "\t\t</Properties>\n"
+                                                  "\t</SceneNode>\n"
+                                                  "\t<SceneNode File=\"Part.qscn\" />\n"
+                                                  "</SceneNode>\n"},
+      {"scenes/Part.qscn", std::string(kHeader) + "<SceneNode Type=\"TextNode\">\n"
+                                                  "\t<Properties><font Name=\"Font\" Value=\"fonts/F.qfnt\" /></Properties>\n"
+                                                  "</SceneNode>\n"},
+      {"strings/GameDictionary.xml", std::string(kHeader) + "<Dictionary>\n"
+                                                            "\t<s n=\"Score\">Score: %Points% (100%%)</s>\n"
+                                                            "\t<s n=\"Points\">5</s>\n"
+                                                            "</Dictionary>\n"},
+      {"sounds/SoundPack.xml", std::string(kHeader) + "<SoundPack>\n"
+                                                      "\t<SoundCue Name=\"Click\">\n"
+                                                      "\t\t<Sound Filename=\"click.wav\" />\n"
+                                                      "\t</SoundCue>\n"
+                                                      "</SoundPack>\n"},
+      {"sounds/click.wav", "wav"},
+      {"scenes/LevelConfiguration1.xml", std::string(kHeader) + "<Level>\n"
+                                                                "\t<Properties>\n"
+                                                                "\t\t<int Name=\"CloudPrice\" Value=\"120\" />\n"
+                                                                "\t\t<float Name=\"LevelTimingGold\" Value=\"50000\" />\n"
+                                                                "\t</Properties>\n"
+                                                                "</Level>\n"},
+      {"scenes/ParticleCollection.xml", std::string(kHeader) + "<ParticleCollection>\n"
+                                                               "\t<ParticleEmitter Type=\"PointEmitter\">\n"
+                                                               "\t\t<Properties><string Name=\"Name\" Value=\"P\" /></Properties>\n"
+                                                               "\t</ParticleEmitter>\n"
+                                                               "</ParticleCollection>\n"},
+      {"Rainholm/logo/Logos.xml", std::string(kHeader) + "<Logos>\n"
+                                                         "\t<Logo Image=\"scenes/images/button.png\" Time=\"100\" />\n"
+                                                         "</Logos>\n"},
+  };
+}
+
+std::string describe(const std::vector<ContentProblem>& problems) {
+  std::string text;
+  for (const ContentProblem& p : problems) text += p.file + ":" + std::to_string(p.line) + ": " + p.message + "\n";
+  return text;
+}
+
+TEST(ContentCheck, CleanFolderHasNoProblems) {
+  TempDir dir;
+  writeFolder(dir, cleanFolder());
+  const std::vector<ContentProblem> problems = tools::checkDataFolder(dir.path());
+  EXPECT_TRUE(problems.empty()) << describe(problems);
+}
+
+TEST(ContentCheck, TestPackHasNoProblems) {
+  const std::vector<ContentProblem> problems = tools::checkDataFolder(QUARL_TEST_DATA_DIR);
+  EXPECT_TRUE(problems.empty()) << describe(problems);
+}
+
+struct BrokenCase {
+  const char* what;
+  Files changes;  // replaces files of the clean folder; an empty text removes the file
+  std::string file;
+  int line;
+  const char* message;
+};
+
+TEST(ContentCheck, EachRuleIsCaughtAtItsFileAndLine) {
+  const std::string pack = std::string(kHeader) + "<SoundPack>\n\t<SoundCue Name=\"Click\">\n";
+  const std::string packEnd = "\t</SoundCue>\n</SoundPack>\n";
+  const std::string level = std::string(kHeader) + "<Level>\n\t<Properties>\n";
+  const std::string levelEnd = "\t</Properties>\n</Level>\n";
+  const std::string scene = std::string(kHeader) + "<SceneNode Type=\"SceneNode\">\n";
+  const std::string dictionary = std::string(kHeader) + "<Dictionary>\n\t<s n=\"Points\">5</s>\n";
+  const BrokenCase cases[] = {
+      {"missing file", {{"sounds/SoundPack.xml", pack + "\t\t<Sound Filename=\"clack.wav\" />\n" + packEnd}},
+       "sounds/SoundPack.xml", 4, "no file sounds/clack.wav"},
+      {"letter case", {{"sounds/SoundPack.xml", pack + "\t\t<Sound Filename=\"Click.wav\" />\n" + packEnd}},
+       "sounds/SoundPack.xml", 4, "differs in letter case"},
+      {"outside the folder", {{"sounds/SoundPack.xml", pack + "\t\t<Sound Filename=\"../../click.wav\" />\n" + packEnd}},
+       "sounds/SoundPack.xml", 4, "leaves the data folder"},
+      {"absolute path", {{"sounds/SoundPack.xml", pack + "\t\t<Sound Filename=\"/etc/passwd\" />\n" + packEnd}},
+       "sounds/SoundPack.xml", 4, "absolute path"},
+      {"dots inside a path", {{"sounds/SoundPack.xml", pack + "\t\t<Sound Filename=\"x/../click.wav\" />\n" + packEnd}},
+       "sounds/SoundPack.xml", 4, "'..'"},
+      {"empty cue element", {{"sounds/SoundPack.xml", std::string(kHeader) + "<SoundPack>\n\t<SoundCue Name=\"A\" />\n</SoundPack>\n"}},
+       "sounds/SoundPack.xml", 3, "empty element"},
+      {"atlas page missing", {{"atlases/A_0.png", ""}}, "atlases/A.xml", 3, "no file atlases/A_0.png"},
+      {"frame on a page that is not listed",
+       {{"atlases/B.xml", std::string(kHeader) + "<AtlasTextureCollection>\n\t<t n=\"x.png\" i=\"0\" r=\"0,0,1,1\" />\n</AtlasTextureCollection>\n"}},
+       "atlases/B.xml", 3, "it is skipped"},
+      {"frame in no collection",
+       {{"scenes/Part.qscn", scene + "\t<Properties><atlasTexture Name=\"AtlasTexture\" Value=\"images/buton.png\" /></Properties>\n</SceneNode>\n"}},
+       "scenes/Part.qscn", 3, "is in no atlas collection"},
+      {"logo in no collection", {{"Rainholm/logo/Logos.xml", std::string(kHeader) + "<Logos>\n\t<Logo Image=\"logo.png\" />\n</Logos>\n"}},
+       "Rainholm/logo/Logos.xml", 3, "is in no atlas collection"},
+      {"font without space",
+       {{"scenes/fonts/F.qfnt", std::string(kHeader) + "<Font Type=\"Bitmap\">\n\t<Texture Filename=\"F_0.png\" />\n"
+                                                       "\t<c c=\"A\" r=\"0,0,8,10\" />\n</Font>\n"}},
+       "scenes/fonts/F.qfnt", 2, "no space glyph"},
+      {"font of another type",
+       {{"scenes/fonts/F.qfnt", std::string(kHeader) + "<Font Type=\"Vector\">\n\t<c c=\" \" />\n</Font>\n"}},
+       "scenes/fonts/F.qfnt", 2, "only \"Bitmap\" fonts load"},
+      {"single percent", {{"strings/GameDictionary.xml", dictionary + "\t<s n=\"Sale\">Save 100%</s>\n</Dictionary>\n"}},
+       "strings/GameDictionary.xml", 4, "a single \"%\""},
+      {"percent pair that is no tag",
+       {{"strings/GameDictionary.xml", dictionary + "\t<s n=\"Sale\">50% off, 20% more</s>\n</Dictionary>\n"}},
+       "strings/GameDictionary.xml", 4, "\"% off, 20%\" names no dictionary entry"},
+      {"percent in the other layout",
+       {{"strings/Phrases.xml", std::string(kHeader) + "<texts>\n\t<phrase tag=\"a\" text=\"%Pointz%\" />\n</texts>\n"}},
+       "strings/Phrases.xml", 3, "\"%Pointz%\" names no dictionary entry"},
+      {"configuration key of the wrong type",
+       {{"scenes/LevelConfiguration1.xml", level + "\t\t<float Name=\"CloudPrice\" Value=\"120\" />\n" + levelEnd}},
+       "scenes/LevelConfiguration1.xml", 4, "\"CloudPrice\" is written as float but is read as int"},
+      {"game configuration key of the wrong type",
+       {{"scenes/GameConfiguration.xml", level + "\t\t<vector2d Name=\"CornFarm1\" Value=\"1;2\" />\n" + levelEnd}},
+       "scenes/GameConfiguration.xml", 4, "read as vector3d"},
+      {"medal times out of order",
+       {{"scenes/LevelConfiguration1.xml", level + "\t\t<float Name=\"LevelTimingGold\" Value=\"120000\" />\n" + levelEnd}},
+       "scenes/LevelConfiguration1.xml", 4, "gold 120000 < silver 100000 < bronze 360000"},
+      {"font value of the wrong type",
+       {{"scenes/fonts/G.qfnt", std::string(kHeader) + "<Font Type=\"Bitmap\">\n\t<Properties><float Name=\"GlobalKerning\" Value=\"1\" /></Properties>\n"
+                                                       "\t<c c=\" \" />\n</Font>\n"}},
+       "scenes/fonts/G.qfnt", 3, "read as vector2d"},
+      {"unknown property type", {{"scenes/Part.qscn", scene + "\t<Properties><Int Name=\"X\" Value=\"1\" /></Properties>\n</SceneNode>\n"}},
+       "scenes/Part.qscn", 3, "no property type"},
+      {"unregistered node type", {{"scenes/Part.qscn", scene + "\t<SceneNode Type=\"Sprite\">\n\t</SceneNode>\n</SceneNode>\n"}},
+       "scenes/Part.qscn", 3, "\"Sprite\" is not registered"},
+      {"unregistered animator type",
+       {{"scenes/Part.qscn", scene + "\t<States>\n\t\t<State Name=\"A\"><Animator Type=\"Keyframe\"></Animator></State>\n\t</States>\n</SceneNode>\n"}},
+       "scenes/Part.qscn", 4, "animator type \"Keyframe\""},
+      {"sub-scene missing", {{"scenes/Part.qscn", ""}}, "scenes/Menu.qscn", 9, "no file scenes/Part.qscn"},
+      {"collection in Uses missing",
+       {{"scenes/Part.qscn", scene + "\t<Uses><AtlasTextureCollection Value=\"../atlases/B.xml\" /></Uses>\n</SceneNode>\n"}},
+       "scenes/Part.qscn", 3, "no file atlases/B.xml"},
+      {"scene that does not parse", {{"scenes/Part.qscn", scene + "\t<SceneNode Type=\"TextNode\">\n</SceneNode>\n"}},
+       "scenes/Part.qscn", 2, "is never closed"},
+      {"tags that do not match", {{"scenes/Part.qscn", scene + "\t<Properties>\n\t</Propertys>\n</SceneNode>\n"}},
+       "scenes/Part.qscn", 4, "does not match <Properties> of line 3"},
+      {"emitter type not registered",
+       {{"scenes/ParticleCollection.xml", std::string(kHeader) + "<ParticleCollection>\n\t<ParticleEmitter Type=\"LineEmitter\">\n"
+                                                                 "\t</ParticleEmitter>\n</ParticleCollection>\n"}},
+       "scenes/ParticleCollection.xml", 3, "\"LineEmitter\" is not registered"},
+  };
+  for (const BrokenCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    Files files = cleanFolder();
+    for (const auto& [name, text] : c.changes) {
+      if (text.empty()) files.erase(name);
+      else files[name] = text;
+    }
+    writeFolder(dir, files);
+    const std::vector<ContentProblem> problems = tools::checkDataFolder(dir.path());
+    ASSERT_EQ(problems.size(), 1u) << describe(problems);
+    EXPECT_EQ(problems[0].file, c.file);
+    EXPECT_EQ(problems[0].line, c.line);
+    EXPECT_NE(problems[0].message.find(c.message), std::string::npos) << problems[0].message;
+  }
+}
+
+TEST(ContentCheck, ProgramPrintsEveryProblemAndExitsNonZero) {
+  TempDir dir;
+  Files files = cleanFolder();
+  files["sounds/SoundPack.xml"] = std::string(kHeader) +
+                                  "<SoundPack>\n\t<SoundCue Name=\"A\">\n\t\t<Sound Filename=\"a.wav\" />\n"
+                                  "\t\t<Sound Filename=\"b.wav\" />\n\t</SoundCue>\n</SoundPack>\n";
+  writeFolder(dir, files);
+  const ToolRun bad = runTool(QUARL_CONTENTCHECK, {dir.path()});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find(dir.path() + "/sounds/SoundPack.xml:4: "), std::string::npos) << bad.err;
+  EXPECT_NE(bad.err.find(dir.path() + "/sounds/SoundPack.xml:5: "), std::string::npos) << bad.err;
+  EXPECT_NE(bad.err.find("2 problems"), std::string::npos) << bad.err;
+
+  const ToolRun good = runTool(QUARL_CONTENTCHECK, {QUARL_TEST_DATA_DIR});
+  EXPECT_EQ(good.status, 0) << good.err;
+  EXPECT_TRUE(good.err.empty()) << good.err;
+
+  const ToolRun help = runTool(QUARL_CONTENTCHECK, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("usage: contentcheck"), std::string::npos);
+  EXPECT_EQ(runTool(QUARL_CONTENTCHECK, {}).status, 2);
+  EXPECT_EQ(runTool(QUARL_CONTENTCHECK, {dir.file("nowhere")}).status, 1);
+}
+
+}  // namespace
+}  // namespace quarl::test

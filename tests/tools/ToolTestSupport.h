@@ -1,0 +1,103 @@
+// Helpers for the content-tool tests: running a tool with its output captured, reading the XML
+// it wrote through the engine's reader, and writing PNG frames through the engine's encoder.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/Color.h"
+#include "engine/core/ContentKey.h"
+#include "engine/core/Utf.h"
+#include "engine/platform/DiskFile.h"
+#include "engine/platform/XMLReader.h"
+#include "engine/video/Image.h"
+#include "engine/video/ImagePNG.h"
+#include "tests/support/TestSupport.h"
+
+namespace quarl::test {
+
+struct ToolRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs program with the arguments (each quoted for the shell) in a private folder for its output.
+inline ToolRun runTool(const std::string& program, const std::vector<std::string>& args) {
+  TempDir capture;
+  std::string line = "'" + program + "'";
+  for (const std::string& a : args) line += " '" + a + "'";
+  line += " >'" + capture.file("out") + "' 2>'" + capture.file("err") + "'";
+  ToolRun run;
+  run.status = runCommand(line);
+  run.out = readFileBytes(capture.file("out"));
+  run.err = readFileBytes(capture.file("err"));
+  return run;
+}
+
+struct XmlElement {
+  std::string name;
+  std::map<std::string, std::string> attributes;
+  std::string attr(const std::string& key) const {
+    const auto it = attributes.find(key);
+    return it == attributes.end() ? std::string() : it->second;
+  }
+};
+
+// The elements of an XML file in document order, as the engine's reader gives them.
+inline std::vector<XmlElement> readXmlElements(const std::string& path) {
+  std::vector<XmlElement> elements;
+  io::IReadFile* file = io::createReadFile(utf8ToUtf16(path.c_str()));
+  if (!file) return elements;
+  io::IXMLReader* reader = io::createXMLReader(file);
+  file->drop();
+  while (reader->read()) {
+    if (reader->getNodeType() != io::EXN_ELEMENT) continue;
+    XmlElement e;
+    e.name = utf16ToUtf8(reader->getNodeName().c_str());
+    for (u32 i = 0; i < reader->getAttributeCount(); ++i)
+      e.attributes[utf16ToUtf8(reader->getAttributeName(i).c_str())] = utf16ToUtf8(reader->getAttributeValue(i).c_str());
+    elements.push_back(e);
+  }
+  reader->drop();
+  return elements;
+}
+
+// Numbers separated by anything else, as the engine's atlas and font readers take them.
+inline std::vector<long> numbers(const std::string& text) {
+  std::vector<long> out;
+  const char* s = text.c_str();
+  while (*s) {
+    if (*s == '-' || (*s >= '0' && *s <= '9')) {
+      char* end = nullptr;
+      out.push_back(std::strtol(s, &end, 10));
+      s = end;
+    } else {
+      ++s;
+    }
+  }
+  return out;
+}
+
+inline video::CImage* loadPng(const std::string& path) {
+  io::IReadFile* file = io::createReadFile(utf8ToUtf16(path.c_str()));
+  if (!file) return nullptr;
+  video::CImage* image = video::decodePNGImage(file, ContentKey());
+  file->drop();
+  return image;
+}
+
+inline bool savePng(const std::string& path, u32 width, u32 height, const std::function<SColor(u32, u32)>& pixel) {
+  video::CImage image(ContentKey(), video::ECF_A8R8G8B8, {width, height});
+  for (u32 y = 0; y < height; ++y)
+    for (u32 x = 0; x < width; ++x) image.setPixel(x, y, pixel(x, y));
+  io::IWriteFile* file = io::createWriteFile(utf8ToUtf16(path.c_str()), false);
+  if (!file) return false;
+  const bool ok = video::encodePNGImage(file, &image);
+  file->drop();
+  return ok;
+}
+
+}  // namespace quarl::test

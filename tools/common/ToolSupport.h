@@ -1,0 +1,36 @@
+// What the content tools share: files that appear under their final name only once they are
+// complete, PNG input and output through the engine's own image code, and XML text escaping.
+#pragma once
+
+#include <string>
+
+namespace quarl::video {
+class CImage;
+}
+
+namespace quarl::tools {
+
+// A name beside target for a file being written: same folder, unique to this process and call.
+std::string temporaryNameFor(const std::string& target);
+
+// Syncs the finished temporary file to disk and renames it over target; on failure the
+// temporary file is removed and the reason is in error.
+bool commitTemporary(const std::string& temporary, const std::string& target, std::string& error);
+
+// Writes bytes through a temporary file, so target is either the old file or the new one.
+bool writeFileAtomically(const std::string& target, const std::string& bytes, std::string& error);
+
+// An 8-bit PNG (RGBA when the image has alpha), written through a temporary file.
+bool writePngAtomically(const std::string& target, const video::CImage* image, std::string& error);
+
+// Any image the engine reads (PNG, JPEG, split formats), converted to A8R8G8B8; null with the
+// reason in error.
+video::CImage* readImageArgb(const std::string& path, std::string& error);
+
+// Text for an XML attribute value in double quotes.
+std::string xmlEscape(const std::string& text);
+
+// The file's bytes; false when it cannot be read.
+bool readWholeFile(const std::string& path, std::string& bytes);
+
+}  // namespace quarl::tools

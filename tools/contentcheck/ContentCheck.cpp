@@ -1,0 +1,715 @@
+#include "tools/contentcheck/ContentCheck.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "engine/core/Utf.h"
+#include "engine/platform/DiskFile.h"
+#include "engine/platform/XMLReader.h"
+
+namespace fs = std::filesystem;
+
+namespace quarl::tools {
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Documents: the engine's own reader gives the nodes exactly as the engine sees them; a scan of
+// the raw text adds the line of every tag, which the reader does not keep.
+
+struct Node {
+  io::XMLNodeType type = io::EXN_NONE;
+  std::string name;  // element name, or the text of a text node
+  std::vector<std::pair<std::string, std::string>> attributes;
+  bool empty = false;
+  int line = 0;
+
+  const std::string* attribute(const char* key) const {
+    for (const auto& a : attributes)
+      if (a.first == key) return &a.second;
+    return nullptr;
+  }
+  std::string value(const char* key) const {
+    const std::string* v = attribute(key);
+    return v ? *v : std::string();
+  }
+};
+
+struct Document {
+  std::string path;  // relative, '/'-separated
+  std::vector<Node> nodes;
+  std::string root;  // name of the first element
+};
+
+std::string toUtf8(const stringw& text) { return utf16ToUtf8(text.c_str(), text.size()); }
+
+// The document's text as the reader decodes it, unit by unit, enough to count lines.
+std::u16string decodeForLines(const std::string& bytes) {
+  std::u16string text;
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  if (n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
+    const bool big = b[0] == 0xFE;
+    for (std::size_t i = 2; i + 1 < n; i += 2)
+      text += static_cast<char16_t>(big ? (b[i] << 8) | b[i + 1] : (b[i + 1] << 8) | b[i]);
+    return text;
+  }
+  // UTF-8 and 8-bit text: lines and ASCII markup are the same bytes in both.
+  for (std::size_t i = 0; i < n; ++i) text += static_cast<char16_t>(b[i]);
+  return text;
+}
+
+struct TagMark {
+  bool end;
+  std::u16string name;
+  int line;
+};
+
+// Every tag's line, skipping comments, CDATA sections and processing instructions.
+std::vector<TagMark> scanTags(const std::u16string& text) {
+  std::vector<TagMark> tags;
+  int line = 1;
+  auto startsWith = [&](std::size_t at, const char* s) {
+    for (std::size_t k = 0; s[k]; ++k)
+      if (at + k >= text.size() || text[at + k] != static_cast<char16_t>(s[k])) return false;
+    return true;
+  };
+  auto skipTo = [&](std::size_t& i, const char* closing) {
+    while (i < text.size() && !startsWith(i, closing)) {
+      if (text[i] == u'\n') ++line;
+      ++i;
+    }
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == u'\n') {
+      ++line;
+      continue;
+    }
+    if (c != u'<') continue;
+    if (startsWith(i, "<!--")) {
+      skipTo(i, "-->");
+    } else if (startsWith(i, "<![CDATA[")) {
+      skipTo(i, "]]>");
+    } else if (startsWith(i, "<?") || startsWith(i, "<!")) {
+      skipTo(i, ">");
+    } else {
+      TagMark mark{false, u"", line};
+      std::size_t j = i + 1;
+      if (j < text.size() && text[j] == u'/') {
+        mark.end = true;
+        ++j;
+      }
+      while (j < text.size() && text[j] != u' ' && text[j] != u'\t' && text[j] != u'\r' && text[j] != u'\n' &&
+             text[j] != u'>' && text[j] != u'/')
+        mark.name += text[j++];
+      tags.push_back(mark);
+    }
+  }
+  return tags;
+}
+
+bool loadDocument(const std::string& root, const std::string& relative, Document& doc) {
+  doc.path = relative;
+  const std::string full = root + "/" + relative;
+  std::string bytes;
+  {
+    std::ifstream in(full, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const std::vector<TagMark> tags = scanTags(decodeForLines(bytes));
+  std::size_t nextTag = 0;
+
+  io::IReadFile* file = io::createReadFile(utf8ToUtf16(full.c_str()));
+  if (!file) return false;
+  io::IXMLReader* reader = io::createXMLReader(file);
+  file->drop();
+  if (!reader) return false;
+  int lastLine = 1;
+  while (reader->read()) {
+    Node node;
+    node.type = reader->getNodeType();
+    node.name = toUtf8(reader->getNodeName());
+    node.line = lastLine;
+    if (node.type == io::EXN_ELEMENT || node.type == io::EXN_ELEMENT_END) {
+      const bool end = node.type == io::EXN_ELEMENT_END;
+      const std::u16string name(reader->getNodeName().c_str(), reader->getNodeName().size());
+      bool found = false;
+      for (std::size_t k = nextTag; k < tags.size() && !found; ++k) {
+        if (tags[k].end == end && tags[k].name == name) {
+          node.line = lastLine = tags[k].line;
+          nextTag = k + 1;
+          found = true;
+        }
+      }
+      // The reader hands out its last node once more when only blanks follow it; that node
+      // stands for no tag of the text.
+      if (!found) continue;
+    }
+    if (node.type == io::EXN_ELEMENT) {
+      node.empty = reader->isEmptyElement();
+      for (u32 i = 0; i < reader->getAttributeCount(); ++i)
+        node.attributes.emplace_back(toUtf8(reader->getAttributeName(i)), toUtf8(reader->getAttributeValue(i)));
+      if (doc.root.empty()) doc.root = node.name;
+    }
+    doc.nodes.push_back(std::move(node));
+  }
+  reader->drop();
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the code registers and reads.
+
+const std::set<std::string> kNodeTypes = {
+    // engine
+    "BaseNode", "TemplateCollectionNode", "SpriteNode", "NineGridSpriteNode", "TextNode", "ControlNode",
+    "ButtonNode", "BackButtonNode", "CheckBoxNode", "EditNode", "ListNode", "SliderNode", "ProgressBarNode",
+    "SceneNode", "TabSceneNode", "ParticleSystemNode", "SoundNode", "SpawnerNode",
+    // game scenes
+    "GLogosScene", "GDebugStatsScene", "GLoadingLevelScene", "GOptionsScene", "GSelectPlayerScene",
+    "GSelectPlayerInputNameScene", "GMainGameScene", "GQuitScene", "GDeletePlayerScene", "GAuthorsScene",
+    "GChoiceLevelScene", "GMapScene", "GLevelResultsScene", "GGameMenuScene", "GStartLevelScene"};
+
+const std::set<std::string> kAnimatorTypes = {"KeyFrame", "SetProps", "SetStates"};
+const std::set<std::string> kEmitterTypes = {"PointEmitter", "RectangleEmitter"};
+
+const std::set<std::string> kPropertyTypes = {"bool",   "int",       "float",  "color",        "colorf",
+                                              "vector2d", "vector3d", "rect",  "string",       "stringw",
+                                              "stringwArray", "font", "atlasTexture", "sound", "properties"};
+
+// Keys whose value the code takes only from an element of one type ("" = any type, by its text).
+std::map<std::string, std::string> configurationKeyTypes() {
+  std::map<std::string, std::string> keys;
+  for (const char* k : {"CloudPrice", "SunPrice", "WindPrice", "SnowPrice", "RainPrice", "LightningPrice",
+                        "PeremCloudyPrice", "hummerPrice", "mineEnergyPrice", "Farm1WeatherTiming", "Farm2WeatherTiming",
+                        "Farm3WeatherTiming", "Farm4WeatherTiming", "SettingIndex", "task1", "task2", "task3", "task4",
+                        "task1Count", "task2Count", "task3Count", "task4Count", "StartEmptyCloudCount",
+                        "StartRainCloudCount", "StartLightningCloudCount", "StartSunCount", "StartWindCount", "LevelTime",
+                        "Score", "ExpertScore", "DayLength", "InitWorkersCount", "woodStonePanel", "cloudButton",
+                        "sunButton", "windButton", "snowButton", "rainButton", "peremCloudyButton"})
+    keys[k] = "int";
+  for (const char* k : {"StartMoney", "StartEnergy", "InitMoney", "InitRating", "InitMaterialsCount", "IncomeBonus1",
+                        "IncomeBonus2", "StationIncomeBonus1", "StationIncomeBonus2", "LevelTiming", "LevelTimingGold",
+                        "LevelTimingSilver"})
+    keys[k] = "float";
+  for (const char* k : {"BuildingsSellTime", "BuildingsBuyRequestTime", "BuildingsBuyRequestTimeWaiting",
+                        "BuildingsBuyRequestPriceMultiplier"})
+    keys[k] = "vector2d";
+  for (const char* k : {"IsRatingOn", "IsClockOn", "IsBuildingLevelOn", "IsBuildingPlaceLuckinessOn", "IsSellOn",
+                        "IsNotOwnedDecorationsDirty", "factory"})
+    keys[k] = "bool";
+  for (const char* k : {"CornFarmWeather", "OrangeFarmWeather", "GrapeFarmWeather", "WheatFarmWeather",
+                        "BananaFarmWeather", "MelonFarmWeather", "AnanasFarmWeather", "CoffeFarmWeather"})
+    keys[k] = "stringwArray";
+  for (const char* building : {"CornFarm", "GrapeFarm", "OrangeFarm", "WheatFarm", "AnanasFarm", "BananaFarm",
+                               "MelonFarm", "CoffeFarm", "SunStation", "WindStation", "LightningStation"})
+    for (int level = 1; level <= 4; ++level) keys[building + std::to_string(level)] = "vector3d";
+  return keys;
+}
+
+std::map<std::string, std::string> fontKeyTypes() { return {{"GlobalKerning", "vector2d"}, {"GlobalBaseline", "float"}}; }
+
+std::map<std::string, std::string> emitterKeyTypes() {
+  std::map<std::string, std::string> keys;
+  for (const char* k : {"PPSRange", "LifeTimeRange", "RadiusRange", "XRange", "YRange", "VelocityXRange",
+                        "VelocityYRange", "VelocityRotationAngleRange", "AccelerationXRange", "AccelerationYRange",
+                        "AngleRange", "AngVelocityRange", "ScaleRange", "StartScaleTimeRange"})
+    keys[k] = "vector2d";
+  keys["ColorStart"] = keys["ColorEnd"] = "color";
+  keys["ColorVariation"] = keys["ScaleVariation"] = "float";
+  return keys;
+}
+
+bool endsWith(const std::string& s, const char* suffix) {
+  const std::size_t n = std::char_traits<char>::length(suffix);
+  return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+std::string lowerExtension(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  std::string ext = path.substr(dot);
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  return ext;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+class Checker {
+public:
+  explicit Checker(std::string root) : root_(std::move(root)) {}
+
+  std::vector<ContentProblem> run() {
+    listFiles();
+    for (const std::string& path : files_) {
+      const std::string ext = lowerExtension(path);
+      if (ext != ".xml" && ext != ".qscn" && ext != ".qfnt") continue;
+      Document doc;
+      if (!loadDocument(root_, path, doc)) {
+        report(path, 0, "cannot be read");
+        continue;
+      }
+      checkWellFormed(doc);
+      docs_.push_back(std::move(doc));
+    }
+    // Names other files refer to come first: atlas frames and dictionary tags.
+    for (const Document& doc : docs_) {
+      if (doc.root == "AtlasTextureCollection") collectAtlasNames(doc);
+      if (doc.root == "Dictionary" || doc.root == "texts") collectDictionary(doc);
+    }
+    for (const Document& doc : docs_) {
+      const std::string& r = doc.root;
+      if (r == "AtlasTextureCollection") checkAtlasCollection(doc);
+      else if (r == "Font") checkFont(doc);
+      else if (r == "Dictionary" || r == "texts") checkDictionary(doc);
+      else if (r == "ParticleCollection" || r == "ParticleEmitter") checkParticles(doc);
+      else if (r == "SoundPack") checkSoundPack(doc);
+      else if (r == "Logos") checkLogos(doc);
+      else if (r == "SceneNode") checkScene(doc);
+      else if (r == "Level") checkConfiguration(doc);
+      else if (endsWith(doc.path, ".qscn")) report(doc.path, 0, "a scene file whose first element is not SceneNode");
+    }
+    std::stable_sort(problems_.begin(), problems_.end(), [](const ContentProblem& a, const ContentProblem& b) {
+      if (a.file != b.file) return a.file < b.file;
+      return a.line < b.line;
+    });
+    return problems_;
+  }
+
+private:
+  void report(const std::string& file, int line, const std::string& message) { problems_.push_back({file, line, message}); }
+
+  void listFiles() {
+    std::error_code ec;
+    const fs::path base(root_);
+    for (fs::recursive_directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string relative = it->path().lexically_relative(base).generic_string();
+      if (it->is_directory(ec)) folders_.insert(relative);
+      else if (it->is_regular_file(ec)) files_.push_back(relative);
+    }
+    if (ec) report(".", 0, "cannot list the folder: " + ec.message());
+    std::sort(files_.begin(), files_.end());
+    fileSet_.insert(files_.begin(), files_.end());
+  }
+
+  // XML the engine's reader takes without complaint can still be broken; a tag that is never
+  // closed silently swallows everything after it.
+  void checkWellFormed(const Document& doc) {
+    std::vector<const Node*> open;
+    int elements = 0;
+    for (const Node& node : doc.nodes) {
+      if (node.type == io::EXN_ELEMENT) {
+        if (open.empty() && elements > 0)
+          report(doc.path, node.line, "a second top-level element <" + node.name + ">");
+        ++elements;
+        if (!node.empty) open.push_back(&node);
+      } else if (node.type == io::EXN_ELEMENT_END) {
+        if (open.empty()) {
+          report(doc.path, node.line, "closing tag </" + node.name + "> without an opening tag");
+        } else if (open.back()->name != node.name) {
+          report(doc.path, node.line,
+                 "closing tag </" + node.name + "> does not match <" + open.back()->name + "> of line " +
+                     std::to_string(open.back()->line));
+          open.pop_back();
+        } else {
+          open.pop_back();
+        }
+      }
+    }
+    for (const Node* node : open)
+      report(doc.path, node->line, "<" + node->name + "> is never closed");
+    if (elements == 0) report(doc.path, 0, "holds no XML element");
+  }
+
+  // The content manager's join: relative to the folder of the file that names the path, each
+  // leading "../" one folder up, a leading "./" dropped. An empty result means the path is
+  // unusable and has been reported.
+  std::string resolve(const Document& doc, int line, const std::string& path, bool relativeToFile = true) {
+    if (path.empty()) return "";
+    std::string p = path;
+    std::replace(p.begin(), p.end(), '\\', '/');
+    if (p[0] == '/' || (p.size() > 1 && p[1] == ':')) {
+      report(doc.path, line, "\"" + path + "\" is an absolute path; data paths stay inside the data folder");
+      return "";
+    }
+    std::vector<std::string> folders;
+    if (relativeToFile) {
+      std::size_t start = 0, slash;
+      while ((slash = doc.path.find('/', start)) != std::string::npos) {
+        folders.push_back(doc.path.substr(start, slash - start));
+        start = slash + 1;
+      }
+    }
+    for (;;) {
+      if (p.compare(0, 2, "./") == 0) {
+        p.erase(0, 2);
+      } else if (p.compare(0, 3, "../") == 0) {
+        if (folders.empty()) {
+          report(doc.path, line, "\"" + path + "\" leaves the data folder");
+          return "";
+        }
+        folders.pop_back();
+        p.erase(0, 3);
+      } else {
+        break;
+      }
+    }
+    const std::string wrapped = "/" + p + "/";
+    if (wrapped.find("/../") != std::string::npos || wrapped.find("/./") != std::string::npos ||
+        wrapped.find("//") != std::string::npos) {
+      report(doc.path, line, "\"" + path + "\" has '.', '..' or empty steps inside it; archives do not resolve them");
+      return "";
+    }
+    std::string full;
+    for (const std::string& f : folders) full += f + "/";
+    return full + p;
+  }
+
+  bool fileExists(const std::string& resolved) const { return fileSet_.count(resolved) != 0; }
+
+  // A file that differs only in letter case works on a case-insensitive system and nowhere else.
+  std::string caseHint(const std::string& resolved) const {
+    std::string lower = resolved;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const std::string& f : files_) {
+      std::string g = f;
+      std::transform(g.begin(), g.end(), g.begin(), [](unsigned char c) { return std::tolower(c); });
+      if (g == lower) return " (there is " + f + ", which differs in letter case)";
+    }
+    return "";
+  }
+
+  // Images are also found under the same name with the extension ".qimg".
+  bool imageExists(const std::string& resolved) const {
+    if (fileExists(resolved)) return true;
+    const std::size_t dot = resolved.rfind('.');
+    const std::size_t slash = resolved.rfind('/');
+    const std::string stem = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? resolved
+                                                                                                      : resolved.substr(0, dot);
+    return fileExists(stem + ".qimg");
+  }
+
+  void requireFile(const Document& doc, int line, const std::string& path, const char* what, bool image) {
+    if (path.empty()) {
+      report(doc.path, line, std::string("empty ") + what + " path");
+      return;
+    }
+    const std::string resolved = resolve(doc, line, path);
+    if (resolved.empty()) return;
+    if (!(image ? imageExists(resolved) : fileExists(resolved)))
+      report(doc.path, line, std::string(what) + " \"" + path + "\" is missing: no file " + resolved + caseHint(resolved));
+  }
+
+  // An atlas texture is a frame some collection registered under exactly this name, or else an
+  // image file of that name.
+  void requireAtlasTexture(const Document& doc, int line, const std::string& path, bool relativeToFile) {
+    if (path.empty()) return;
+    std::string joined = path;
+    if (relativeToFile) {
+      const std::size_t slash = doc.path.rfind('/');
+      std::string rest = path;
+      std::string folder = slash == std::string::npos ? "" : doc.path.substr(0, slash + 1);
+      for (;;) {
+        if (rest.compare(0, 2, "./") == 0) {
+          rest.erase(0, 2);
+        } else if (rest.compare(0, 3, "../") == 0 && !folder.empty()) {
+          folder.pop_back();
+          const std::size_t up = folder.rfind('/');
+          folder = up == std::string::npos ? "" : folder.substr(0, up + 1);
+          rest.erase(0, 3);
+        } else {
+          break;
+        }
+      }
+      joined = folder + rest;
+    }
+    if (atlasNames_.count(joined)) return;
+    const std::string resolved = resolve(doc, line, path, relativeToFile);
+    if (resolved.empty()) return;
+    if (!imageExists(resolved))
+      report(doc.path, line,
+             "atlas texture \"" + path + "\" (" + joined + ") is in no atlas collection and no such image exists" +
+                 caseHint(resolved));
+  }
+
+  // Typed values: an element type the code does not read as that key's type silently gives zero.
+  void checkPropertyTypes(const Document& doc, std::size_t& i, const std::map<std::string, std::string>& keys,
+                          std::map<std::string, const Node*>* seen) {
+    const Node& start = doc.nodes[i];
+    if (start.empty) return;
+    int depth = 0;
+    for (++i; i < doc.nodes.size(); ++i) {
+      const Node& n = doc.nodes[i];
+      if (n.type == io::EXN_ELEMENT_END) {
+        if (depth == 0 && n.name == start.name) return;
+        if (depth > 0) --depth;
+        continue;
+      }
+      if (n.type != io::EXN_ELEMENT) continue;
+      if (depth == 0) {
+        if (!kPropertyTypes.count(n.name)) {
+          report(doc.path, n.line, "<" + n.name + "> is no property type; the value reads as nothing");
+        } else {
+          const std::string key = n.value("Name");
+          const auto it = keys.find(key);
+          if (it != keys.end() && !it->second.empty() && it->second != n.name)
+            report(doc.path, n.line,
+                   "\"" + key + "\" is written as " + n.name + " but is read as " + it->second +
+                       ", so it reads as zero");
+          if (seen && !key.empty()) (*seen)[key] = &n;
+        }
+      }
+      if (!n.empty) ++depth;
+    }
+  }
+
+  void checkPropertyElementsOnly(const Document& doc, const std::map<std::string, std::string>& keys) {
+    for (std::size_t i = 0; i < doc.nodes.size(); ++i)
+      if (doc.nodes[i].type == io::EXN_ELEMENT && doc.nodes[i].name == "Properties")
+        checkPropertyTypes(doc, i, keys, nullptr);
+  }
+
+  // --- the file kinds ---------------------------------------------------------------------------
+
+  void collectAtlasNames(const Document& doc) {
+    for (const Node& n : doc.nodes)
+      if (n.type == io::EXN_ELEMENT && n.name == "t" && !n.value("n").empty()) atlasNames_.insert(n.value("n"));
+  }
+
+  void checkAtlasCollection(const Document& doc) {
+    u32 pages = 0;
+    for (const Node& n : doc.nodes) {
+      if (n.type != io::EXN_ELEMENT) continue;
+      if (n.name == "a") {
+        ++pages;
+        requireFile(doc, n.line, n.value("f"), "atlas page", true);
+      } else if (n.name == "t") {
+        if (n.value("n").empty()) report(doc.path, n.line, "frame without a name (\"n\"); it is skipped");
+        const s32 page = std::atoi(n.value("i").c_str());
+        if (page < 0 || static_cast<u32>(page) >= pages)
+          report(doc.path, n.line, "frame \"" + n.value("n") + "\" names page " + n.value("i") + " of " +
+                                       std::to_string(pages) + " pages listed before it; it is skipped");
+        long v[4] = {0, 0, 0, 0};
+        const std::string r = n.value("r");
+        const char* s = r.c_str();
+        for (int k = 0; k < 4 && *s; ++k) {
+          while (*s && *s != '-' && (*s < '0' || *s > '9')) ++s;
+          char* end = nullptr;
+          v[k] = std::strtol(s, &end, 10);
+          s = end ? end : s;
+          while (*s == '.' || (*s >= '0' && *s <= '9')) ++s;
+        }
+        if (v[2] < v[0] || v[3] < v[1])
+          report(doc.path, n.line, "frame \"" + n.value("n") + "\" has an inverted rectangle; the whole page is shown");
+      }
+    }
+  }
+
+  void checkFont(const Document& doc) {
+    const Node& font = *std::find_if(doc.nodes.begin(), doc.nodes.end(),
+                                     [](const Node& n) { return n.type == io::EXN_ELEMENT; });
+    if (font.value("Type") != "Bitmap")
+      report(doc.path, font.line, "a font of Type \"" + font.value("Type") + "\"; only \"Bitmap\" fonts load");
+    bool space = false;
+    int glyphs = 0;
+    for (const Node& n : doc.nodes) {
+      if (n.type != io::EXN_ELEMENT) continue;
+      if (n.name == "Texture") requireAtlasTexture(doc, n.line, n.value("Filename"), true);
+      if (n.name == "c") {
+        ++glyphs;
+        if (n.value("c").compare(0, 1, " ") == 0) space = true;
+      }
+    }
+    if (!space)
+      report(doc.path, font.line, "the font has no space glyph; characters it lacks would draw as its first glyph");
+    if (glyphs == 0) report(doc.path, font.line, "the font has no glyphs");
+    checkPropertyElementsOnly(doc, fontKeyTypes());
+  }
+
+  void collectDictionary(const Document& doc) {
+    std::string pending;
+    const Node* pendingNode = nullptr;
+    for (const Node& n : doc.nodes) {
+      if (n.type == io::EXN_ELEMENT && n.name == "s" && !n.value("n").empty()) {
+        pending = n.value("n");
+        pendingNode = &n;
+        if (n.empty) {
+          // An empty "s" leaves its tag pending for the next text anywhere after it.
+          report(doc.path, n.line, "entry \"" + pending + "\" is an empty element; it takes the next text in the file");
+        }
+      } else if (n.type == io::EXN_TEXT && pendingNode) {
+        texts_.push_back({doc.path, pendingNode->line, pending, n.name});
+        tags_.insert(pending);
+        pendingNode = nullptr;
+      } else if (n.type == io::EXN_ELEMENT_END && n.name == "s" && pendingNode) {
+        tags_.insert(pending);
+        pendingNode = nullptr;
+      } else if (n.type == io::EXN_ELEMENT && n.name == "phrase") {
+        tags_.insert(n.value("tag"));
+        texts_.push_back({doc.path, n.line, n.value("tag"), n.value("text")});
+      }
+    }
+  }
+
+  void checkDictionary(const Document& doc) {
+    for (const DictionaryText& t : texts_) {
+      if (t.file != doc.path) continue;
+      const std::u16string text = [&] {
+        const stringw w = utf8ToUtf16(t.text.c_str());
+        return std::u16string(w.c_str(), w.size());
+      }();
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != u'%') continue;
+        if (i + 1 < text.size() && text[i + 1] == u'%') {
+          ++i;
+          continue;
+        }
+        const std::size_t close = text.find(u'%', i + 1);
+        if (close == std::u16string::npos) {
+          report(doc.path, t.line, "text of \"" + t.tag + "\": a single \"%\" drops the rest of the text; write a literal \"%\" as \"%%\"");
+          break;
+        }
+        const std::string tag = utf16ToUtf8(reinterpret_cast<const wchar*>(text.data() + i + 1),
+                                            static_cast<u32>(close - i - 1));
+        if (!tags_.count(tag))
+          report(doc.path, t.line, "text of \"" + t.tag + "\": \"%" + tag +
+                                       "%\" names no dictionary entry; write a literal \"%\" as \"%%\"");
+        i = close;
+      }
+    }
+  }
+
+  void checkParticles(const Document& doc) {
+    for (const Node& n : doc.nodes) {
+      if (n.type != io::EXN_ELEMENT || n.name != "ParticleEmitter") continue;
+      if (!kEmitterTypes.count(n.value("Type")))
+        report(doc.path, n.line, "emitter type \"" + n.value("Type") + "\" is not registered; the emitter is skipped");
+    }
+    checkPropertyElementsOnly(doc, emitterKeyTypes());
+  }
+
+  void checkSoundPack(const Document& doc) {
+    for (const Node& n : doc.nodes) {
+      if (n.type != io::EXN_ELEMENT) continue;
+      if (n.name == "SoundCue" && n.empty)
+        report(doc.path, n.line, "cue \"" + n.value("Name") +
+                                     "\" is an empty element; it would take the sounds of the cues after it");
+      if (n.name == "Sound") requireFile(doc, n.line, n.value("Filename"), "sound", false);
+    }
+  }
+
+  // The logo scene asks for the images from the top search path, which is the data folder.
+  void checkLogos(const Document& doc) {
+    for (const Node& n : doc.nodes)
+      if (n.type == io::EXN_ELEMENT && (n.name == "Logo" || n.name == "PvLogo"))
+        requireAtlasTexture(doc, n.line, n.value("Image"), false);
+  }
+
+  void checkScene(const Document& doc) {
+    std::vector<bool> usesFile;  // per open SceneNode: written with File
+    for (std::size_t i = 0; i < doc.nodes.size(); ++i) {
+      const Node& n = doc.nodes[i];
+      if (n.type == io::EXN_ELEMENT_END) continue;
+      if (n.type != io::EXN_ELEMENT) continue;
+      if (n.name == "SceneNode") {
+        const bool isRoot = i == 0 || std::none_of(doc.nodes.begin(), doc.nodes.begin() + static_cast<long>(i),
+                                                   [](const Node& m) { return m.type == io::EXN_ELEMENT; });
+        const std::string file = n.value("File");
+        if (!file.empty() && !isRoot) {
+          requireFile(doc, n.line, file, "sub-scene", false);
+          if (!n.empty)
+            report(doc.path, n.line, "a sub-scene element with an end tag; its end tag ends the parent's loading");
+          continue;
+        }
+        const std::string type = n.value("Type"), override_ = n.value("ClassOverride");
+        if (!kNodeTypes.count(override_) && !kNodeTypes.count(type))
+          report(doc.path, n.line, "node type \"" + type + "\"" +
+                                       (override_.empty() ? "" : " (ClassOverride \"" + override_ + "\")") +
+                                       " is not registered");
+        if (n.empty && !isRoot)
+          report(doc.path, n.line, "a node written as an empty element reads on into its parent's content");
+      } else if (n.name == "AtlasTextureCollection") {
+        requireFile(doc, n.line, n.value("Value"), "atlas collection", false);
+      } else if (n.name == "Animator" || n.name == "StartAnimator" || n.name == "EndAnimator") {
+        if (!kAnimatorTypes.count(n.value("Type")))
+          report(doc.path, n.line, "animator type \"" + n.value("Type") + "\" is not registered");
+      } else if (n.name == "atlasTexture") {
+        requireAtlasTexture(doc, n.line, n.value("Value"), true);
+      } else if (n.name == "font") {
+        if (!n.value("Value").empty()) requireFile(doc, n.line, n.value("Value"), "font", false);
+      } else if (n.name == "sound") {
+        if (!n.value("Value").empty()) requireFile(doc, n.line, n.value("Value"), "sound", false);
+      } else if (n.name == "Properties") {
+        std::size_t j = i;
+        checkPropertyTypes(doc, j, {}, nullptr);
+      }
+    }
+  }
+
+  void checkConfiguration(const Document& doc) {
+    static const std::map<std::string, std::string> keys = configurationKeyTypes();
+    std::map<std::string, const Node*> seen;
+    int firstLine = 0;
+    for (std::size_t i = 0; i < doc.nodes.size(); ++i) {
+      if (doc.nodes[i].type == io::EXN_ELEMENT && doc.nodes[i].name == "Properties") {
+        if (!firstLine) firstLine = doc.nodes[i].line;
+        checkPropertyTypes(doc, i, keys, &seen);
+      }
+    }
+    const std::string name = doc.path.substr(doc.path.rfind('/') + 1);
+    if (name == "GameConfiguration.xml") return;
+
+    // The medal the level scene gives: gold at most LevelTimingGold, silver at most
+    // LevelTimingSilver, bronze at most LevelTiming; values of another element type read as 0.
+    struct Mark {
+      const char* key;
+      double value;
+    } marks[3] = {{"LevelTimingGold", 60000.0}, {"LevelTimingSilver", 100000.0}, {"LevelTiming", 360000.0}};
+    int line = firstLine;
+    for (Mark& m : marks) {
+      const auto it = seen.find(m.key);
+      if (it == seen.end()) continue;
+      m.value = it->second->name == "float" ? std::strtod(it->second->value("Value").c_str(), nullptr) : 0.0;
+      line = std::max(line, it->second->line);
+    }
+    if (!(marks[0].value < marks[1].value && marks[1].value < marks[2].value)) {
+      char text[200];
+      std::snprintf(text, sizeof text, "medal times must increase: gold %g < silver %g < bronze %g", marks[0].value,
+                    marks[1].value, marks[2].value);
+      report(doc.path, line, text);
+    }
+  }
+
+  struct DictionaryText {
+    std::string file;
+    int line;
+    std::string tag;
+    std::string text;
+  };
+
+  std::string root_;
+  std::vector<std::string> files_;
+  std::set<std::string> fileSet_;
+  std::set<std::string> folders_;
+  std::vector<Document> docs_;
+  std::set<std::string> atlasNames_;
+  std::set<std::string> tags_;
+  std::vector<DictionaryText> texts_;
+  std::vector<ContentProblem> problems_;
+};
+
+}  // namespace
+
+std::vector<ContentProblem> checkDataFolder(const std::string& folder) { return Checker(folder).run(); }
+
+}  // namespace quarl::tools

@@ -1,0 +1,23 @@
+// Checks a data folder against what the engine and the game need of their content: files that
+// parse, paths that exist with their exact case inside the folder, atlas frames that some
+// collection provides, fonts with a space glyph, dictionary texts whose "%" signs are tags or
+// doubled, configuration values of the element type the game reads, medal times in order,
+// registered node, animator and emitter types. The engine reads all of these forgivingly and
+// silently, so a fault here shows up only as a wrong picture or a zero on screen.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quarl::tools {
+
+struct ContentProblem {
+  std::string file;  // relative to the data folder
+  int line = 0;      // 1-based; 0 when the problem belongs to the whole file
+  std::string message;
+};
+
+// Every problem of the folder's XML files (.xml, .qscn, .qfnt), in file order and then line order.
+std::vector<ContentProblem> checkDataFolder(const std::string& folder);
+
+}  // namespace quarl::tools

@@ -1,0 +1,59 @@
+// contentcheck: checks data folders against what the engine and the game need of their
+// content, printing every problem as FILE:LINE: message. Exit status 0 when every folder is
+// clean, 1 when any problem was found, 2 on a bad command line.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/contentcheck/ContentCheck.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: contentcheck FOLDER...\n"
+    "  Checks every XML file (.xml, .qscn, .qfnt) of each data folder: the files parse; every\n"
+    "  path they name exists with its exact letter case and stays inside the folder; atlas\n"
+    "  frames that scenes and logos ask for exist in a collection (or as an image); fonts have\n"
+    "  a space glyph; dictionary texts write a literal % as %%; configuration, font and\n"
+    "  particle values have the element type the code reads; level medal times increase\n"
+    "  (gold < silver < bronze); scene, animator and emitter types are registered.\n"
+    "  Problems go to standard error as FOLDER/FILE:LINE: message.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> folders;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "-h" || arg == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (!arg.empty() && arg[0] == '-') {
+      std::fprintf(stderr, "contentcheck: unknown option %s\n", arg.c_str());
+      std::fputs(kUsage, stderr);
+      return 2;
+    }
+    folders.push_back(arg);
+  }
+  if (folders.empty()) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  std::size_t total = 0;
+  for (const std::string& folder : folders) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+      std::fprintf(stderr, "contentcheck: no such folder: %s\n", folder.c_str());
+      ++total;
+      continue;
+    }
+    for (const quarl::tools::ContentProblem& p : quarl::tools::checkDataFolder(folder)) {
+      std::fprintf(stderr, "%s/%s:%d: %s\n", folder.c_str(), p.file.c_str(), p.line, p.message.c_str());
+      ++total;
+    }
+  }
+  if (total) std::fprintf(stderr, "contentcheck: %zu problem%s\n", total, total == 1 ? "" : "s");
+  return total ? 1 : 0;
+}
