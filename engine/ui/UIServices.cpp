@@ -5,7 +5,12 @@
 #include "engine/content/Dictionary.h"
 #include "engine/core/EngineServices.h"
 #include "engine/scene/NodeFactory.h"
+#include "engine/ui/BackButtonNode.h"
 #include "engine/ui/ButtonNode.h"
+#include "engine/ui/CheckBoxNode.h"
+#include "engine/ui/ListNode.h"
+#include "engine/ui/ProgressBarNode.h"
+#include "engine/ui/SliderNode.h"
 #include "engine/ui/SpriteNode.h"
 #include "engine/ui/TextNode.h"
 
@@ -25,6 +30,11 @@ void registerUINodeTypes(CNodeFactory& factory) {
   factory.registerNodeType(CTextNode::staticTypeName(), &CNodeFactory::createNodeOf<CTextNode>);
   factory.registerNodeType(CSpriteNode::staticTypeName(), &CNodeFactory::createNodeOf<CSpriteNode>);
   factory.registerNodeType(CButtonNode::staticTypeName(), &CNodeFactory::createNodeOf<CButtonNode>);
+  factory.registerNodeType(CBackButtonNode::staticTypeName(), &CNodeFactory::createNodeOf<CBackButtonNode>);
+  factory.registerNodeType(CCheckBoxNode::staticTypeName(), &CNodeFactory::createNodeOf<CCheckBoxNode>);
+  factory.registerNodeType(CSliderNode::staticTypeName(), &CNodeFactory::createNodeOf<CSliderNode>);
+  factory.registerNodeType(CProgressBarNode::staticTypeName(), &CNodeFactory::createNodeOf<CProgressBarNode>);
+  factory.registerNodeType(CListNode::staticTypeName(), &CNodeFactory::createNodeOf<CListNode>);
 }
 
 void installUIServices() {

@@ -1,5 +1,5 @@
 // Makes the UI node types known to scene files: the node-type registry of the engine services
-// (and every registry built later) creates "TextNode", "SpriteNode" and "ButtonNode".
+// (and every registry built later) creates the UI node types by their names ("TextNode", "ListNode" ...).
 #pragma once
 
 namespace quarl::scene {
