@@ -1,0 +1,130 @@
+// The game program and its controller on the null drivers: start-up against an empty data
+// folder and against the test pack, and the canvas fit.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/audio/SoundManager.h"
+#include "engine/content/Profile.h"
+#include "engine/content/ProfileManager.h"
+#include "engine/core/Logger.h"
+#include "engine/platform/QuarlDeviceWin32.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneNode.h"
+#include "game/app/GameController.h"
+#include "game/app/LogosConfig.h"
+#include "tests/platform/os/XSession.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/EnvironmentGuard.h"
+#include "tests/support/FileTestSupport.h"
+
+namespace game {
+namespace {
+
+using namespace quarl;
+
+struct FitRow {
+  u32 w, h;
+  f32 sx, sy;
+  s32 width;
+  f32 offset;
+};
+
+TEST(GameControllerFit, WorkedValues) {
+  const FitRow rows[] = {
+      {1366, 768, 1.0f, 1.0f, 1366, 0.0f},           {1024, 768, 1.0f, 1.0f, 1366, -171.0f},
+      {1024, 720, 0.9375f, 0.9375f, 1281, -128.0f},  {800, 600, 0.78125f, 0.78125f, 1067, -133.0f},
+      {1920, 1080, 1.40625f, 1.40625f, 1921, 0.0f},  {1680, 1050, 1.3671875f, 1.3671875f, 1868, -94.0f},
+      {1280, 1024, 1.25f, 1.3333334f, 1708, -214.0f}, {2560, 1080, 1.40625f, 1.40625f, 1921, 320.0f},
+  };
+  for (const FitRow& row : rows) {
+    SCOPED_TRACE(std::to_string(row.w) + "x" + std::to_string(row.h));
+    const SViewportFit fit = computeViewportFit(row.w, row.h, 1366.0f, 768.0f);
+    EXPECT_FLOAT_EQ(fit.scaleX, row.sx);
+    EXPECT_FLOAT_EQ(fit.scaleY, row.sy);
+    EXPECT_EQ(fit.scaledWidth, row.width);
+    EXPECT_EQ(fit.offsetX, row.offset);
+    EXPECT_EQ(fit.squeezed, row.w == 1280);
+  }
+}
+
+TEST(GameControllerFit, AWindowExactly768HighIsNeverSqueezed) {
+  const SViewportFit fit = computeViewportFit(600, 768, 1366.0f, 768.0f);
+  EXPECT_FALSE(fit.squeezed);
+  EXPECT_EQ(fit.scaleX, 1.0f);
+}
+
+// The program runs in a child: the device, the profile store and the services are the
+// process's own.
+struct ProgramRun {
+  test::TempDir home;
+  test::ScopedEnv xdg{"XDG_DATA_HOME", home.path()};
+  test::ScopedEnv runtime{"XDG_RUNTIME_DIR", home.path()};
+  test::ScopedEnv video{"RAINHOLM_VIDEO_DRIVER", "0"};
+  test::ScopedEnv audio{"RAINHOLM_AUDIO_DRIVER", "0"};
+};
+
+TEST(GameProgram, MissingLogoSceneEndsWithTheErrorLineAndExitCode1) {
+  if (!test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  ProgramRun run;
+  test::TempDir data;
+  test::ScopedEnv folder("RAINHOLM_DATA", data.path());
+  test::TempDir out;
+  const std::string logFile = out.file("log.txt");
+  const int code = test::runChild([&] {
+    FILE* f = std::freopen(logFile.c_str(), "w", stdout);
+    (void)f;
+    char name[] = "rainholm";
+    char* argv[] = {name, nullptr};
+    const int result = runGame(1, argv);
+    std::fflush(stdout);
+    return result;
+  });
+  EXPECT_EQ(code, 1);
+  FILE* f = std::fopen(logFile.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  std::string text;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof(buffer), f)) text += buffer;
+  std::fclose(f);
+  EXPECT_NE(text.find("Failed to initialize game"), std::string::npos) << text;
+  EXPECT_NE(text.find("scenes/LogosScene.qscn is missing in " + data.path()), std::string::npos) << text;
+}
+
+TEST(GameProgram, TestPackStartsWithTheLogoSceneShownAndTheStartUpStateInPlace) {
+  if (!test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  ProgramRun run;
+  const int code = test::runChild([] {
+    if (chdir(QUARL_TEST_DATA_DIR) != 0) return 10;
+    installGameServices();
+    GGameController* controller = new GGameController();
+    if (!controller->init()) return 11;
+    int result = 0;
+    if (getGameController() != controller) result = 12;
+    scene::CSceneManager* scenes = controller->getSceneManager();
+    if (!scenes || !scenes->getCurrentScene()) result = 13;
+    if (!controller->getLevelSceneManager() || controller->getLevelSceneManager() == scenes) result = 14;
+    if (controller->getLogosConfig()->getLogoCount() == 0) result = 15;
+    CQuarlDeviceWin32* device = controller->getDevice();
+    CSoundManager* sounds = device->getSoundManager();
+    if (!sounds || sounds->getGroup(1).maxPlaying != 1 || sounds->getGroup(1).fadeInMs != 1000 ||
+        sounds->getGroup(0).maxPlaying != 2 || sounds->getGroup(3).maxPlaying != 8 || sounds->getGroup(2).onFull != 1)
+      result = 16;
+    content::CProfile* defaults = device->getProfileManager()->getUserProfileDefaults();
+    if (defaults->getInt("Level1") != -1 || defaults->getInt("Level40") != 0 || !defaults->getBool("SoundOn") ||
+        defaults->getFloat("MusicVolume") != 50.0f)
+      result = 17;
+    if (!device->getProfileManager()->getCommonProfileDefaults()->getBool("FullScreen")) result = 18;
+    for (int i = 0; i < 5 && result == 0; ++i)
+      if (!controller->run()) result = 19;
+    controller->drop();
+    return result;
+  });
+  EXPECT_EQ(code, 0);
+}
+
+}  // namespace
+}  // namespace game
