@@ -30,6 +30,11 @@
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/ui/UIServices.h"
 #include "engine/video/NullDriver.h"
+#include "engine/video/CursorImage.h"
+#include "engine/video/Image.h"
+#include "engine/video/QuadBatch.h"
+#include "engine/platform/CursorControl.h"
+#include "engine/platform/VideoModeList.h"
 #include "engine/video/ImageIORegistry.h"
 #include "engine/video/opengl/GLDriver.h"
 #include "game/app/GameSceneRegistry.h"
@@ -49,6 +54,167 @@ void logLine(const char* text, s32 level) { CLogger::getInstance()->log(text, le
 }  // namespace
 
 GGameController* getGameController() { return gController; }
+
+QUARL_BEGIN_EVENT_MAP(GGameController, IEventHandler)
+  QUARL_EVENT_ENTRY(CEventDeviceParametersApplied, ignoreEvent)
+  QUARL_EVENT_ENTRY(CEventVideoDriverCreated, onDriverCreated)
+  QUARL_EVENT_ENTRY_ID(EventTypeId::Reserved16, onCollectGarbage)
+  QUARL_EVENT_ENTRY_ID(EventTypeId::Reserved18, takeEvent)
+  QUARL_EVENT_ENTRY(CEventSystemFlowUpdate, onUpdate)
+  QUARL_EVENT_ENTRY(CEventSystemFlowRender, onRender)
+  QUARL_EVENT_ENTRY(CEventSystemFlowWindowActivate, onActivate)
+  QUARL_EVENT_ENTRY(CEventSystemFlowCloseRequest, onCloseRequest)
+  QUARL_EVENT_ENTRY(CEventSystemFlowClose, ignoreEvent)
+  QUARL_EVENT_ENTRY(CEventMouseInputMove, onMouseMove)
+  QUARL_EVENT_ENTRY(CEventMouseInputLMouseDown, onMouseDown)
+  QUARL_EVENT_ENTRY(CEventMouseInputLMouseUp, onMouseUp)
+  QUARL_EVENT_ENTRY(CEventMouseInputRMouseUp, ignoreEvent)
+  QUARL_EVENT_ENTRY_ID(EventTypeId::LeftDoubleClick, ignoreEvent)
+  QUARL_EVENT_ENTRY(CEventKeyInputDown, onKeyDown)
+  QUARL_EVENT_ENTRY(CEventKeyInputUp, ignoreEvent)
+QUARL_END_EVENT_MAP()
+
+bool GGameController::ignoreEvent(IEvent*) { return false; }
+bool GGameController::takeEvent(IEvent*) { return true; }
+
+bool GGameController::onCollectGarbage(IEvent*) {
+  collectGarbage();
+  return false;
+}
+
+bool GGameController::onCloseRequest(CEventSystemFlowCloseRequest*) {
+  logLine("CEventSystemFlowCloseRequest event received", ELL_INFORMATION);
+  return false;
+}
+
+bool GGameController::onMouseDown(CEventMouseInputLMouseDown* event) {
+  leftButtonDown = true;
+  releasePending = false;
+  if (device) {
+    CEventMouseInputMove* move = new CEventMouseInputMove(event->getX(), event->getY());
+    device->sendEvent(SendMode::SelfThenChildren, move);
+    move->drop();
+  }
+  return false;
+}
+
+bool GGameController::onMouseUp(CEventMouseInputLMouseUp*) {
+  leftButtonDown = false;
+  releasePending = true;
+  return false;
+}
+
+bool GGameController::onMouseMove(CEventMouseInputMove*) {
+  // No hovering while the button is up: the pointer behaves like a touch.
+  return !(releasePending || leftButtonDown);
+}
+
+bool GGameController::onUpdate(CEventSystemFlowUpdate* event) {
+  frameTimeMs = static_cast<s32>(event->getStep());
+  if (releasePending) {
+    if (device) {
+      CEventMouseInputMove* move = new CEventMouseInputMove(-1000, -1000);
+      device->sendEvent(SendMode::ChildrenThenSelf, move);
+      move->drop();
+    }
+    releasePending = false;
+  }
+  return false;
+}
+
+bool GGameController::onRender(CEventSystemFlowRender*) {
+  if (!renderEnabled || !device) return false;
+  video::IVideoDriver* driver = device->getVideoDriver();
+  if (!driver) return false;
+  if (!driver->beginScene(true, true, SColor(0, 255, 255, 255), nullptr, nullptr)) return false;
+  if (sceneManager) sceneManager->render(driver);
+  if (video::IQuadBatch* batch = driver->getQuadBatch()) batch->flush();
+  const SColor black(255, 0, 0, 0);
+  driver->draw2DRectangle(black, leftBar, nullptr);
+  driver->draw2DRectangle(black, rightBar, nullptr);
+  driver->endScene();
+  return false;
+}
+
+bool GGameController::onActivate(CEventSystemFlowWindowActivate* event) {
+  CSoundManager* sounds = device ? device->getSoundManager() : nullptr;
+  static const s32 kOrder[] = {1, 0, 2, 3};
+  if (event->isActive()) {
+    logLine(" active", ELL_INFORMATION);
+    if (sounds)
+      for (s32 group : kOrder) sounds->setGroupPaused(false, group);
+  } else {
+    if (sounds)
+      for (s32 group : kOrder) sounds->setGroupPaused(true, group);
+    logLine("! active", ELL_INFORMATION);
+  }
+  return false;
+}
+
+bool GGameController::onDriverCreated(CEventVideoDriverCreated* event) {
+  logLine("--->on event driver create", ELL_INFORMATION);
+  if (video::IVideoDriver* driver = event->getVideoDriver()) {
+    driver->setTextureCreationFlag(4, false);
+    driver->setTextureCreationFlag(16, true);
+  }
+  if (device) {
+    device->setWindowCaption(device->getSettings()->getStringW(DeviceSettings::TitleCaption));
+  }
+  fitViewport();
+  return false;
+}
+
+bool GGameController::onKeyDown(CEventKeyInputDown*) { return false; }
+
+void GGameController::updateWindowSize() {
+  logLine("------------------------------->update window size", ELL_INFORMATION);
+  if (!device) return;
+  SQuarlCreationParameters parameters = device->getCreationParameters();
+  content::CProfileManager* profiles = device->getProfileManager();
+  content::CProfile* common = profiles ? profiles->getCommonProfile() : nullptr;
+  const bool fullScreen = common ? common->getBool("FullScreen") : true;
+  const dimension2d<u32> desktop = device->getVideoModeList()->getDesktopResolution();
+  if (desktop.width > 1024) {
+    if (fullScreen) {
+      parameters.windowWidth = desktop.width;
+      parameters.windowHeight = desktop.height;
+      parameters.fullscreen = true;
+    } else {
+      parameters.windowWidth = 1024;
+      parameters.windowHeight = desktop.height <= 768 ? 720 : 768;
+      parameters.fullscreen = false;
+    }
+    device->setParameters(parameters);
+    collectGarbage();
+    fitViewport();
+  } else {
+    parameters.windowWidth = desktop.width;
+    parameters.windowHeight = desktop.height;
+    parameters.fullscreen = true;
+    device->setParameters(parameters);
+    fitViewport();
+    if (common) {
+      common->setBool("FullScreen", false);
+      common->save();
+    }
+  }
+}
+
+void GGameController::updateCursor() {
+  ICursorControl* cursor = device ? device->getCursorControl() : nullptr;
+  if (!cursor) return;
+  content::CProfileManager* profiles = device->getProfileManager();
+  content::CProfile* common = profiles ? profiles->getCommonProfile() : nullptr;
+  if (common && common->getBool("WindowsCursor")) {
+    video::setCursorImage(cursor, nullptr, 0, 0);
+    return;
+  }
+  if (!contentManager) return;
+  if (IContentObject* object = contentManager->getContent(ContentTypes::Image, stringw(u"Mistvale/cursor.png"), true)) {
+    video::setCursorImage(cursor, static_cast<video::CImage*>(object), 2, 2);
+    object->drop();
+  }
+}
 
 SViewportFit computeViewportFit(u32 width, u32 height, f32 designWidth, f32 designHeight) {
   const f32 w = static_cast<f32>(width);
@@ -82,7 +248,8 @@ GGameController::GGameController()
       frameTimeMs(0),
       renderEnabled(true),
       releasePending(false),
-      device(nullptr) {
+      device(nullptr),
+      leftButtonDown(false) {
   addEventMask(15);
 }
 
@@ -272,7 +439,8 @@ bool GGameController::init() {
   collectGarbage();
   if (sceneManager) sceneManager->setScene(scene::castToSceneNode(static_cast<scene::CBaseNode*>(logo)));
   logo->drop();
-  fitViewport();
+  updateWindowSize();
+  updateCursor();
   return true;
 }
 

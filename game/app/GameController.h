@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/EventHandler.h"
+#include "engine/core/Events.h"
 #include "engine/core/String.h"
 #include "engine/core/Types.h"
 #include "engine/core/Array.h"
@@ -39,6 +40,7 @@ struct SViewportFit {
 SViewportFit computeViewportFit(quarl::u32 width, quarl::u32 height, quarl::f32 designWidth, quarl::f32 designHeight);
 
 class GGameController : public quarl::IEventHandler {
+  QUARL_DECLARE_EVENT_MAP()
 public:
   GGameController();
   ~GGameController() override;
@@ -60,6 +62,24 @@ public:
   void addAtlasCollection(quarl::content::CAtlasTextureCollection* collection);
   void addFont(quarl::content::CFontBase* font);
   void fitViewport();
+  void updateWindowSize();
+  void updateCursor();
+
+  virtual bool onDriverCreated(quarl::CEventVideoDriverCreated* event);
+  virtual bool onUpdate(quarl::CEventSystemFlowUpdate* event);
+  virtual bool onRender(quarl::CEventSystemFlowRender* event);
+  virtual bool onActivate(quarl::CEventSystemFlowWindowActivate* event);
+  virtual bool onCloseRequest(quarl::CEventSystemFlowCloseRequest* event);
+  virtual bool onMouseMove(quarl::CEventMouseInputMove* event);
+  virtual bool onMouseDown(quarl::CEventMouseInputLMouseDown* event);
+  virtual bool onMouseUp(quarl::CEventMouseInputLMouseUp* event);
+  virtual bool onKeyDown(quarl::CEventKeyInputDown* event);
+  // The form of collectGarbage the event map calls: nothing without a content manager.
+  bool onCollectGarbage(quarl::IEvent* event);
+  bool ignoreEvent(quarl::IEvent* event);
+  bool takeEvent(quarl::IEvent* event);
+
+  bool isReleasePending() const { return releasePending; }
 
 private:
   quarl::u32 levelIndex;
@@ -79,6 +99,9 @@ private:
   quarl::stringc typedKeys;
   bool releasePending;
   quarl::CQuarlDeviceWin32* device;
+  // Whether the left button is down, followed from the button events the controller sees
+  // first (in place of an asynchronous button-state query the window layer does not offer).
+  bool leftButtonDown;
 };
 
 // The one controller, set during init.

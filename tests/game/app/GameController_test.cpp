@@ -4,7 +4,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "engine/audio/SoundManager.h"
@@ -122,6 +124,106 @@ TEST(GameProgram, TestPackStartsWithTheLogoSceneShownAndTheStartUpStateInPlace) 
       if (!controller->run()) result = 19;
     controller->drop();
     return result;
+  });
+  EXPECT_EQ(code, 0);
+}
+
+// Every mouse event that gets past the controller, in order.
+class MouseRecorder : public IEventHandler {
+public:
+  MouseRecorder() { addEventMask(EventCategory::MouseInput); }
+  bool onEvent(IEvent* event) override {
+    auto* mouse = static_cast<IEventMouseInput*>(event);
+    seen += std::to_string(event->getType()) + "@" + std::to_string(mouse->getX()) + "," + std::to_string(mouse->getY()) + " ";
+    return false;
+  }
+  std::string seen;
+};
+
+template <typename E, typename... A>
+void send(CQuarlDeviceWin32* device, A... args) {
+  E* event = new E(args...);
+  device->dispatchEvent(SendMode::SelfThenChildren, event);
+  event->drop();
+}
+
+// Runs body on a started controller in a child process; the child's exit code is body's.
+int withStartedGame(const std::function<int(GGameController*)>& body) {
+  return test::runChild([&] {
+    if (chdir(QUARL_TEST_DATA_DIR) != 0) return 100;
+    installGameServices();
+    GGameController* controller = new GGameController();
+    if (!controller->init()) return 101;
+    const int result = body(controller);
+    controller->drop();
+    return result;
+  });
+}
+
+TEST(GameControllerRouting, ThePointerActsLikeATouch) {
+  if (!test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  ProgramRun run;
+  const int code = withStartedGame([](GGameController* controller) {
+    CQuarlDeviceWin32* device = controller->getDevice();
+    MouseRecorder* recorder = new MouseRecorder();
+    device->addEventHandler(recorder, 5);
+    int result = 0;
+    send<CEventMouseInputMove>(device, 3, 4);
+    if (!recorder->seen.empty()) result = 1;
+    // The pointer arrives at the press point before the press.
+    send<CEventMouseInputLMouseDown>(device, 5, 6);
+    if (recorder->seen != "26@5,6 27@5,6 ") result = 2;
+    recorder->seen.clear();
+    send<CEventMouseInputMove>(device, 7, 8);
+    send<CEventMouseInputLMouseUp>(device, 7, 8);
+    if (recorder->seen != "26@7,8 30@7,8 ") result = 3;
+    recorder->seen.clear();
+    send<CEventSystemFlowUpdate>(device, 16u);
+    if (recorder->seen != "26@-1000,-1000 " || controller->getFrameTimeMs() != 16) result = 4;
+    recorder->seen.clear();
+    send<CEventSystemFlowUpdate>(device, 15u);
+    send<CEventMouseInputMove>(device, 9, 9);
+    if (!recorder->seen.empty() || controller->isReleasePending()) result = 5;
+    device->removeEventHandler(recorder);
+    recorder->drop();
+    return result;
+  });
+  EXPECT_EQ(code, 0);
+}
+
+TEST(GameControllerRouting, DeactivationPausesAndReactivationResumesTheSoundGroups) {
+  if (!test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  ProgramRun run;
+  const int code = withStartedGame([](GGameController* controller) {
+    CQuarlDeviceWin32* device = controller->getDevice();
+    CSoundManager* sounds = device->getSoundManager();
+    send<CEventSystemFlowWindowActivate>(device, false);
+    for (s32 group : {0, 1, 2, 3})
+      if (!sounds->getGroup(group).paused) return 1;
+    send<CEventSystemFlowWindowActivate>(device, true);
+    for (s32 group : {0, 1, 2, 3})
+      if (sounds->getGroup(group).paused) return 2;
+    return 0;
+  });
+  EXPECT_EQ(code, 0);
+}
+
+TEST(GameControllerRouting, TheSideBarsCoverTheStripsBesideTheCanvas) {
+  if (!test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  ProgramRun run;
+  const int code = withStartedGame([](GGameController* controller) {
+    video::IVideoDriver* driver = controller->getDevice()->getVideoDriver();
+    const dimension2d<u32> screen = controller->getDevice()->getDeviceVideoDriver()->getScreenSize();
+    (void)driver;
+    const SViewportFit fit = computeViewportFit(screen.width, screen.height, 1366.0f, 768.0f);
+    const s32 left = fit.offsetX > 0 ? static_cast<s32>(fit.offsetX) : 0;
+    if (controller->getLeftBar() != recti(0, 0, left, static_cast<s32>(screen.height))) return 1;
+    const s32 right = std::min<s32>(static_cast<s32>(fit.offsetX) + fit.scaledWidth, static_cast<s32>(screen.width));
+    if (controller->getRightBar() != recti(right, 0, static_cast<s32>(screen.width), static_cast<s32>(screen.height)))
+      return 2;
+    const vector3df scale = controller->getSceneManager()->getScale();
+    if (scale.x != fit.scaleX || controller->getLevelSceneManager()->getScale().y != fit.scaleY) return 3;
+    return 0;
   });
   EXPECT_EQ(code, 0);
 }
