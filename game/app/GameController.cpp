@@ -1,6 +1,7 @@
 #include "game/app/GameController.h"
 
 #include <cmath>
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -26,6 +27,7 @@
 #include "engine/platform/XMLReader.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/ui/UIServices.h"
@@ -165,6 +167,63 @@ bool GGameController::onDriverCreated(CEventVideoDriverCreated* event) {
 }
 
 bool GGameController::onKeyDown(CEventKeyInputDown*) { return false; }
+
+bool isGameSavedFileName(const stringc& name) {
+  if (name.size() != 7 || name[0] != 's') return false;
+  for (u32 i = 1; i < 7; ++i)
+    if (name[i] < '0' || name[i] > '9') return false;
+  return true;
+}
+
+void GGameController::applySoundSettings() {
+  content::CProfileManager* profiles = device ? device->getProfileManager() : nullptr;
+  content::CProfile* profile = profiles ? profiles->getCurrentProfile() : nullptr;
+  CSoundManager* sounds = device ? device->getSoundManager() : nullptr;
+  if (!profile || !sounds) return;
+  const bool soundOn = profile->getBool("SoundOn");
+  const bool musicOn = profile->getBool("MusicOn");
+  const f32 soundVolume = soundOn ? profile->getFloat("SoundVolume") * 0.01f : 0.0f;
+  for (s32 group : {0, 2, 3}) sounds->setGroupVolume(soundVolume, group);
+  sounds->setGroupVolume(musicOn ? profile->getFloat("MusicVolume") * 0.01f : 0.0f, 1);
+  if (!musicOn) sounds->stopGroup(1);
+  if (!soundOn) {
+    sounds->stopGroup(0);
+    sounds->stopGroup(2);
+  }
+}
+
+void GGameController::quit() {
+  if (device) device->closeDevice();
+}
+
+void GGameController::deleteSavedFiles(content::CProfile* profile) {
+  if (!profile || !device) return;
+  const stringc name = profile->getString("SavedFileName");
+  if (name.empty()) return;
+  if (!isGameSavedFileName(name)) {
+    logLine(("Refused to remove saved files of an unexpected name: " + std::string(name.c_str())).c_str(), ELL_WARNING);
+    return;
+  }
+  const char* base = std::getenv("XDG_DATA_HOME");
+  std::string folder = base && *base ? std::string(base) : std::string(std::getenv("HOME") ? std::getenv("HOME") : "") + "/.local/share";
+  folder += "/Rainholm/Rainholm";
+  for (const std::string& file : {folder + "/_" + name.c_str(), folder + "/" + name.c_str()}) {
+    if (::unlink(file.c_str()) != 0 && errno != ENOENT) logLine(("Could not remove saved file " + file).c_str(), ELL_WARNING);
+  }
+}
+
+void GGameController::loadLevelScene() {
+  if (!contentManager) return;
+  const std::string path = "scenes/Scene" + std::to_string(levelIndex + 1) + ".qscn";
+  IContentObject* object = contentManager->getContent(ContentTypes::SceneNode, stringw(std::u16string(path.begin(), path.end()).c_str()), true);
+  collectGarbage();
+  if (!object) return;
+  if (sceneManager) sceneManager->setScene(scene::castToSceneNode(scene::contentToNode(object)));
+  object->drop();
+}
+
+bool GGameController::showTextInput(const stringw&, bool) { return false; }
+bool GGameController::hideTextInput() { return false; }
 
 void GGameController::updateWindowSize() {
   logLine("------------------------------->update window size", ELL_INFORMATION);
@@ -340,7 +399,8 @@ bool GGameController::init() {
   device->setMinimumUpdateStep(15);
   device->setFixedUpdateStep(1000);
 
-  if (content::CProfileManager* profiles = device->getProfileManager()) {
+  content::CProfileManager* profiles = device->getProfileManager();
+  if (profiles) {
     content::CProfile* user = profiles->getUserProfileDefaults();
     user->setBool("SoundOn", true);
     user->setBool("MusicOn", true);
@@ -381,6 +441,7 @@ bool GGameController::init() {
   // The project's own archive carries no password.
   files->addFileArchive(stringw(u"images.qca"));
 
+  if (IAudioDriver* audio = device->getAudioDriver()) audio->setStreamingThreshold(262144);
   if (CSoundManager* sounds = device->getSoundManager()) {
     static const struct {
       s32 group;
@@ -396,6 +457,7 @@ bool GGameController::init() {
       group.maxPlaying = g.maxPlaying;
     }
   }
+  if (profiles && profiles->getCurrentProfile()) applySoundSettings();
 
   if (io::IXMLReader* reader = files->createXMLReader(stringw(u"Rainholm/logo/Logos.xml"))) {
     logosConfig->load(reader);

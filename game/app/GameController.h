@@ -22,6 +22,7 @@ namespace content {
 class CContentManager;
 class CAtlasTextureCollection;
 class CFontBase;
+class CProfile;
 }  // namespace content
 }  // namespace quarl
 
@@ -65,6 +66,15 @@ public:
   void updateWindowSize();
   void updateCursor();
 
+  void applySoundSettings();
+  void quit();
+  // Removes the player's saved game files from the per-user data folder. Only names of the
+  // game's own form ("s" and six digits) are removed; anything else is refused and logged.
+  void deleteSavedFiles(quarl::content::CProfile* profile);
+  void loadLevelScene();
+  bool showTextInput(const quarl::stringw& hint, bool flag);
+  bool hideTextInput();
+
   virtual bool onDriverCreated(quarl::CEventVideoDriverCreated* event);
   virtual bool onUpdate(quarl::CEventSystemFlowUpdate* event);
   virtual bool onRender(quarl::CEventSystemFlowRender* event);
@@ -106,6 +116,9 @@ private:
 
 // The one controller, set during init.
 GGameController* getGameController();
+
+// Whether name has the form the game gives saved files: "s" and six decimal digits.
+bool isGameSavedFileName(const quarl::stringc& name);
 
 // Installs the engine's creators the game uses (drivers, managers, processors).
 void installGameServices();

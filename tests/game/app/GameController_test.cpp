@@ -228,5 +228,38 @@ TEST(GameControllerRouting, TheSideBarsCoverTheStripsBesideTheCanvas) {
   EXPECT_EQ(code, 0);
 }
 
+TEST(GameControllerSavedFiles, OnlyTheGamesOwnNameFormIsAccepted) {
+  struct Row {
+    const char* name;
+    bool accepted;
+  } rows[] = {{"s123456", true}, {"s12345", false}, {"s1234567", false}, {"x123456", false},
+              {"s12/456", false}, {"s..3456", false}, {"../s123456", false}, {"", false}};
+  for (const Row& row : rows) EXPECT_EQ(isGameSavedFileName(stringc(row.name)), row.accepted) << row.name;
+}
+
+TEST(GameControllerSound, SoundOffAndMusicOnSetTheGroupVolumes) {
+  if (!test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  ProgramRun run;
+  const int code = withStartedGame([](GGameController* controller) {
+    content::CProfileManager* profiles = controller->getDevice()->getProfileManager();
+    if (!profiles->addUserProfile(stringw(u"Ann")) || !profiles->setActiveUserProfileByName(stringw(u"Ann"))) return 1;
+    content::CProfile* profile = profiles->getCurrentProfile();
+    profile->setBool("SoundOn", false);
+    profile->setBool("MusicOn", true);
+    profile->setFloat("MusicVolume", 30.0f);
+    controller->applySoundSettings();
+    CSoundManager* sounds = controller->getDevice()->getSoundManager();
+    for (s32 group : {0, 2, 3})
+      if (sounds->getGroupVolume(group) != 0.0f) return 2;
+    if (std::fabs(sounds->getGroupVolume(1) - 0.3f) > 1e-6f) return 3;
+    profile->setBool("SoundOn", true);
+    profile->setFloat("SoundVolume", 50.0f);
+    controller->applySoundSettings();
+    if (sounds->getGroupVolume(2) != 0.5f) return 4;
+    return 0;
+  });
+  EXPECT_EQ(code, 0);
+}
+
 }  // namespace
 }  // namespace game
