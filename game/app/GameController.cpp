@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 
@@ -166,7 +167,40 @@ bool GGameController::onDriverCreated(CEventVideoDriverCreated* event) {
   return false;
 }
 
-bool GGameController::onKeyDown(CEventKeyInputDown*) { return false; }
+namespace {
+bool gDebugKeysUnlocked = false;
+}  // namespace
+
+bool areDebugKeysUnlocked() { return gDebugKeysUnlocked; }
+
+bool feedUnlockWord(stringc& typed, wchar character) {
+  wchar c = character;
+  if (c >= u'A' && c <= u'Z') c = static_cast<wchar>(c - u'A' + u'a');
+  typed.append(static_cast<char>(c & 0xFF));
+  if (typed.size() > 8) typed = typed.subString(typed.size() - 8, 8);
+  if (typed.size() == 8 && std::memcmp(typed.c_str(), "quillbox", 8) == 0) {
+    typed = stringc();
+    return true;
+  }
+  return false;
+}
+
+bool GGameController::onKeyDown(CEventKeyInputDown* event) {
+#ifdef RAINHOLM_DEBUG_KEYS
+  if (feedUnlockWord(typedKeys, event->getCharacter())) gDebugKeysUnlocked = true;
+  if (!gDebugKeysUnlocked || !device) return false;
+  if (event->isShiftDown() && event->isControlDown() && event->getKeyCode() == 68) {
+    // Cycles between OpenGL and the null driver.
+    SQuarlCreationParameters parameters = device->getCreationParameters();
+    parameters.driverType = parameters.driverType == 3 ? 0 : 3;
+    device->setParameters(parameters);
+    collectGarbage();
+  }
+#else
+  (void)event;
+#endif
+  return false;
+}
 
 bool isGameSavedFileName(const stringc& name) {
   if (name.size() != 7 || name[0] != 's') return false;

@@ -120,6 +120,12 @@ GGameController* getGameController();
 // Whether name has the form the game gives saved files: "s" and six decimal digits.
 bool isGameSavedFileName(const quarl::stringc& name);
 
+// Adds one typed character (lower-cased, low 8 bits) to the window of the last 8; true, with
+// the window emptied, when the window then starts with the unlock word.
+bool feedUnlockWord(quarl::stringc& typedKeys, quarl::wchar character);
+// Whether the debug keys are unlocked (only ever in builds with the debug keys).
+bool areDebugKeysUnlocked();
+
 // Installs the engine's creators the game uses (drivers, managers, processors).
 void installGameServices();
 

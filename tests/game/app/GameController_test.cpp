@@ -261,5 +261,21 @@ TEST(GameControllerSound, SoundOffAndMusicOnSetTheGroupVolumes) {
   EXPECT_EQ(code, 0);
 }
 
+TEST(GameControllerDebugKeys, TheUnlockWordInAnyCaseButNotBrokenByAnotherKey) {
+  auto typeAll = [](stringc& typed, const std::u16string& keys) {
+    bool unlocked = false;
+    for (char16_t c : keys) unlocked = feedUnlockWord(typed, c) || unlocked;
+    return unlocked;
+  };
+  stringc typed;
+  EXPECT_TRUE(typeAll(typed, u"xxQuillBox"));
+  EXPECT_TRUE(typed.empty());
+  EXPECT_TRUE(typeAll(typed, u"quillbox"));
+  // Shift alone carries the character 0, which sits in the window of 8.
+  stringc broken;
+  EXPECT_FALSE(typeAll(broken, std::u16string(u"quill") + char16_t(0) + u"box"));
+  EXPECT_EQ(broken.size(), 8u);
+}
+
 }  // namespace
 }  // namespace game
