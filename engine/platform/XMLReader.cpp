@@ -29,27 +29,19 @@ array<stringw>& specialCharacters() {
 
 bool isWhiteSpace(wchar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
-stringw makeString(const wchar* begin, const wchar* end) {
-  stringw s;
-  s.assign(begin, static_cast<u32>(end - begin));
-  return s;
-}
-
-void appendRange(stringw& out, const wchar* begin, u32 length) {
-  if (length == 0) return;
-  out += makeString(begin, begin + length);
-}
-
 // Replaces the table's entities in one pass; the output is never scanned again, so "&amp;lt;"
-// reads as "&lt;". Unknown entities stay as written.
-stringw replaceSpecialCharacters(const wchar* text, u32 length) {
+// reads as "&lt;". Unknown entities stay as written. An entity never gets longer than what
+// replaces it, so the text is copied into out's own buffer (reused between nodes) and
+// compacted there.
+void replaceSpecialCharacters(stringw& out, const wchar* text, u32 length) {
+  out.assign(text, length);
   u32 scan = 0;
   while (scan < length && text[scan] != u'&') ++scan;
-  if (scan == length) return makeString(text, text + length);
+  if (scan == length) return;
 
   const array<stringw>& table = specialCharacters();
-  stringw out;
   u32 copied = 0;
+  u32 written = 0;
   while (scan + 2 < length) {
     if (text[scan] != u'&') {
       ++scan;
@@ -65,16 +57,16 @@ stringw replaceSpecialCharacters(const wchar* text, u32 length) {
         hit = &entry;
     }
     if (hit) {
-      appendRange(out, text + copied, scan - copied);
-      out.append(hit->c_str()[0]);
+      for (u32 i = copied; i < scan; ++i) out[written++] = text[i];
+      out[written++] = hit->c_str()[0];
       scan += 1 + (hit->size() - 1);
       copied = scan;
     } else {
       ++scan;
     }
   }
-  appendRange(out, text + copied, length - copied);
-  return out;
+  for (u32 i = copied; i < length; ++i) out[written++] = text[i];
+  out.erase(written, length - written);
 }
 
 // Optional sign and decimal digits with no overflow check: the value wraps modulo 2^64.
@@ -125,10 +117,10 @@ public:
   const stringw& getNodeName() const override { return nodeName; }
   const stringw& getNodeData() const override { return nodeName; }
 
-  u32 getAttributeCount() const override { return attributes.size(); }
+  u32 getAttributeCount() const override { return attributeCount; }
 
   const stringw& getAttributeName(u32 index) const override {
-    return index < attributes.size() ? attributes[index].name : getEmptyStringW();
+    return index < attributeCount ? attributes[index].name : getEmptyStringW();
   }
 
   const stringw& getAttributeValue(const stringw& name) const override {
@@ -137,11 +129,11 @@ public:
   }
 
   const stringw& getAttributeValue(u32 index) const override {
-    return index < attributes.size() ? attributes[index].value : getEmptyStringW();
+    return index < attributeCount ? attributes[index].value : getEmptyStringW();
   }
 
   s32 getAttributeValueAsInt(u32 index, s32 defaultValue) const override {
-    if (index >= attributes.size()) return defaultValue;
+    if (index >= attributeCount) return defaultValue;
     return parseInt(attributes[index].value.c_str(), nullptr);
   }
 
@@ -151,7 +143,7 @@ public:
   }
 
   s64 getAttributeValueAsInt64(u32 index, s32 defaultValue) const override {
-    if (index >= attributes.size()) return defaultValue;
+    if (index >= attributeCount) return defaultValue;
     return parseInt64(attributes[index].value.c_str());
   }
 
@@ -161,7 +153,7 @@ public:
   }
 
   f32 getAttributeValueAsFloat(u32 index, f32 defaultValue) const override {
-    if (index >= attributes.size()) return defaultValue;
+    if (index >= attributeCount) return defaultValue;
     f32 value = 0.0f;
     parseFloat(attributes[index].value.c_str(), value);
     return value;
@@ -186,7 +178,7 @@ public:
 private:
   const SAttribute* findAttribute(const stringw& name) const {
     if (name.empty()) return nullptr;
-    for (u32 i = 0; i < attributes.size(); ++i)
+    for (u32 i = 0; i < attributeCount; ++i)
       if (attributes[i].name == name) return &attributes[i];
     return nullptr;
   }
@@ -338,7 +330,7 @@ private:
       while (p != end && isWhiteSpace(*p)) ++p;
       if (p == end) return false;
     }
-    nodeName = replaceSpecialCharacters(start, static_cast<u32>(end - start));
+    replaceSpecialCharacters(nodeName, start, static_cast<u32>(end - start));
     nodeType = EXN_TEXT;
     return true;
   }
@@ -350,13 +342,13 @@ private:
     const wchar* start = position;
     while (*position) {
       if (position[0] == u']' && position[1] == u']' && position[2] == u'>') {
-        nodeName = makeString(start, position);
+        nodeName.assign(start, static_cast<u32>(position - start));
         position += 3;
         return;
       }
       ++position;
     }
-    nodeName = stringw();
+    nodeName.assign(static_cast<const wchar*>(nullptr), 0);
   }
 
   // Entered on the '!'. Nested angle brackets are counted so that a comment may hold markup.
@@ -375,15 +367,15 @@ private:
     }
     if (!*p) {
       // Unterminated: the document ends here.
-      nodeName = stringw();
+      nodeName.assign(static_cast<const wchar*>(nullptr), 0);
       position = p;
       return;
     }
     // Two characters off each side: the dashes of "<!-- ... -->".
     if (p - afterBang > 4)
-      nodeName = makeString(afterBang + 2, p - 2);
+      nodeName.assign(afterBang + 2, static_cast<u32>(p - 2 - (afterBang + 2)));
     else
-      nodeName = stringw();
+      nodeName.assign(static_cast<const wchar*>(nullptr), 0);
     position = p + 1;
   }
 
@@ -398,11 +390,11 @@ private:
   void parseClosingElement() {
     nodeType = EXN_ELEMENT_END;
     emptyElement = false;
-    attributes.clear();
+    attributeCount = 0;
     ++position;
     const wchar* start = position;
     while (*position && *position != u'>') ++position;
-    nodeName = makeString(start, position);
+    nodeName.assign(start, static_cast<u32>(position - start));
     if (*position) ++position;
   }
 
@@ -411,7 +403,7 @@ private:
   void parseOpeningElement() {
     nodeType = EXN_ELEMENT;
     emptyElement = false;
-    attributes.clear();
+    attributeCount = 0;
 
     const wchar* nameBegin = position;
     while (*position && !isWhiteSpace(*position) && *position != u'>') ++position;
@@ -444,10 +436,11 @@ private:
         const wchar* valueEnd = position;
         ++position;
 
-        SAttribute attribute;
-        attribute.name = makeString(attributeNameBegin, attributeNameEnd);
-        attribute.value = replaceSpecialCharacters(valueBegin, static_cast<u32>(valueEnd - valueBegin));
-        attributes.push_back(attribute);
+        // Slots past the count keep their buffers for the next elements.
+        if (attributeCount == attributes.size()) attributes.push_back(SAttribute());
+        SAttribute& attribute = attributes[attributeCount++];
+        attribute.name.assign(attributeNameBegin, static_cast<u32>(attributeNameEnd - attributeNameBegin));
+        replaceSpecialCharacters(attribute.value, valueBegin, static_cast<u32>(valueEnd - valueBegin));
       }
     }
     if (!*position) return;
@@ -457,7 +450,7 @@ private:
       --nameEnd;
       emptyElement = true;
     }
-    nodeName = makeString(nameBegin, nameEnd);
+    nodeName.assign(nameBegin, static_cast<u32>(nameEnd - nameBegin));
     ++position;
   }
 
@@ -469,6 +462,7 @@ private:
   stringw nodeName;
   bool emptyElement = false;
   array<SAttribute> attributes;
+  u32 attributeCount = 0;
 };
 
 }  // namespace

@@ -279,6 +279,25 @@ TEST(XMLReader, TagForms) {
   for (const Case& c : cases) EXPECT_EQ(readAll(c.in), c.out) << c.in;
 }
 
+// Names and values are refilled in place from node to node: nothing of a longer earlier node
+// may show through a shorter later one, and fewer attributes hide the rest.
+TEST(XMLReader, LaterNodesShowNothingOfLongerEarlierOnes) {
+  EXPECT_EQ(readAll("<element one='first &amp; long' two='2' three='3'><e one='&lt;'/>text &amp; more<b y=''/>"
+                    "</element><!-- a long comment --><c z='x'>t</c>"),
+            (Nodes{"<element one=first & long two=2 three=3>", "<e one=</>", "text:text & more", "<b y=/>",
+                   "</element>", "comment: a long comment ", "<c z=x>", "text:t", "</c>"}));
+
+  IXMLReader* r = readerOver("<a x='1' y='2' z='3'/><b x='4'/>");
+  ASSERT_TRUE(r->read());
+  ASSERT_TRUE(r->read());
+  EXPECT_EQ(r->getAttributeCount(), 1u);
+  EXPECT_EQ(&r->getAttributeValue(stringw(u"y")), &getEmptyStringW());
+  EXPECT_EQ(&r->getAttributeName(1), &getEmptyStringW());
+  EXPECT_EQ(r->getAttributeValueAsInt(stringw(u"z"), 7), 7);
+  EXPECT_EQ(r->getAttributeValueAsInt(2u, 7), 7);
+  r->drop();
+}
+
 TEST(XMLReader, AttributesByNameAndIndexWithDefaults) {
   IXMLReader* r = readerOver("<a x='1' y=\"2\" n='12abc' t='text' big='-9000000000' wrap='18446744073709551617' "
                              "f='2.5' x='dup' X='upper'/>");

@@ -1,0 +1,335 @@
+// Textured, alpha-blended 32 x 32 sprites at 800 x 600 through the quad batch and the OpenGL
+// driver, beside a bare loop of our own that draws the same quads in one call per frame on the
+// same window. Both sides clear and swap through the driver, so they differ only in how the
+// quads reach GL. Mip maps are off, as the game sets its texture flags. Needs a display (run it
+// under xvfb-run); without one it reports an error and measures nothing.
+//
+// GL calls are counted by wrapping the entry points the driver uses: "draws/frame" are
+// glDrawElements/glDrawArrays calls, "states/frame" every other state-setting call counted here.
+// alternatingFrames times one frame of each side in turn and gives their ratio; that is the
+// figure to trust on a loaded machine.
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+
+#include <GL/gl.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "engine/platform/CreationParameters.h"
+#include "engine/platform/os/Window.h"
+#include "engine/video/Image.h"
+#include "engine/video/QuadBatch.h"
+#include "engine/video/Texture.h"
+#include "engine/video/VideoDriver.h"
+#include "engine/video/opengl/GLDriver.h"
+
+namespace {
+
+unsigned long long drawCalls = 0;
+unsigned long long stateCalls = 0;
+
+template <typename F>
+F realEntry(const char* name) {
+  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+// Wrappers that count, then forward to the library's entry point.
+#define COUNTED(counter, name, params, args)                                   \
+  extern "C" void GLAPIENTRY name params {                                     \
+    static const auto real = realEntry<void(GLAPIENTRY*) params>(#name);       \
+    ++counter;                                                                 \
+    real args;                                                                 \
+  }
+
+COUNTED(drawCalls, glDrawElements, (GLenum m, GLsizei c, GLenum t, const GLvoid* i), (m, c, t, i))
+COUNTED(drawCalls, glDrawArrays, (GLenum m, GLint f, GLsizei c), (m, f, c))
+COUNTED(stateCalls, glEnable, (GLenum c), (c))
+COUNTED(stateCalls, glDisable, (GLenum c), (c))
+COUNTED(stateCalls, glBindTexture, (GLenum t, GLuint n), (t, n))
+COUNTED(stateCalls, glBlendFunc, (GLenum s, GLenum d), (s, d))
+COUNTED(stateCalls, glDepthMask, (GLboolean f), (f))
+COUNTED(stateCalls, glDepthFunc, (GLenum f), (f))
+COUNTED(stateCalls, glTexEnvi, (GLenum t, GLenum p, GLint v), (t, p, v))
+COUNTED(stateCalls, glTexEnvf, (GLenum t, GLenum p, GLfloat v), (t, p, v))
+COUNTED(stateCalls, glTexParameteri, (GLenum t, GLenum p, GLint v), (t, p, v))
+COUNTED(stateCalls, glEnableClientState, (GLenum a), (a))
+COUNTED(stateCalls, glDisableClientState, (GLenum a), (a))
+COUNTED(stateCalls, glVertexPointer, (GLint s, GLenum t, GLsizei d, const GLvoid* p), (s, t, d, p))
+COUNTED(stateCalls, glColorPointer, (GLint s, GLenum t, GLsizei d, const GLvoid* p), (s, t, d, p))
+COUNTED(stateCalls, glTexCoordPointer, (GLint s, GLenum t, GLsizei d, const GLvoid* p), (s, t, d, p))
+COUNTED(stateCalls, glNormalPointer, (GLenum t, GLsizei d, const GLvoid* p), (t, d, p))
+COUNTED(stateCalls, glMatrixMode, (GLenum m), (m))
+COUNTED(stateCalls, glLoadMatrixf, (const GLfloat* m), (m))
+COUNTED(stateCalls, glLoadIdentity, (void), ())
+COUNTED(stateCalls, glShadeModel, (GLenum m), (m))
+COUNTED(stateCalls, glAlphaFunc, (GLenum f, GLclampf r), (f, r))
+
+namespace {
+
+using namespace quarl;
+
+constexpr u32 kWidth = 800;
+constexpr u32 kHeight = 600;
+constexpr u32 kSprites = 5000;
+constexpr f32 kSize = 32.0f;
+
+// The same vertex the bare loop hands to GL: position, colour, texture coordinates.
+struct BareVertex {
+  f32 x, y, z;
+  u8 r, g, b, a;
+  f32 u, v;
+};
+
+struct Stage {
+  std::unique_ptr<os::Window> window;
+  video::IVideoDriver* driver = nullptr;
+  video::ITexture* texture = nullptr;
+  GLuint textureName = 0;
+  std::vector<vector2df> corners;  // four per sprite, clockwise from the top left
+  std::vector<BareVertex> vertices;
+  std::vector<u16> indices;
+};
+
+// A disc of soft alpha, so blending does real work on every sprite.
+video::CImage* spriteImage() {
+  auto* image = new video::CImage(ContentKey(), video::ECF_A8R8G8B8, dimension2d<u32>(32, 32));
+  for (u32 y = 0; y < 32; ++y)
+    for (u32 x = 0; x < 32; ++x) {
+      const f32 dx = static_cast<f32>(x) - 15.5f;
+      const f32 dy = static_cast<f32>(y) - 15.5f;
+      const f32 d = (dx * dx + dy * dy) / (16.0f * 16.0f);
+      const u32 alpha = d >= 1.0f ? 0u : static_cast<u32>(255.0f * (1.0f - d));
+      image->setPixel(x, y, SColor((alpha << 24) | ((x * 8) << 16) | ((y * 8) << 8) | 0x80u));
+    }
+  return image;
+}
+
+Stage* stage() {
+  static Stage* made = [] {
+    auto* s = new Stage;
+    SQuarlCreationParameters parameters;
+    parameters.driverType = video::EDT_OPENGL;
+    parameters.windowWidth = kWidth;
+    parameters.windowHeight = kHeight;
+    parameters.bits = 32;
+    parameters.zBufferBits = 24;
+    os::WindowParams window;
+    window.caption = u"sprites";
+    window.width = kWidth;
+    window.height = kHeight;
+    window.openGL = true;
+    window.gl = video::makeOpenGLRequest(parameters);
+    s->window = os::Window::create(window);
+    if (!s->window) return s;
+    s->window->show();
+    parameters.windowHandle = s->window.get();
+    s->driver = video::createOpenGLDriver(parameters, nullptr);
+    if (!s->driver) return s;
+
+    s->driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, false);
+    video::CImage* image = spriteImage();
+    s->texture = s->driver->addTexture(image);
+    image->drop();
+
+    // The bare loop's own copy of the same texels, linear and without mip maps like the engine's.
+    glGenTextures(1, &s->textureName);
+    glBindTexture(GL_TEXTURE_2D, s->textureName);
+    std::vector<u32> texels(32 * 32);
+    video::CImage* again = spriteImage();
+    for (u32 y = 0; y < 32; ++y)
+      for (u32 x = 0; x < 32; ++x) {
+        const u32 argb = again->getPixel(x, y).value;
+        texels[y * 32 + x] = ((argb >> 16) & 0xFF) | (argb & 0xFF00FF00u) | ((argb & 0xFF) << 16);
+      }
+    again->drop();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 32, 32, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    // Sprites spread over the screen by a fixed sequence, the same for both sides.
+    u32 seed = 12345;
+    auto next = [&seed](u32 range) {
+      seed = seed * 1664525u + 1013904223u;
+      return static_cast<f32>((seed >> 8) % range);
+    };
+    for (u32 i = 0; i < kSprites; ++i) {
+      const f32 x = next(kWidth - 32);
+      const f32 y = next(kHeight - 32);
+      const vector2df c[4] = {{x, y}, {x + kSize, y}, {x + kSize, y + kSize}, {x, y + kSize}};
+      const f32 uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+      for (u32 k = 0; k < 4; ++k) {
+        s->corners.push_back(c[k]);
+        s->vertices.push_back(BareVertex{c[k].x, c[k].y, 0.0f, 255, 255, 255, 255, uv[k][0], uv[k][1]});
+      }
+      const u16 base = static_cast<u16>(4 * i);
+      for (u16 k : {0, 1, 2, 0, 2, 3}) s->indices.push_back(static_cast<u16>(base + k));
+    }
+    return s;
+  }();
+  return made;
+}
+
+// A material layer's texture object around the driver texture.
+class LayerTexture : public video::IImageTexture {
+public:
+  explicit LayerTexture(video::ITexture* texture) : texture(texture) {}
+  IContentObject* cloneContent() override { return nullptr; }
+  video::ITexture* getTexture() const override { return texture; }
+
+private:
+  video::ITexture* texture;
+};
+
+void report(benchmark::State& state, u64 draws, u64 states) {
+  const auto frames = static_cast<f64>(state.iterations());
+  state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+  state.counters["sprites/s"] = benchmark::Counter(frames * kSprites, benchmark::Counter::kIsRate);
+  state.counters["draws/frame"] = static_cast<f64>(draws) / frames;
+  state.counters["states/frame"] = static_cast<f64>(states) / frames;
+}
+
+// The sprite material as the 2D nodes give it.
+struct SpriteMaterial {
+  explicit SpriteMaterial(video::ITexture* texture) : layerTexture(texture) {
+    material.materialType = video::EMT_SPRITE_COLOR_MODULATE;
+    material.lighting = false;
+    material.backFaceCulling = false;
+    material.textureLayerCount = 1;
+    material.textureLayers[0].texture = &layerTexture;
+  }
+  LayerTexture layerTexture;
+  video::SMaterial material;
+};
+
+// Counts the calls made between the scene's clear and its swap.
+struct Calls {
+  unsigned long long draws = 0;
+  unsigned long long states = 0;
+};
+
+void engineFrame(Stage* s, const video::SMaterial& material, Calls& calls) {
+  static const vector2df coords[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  video::IQuadBatch* batch = s->driver->getQuadBatch();
+  s->driver->beginScene(true, true, SColor(0xFF203040u), nullptr, nullptr);
+  const auto draws0 = drawCalls;
+  const auto states0 = stateCalls;
+  batch->begin();
+  for (u32 i = 0; i < kSprites; ++i) batch->addQuad(&material, &s->corners[4 * i], coords, 0.0f, SColor(0xFFFFFFFFu));
+  batch->end();
+  calls.draws += drawCalls - draws0;
+  calls.states += stateCalls - states0;
+  s->driver->endScene();
+  glFinish();
+}
+
+void bareFrame(Stage* s, Calls& calls) {
+  s->driver->beginScene(true, true, SColor(0xFF203040u), nullptr, nullptr);
+  const auto draws0 = drawCalls;
+  const auto states0 = stateCalls;
+  // Everything is put back afterwards, so the driver's cached state stays true.
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(0, kWidth, kHeight, 0, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glMatrixMode(GL_TEXTURE);
+  glPushMatrix();
+  glLoadIdentity();
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, s->textureName);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  const BareVertex* v = s->vertices.data();
+  glVertexPointer(3, GL_FLOAT, sizeof(BareVertex), &v->x);
+  glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(BareVertex), &v->r);
+  glTexCoordPointer(2, GL_FLOAT, sizeof(BareVertex), &v->u);
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(s->indices.size()), GL_UNSIGNED_SHORT, s->indices.data());
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  glPopClientAttrib();
+  glPopAttrib();
+  calls.draws += drawCalls - draws0;
+  calls.states += stateCalls - states0;
+  s->driver->endScene();
+  glFinish();
+}
+
+bool ready(benchmark::State& state, Stage* s) {
+  if (s->driver && s->texture) return true;
+  state.SkipWithError("no OpenGL window (no display?)");
+  return false;
+}
+
+void engineSprites(benchmark::State& state) {
+  Stage* s = stage();
+  if (!ready(state, s)) return;
+  SpriteMaterial sprite(s->texture);
+  Calls calls;
+  for (auto _ : state) engineFrame(s, sprite.material, calls);
+  report(state, calls.draws, calls.states);
+}
+
+void bareSprites(benchmark::State& state) {
+  Stage* s = stage();
+  if (!ready(state, s)) return;
+  Calls calls;
+  for (auto _ : state) bareFrame(s, calls);
+  report(state, calls.draws, calls.states);
+}
+
+// One engine frame and one bare frame per iteration, each timed on its own, so both sides see
+// the same load on a shared machine. "ratio" is the engine's frame rate over the bare loop's.
+void alternatingFrames(benchmark::State& state) {
+  Stage* s = stage();
+  if (!ready(state, s)) return;
+  SpriteMaterial sprite(s->texture);
+  Calls engineCalls;
+  Calls bareCalls;
+  f64 engineSeconds = 0;
+  f64 bareSeconds = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    engineFrame(s, sprite.material, engineCalls);
+    const auto t1 = std::chrono::steady_clock::now();
+    bareFrame(s, bareCalls);
+    const auto t2 = std::chrono::steady_clock::now();
+    engineSeconds += std::chrono::duration<f64>(t1 - t0).count();
+    bareSeconds += std::chrono::duration<f64>(t2 - t1).count();
+  }
+  const auto frames = static_cast<f64>(state.iterations());
+  state.counters["engine fps"] = frames / engineSeconds;
+  state.counters["bare fps"] = frames / bareSeconds;
+  state.counters["engine sprites/s"] = frames * kSprites / engineSeconds;
+  state.counters["bare sprites/s"] = frames * kSprites / bareSeconds;
+  state.counters["ratio"] = bareSeconds / engineSeconds;
+  state.counters["engine draws/frame"] = static_cast<f64>(engineCalls.draws) / frames;
+  state.counters["engine states/frame"] = static_cast<f64>(engineCalls.states) / frames;
+  state.counters["bare draws/frame"] = static_cast<f64>(bareCalls.draws) / frames;
+  state.counters["bare states/frame"] = static_cast<f64>(bareCalls.states) / frames;
+}
+
+BENCHMARK(engineSprites)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(bareSprites)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(alternatingFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4.0);
+
+}  // namespace
