@@ -1,0 +1,135 @@
+// The game as one object: builds the running system at start-up, stays the first event handler,
+// fits the design canvas into the window, and loads levels.
+#pragma once
+
+#include "engine/core/EventHandler.h"
+#include "engine/core/Events.h"
+#include "engine/core/String.h"
+#include "engine/core/Types.h"
+#include "engine/core/Array.h"
+#include "engine/core/Rect.h"
+#include "engine/core/Math.h"
+
+namespace quarl {
+class CQuarlDeviceWin32;
+namespace core {
+class CTaskScheduler;
+}
+namespace scene {
+class CSceneManager;
+}
+namespace content {
+class CContentManager;
+class CAtlasTextureCollection;
+class CFontBase;
+class CProfile;
+}  // namespace content
+}  // namespace quarl
+
+namespace game {
+
+class GLogosConfig;
+
+// Result of fitting the design canvas into a window (32-bit float arithmetic).
+struct SViewportFit {
+  quarl::f32 scaleX;
+  quarl::f32 scaleY;
+  quarl::s32 scaledWidth;
+  quarl::f32 offsetX;
+  bool squeezed;
+};
+SViewportFit computeViewportFit(quarl::u32 width, quarl::u32 height, quarl::f32 designWidth, quarl::f32 designHeight);
+
+class GGameController : public quarl::IEventHandler {
+  QUARL_DECLARE_EVENT_MAP()
+public:
+  GGameController();
+  ~GGameController() override;
+
+  bool init();
+  bool run();
+
+  quarl::scene::CSceneManager* getSceneManager() const { return sceneManager; }
+  quarl::scene::CSceneManager* getLevelSceneManager() const { return levelSceneManager; }
+  quarl::content::CContentManager* getContentManager() const { return contentManager; }
+  quarl::u32 getLevelIndex() const { return levelIndex; }
+  GLogosConfig* getLogosConfig() const { return logosConfig; }
+  quarl::s32 getFrameTimeMs() const { return frameTimeMs; }
+  quarl::CQuarlDeviceWin32* getDevice() const { return device; }
+  const quarl::recti& getLeftBar() const { return leftBar; }
+  const quarl::recti& getRightBar() const { return rightBar; }
+
+  void collectGarbage();
+  void addAtlasCollection(quarl::content::CAtlasTextureCollection* collection);
+  void addFont(quarl::content::CFontBase* font);
+  void fitViewport();
+  void updateWindowSize();
+  void updateCursor();
+
+  void applySoundSettings();
+  void quit();
+  // Removes the player's saved game files from the per-user data folder. Only names of the
+  // game's own form ("s" and six digits) are removed; anything else is refused and logged.
+  void deleteSavedFiles(quarl::content::CProfile* profile);
+  void loadLevelScene();
+  bool showTextInput(const quarl::stringw& hint, bool flag);
+  bool hideTextInput();
+
+  virtual bool onDriverCreated(quarl::CEventVideoDriverCreated* event);
+  virtual bool onUpdate(quarl::CEventSystemFlowUpdate* event);
+  virtual bool onRender(quarl::CEventSystemFlowRender* event);
+  virtual bool onActivate(quarl::CEventSystemFlowWindowActivate* event);
+  virtual bool onCloseRequest(quarl::CEventSystemFlowCloseRequest* event);
+  virtual bool onMouseMove(quarl::CEventMouseInputMove* event);
+  virtual bool onMouseDown(quarl::CEventMouseInputLMouseDown* event);
+  virtual bool onMouseUp(quarl::CEventMouseInputLMouseUp* event);
+  virtual bool onKeyDown(quarl::CEventKeyInputDown* event);
+  // The form of collectGarbage the event map calls: nothing without a content manager.
+  bool onCollectGarbage(quarl::IEvent* event);
+  bool ignoreEvent(quarl::IEvent* event);
+  bool takeEvent(quarl::IEvent* event);
+
+  bool isReleasePending() const { return releasePending; }
+
+private:
+  quarl::u32 levelIndex;
+  quarl::vector2df designSize;
+  quarl::recti leftBar;
+  quarl::recti rightBar;
+  quarl::core::CTaskScheduler* taskScheduler;
+  quarl::core::CTaskScheduler* levelTaskScheduler;
+  quarl::scene::CSceneManager* sceneManager;
+  quarl::scene::CSceneManager* levelSceneManager;
+  quarl::content::CContentManager* contentManager;
+  GLogosConfig* logosConfig;
+  quarl::array<quarl::content::CAtlasTextureCollection*> atlasCollections;
+  quarl::array<quarl::content::CFontBase*> fonts;
+  quarl::s32 frameTimeMs;
+  bool renderEnabled;
+  quarl::stringc typedKeys;
+  bool releasePending;
+  quarl::CQuarlDeviceWin32* device;
+  // Whether the left button is down, followed from the button events the controller sees
+  // first (in place of an asynchronous button-state query the window layer does not offer).
+  bool leftButtonDown;
+};
+
+// The one controller, set during init.
+GGameController* getGameController();
+
+// Whether name has the form the game gives saved files: "s" and six decimal digits.
+bool isGameSavedFileName(const quarl::stringc& name);
+
+// Adds one typed character (lower-cased, low 8 bits) to the window of the last 8; true, with
+// the window emptied, when the window then starts with the unlock word.
+bool feedUnlockWord(quarl::stringc& typedKeys, quarl::wchar character);
+// Whether the debug keys are unlocked (only ever in builds with the debug keys).
+bool areDebugKeysUnlocked();
+
+// Installs the engine's creators the game uses (drivers, managers, processors).
+void installGameServices();
+
+// The program: exit code 0 or 1.
+int runGame(int argc, char** argv);
+
+}  // namespace game
