@@ -18,7 +18,7 @@
 #include "engine/platform/DiskFile.h"
 #include "engine/platform/XMLReader.h"
 #include "tests/audio/AudioTestSupport.h"
-#include "tests/support/FakeContentManager.h"
+#include "tests/content/ContentTestSupport.h"
 
 namespace quarl::test {
 namespace {
@@ -151,11 +151,11 @@ TEST_F(OpenALOutput, CueOfAKnownTonePlaysAtItsEffectiveVolume) {
 
   // Sounds go before the driver that made them: everything holding one lives in this block.
   {
-  FakeContentManager content;
+  CRecordingContentManager content;
   ISound* prototype = soundFromFile(tone, ContentKey(&content, wide("sounds/tone.wav")));
   ASSERT_NE(prototype, nullptr);
   EXPECT_NE(dynamic_cast<COpenALStaticSoundSource*>(prototype), nullptr);
-  content.addContent(wide("sounds/tone.wav"), prototype);
+  ASSERT_TRUE(content.addToCache(prototype));
   prototype->drop();
 
   const std::string pack =
