@@ -1,11 +1,13 @@
 // The UI library's place in the engine services.
 #include "engine/ui/UIServices.h"
 
-#include "engine/content/AtlasFontProcessors.h"
+#include "engine/content/ContentManager.h"
 #include "engine/content/Dictionary.h"
 #include "engine/core/EngineServices.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/ui/ButtonNode.h"
+#include "engine/ui/ParticleSystemNode.h"
+#include "engine/ui/SoundNode.h"
 #include "engine/ui/SpriteNode.h"
 #include "engine/ui/TextNode.h"
 
@@ -25,13 +27,15 @@ void registerUINodeTypes(CNodeFactory& factory) {
   factory.registerNodeType(CTextNode::staticTypeName(), &CNodeFactory::createNodeOf<CTextNode>);
   factory.registerNodeType(CSpriteNode::staticTypeName(), &CNodeFactory::createNodeOf<CSpriteNode>);
   factory.registerNodeType(CButtonNode::staticTypeName(), &CNodeFactory::createNodeOf<CButtonNode>);
+  registerParticleSystemNode(factory);
+  registerSoundNode(factory);
 }
 
 void installUIServices() {
   installSceneServices();
   EngineServices::installCreator<CNodeFactory>(&createNodeFactoryWithUI);
   content::installDictionaryService();
-  content::installAtlasAndFontProcessors();
+  content::installContentServices();
   // A registry built before this call gets the types as well.
   if (EngineServices* services = EngineServices::get())
     if (CNodeFactory* factory = services->getNodeFactory()) registerUINodeTypes(*factory);

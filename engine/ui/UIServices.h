@@ -1,5 +1,6 @@
 // Makes the UI node types known to scene files: the node-type registry of the engine services
-// (and every registry built later) creates "TextNode", "SpriteNode" and "ButtonNode".
+// (and every registry built later) creates "TextNode", "SpriteNode", "ButtonNode",
+// "ParticleSystemNode" and "SoundNode".
 #pragma once
 
 namespace quarl::scene {
@@ -10,8 +11,8 @@ class CNodeFactory;
 void registerUINodeTypes(CNodeFactory& factory);
 
 // Installs the scene services with the UI node types added, the dictionary the text node
-// expands its texts with, and the processors of the fonts and atlas frames the nodes show.
-// Idempotent.
+// expands its texts with, and the content services (every content processor of the libraries
+// up to this one, the emitter factory the particle node asks for). Idempotent.
 void installUIServices();
 
 }  // namespace quarl::scene
