@@ -146,7 +146,9 @@ T* createContent(IContentManager* manager, const stringw& path, bool relativeToS
 bool saveImage(CContentManager* manager, video::CImage* image, const stringw& path, u32 quality = 100);
 
 // Makes the device create this library's content manager and processors manager, and installs
-// the processors of image, texture and scene files. Idempotent.
+// the processors of every kind this library owns (images, textures, atlas frames and
+// collections, scene files, fonts, particle collections and emitters) with the emitter factory.
+// Idempotent.
 void installContentServices();
 
 }  // namespace quarl::content

@@ -1,9 +1,11 @@
 // What this library installs: the device's creators of the content manager and the processors
-// manager, and the processors of the kinds it owns. Other content kinds install theirs beside
-// these (one installProcessor line each); kinds of libraries above this one install from there.
+// manager, and the processors of every kind it owns. Kinds of libraries above this one (sounds
+// and sound packs) install theirs from there.
+#include "engine/content/AtlasFontProcessors.h"
 #include "engine/content/ContentManager.h"
 #include "engine/content/ContentProcessors.h"
 #include "engine/content/ContentProcessorsManager.h"
+#include "engine/content/ParticleProcessors.h"
 #include "engine/platform/DeviceFactories.h"
 
 namespace quarl::content {
@@ -37,6 +39,8 @@ void installContentServices() {
   CContentProcessorsManager::installProcessor(ContentTypes::ImageTexture, &createImageTextureProcessor);
   CContentProcessorsManager::installProcessor(ContentTypes::Image, &createImageProcessor);
   CContentProcessorsManager::installProcessor(ContentTypes::SceneNode, &createSceneNodeProcessor);
+  installAtlasAndFontProcessors();
+  installParticleServices();
   DeviceFactories::installProcessorsManager(&createProcessorsManager);
   DeviceFactories::installContentManager(&createContentManager);
 }

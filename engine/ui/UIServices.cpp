@@ -1,7 +1,7 @@
 // The UI library's place in the engine services.
 #include "engine/ui/UIServices.h"
 
-#include "engine/content/AtlasFontProcessors.h"
+#include "engine/content/ContentManager.h"
 #include "engine/content/Dictionary.h"
 #include "engine/core/EngineServices.h"
 #include "engine/scene/NodeFactory.h"
@@ -11,6 +11,8 @@
 #include "engine/ui/ListNode.h"
 #include "engine/ui/ProgressBarNode.h"
 #include "engine/ui/SliderNode.h"
+#include "engine/ui/ParticleSystemNode.h"
+#include "engine/ui/SoundNode.h"
 #include "engine/ui/SpriteNode.h"
 #include "engine/ui/TextNode.h"
 
@@ -35,13 +37,15 @@ void registerUINodeTypes(CNodeFactory& factory) {
   factory.registerNodeType(CSliderNode::staticTypeName(), &CNodeFactory::createNodeOf<CSliderNode>);
   factory.registerNodeType(CProgressBarNode::staticTypeName(), &CNodeFactory::createNodeOf<CProgressBarNode>);
   factory.registerNodeType(CListNode::staticTypeName(), &CNodeFactory::createNodeOf<CListNode>);
+  registerParticleSystemNode(factory);
+  registerSoundNode(factory);
 }
 
 void installUIServices() {
   installSceneServices();
   EngineServices::installCreator<CNodeFactory>(&createNodeFactoryWithUI);
   content::installDictionaryService();
-  content::installAtlasAndFontProcessors();
+  content::installContentServices();
   // A registry built before this call gets the types as well.
   if (EngineServices* services = EngineServices::get())
     if (CNodeFactory* factory = services->getNodeFactory()) registerUINodeTypes(*factory);

@@ -10,8 +10,8 @@ class CNodeFactory;
 void registerUINodeTypes(CNodeFactory& factory);
 
 // Installs the scene services with the UI node types added, the dictionary the text node
-// expands its texts with, and the processors of the fonts and atlas frames the nodes show.
-// Idempotent.
+// expands its texts with, and the content services (every content processor of the libraries
+// up to this one, the emitter factory the particle node asks for). Idempotent.
 void installUIServices();
 
 }  // namespace quarl::scene

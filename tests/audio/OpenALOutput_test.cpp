@@ -18,7 +18,8 @@
 #include "engine/platform/DiskFile.h"
 #include "engine/platform/XMLReader.h"
 #include "tests/audio/AudioTestSupport.h"
-#include "tests/support/FakeContentManager.h"
+#include "tests/audio/AudioContentSupport.h"
+#include "tests/content/ContentTestSupport.h"
 
 namespace quarl::test {
 namespace {
@@ -151,11 +152,11 @@ TEST_F(OpenALOutput, CueOfAKnownTonePlaysAtItsEffectiveVolume) {
 
   // Sounds go before the driver that made them: everything holding one lives in this block.
   {
-  FakeContentManager content;
+  CRecordingContentManager content;
   ISound* prototype = soundFromFile(tone, ContentKey(&content, wide("sounds/tone.wav")));
   ASSERT_NE(prototype, nullptr);
   EXPECT_NE(dynamic_cast<COpenALStaticSoundSource*>(prototype), nullptr);
-  content.addContent(wide("sounds/tone.wav"), prototype);
+  ASSERT_TRUE(content.addToCache(prototype));
   prototype->drop();
 
   const std::string pack =
@@ -190,6 +191,62 @@ TEST_F(OpenALOutput, CueOfAKnownTonePlaysAtItsEffectiveVolume) {
   EXPECT_NEAR(m.peak, 0.5 * 0.2 * 32767, 0.03 * 0.5 * 0.2 * 32767);
   EXPECT_NEAR(m.frequency, 1000.0, 10.0);
   EXPECT_NEAR(m.seconds, 0.5, 0.05);
+}
+
+// The engine test pack's sound pack through the real content manager and the installed
+// processors: its click (60 ms, a falling square at half of full scale, the last 30 ms faded)
+// plays through a registered cue at the cue's volume 0.8.
+TEST_F(OpenALOutput, TestPackCuePlaysThroughTheContentManager) {
+  ASSERT_NE(openDriver(true), nullptr);
+  {
+    TestPackContent content(driver);
+    auto* pack = static_cast<CSoundPack*>(
+        content.manager->getContent(ContentTypes::SoundPack, stringw(u"sounds/SoundPack.xml"), false));
+    ASSERT_NE(pack, nullptr);
+    ASSERT_EQ(pack->getCueCount(), 3u);
+    EXPECT_EQ(pack->getCue(0)->getVariantCount(), 1u);
+    EXPECT_EQ(pack->getCue(1)->getVariantCount(), 2u);
+    ASSERT_EQ(pack->getCue(2)->getVariantCount(), 1u);
+    // Sounds were loaded relative to the pack, static and streamed by their decoded size.
+    EXPECT_EQ(pack->getCue(0)->getVariant(0)->getContentKey().getName(), stringw(u"sounds/click.wav"));
+    EXPECT_NE(dynamic_cast<COpenALStaticSoundSource*>(pack->getCue(0)->getVariant(0)), nullptr);
+    EXPECT_NE(dynamic_cast<COpenALStreamedSoundSource*>(pack->getCue(2)->getVariant(0)), nullptr);
+    {
+      CSoundManager manager(driver);
+      pack->registerCues(&manager);
+      CSoundCue* instance = manager.play(NameId("ButtonClick"), false, -1);
+      ASSERT_NE(instance, nullptr);
+      EXPECT_FLOAT_EQ(instance->getEffectiveVolume(), 0.8f);
+      runUpdates(manager, 3000, [](CSoundManager& m) { return m.getPlayingCount() == 0; });
+      EXPECT_EQ(manager.getPlayingCount(), 0u);
+      pack->unregisterCues(&manager);
+    }
+    pack->drop();
+    // The cached sounds go before the driver that made them.
+    content.manager->clearCache();
+  }
+
+  // The click's own peak (its square rings above half of full scale).
+  s32 sourcePeak = 0;
+  if (io::IReadFile* file = io::createReadFile(wide(std::string(QUARL_TEST_DATA_DIR) + "/sounds/click.wav"))) {
+    CSoundReaderWav reader(file);
+    file->drop();
+    std::vector<s16> source(reader.getFrames());
+    reader.rewind();
+    source.resize(reader.read(source.data(), reader.getFrames()));
+    for (s16 sample : source) sourcePeak = std::max<s32>(sourcePeak, std::abs(sample));
+  }
+  ASSERT_GT(sourcePeak, 0);
+
+  const ToneMeasure m = measureLeft(closeAndReadOutput(), 1000);
+  // A centred mono source reaches each stereo channel at about 0.71 and the resampling to
+  // 44,100 Hz smooths the square's ringing: measured 0.6 of the source peak x 0.8. Without
+  // the cue's volume it would be 0.75.
+  EXPECT_GT(m.peak, 0.5 * 0.8 * sourcePeak);
+  EXPECT_LT(m.peak, 0.7 * 0.8 * sourcePeak);
+  // 60 ms, of which the faded last 30 ms fall below the threshold early.
+  EXPECT_GT(m.seconds, 0.03);
+  EXPECT_LT(m.seconds, 0.065);
 }
 
 TEST_F(OpenALOutput, LongToneStreamsFromTheUpdateThreadWithoutGaps) {

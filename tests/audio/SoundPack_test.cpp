@@ -9,18 +9,18 @@
 #include "engine/platform/XMLReader.h"
 #include "tests/audio/AudioDeviceSupport.h"
 #include "tests/audio/AudioTestSupport.h"
-#include "tests/support/FakeContentManager.h"
+#include "tests/content/ContentTestSupport.h"
 
 namespace quarl::test {
 namespace {
 
 // Records the device driver's streaming threshold at every sound request.
-class ThresholdWatchingContent : public FakeContentManager {
+class ThresholdWatchingContent : public CRecordingContentManager {
 public:
   IContentObject* getContent(ContentType type, const stringw& path, bool relative) override {
     IAudioDriver* driver = getDevice() ? getDevice()->getAudioDriver() : nullptr;
     thresholds.push_back(driver ? driver->getStreamingThreshold() : 0);
-    return FakeContentManager::getContent(type, path, relative);
+    return CRecordingContentManager::getContent(type, path, relative);
   }
   std::vector<u32> thresholds;
 };
@@ -31,7 +31,7 @@ protected:
     for (const char* path : {"sounds/a.wav", "sounds/b.ogg", "sounds/c.wav"}) {
       auto* sound = new ScriptedSound(&live);
       sound->setContentKey(ContentKey(&content, wide(path)));
-      content.addContent(wide(path), sound);
+      ASSERT_TRUE(content.addToCache(sound));
       sound->drop();
     }
   }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "engine/content/ImageTexture.h"
@@ -61,14 +62,20 @@ protected:
 };
 
 TEST_F(ContentProcessorsTest, TheProcessorsOfThisLibraryAreRegisteredInOrder) {
-  ASSERT_EQ(bed->processors->getProcessorCount(), 3u);
-  EXPECT_EQ(bed->processors->getProcessor(0)->getContentType(), ContentTypes::ImageTexture);
-  EXPECT_EQ(bed->processors->getProcessor(1)->getContentType(), ContentTypes::Image);
-  EXPECT_EQ(bed->processors->getProcessor(2)->getContentType(), ContentTypes::SceneNode);
-  EXPECT_EQ(bed->processors->getProcessor(0)->getPriority(), 1);
-  EXPECT_NE(bed->processors->getProcessor(0)->getEventMask(), 0u);
-  EXPECT_EQ(bed->processors->getProcessor(1)->getEventMask(), 0u);
-  EXPECT_EQ(bed->processors->getProcessor(2)->getEventMask(), 0u);
+  // Code, priority, listens to device events.
+  const struct {
+    const char* code;
+    s32 priority;
+    bool listens;
+  } expected[] = {{"itex", 1, true},  {"atex", 0, true},  {"atxc", 0, false}, {"imag", 0, false},
+                  {"snod", 0, false}, {"font", 0, true},  {"prtc", 0, false}, {"pemt", 0, false}};
+  ASSERT_EQ(bed->processors->getProcessorCount(), std::size(expected));
+  for (u32 i = 0; i < std::size(expected); ++i) {
+    const content::IContentProcessor* processor = bed->processors->getProcessor(i);
+    EXPECT_EQ(processor->getContentType(), typeCode(expected[i].code)) << i;
+    EXPECT_EQ(processor->getPriority(), expected[i].priority) << expected[i].code;
+    EXPECT_EQ(processor->getEventMask() != 0u, expected[i].listens) << expected[i].code;
+  }
 }
 
 // The texture loads its image through the manager: two cached objects, and collection frees the

@@ -18,7 +18,6 @@
 #include "engine/core/TaskScheduler.h"
 #include "engine/scene/SceneNode.h"
 #include "tests/content/ContentTestSupport.h"
-#include "tests/support/FakeContentManager.h"
 #include "tests/support/RecordingVideoDriver.h"
 
 namespace quarl::scene {
@@ -571,10 +570,10 @@ TEST(ParticleNodeContent, EmitterFilesAreNamedByTheirRelativePath) {
 }
 
 TEST(ParticleNodeContent, AnEmitterNotInTheCacheIsLoadedRelativeToTheSearchPath) {
-  test::FakeContentManager manager;
+  test::CRecordingContentManager manager;
   CPointEmitter* prototype = new CPointEmitter(ContentKey(&manager, stringw(u"scenes/fx/rain.pemt")));
   prototype->setPPSRange(vector2df(3, 3));
-  manager.addContent(u"scenes/fx/rain.pemt", prototype);
+  ASSERT_TRUE(manager.addToCache(prototype));
   const ContentKey key(&manager, stringw(u"scenes/Menu.qscn"));
   CParticleSystemNode* node = new CParticleSystemNode(&key, nullptr, nullptr);
   manager.pushSearchPath(u"scenes/Menu.qscn");
