@@ -6,6 +6,7 @@
 #include "engine/core/EngineServices.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/ui/ButtonNode.h"
+#include "engine/ui/NineGridSpriteNode.h"
 #include "engine/ui/SpriteNode.h"
 #include "engine/ui/TextNode.h"
 
@@ -25,6 +26,7 @@ void registerUINodeTypes(CNodeFactory& factory) {
   factory.registerNodeType(CTextNode::staticTypeName(), &CNodeFactory::createNodeOf<CTextNode>);
   factory.registerNodeType(CSpriteNode::staticTypeName(), &CNodeFactory::createNodeOf<CSpriteNode>);
   factory.registerNodeType(CButtonNode::staticTypeName(), &CNodeFactory::createNodeOf<CButtonNode>);
+  factory.registerNodeType(CNineGridSpriteNode::staticTypeName(), &CNodeFactory::createNodeOf<CNineGridSpriteNode>);
 }
 
 void installUIServices() {
