@@ -7,6 +7,7 @@
 #include "engine/scene/NodeFactory.h"
 #include "engine/ui/ButtonNode.h"
 #include "engine/ui/NineGridSpriteNode.h"
+#include "engine/ui/SpawnerNode.h"
 #include "engine/ui/SpriteNode.h"
 #include "engine/ui/TextNode.h"
 
@@ -27,6 +28,7 @@ void registerUINodeTypes(CNodeFactory& factory) {
   factory.registerNodeType(CSpriteNode::staticTypeName(), &CNodeFactory::createNodeOf<CSpriteNode>);
   factory.registerNodeType(CButtonNode::staticTypeName(), &CNodeFactory::createNodeOf<CButtonNode>);
   factory.registerNodeType(CNineGridSpriteNode::staticTypeName(), &CNodeFactory::createNodeOf<CNineGridSpriteNode>);
+  factory.registerNodeType(CSpawnerNode::staticTypeName(), &CNodeFactory::createNodeOf<CSpawnerNode>);
 }
 
 void installUIServices() {
