@@ -6,6 +6,7 @@
 #include "engine/core/EngineServices.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/ui/ButtonNode.h"
+#include "engine/ui/MessageBoxNode.h"
 #include "engine/ui/NineGridSpriteNode.h"
 #include "engine/ui/SpawnerNode.h"
 #include "engine/ui/SpriteNode.h"
@@ -36,6 +37,7 @@ void installUIServices() {
   EngineServices::installCreator<CNodeFactory>(&createNodeFactoryWithUI);
   content::installDictionaryService();
   content::installAtlasAndFontProcessors();
+  installMessageBoxHooks();
   // A registry built before this call gets the types as well.
   if (EngineServices* services = EngineServices::get())
     if (CNodeFactory* factory = services->getNodeFactory()) registerUINodeTypes(*factory);
