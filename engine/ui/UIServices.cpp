@@ -13,6 +13,9 @@
 #include "engine/ui/SliderNode.h"
 #include "engine/ui/ParticleSystemNode.h"
 #include "engine/ui/SoundNode.h"
+#include "engine/ui/MessageBoxNode.h"
+#include "engine/ui/NineGridSpriteNode.h"
+#include "engine/ui/SpawnerNode.h"
 #include "engine/ui/SpriteNode.h"
 #include "engine/ui/TextNode.h"
 
@@ -39,6 +42,8 @@ void registerUINodeTypes(CNodeFactory& factory) {
   factory.registerNodeType(CListNode::staticTypeName(), &CNodeFactory::createNodeOf<CListNode>);
   registerParticleSystemNode(factory);
   registerSoundNode(factory);
+  factory.registerNodeType(CNineGridSpriteNode::staticTypeName(), &CNodeFactory::createNodeOf<CNineGridSpriteNode>);
+  factory.registerNodeType(CSpawnerNode::staticTypeName(), &CNodeFactory::createNodeOf<CSpawnerNode>);
 }
 
 void installUIServices() {
@@ -46,6 +51,7 @@ void installUIServices() {
   EngineServices::installCreator<CNodeFactory>(&createNodeFactoryWithUI);
   content::installDictionaryService();
   content::installContentServices();
+  installMessageBoxHooks();
   // A registry built before this call gets the types as well.
   if (EngineServices* services = EngineServices::get())
     if (CNodeFactory* factory = services->getNodeFactory()) registerUINodeTypes(*factory);
