@@ -169,11 +169,12 @@ bool loadDocument(const std::string& root, const std::string& relative, Document
 // ---------------------------------------------------------------------------------------------
 // What the code registers and reads.
 
+// The tool does not link the game, so the names are listed here; a test compares them with
+// what the engine's and the game's registries hold.
 const std::set<std::string> kNodeTypes = {
     // engine
-    "BaseNode", "TemplateCollectionNode", "SpriteNode", "NineGridSpriteNode", "TextNode", "ControlNode",
-    "ButtonNode", "BackButtonNode", "CheckBoxNode", "EditNode", "ListNode", "SliderNode", "ProgressBarNode",
-    "SceneNode", "TabSceneNode", "ParticleSystemNode", "SoundNode", "SpawnerNode",
+    "BaseNode", "TemplateCollectionNode", "ControlNode", "SceneNode", "SpriteNode", "TextNode", "ButtonNode",
+    "ParticleSystemNode", "SoundNode",
     // game scenes
     "GLogosScene", "GDebugStatsScene", "GLoadingLevelScene", "GOptionsScene", "GSelectPlayerScene",
     "GSelectPlayerInputNameScene", "GMainGameScene", "GQuitScene", "GDeletePlayerScene", "GAuthorsScene",
@@ -711,5 +712,8 @@ private:
 }  // namespace
 
 std::vector<ContentProblem> checkDataFolder(const std::string& folder) { return Checker(folder).run(); }
+
+const std::set<std::string>& knownNodeTypes() { return kNodeTypes; }
+const std::set<std::string>& knownAnimatorTypes() { return kAnimatorTypes; }
 
 }  // namespace quarl::tools

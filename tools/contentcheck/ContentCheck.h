@@ -6,6 +6,7 @@
 // silently, so a fault here shows up only as a wrong picture or a zero on screen.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,5 +20,9 @@ struct ContentProblem {
 
 // Every problem of the folder's XML files (.xml, .qscn, .qfnt), in file order and then line order.
 std::vector<ContentProblem> checkDataFolder(const std::string& folder);
+
+// The names scene files may give as a node's "Type" or "ClassOverride", and as an animator's type.
+const std::set<std::string>& knownNodeTypes();
+const std::set<std::string>& knownAnimatorTypes();
 
 }  // namespace quarl::tools
