@@ -174,6 +174,8 @@ protected:
   static void SetUpTestSuite() {
     installSceneServices();
     content::installContentServices();
+    // Atlas collections are read by a test processor here, which sees what the scene asks for.
+    content::CContentProcessorsManager::installProcessor(ContentTypes::AtlasTextureCollection, nullptr);
   }
 
   ~SceneFileTest() override {

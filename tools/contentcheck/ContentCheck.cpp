@@ -174,7 +174,8 @@ bool loadDocument(const std::string& root, const std::string& relative, Document
 const std::set<std::string> kNodeTypes = {
     // engine
     "BaseNode", "TemplateCollectionNode", "ControlNode", "SceneNode", "SpriteNode", "TextNode", "ButtonNode",
-    "ParticleSystemNode", "SoundNode",
+    "ParticleSystemNode", "SoundNode", "NineGridSpriteNode", "BackButtonNode", "CheckBoxNode", "ListNode",
+    "SliderNode", "ProgressBarNode", "SpawnerNode",
     // game scenes
     "GLogosScene", "GDebugStatsScene", "GLoadingLevelScene", "GOptionsScene", "GSelectPlayerScene",
     "GSelectPlayerInputNameScene", "GMainGameScene", "GQuitScene", "GDeletePlayerScene", "GAuthorsScene",
