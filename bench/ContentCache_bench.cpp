@@ -15,25 +15,7 @@
 #include "engine/core/ContentManager.h"
 #include "engine/core/String.h"
 
-namespace {
-
-std::atomic<unsigned long long> allocations{0};
-
-}  // namespace
-
-// The replacements pair malloc with free themselves; g++ cannot see that and warns.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "bench/AllocationCounter.h"
 
 namespace {
 
@@ -76,13 +58,13 @@ void runCacheHits(benchmark::State& state, u32 flags) {
 
   unsigned long long allocated = 0;
   for (auto _ : state) {
-    const unsigned long long before = allocations.load(std::memory_order_relaxed);
+    const unsigned long long before = benchAllocations.load(std::memory_order_relaxed);
     for (u32 r = 0; r < kRequests; ++r) {
       IContentObject* object = manager->getContent(kType, paths[nameOf(r)], relative);
       benchmark::DoNotOptimize(object);
       object->drop();
     }
-    allocated += allocations.load(std::memory_order_relaxed) - before;
+    allocated += benchAllocations.load(std::memory_order_relaxed) - before;
   }
   const double requests = static_cast<double>(state.iterations()) * kRequests;
   state.SetItemsProcessed(static_cast<int64_t>(requests));

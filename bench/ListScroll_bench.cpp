@@ -23,25 +23,7 @@
 #include "engine/ui/UIServices.h"
 #include "engine/video/Texture.h"
 
-namespace {
-
-std::atomic<unsigned long long> allocations{0};
-
-}  // namespace
-
-// The replacements pair malloc with free themselves; g++ cannot see that and warns.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "bench/AllocationCounter.h"
 
 namespace quarl {
 namespace {
@@ -188,10 +170,10 @@ void BM_ListScrollStep1000Items10Rows(benchmark::State& state) {
   unsigned long long allocated = 0;
   unsigned long long steps = 0;
   for (auto _ : state) {
-    const unsigned long long before = allocations.load(std::memory_order_relaxed);
+    const unsigned long long before = benchAllocations.load(std::memory_order_relaxed);
     top = top == lastTop ? 0 : top + 1;
     bed.list->setTopItem(top);
-    allocated += allocations.load(std::memory_order_relaxed) - before;
+    allocated += benchAllocations.load(std::memory_order_relaxed) - before;
     ++steps;
   }
   state.counters["rows"] = bed.list->getElementCount();

@@ -17,28 +17,7 @@
 #include "engine/video/Texture.h"
 #include "engine/video/Vertex.h"
 
-namespace {
-std::atomic<unsigned long long> allocationCount{0};
-}  // namespace
-
-// The counting operators pair malloc with free; GCC cannot see that through the replacement.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  allocationCount.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  allocationCount.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "bench/AllocationCounter.h"
 
 namespace quarl::scene {
 namespace {
@@ -133,12 +112,12 @@ void BM_ParticleNodesStep(benchmark::State& state) {
     scene.scheduler->update(kStepMs);
     scene.collect();
   }
-  const unsigned long long before = allocationCount.load();
+  const unsigned long long before = benchAllocations.load();
   for (auto _ : state) {
     scene.scheduler->update(kStepMs);
     benchmark::ClobberMemory();
   }
-  const unsigned long long allocations = allocationCount.load() - before;
+  const unsigned long long allocations = benchAllocations.load() - before;
   state.counters["particles"] = static_cast<double>(scene.liveParticles());
   state.counters["allocs_per_step"] =
       static_cast<double>(allocations) / static_cast<double>(state.iterations() ? state.iterations() : 1);
