@@ -14,12 +14,12 @@ namespace {
 namespace fs = std::filesystem;
 
 // A frame with a transparent border: opaque pixels in [x0, x1) x [y0, y1), each with its own colour.
-struct FrameSpec {
+struct FrameShape {
   std::string file;
   u32 width, height, x0, y0, x1, y1;
 };
 
-SColor framePixel(const FrameSpec& f, u32 x, u32 y) {
+SColor framePixel(const FrameShape& f, u32 x, u32 y) {
   if (x < f.x0 || x >= f.x1 || y < f.y0 || y >= f.y1) return SColor(0);
   return SColor(255, (x * 7 + f.width) & 0xFF, (y * 13) & 0xFF, (f.x0 * 31 + f.y1) & 0xFF);
 }
@@ -44,12 +44,12 @@ std::vector<PackedFrame> framesOf(const std::vector<XmlElement>& elements, std::
 TEST(AtlasPack, FramesReadBackAtTheirRectanglesWithTheirMargins) {
   TempDir dir;
   fs::create_directories(dir.file("in/anim"));
-  const std::vector<FrameSpec> specs = {
+  const std::vector<FrameShape> shapes = {
       {"in/button.png", 96, 40, 4, 4, 92, 36},  {"in/full.png", 33, 17, 0, 0, 33, 17},
       {"in/anim/walk0000.png", 64, 64, 8, 24, 24, 40}, {"in/anim/walk0001.png", 64, 64, 16, 24, 32, 40},
       {"in/corner.png", 20, 30, 19, 29, 20, 30}, {"in/empty.png", 12, 9, 0, 0, 0, 0},
   };
-  for (const FrameSpec& f : specs)
+  for (const FrameShape& f : shapes)
     ASSERT_TRUE(savePng(dir.file(f.file), f.width, f.height, [&](u32 x, u32 y) { return framePixel(f, x, y); }));
 
   const std::string out = dir.file("out/Frames.xml");
@@ -63,7 +63,7 @@ TEST(AtlasPack, FramesReadBackAtTheirRectanglesWithTheirMargins) {
   EXPECT_EQ(elements[0].name, "AtlasTextureCollection");
   const std::vector<PackedFrame> frames = framesOf(elements, &pages);
   ASSERT_EQ(pages, std::vector<std::string>{"Frames_0.png"});
-  ASSERT_EQ(frames.size(), specs.size());
+  ASSERT_EQ(frames.size(), shapes.size());
 
   video::CImage* page = loadPng(dir.file("out/" + pages[0]));
   ASSERT_NE(page, nullptr);
@@ -77,8 +77,8 @@ TEST(AtlasPack, FramesReadBackAtTheirRectanglesWithTheirMargins) {
                                           "scenes/images/anim/walk0000.png", "scenes/images/anim/walk0001.png",
                                           "scenes/images/corner.png", "scenes/images/empty.png"}));
 
-  for (const FrameSpec& spec : specs) {
-    const std::string name = "scenes/images/" + spec.file.substr(3);
+  for (const FrameShape& shape : shapes) {
+    const std::string name = "scenes/images/" + shape.file.substr(3);
     const auto it = std::find_if(frames.begin(), frames.end(), [&](const PackedFrame& f) { return f.name == name; });
     ASSERT_NE(it, frames.end()) << name;
     ASSERT_EQ(it->r.size(), 4u);
@@ -87,13 +87,13 @@ TEST(AtlasPack, FramesReadBackAtTheirRectanglesWithTheirMargins) {
     const long w = it->r[2] - it->r[0], h = it->r[3] - it->r[1];
     SCOPED_TRACE(name);
     // Margins and packed size give back the frame's full size.
-    EXPECT_EQ(it->b[0] + w + it->a[0], static_cast<long>(spec.width));
-    EXPECT_EQ(it->b[1] + h + it->a[1], static_cast<long>(spec.height));
-    if (spec.x1 > spec.x0) {
-      EXPECT_EQ(it->b[0], static_cast<long>(spec.x0));
-      EXPECT_EQ(it->b[1], static_cast<long>(spec.y0));
-      EXPECT_EQ(w, static_cast<long>(spec.x1 - spec.x0));
-      EXPECT_EQ(h, static_cast<long>(spec.y1 - spec.y0));
+    EXPECT_EQ(it->b[0] + w + it->a[0], static_cast<long>(shape.width));
+    EXPECT_EQ(it->b[1] + h + it->a[1], static_cast<long>(shape.height));
+    if (shape.x1 > shape.x0) {
+      EXPECT_EQ(it->b[0], static_cast<long>(shape.x0));
+      EXPECT_EQ(it->b[1], static_cast<long>(shape.y0));
+      EXPECT_EQ(w, static_cast<long>(shape.x1 - shape.x0));
+      EXPECT_EQ(h, static_cast<long>(shape.y1 - shape.y0));
     } else {
       EXPECT_EQ(w * h, 1);  // a transparent frame keeps one pixel
     }
@@ -101,7 +101,7 @@ TEST(AtlasPack, FramesReadBackAtTheirRectanglesWithTheirMargins) {
     for (long y = 0; y < h; ++y)
       for (long x = 0; x < w; ++x)
         ASSERT_EQ(page->getPixel(static_cast<u32>(it->r[0] + x), static_cast<u32>(it->r[1] + y)).value,
-                  framePixel(spec, static_cast<u32>(it->b[0] + x), static_cast<u32>(it->b[1] + y)).value)
+                  framePixel(shape, static_cast<u32>(it->b[0] + x), static_cast<u32>(it->b[1] + y)).value)
             << x << "," << y;
     EXPECT_GE(it->r[0], 2);
     EXPECT_GE(it->r[1], 2);

@@ -70,11 +70,11 @@ bool parseCodePoint(const std::string& text, std::uint32_t& value) {
 
 // Characters are single UTF-16 units in the engine's fonts, so code points stop at U+FFFF
 // and surrogates are refused.
-bool parseCharacterSet(const std::string& spec, std::set<std::uint32_t>& codes, std::string& error) {
+bool parseCharacterSet(const std::string& list, std::set<std::uint32_t>& codes, std::string& error) {
   std::size_t start = 0;
-  while (start <= spec.size()) {
-    const std::size_t comma = spec.find(',', start);
-    const std::string item = spec.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+  while (start <= list.size()) {
+    const std::size_t comma = list.find(',', start);
+    const std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     std::uint32_t low = 0, high = 0;
     if (item == "ascii") {
       low = 32;
@@ -141,7 +141,7 @@ bool parseNumber(const char* text, long low, long high, std::uint32_t& value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string facePath, output, charSpec = "ascii,latin1";
+  std::string facePath, output, charList = "ascii,latin1";
   std::uint32_t size = 0, maxSide = 512, padding = 2;
   double baseline = 0.0;
   for (int i = 1; i < argc; ++i) {
@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--face" && hasValue) {
       facePath = argv[++i];
     } else if (arg == "--chars" && hasValue) {
-      charSpec = argv[++i];
+      charList = argv[++i];
     } else if (arg == "--size" && hasValue) {
       if (!parseNumber(argv[++i], 4, 512, size)) {
         std::fprintf(stderr, "fontgen: --size must be a number of pixels from 4 to 512\n");
@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
 
   std::set<std::uint32_t> codes;
   std::string error;
-  if (!parseCharacterSet(charSpec, codes, error)) {
+  if (!parseCharacterSet(charList, codes, error)) {
     std::fprintf(stderr, "fontgen: %s\n", error.c_str());
     return 2;
   }
