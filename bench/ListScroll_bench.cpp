@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 
+#include "bench/SinglePageContent.h"
 #include "engine/content/AtlasTexture.h"
 #include "engine/content/BitmapFont.h"
 #include "engine/core/ContentManager.h"
@@ -32,51 +33,10 @@ constexpr s32 kItems = 1000;
 constexpr f32 kRowHeight = 20.0f;
 constexpr s32 kRows = 10;
 
-// A page texture that only answers its size: the layout never touches pixels.
-class BenchTexture : public video::ITexture {
+// Every atlas request gets one frame of a 256x256 page.
+class BenchContent : public bench::SinglePageContent {
 public:
-  void* lock(bool) override { return nullptr; }
-  void unlock() override {}
-  dimension2d<u32> getImageSize() const override { return dimension2d<u32>(256, 256); }
-  dimension2d<u32> getSize() const override { return dimension2d<u32>(256, 256); }
-  u32 getDriverType() const override { return 0; }
-  video::ColorFormat getColorFormat() const override { return video::ECF_A8R8G8B8; }
-  u32 getPitch() const override { return 1024; }
-  void rebuildMipMaps() override {}
-  video::CImage* getImage() const override { return nullptr; }
-  void dropImage() override {}
-};
-
-class BenchPage : public video::IImageTexture {
-public:
-  IContentObject* cloneContent() override { return nullptr; }
-  video::ITexture* getTexture() const override { return &texture; }
-  mutable BenchTexture texture;
-};
-
-// Answers every atlas request with the one page frame.
-class BenchContent : public IContentManager {
-public:
-  BenchContent() {
-    page = new BenchPage();
-    frame = new scene::SAtlasTexture(ContentKey(this, u"page.png"), page, rectf(0.0f, 0.0f, 1.0f, 1.0f), vector2df(),
-                                     vector2df());
-  }
-  ~BenchContent() override {
-    frame->drop();
-    page->drop();
-  }
-  IContentObject* getContent(ContentType type, const stringw&, bool) override {
-    if (type != ContentTypes::AtlasTexture) return nullptr;
-    frame->grab();
-    return frame;
-  }
-  void makeRelativePath(stringw& out, const stringw& path) override { out = path; }
-  void pushSearchPath(const stringw&) override {}
-  stringw popSearchPath() override { return stringw(); }
-
-  BenchPage* page;
-  scene::SAtlasTexture* frame;
+  BenchContent() : SinglePageContent(256) {}
 };
 
 // Digits, letters and the space, 10 x 16 cells.
