@@ -17,6 +17,7 @@
 #include "engine/ui/NineGridSpriteNode.h"
 #include "engine/ui/SpawnerNode.h"
 #include "engine/ui/SpriteNode.h"
+#include "engine/ui/TabSceneNode.h"
 #include "engine/ui/TextNode.h"
 
 namespace quarl::scene {
@@ -40,6 +41,7 @@ void registerUINodeTypes(CNodeFactory& factory) {
   factory.registerNodeType(CSliderNode::staticTypeName(), &CNodeFactory::createNodeOf<CSliderNode>);
   factory.registerNodeType(CProgressBarNode::staticTypeName(), &CNodeFactory::createNodeOf<CProgressBarNode>);
   factory.registerNodeType(CListNode::staticTypeName(), &CNodeFactory::createNodeOf<CListNode>);
+  factory.registerNodeType(CTabSceneNode::staticTypeName(), &CNodeFactory::createNodeOf<CTabSceneNode>);
   registerParticleSystemNode(factory);
   registerSoundNode(factory);
   factory.registerNodeType(CNineGridSpriteNode::staticTypeName(), &CNodeFactory::createNodeOf<CNineGridSpriteNode>);

@@ -176,6 +176,7 @@ const std::set<std::string> kNodeTypes = {
     "BaseNode", "TemplateCollectionNode", "ControlNode", "SceneNode", "SpriteNode", "TextNode", "ButtonNode",
     "ParticleSystemNode", "SoundNode", "NineGridSpriteNode", "BackButtonNode", "CheckBoxNode", "ListNode",
     "SliderNode", "ProgressBarNode", "SpawnerNode",
+    "TabSceneNode",
     // game scenes
     "GLogosScene", "GDebugStatsScene", "GLoadingLevelScene", "GOptionsScene", "GSelectPlayerScene",
     "GSelectPlayerInputNameScene", "GMainGameScene", "GQuitScene", "GDeletePlayerScene", "GAuthorsScene",
