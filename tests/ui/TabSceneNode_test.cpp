@@ -493,6 +493,7 @@ TEST_F(TabSceneFile, DefaultsAreNotWrittenAndValuesOfAnotherTypeReadAsZero) {
 
   CPropertyCollection written;
   tabs.serialize(written);
+  ASSERT_TRUE(written.hasProperty("ActiveTabIndex"));
   EXPECT_EQ(propertyToInt(written.getProperty("ActiveTabIndex")), 0);
   EXPECT_FALSE(written.hasProperty("TabsCount"));
 }
