@@ -135,6 +135,7 @@ bool GGameController::onRender(CEventSystemFlowRender*) {
   const SColor black(255, 0, 0, 0);
   driver->draw2DRectangle(black, leftBar, nullptr);
   driver->draw2DRectangle(black, rightBar, nullptr);
+  writeRequestedScreenshot();
   driver->endScene();
   return false;
 }

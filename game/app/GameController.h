@@ -78,6 +78,9 @@ public:
   // The hidden debug keys behind the unlock word (driver switch, screenshot); always false.
   // Builds with the debug keys call it from onKeyDown.
   bool onDebugKey(quarl::CEventKeyInputDown* event);
+  // The screenshot the debug key asked for, taken from the frame being drawn (the driver
+  // reads the frame before it is presented); nothing when none was asked for.
+  void writeRequestedScreenshot();
   bool showTextInput(const quarl::stringw& hint, bool flag);
   bool hideTextInput();
 

@@ -91,6 +91,8 @@ bool canCreate(io::IFileSystem* files, const stringw& path) {
 }
 
 bool gDebugKeysUnlocked = false;
+// Set by the screenshot key, taken by the next frame drawn.
+bool gScreenshotRequested = false;
 
 }  // namespace
 
@@ -119,23 +121,29 @@ bool GGameController::onDebugKey(CEventKeyInputDown* event) {
     parameters.driverType = parameters.driverType == 3 ? 0 : 3;
     device->setParameters(parameters);
     collectGarbage();
-  } else if (event->getKeyCode() == 83) {
-    video::IVideoDriver* driver = device->getVideoDriver();
-    io::IFileSystem* files = device->getFileSystem();
-    if (!driver || !files || !contentManager) return false;
-    video::CImage* image = driver->takeScreenshot();
-    if (!image) return false;
-    // The working folder when a file can be made there, else the player's own data folder.
-    const stringw working = io::getWorkingDirectory();
-    stringw path = working.empty() ? stringw() : nextScreenshotPath(files, working);
-    if (path.empty() || !canCreate(files, path)) {
-      const stringw own = files->getUserDataFolder();
-      path = own.empty() ? stringw() : nextScreenshotPath(files, own);
-    }
-    if (!path.empty()) contentManager->saveContent(ContentTypes::Image, image, path, nullptr);
-    image->drop();
+  } else if (event->getKeyCode() == 83 && device->getVideoDriver()) {
+    gScreenshotRequested = true;
   }
   return false;
+}
+
+void GGameController::writeRequestedScreenshot() {
+  if (!gScreenshotRequested) return;
+  gScreenshotRequested = false;
+  video::IVideoDriver* driver = device ? device->getVideoDriver() : nullptr;
+  io::IFileSystem* files = device ? device->getFileSystem() : nullptr;
+  if (!driver || !files || !contentManager) return;
+  video::CImage* image = driver->takeScreenshot();
+  if (!image) return;
+  // The working folder when a file can be made there, else the player's own data folder.
+  const stringw working = io::getWorkingDirectory();
+  stringw path = working.empty() ? stringw() : nextScreenshotPath(files, working);
+  if (path.empty() || !canCreate(files, path)) {
+    const stringw own = files->getUserDataFolder();
+    path = own.empty() ? stringw() : nextScreenshotPath(files, own);
+  }
+  if (!path.empty()) contentManager->saveContent(ContentTypes::Image, image, path, nullptr);
+  image->drop();
 }
 
 }  // namespace game
