@@ -14,6 +14,7 @@
 #include "engine/core/ContentKey.h"
 #include "engine/platform/DiskFile.h"
 #include "engine/platform/QuarlDeviceWin32.h"
+#include "engine/scene/BaseNode.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/video/Image.h"
@@ -36,23 +37,24 @@ using namespace quarl;
 // Every call a briefing scene of the process received, in order.
 std::string gBriefingCalls;
 
-// A scene class of the given id that keeps the briefing's contract and records its calls.
-template <s32 ClassId>
-class RecordingBriefing : public scene::CSceneNode, public IStartLevelBriefing {
+// A node class of the given id and base that keeps the briefing's contract and records its
+// calls.
+template <s32 ClassId, typename Base = scene::CSceneNode>
+class RecordingBriefing : public Base, public IStartLevelBriefing {
 public:
   RecordingBriefing(const ContentKey* key, scene::CBaseNode* parent, scene::CSceneManager* manager)
-      : scene::CSceneNode(key, parent, manager) {}
+      : Base(key, parent, manager) {}
 
   scene::CBaseNode* clone(scene::CBaseNode* newParent, scene::CSceneManager* manager) override {
-    if (!manager) manager = getSceneManager();
-    auto* copy = new RecordingBriefing(&getContentKey(), newParent, manager);
+    if (!manager) manager = this->getSceneManager();
+    auto* copy = new RecordingBriefing(&this->getContentKey(), newParent, manager);
     copy->copyFrom(this, manager);
     copy->onLoaded();
     if (newParent) copy->drop();
     return copy;
   }
   s32 getTypeId() const override { return ClassId; }
-  bool isKindOf(s32 id) const override { return id == ClassId || scene::CSceneNode::isKindOf(id); }
+  bool isKindOf(s32 id) const override { return id == ClassId || Base::isKindOf(id); }
 
   void setHelpText(const stringw& text) override { gBriefingCalls += "help:" + test::narrow(text) + " "; }
   void hideMedals(bool keep) override { gBriefingCalls += std::string("hide:") + (keep ? "1" : "0") + " "; }
@@ -212,6 +214,8 @@ TEST(GameControllerLevels, ABriefingThatIsMissingOrOfAnotherKindShowsNothing) {
       // The contract alone is not enough: the class decides.
       {"another class with the contract", "GStartLevelScene", &createGameScene<RecordingBriefing<GameSceneClassId::MapScene>>},
       {"the class without the contract", "GStartLevelScene", &createGameScene<BriefingWithoutContract>},
+      {"the class with the contract but no scene", "GStartLevelScene",
+       &createGameScene<RecordingBriefing<GameSceneClassId::StartLevelScene, scene::CBaseNode>>},
   };
   const std::string logoShown = "| index 4 shown " + std::to_string(scene::NodeClassId::Scene);
   for (const Row& row : rows) {
@@ -225,6 +229,29 @@ TEST(GameControllerLevels, ABriefingThatIsMissingOrOfAnotherKindShowsNothing) {
     });
     EXPECT_EQ(seen, logoShown);
   }
+}
+
+// The level scene of the current index replaces the briefing when it is a scene.
+TEST(GameControllerLevels, TheLevelSceneOfTheCurrentLevelReplacesTheBriefing) {
+  if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  GameEnvironment environment("0");
+  test::TempDir data;
+  makeGameData(data);
+  put(data, "scenes/Scene3.qscn", sceneOfType("SceneNode"));
+  put(data, "scenes/Scene4.qscn", sceneOfType("BaseNode"));
+  const std::string seen = inStartedGame(data, &createGameScene<RecordingBriefing<GameSceneClassId::StartLevelScene>>,
+                                         [](GGameController* controller) {
+                                           std::string shown;
+                                           // Scene3 is a scene, Scene4 a plain node, Scene5 missing.
+                                           for (u32 index : {2u, 3u, 4u}) {
+                                             controller->loadLevel(index);
+                                             controller->loadLevelScene();
+                                             scene::CSceneNode* current = controller->getSceneManager()->getCurrentScene();
+                                             shown += (current ? std::to_string(current->getTypeId()) : std::string("none")) + " ";
+                                           }
+                                           return shown;
+                                         });
+  EXPECT_EQ(seen, std::to_string(scene::NodeClassId::Scene) + " 1176 1176 ");
 }
 
 // --- screenshots ---
