@@ -135,6 +135,7 @@ bool GGameController::onRender(CEventSystemFlowRender*) {
   const SColor black(255, 0, 0, 0);
   driver->draw2DRectangle(black, leftBar, nullptr);
   driver->draw2DRectangle(black, rightBar, nullptr);
+  writeRequestedScreenshot();
   driver->endScene();
   return false;
 }
@@ -167,12 +168,6 @@ bool GGameController::onDriverCreated(CEventVideoDriverCreated* event) {
   return false;
 }
 
-namespace {
-bool gDebugKeysUnlocked = false;
-}  // namespace
-
-bool areDebugKeysUnlocked() { return gDebugKeysUnlocked; }
-
 bool feedUnlockWord(stringc& typed, wchar character) {
   wchar c = character;
   if (c >= u'A' && c <= u'Z') c = static_cast<wchar>(c - u'A' + u'a');
@@ -187,15 +182,7 @@ bool feedUnlockWord(stringc& typed, wchar character) {
 
 bool GGameController::onKeyDown(CEventKeyInputDown* event) {
 #ifdef RAINHOLM_DEBUG_KEYS
-  if (feedUnlockWord(typedKeys, event->getCharacter())) gDebugKeysUnlocked = true;
-  if (!gDebugKeysUnlocked || !device) return false;
-  if (event->isShiftDown() && event->isControlDown() && event->getKeyCode() == 68) {
-    // Cycles between OpenGL and the null driver.
-    SQuarlCreationParameters parameters = device->getCreationParameters();
-    parameters.driverType = parameters.driverType == 3 ? 0 : 3;
-    device->setParameters(parameters);
-    collectGarbage();
-  }
+  onDebugKey(event);
 #else
   (void)event;
 #endif
@@ -252,7 +239,9 @@ void GGameController::loadLevelScene() {
   IContentObject* object = contentManager->getContent(ContentTypes::SceneNode, stringw(std::u16string(path.begin(), path.end()).c_str()), true);
   collectGarbage();
   if (!object) return;
-  if (sceneManager) sceneManager->setScene(scene::castToSceneNode(scene::contentToNode(object)));
+  // A root that is no scene cannot be shown; it must not empty the manager either.
+  scene::CSceneNode* level = scene::castToSceneNode(scene::contentToNode(object));
+  if (sceneManager && level) sceneManager->setScene(level);
   object->drop();
 }
 
