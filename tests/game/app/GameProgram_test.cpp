@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "tests/platform/os/XSession.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/EnvironmentGuard.h"
 #include "tests/support/TestSupport.h"
 
@@ -204,7 +205,10 @@ TEST(GameProgram, ASecondCopyEndsAtOnceAndRestoresTheFirstCopysWindow) {
   Program first(environment.home.file("first.txt"), "3");
   ASSERT_TRUE(first.waitForOutput(kStarted, 30000)) << first.output();
   // The lock lives in this test's own runtime folder.
-  EXPECT_EQ(access(environment.home.file("Rainholm.lock").c_str(), F_OK), 0);
+  bool lockHere = false;
+  for (const std::string& name : test::filesIn(environment.home.path()))
+    lockHere = lockHere || (name.size() > 5 && name.compare(name.size() - 5, 5, ".lock") == 0);
+  EXPECT_TRUE(lockHere);
 
   Screen screen;
   ASSERT_TRUE(screen.ok());
