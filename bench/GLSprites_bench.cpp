@@ -6,8 +6,12 @@
 //
 // GL calls are counted by wrapping the entry points the driver uses: "draws/frame" are
 // glDrawElements/glDrawArrays calls, "states/frame" every other state-setting call counted here.
-// alternatingFrames times one frame of each side in turn and gives their ratio; that is the
-// figure to trust on a loaded machine.
+// alternatingFrames/N times one frame of each side in turn with N sprites and gives their ratio;
+// that is the figure to trust on a loaded machine. spritesAt60fps searches, by measuring, the
+// largest N each side draws at 60 frames per second. deviceLoop/N draws the engine's frames
+// from the device's own loop, paced as the game sets it (15 ms minimum step, 1 ms sleep).
+//
+// Everything runs on the device's window and OpenGL driver, so all cases share one context.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
@@ -17,12 +21,15 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Events.h"
+#include "engine/core/EventHandler.h"
 #include "engine/platform/CreationParameters.h"
-#include "engine/platform/os/Window.h"
+#include "engine/platform/QuarlDeviceWin32.h"
 #include "engine/video/Image.h"
 #include "engine/video/QuadBatch.h"
 #include "engine/video/Texture.h"
 #include "engine/video/VideoDriver.h"
+#include "engine/video/ImageIORegistry.h"
 #include "engine/video/opengl/GLDriver.h"
 
 namespace {
@@ -74,7 +81,8 @@ using namespace quarl;
 
 constexpr u32 kWidth = 800;
 constexpr u32 kHeight = 600;
-constexpr u32 kSprites = 5000;
+// 16-bit indices in the bare loop's single draw hold at most 16,383 quads.
+constexpr u32 kMaxSprites = 16000;
 constexpr f32 kSize = 32.0f;
 
 // The same vertex the bare loop hands to GL: position, colour, texture coordinates.
@@ -85,7 +93,7 @@ struct BareVertex {
 };
 
 struct Stage {
-  std::unique_ptr<os::Window> window;
+  CQuarlDeviceWin32* device = nullptr;
   video::IVideoDriver* driver = nullptr;
   video::ITexture* texture = nullptr;
   GLuint textureName = 0;
@@ -111,23 +119,18 @@ video::CImage* spriteImage() {
 Stage* stage() {
   static Stage* made = [] {
     auto* s = new Stage;
+    video::installVideoServices();
+    video::installOpenGLVideoDriver();
     SQuarlCreationParameters parameters;
     parameters.driverType = video::EDT_OPENGL;
     parameters.windowWidth = kWidth;
     parameters.windowHeight = kHeight;
     parameters.bits = 32;
     parameters.zBufferBits = 24;
-    os::WindowParams window;
-    window.caption = u"sprites";
-    window.width = kWidth;
-    window.height = kHeight;
-    window.openGL = true;
-    window.gl = video::makeOpenGLRequest(parameters);
-    s->window = os::Window::create(window);
-    if (!s->window) return s;
-    s->window->show();
-    parameters.windowHandle = s->window.get();
-    s->driver = video::createOpenGLDriver(parameters, nullptr);
+    parameters.vsync = false;
+    s->device = createQuarlDeviceWin32(parameters);
+    if (!s->device) return s;
+    s->driver = s->device->getVideoDriver();
     if (!s->driver) return s;
 
     s->driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, false);
@@ -157,7 +160,7 @@ Stage* stage() {
       seed = seed * 1664525u + 1013904223u;
       return static_cast<f32>((seed >> 8) % range);
     };
-    for (u32 i = 0; i < kSprites; ++i) {
+    for (u32 i = 0; i < kMaxSprites; ++i) {
       const f32 x = next(kWidth - 32);
       const f32 y = next(kHeight - 32);
       const vector2df c[4] = {{x, y}, {x + kSize, y}, {x + kSize, y + kSize}, {x, y + kSize}};
@@ -185,10 +188,15 @@ private:
   video::ITexture* texture;
 };
 
+u32 spriteCount(const benchmark::State& state) {
+  const auto n = state.range(0);
+  return n < 1 ? 1u : n > kMaxSprites ? kMaxSprites : static_cast<u32>(n);
+}
+
 void report(benchmark::State& state, u64 draws, u64 states) {
   const auto frames = static_cast<f64>(state.iterations());
   state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
-  state.counters["sprites/s"] = benchmark::Counter(frames * kSprites, benchmark::Counter::kIsRate);
+  state.counters["sprites/s"] = benchmark::Counter(frames * spriteCount(state), benchmark::Counter::kIsRate);
   state.counters["draws/frame"] = static_cast<f64>(draws) / frames;
   state.counters["states/frame"] = static_cast<f64>(states) / frames;
 }
@@ -212,14 +220,14 @@ struct Calls {
   unsigned long long states = 0;
 };
 
-void engineFrame(Stage* s, const video::SMaterial& material, Calls& calls) {
+void engineFrame(Stage* s, const video::SMaterial& material, Calls& calls, u32 sprites) {
   static const vector2df coords[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   video::IQuadBatch* batch = s->driver->getQuadBatch();
   s->driver->beginScene(true, true, SColor(0xFF203040u), nullptr, nullptr);
   const auto draws0 = drawCalls;
   const auto states0 = stateCalls;
   batch->begin();
-  for (u32 i = 0; i < kSprites; ++i) batch->addQuad(&material, &s->corners[4 * i], coords, 0.0f, SColor(0xFFFFFFFFu));
+  for (u32 i = 0; i < sprites; ++i) batch->addQuad(&material, &s->corners[4 * i], coords, 0.0f, SColor(0xFFFFFFFFu));
   batch->end();
   calls.draws += drawCalls - draws0;
   calls.states += stateCalls - states0;
@@ -227,7 +235,7 @@ void engineFrame(Stage* s, const video::SMaterial& material, Calls& calls) {
   glFinish();
 }
 
-void bareFrame(Stage* s, Calls& calls) {
+void bareFrame(Stage* s, Calls& calls, u32 sprites) {
   s->driver->beginScene(true, true, SColor(0xFF203040u), nullptr, nullptr);
   const auto draws0 = drawCalls;
   const auto states0 = stateCalls;
@@ -260,7 +268,7 @@ void bareFrame(Stage* s, Calls& calls) {
   glVertexPointer(3, GL_FLOAT, sizeof(BareVertex), &v->x);
   glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(BareVertex), &v->r);
   glTexCoordPointer(2, GL_FLOAT, sizeof(BareVertex), &v->u);
-  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(s->indices.size()), GL_UNSIGNED_SHORT, s->indices.data());
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(6 * sprites), GL_UNSIGNED_SHORT, s->indices.data());
   glPopMatrix();
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
@@ -285,7 +293,8 @@ void engineSprites(benchmark::State& state) {
   if (!ready(state, s)) return;
   SpriteMaterial sprite(s->texture);
   Calls calls;
-  for (auto _ : state) engineFrame(s, sprite.material, calls);
+  const u32 sprites = spriteCount(state);
+  for (auto _ : state) engineFrame(s, sprite.material, calls, sprites);
   report(state, calls.draws, calls.states);
 }
 
@@ -293,7 +302,8 @@ void bareSprites(benchmark::State& state) {
   Stage* s = stage();
   if (!ready(state, s)) return;
   Calls calls;
-  for (auto _ : state) bareFrame(s, calls);
+  const u32 sprites = spriteCount(state);
+  for (auto _ : state) bareFrame(s, calls, sprites);
   report(state, calls.draws, calls.states);
 }
 
@@ -305,13 +315,14 @@ void alternatingFrames(benchmark::State& state) {
   SpriteMaterial sprite(s->texture);
   Calls engineCalls;
   Calls bareCalls;
+  const u32 sprites = spriteCount(state);
   f64 engineSeconds = 0;
   f64 bareSeconds = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
-    engineFrame(s, sprite.material, engineCalls);
+    engineFrame(s, sprite.material, engineCalls, sprites);
     const auto t1 = std::chrono::steady_clock::now();
-    bareFrame(s, bareCalls);
+    bareFrame(s, bareCalls, sprites);
     const auto t2 = std::chrono::steady_clock::now();
     engineSeconds += std::chrono::duration<f64>(t1 - t0).count();
     bareSeconds += std::chrono::duration<f64>(t2 - t1).count();
@@ -319,8 +330,8 @@ void alternatingFrames(benchmark::State& state) {
   const auto frames = static_cast<f64>(state.iterations());
   state.counters["engine fps"] = frames / engineSeconds;
   state.counters["bare fps"] = frames / bareSeconds;
-  state.counters["engine sprites/s"] = frames * kSprites / engineSeconds;
-  state.counters["bare sprites/s"] = frames * kSprites / bareSeconds;
+  state.counters["engine sprites/s"] = frames * sprites / engineSeconds;
+  state.counters["bare sprites/s"] = frames * sprites / bareSeconds;
   state.counters["ratio"] = bareSeconds / engineSeconds;
   state.counters["engine draws/frame"] = static_cast<f64>(engineCalls.draws) / frames;
   state.counters["engine states/frame"] = static_cast<f64>(engineCalls.states) / frames;
@@ -328,8 +339,128 @@ void alternatingFrames(benchmark::State& state) {
   state.counters["bare states/frame"] = static_cast<f64>(bareCalls.states) / frames;
 }
 
-BENCHMARK(engineSprites)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(bareSprites)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(alternatingFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4.0);
+// Seconds per frame of each side with n sprites, frames alternating as above; the mean of
+// kFrames after a short warm-up.
+struct FrameTimes {
+  f64 engine = 0;
+  f64 bare = 0;
+};
+
+FrameTimes measureFrames(Stage* s, const video::SMaterial& material, u32 sprites) {
+  constexpr u32 kWarm = 3;
+  constexpr u32 kFrames = 40;
+  Calls calls;
+  FrameTimes times;
+  for (u32 i = 0; i < kWarm + kFrames; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    engineFrame(s, material, calls, sprites);
+    const auto t1 = std::chrono::steady_clock::now();
+    bareFrame(s, calls, sprites);
+    const auto t2 = std::chrono::steady_clock::now();
+    if (i < kWarm) continue;
+    times.engine += std::chrono::duration<f64>(t1 - t0).count();
+    times.bare += std::chrono::duration<f64>(t2 - t1).count();
+  }
+  times.engine /= kFrames;
+  times.bare /= kFrames;
+  return times;
+}
+
+// The largest sprite count, to 50 sprites, whose measured frame time stays within 1/60 s.
+// Frame time grows with the count, so a bisection over measured counts finds it.
+template <typename Side>
+u32 largestAt60(Side side) {
+  constexpr f64 kBudget = 1.0 / 60.0;
+  u32 low = 0;
+  u32 high = kMaxSprites;
+  if (side(high) <= kBudget) return high;
+  while (high - low > 50) {
+    const u32 middle = (low + high) / 2;
+    if (side(middle) <= kBudget)
+      low = middle;
+    else
+      high = middle;
+  }
+  return low;
+}
+
+void spritesAt60fps(benchmark::State& state) {
+  Stage* s = stage();
+  if (!ready(state, s)) return;
+  SpriteMaterial sprite(s->texture);
+  u32 engineN = 0;
+  u32 bareN = 0;
+  for (auto _ : state) {
+    engineN = largestAt60([&](u32 n) { return measureFrames(s, sprite.material, n).engine; });
+    bareN = largestAt60([&](u32 n) { return measureFrames(s, sprite.material, n).bare; });
+  }
+  state.counters["engine N"] = engineN;
+  state.counters["bare N"] = bareN;
+  state.counters["N ratio"] = bareN ? static_cast<f64>(engineN) / bareN : 0.0;
+  // Both sides at the engine's count, to show how close the rates are there.
+  const FrameTimes at = measureFrames(s, sprite.material, engineN ? engineN : 1);
+  state.counters["engine fps at engine N"] = 1.0 / at.engine;
+  state.counters["bare fps at engine N"] = 1.0 / at.bare;
+}
+
+// Draws the engine's frame on the device's render event, as the game's controller does.
+class SpriteRenderer : public IEventHandler {
+public:
+  SpriteRenderer(Stage* s, const video::SMaterial& material, u32 sprites) : s(s), material(material), sprites(sprites) {
+    addEventMask(EventCategory::SystemFlow);
+  }
+  bool onEvent(IEvent* event) override {
+    if (event->getType() != CEventSystemFlowRender::getStaticType()) return false;
+    engineFrame(s, material, calls, sprites);
+    ++frames;
+    return false;
+  }
+  u64 frames = 0;
+  Calls calls;
+
+private:
+  Stage* s;
+  const video::SMaterial& material;
+  u32 sprites;
+};
+
+// The device's own loop: every run() call takes one step (window records, update, render,
+// sleep), paced by the game's 15 ms minimum update step. One iteration is one rendered frame.
+void deviceLoop(benchmark::State& state) {
+  Stage* s = stage();
+  if (!ready(state, s)) return;
+  SpriteMaterial sprite(s->texture);
+  auto* renderer = new SpriteRenderer(s, sprite.material, spriteCount(state));
+  s->device->setMinimumUpdateStep(15);
+  s->device->setFixedUpdateStep(1000);
+  s->device->setRunInBackground(true);
+  s->device->addEventHandler(renderer, 0);
+  u64 runs = 0;
+  for (auto _ : state) {
+    const u64 before = renderer->frames;
+    while (renderer->frames == before && s->device->run()) ++runs;
+  }
+  s->device->removeEventHandler(renderer);
+  const auto frames = static_cast<f64>(state.iterations());
+  state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+  state.counters["sprites/s"] = benchmark::Counter(frames * spriteCount(state), benchmark::Counter::kIsRate);
+  state.counters["runs/frame"] = static_cast<f64>(runs) / frames;
+  renderer->drop();
+}
+
+constexpr s64 kDefaultSprites = 5000;
+
+BENCHMARK(engineSprites)->Arg(kDefaultSprites)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(bareSprites)->Arg(kDefaultSprites)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(alternatingFrames)
+    ->Arg(1000)
+    ->Arg(2500)
+    ->Arg(kDefaultSprites)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(4.0);
+BENCHMARK(spritesAt60fps)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(deviceLoop)->Arg(100)->Arg(2300)->Arg(4600)->Arg(kDefaultSprites)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 }  // namespace
