@@ -194,6 +194,25 @@ bool eventually(F condition, int ms) {
   return true;
 }
 
+// A minimised window waits for its next event without a frame loop; the signal still ends it.
+TEST(GameProgram, ATerminationSignalEndsAMinimisedCopy) {
+  if (!test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  if (!test::ownsDisplay() || !test::ensureWindowManager()) GTEST_SKIP() << "no window manager";
+  ProgramEnvironment environment;
+  Program program(environment.home.file("log.txt"), "3");
+  ASSERT_TRUE(program.waitForOutput(kStarted, 30000)) << program.output();
+  Screen screen;
+  ASSERT_TRUE(screen.ok());
+  Window game = 0;
+  ASSERT_TRUE(eventually([&] { return (game = screen.windowOf(program.pid)) != 0 && screen.isViewable(game); }, 5000));
+  screen.minimize(game);
+  ASSERT_TRUE(eventually([&] { return !screen.isViewable(game); }, 5000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_EQ(kill(program.pid, SIGTERM), 0);
+  EXPECT_EQ(program.waitForExit(5000), 0) << program.output();
+  EXPECT_NE(program.output().find("CEventSystemFlowCloseRequest event received"), std::string::npos);
+}
+
 // A later copy finds the first through the lock in its runtime folder, asks it to bring its
 // window to the front and ends with 0 before it makes a device; the first copy's minimised
 // window comes back on screen with the focus.
