@@ -1,8 +1,9 @@
 // Scrolling a list of 1,000 items through 10 visible rows: one step moves the top item by one,
 // which refreshes every row, places the rows and updates the scroll bar. Rows are either a text
-// node with a bitmap font (new text and glyph quads each step) or a picture only (the list's
-// own work). Beside them, a plain reference that copies the same ten strings into ten kept
-// strings. Allocations are counted once the list is warm.
+// node with a bitmap font (new text and glyph quads each step), the same with a dictionary tag
+// in every text, or a picture only (the list's own work). Beside them, a plain reference that
+// copies the same ten strings into ten kept strings. Allocations are counted once the list is
+// warm.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -13,7 +14,9 @@
 #include "bench/SinglePageContent.h"
 #include "engine/content/AtlasTexture.h"
 #include "engine/content/BitmapFont.h"
+#include "engine/content/Dictionary.h"
 #include "engine/core/ContentManager.h"
+#include "engine/core/EngineServices.h"
 #include "engine/platform/MemoryFile.h"
 #include "engine/platform/XMLReader.h"
 #include "engine/scene/SceneManager.h"
@@ -58,9 +61,10 @@ content::CBitmapFont* readFont(IContentManager* content) {
   return font;
 }
 
-// "player 17", "player 18" ...: texts of different lengths, so a step changes every row.
-stringw itemText(s32 i) {
-  stringw text(u"player ");
+// "player 17", "player 18" ...: texts of different lengths, so a step changes every row. Tagged
+// texts read "%Player% 17", which the dictionary expands to the same.
+stringw itemText(s32 i, bool tagged = false) {
+  stringw text(tagged ? u"%Player% " : u"player ");
   text.append(static_cast<u32>(i));
   return text;
 }
@@ -69,7 +73,7 @@ stringw itemText(s32 i) {
 // "Text" node 300 x 20, or an "Image" sprite.
 class ListBed {
 public:
-  explicit ListBed(bool textRows) : manager(new scene::CSceneManager(nullptr, nullptr, nullptr)) {
+  ListBed(bool textRows, bool tagged) : manager(new scene::CSceneManager(nullptr, nullptr, nullptr)) {
     font = readFont(&content);
     collection = new scene::CTemplateCollectionNode(nullptr, nullptr, nullptr);
     scene::CBaseNode* look = new scene::CBaseNode(nullptr, collection, nullptr);
@@ -99,7 +103,7 @@ public:
     list->setSceneManager(manager, nullptr);
     list->setTemplateName(NameId(stringc("Rows")));
     array<stringw> strings;
-    for (s32 i = 0; i < kItems; ++i) strings.push_back(itemText(i));
+    for (s32 i = 0; i < kItems; ++i) strings.push_back(itemText(i, tagged));
     list->setStrings(strings);
   }
   ~ListBed() {
@@ -119,10 +123,11 @@ public:
   scene::CListNode* list;
 };
 
-// Argument 1: text rows; 0: picture rows.
+// Argument 1: text rows; 2: text rows with a tag; 0: picture rows.
 void BM_ListScrollStep1000Items10Rows(benchmark::State& state) {
   scene::installUIServices();
-  ListBed bed(state.range(0) != 0);
+  if (content::CDictionary* dictionary = EngineServices::get()->getDictionary()) dictionary->set("Player", u"player");
+  ListBed bed(state.range(0) != 0, state.range(0) == 2);
   const s32 lastTop = kItems - kRows;
   // Warm: one pass over every top item, so each row's buffers have seen the longest text.
   for (s32 t = 0; t <= lastTop; ++t) bed.list->setTopItem(t);
@@ -139,7 +144,7 @@ void BM_ListScrollStep1000Items10Rows(benchmark::State& state) {
   state.counters["rows"] = bed.list->getElementCount();
   state.counters["allocs_per_step"] = static_cast<double>(allocated) / static_cast<double>(steps ? steps : 1);
 }
-BENCHMARK(BM_ListScrollStep1000Items10Rows)->ArgName("textRows")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListScrollStep1000Items10Rows)->ArgName("textRows")->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 // The reference: the same ten texts of each step copied into ten kept strings.
 void BM_ListScrollStepStringCopyReference(benchmark::State& state) {

@@ -45,35 +45,59 @@ stringw CDictionary::lookup(const stringc& tag) const {
 }
 
 stringw CDictionary::expand(const stringw& text) const {
-  const u32 length = text.size();
-  if (length < 2) return text;
-
   stringw result;
-  result.reserve(length + 1);
+  expandInto(text, result);
+  return result;
+}
+
+void CDictionary::expandInto(const stringw& text, stringw& out) const {
+  if (&out == &text) {
+    const stringw source(text);
+    expandInto(source, out);
+    return;
+  }
+  const u32 length = text.size();
+  if (length < 2) {
+    out.assign(text);
+    return;
+  }
+
+  // Empty, keeping the buffer; room for the text as it is, the usual size of the result.
+  out.assign(static_cast<const wchar*>(nullptr), 0);
+  if (out.capacity() < length + 1) out.reserve(length + 1);
+  // Tags are narrowed into a buffer kept per thread, so a warm expansion builds no string.
+  static thread_local stringc tag;
+  const wchar* chars = text.c_str();
   u32 runStart = 0;
   u32 i = 0;
   while (i < length) {
-    if (text[i] != u'%') {
+    if (chars[i] != u'%') {
       ++i;
       continue;
     }
-    // Copy the plain run before the '%' in one piece.
-    if (i > runStart) result.append(text.subString(runStart, i - runStart));
-    if (i + 1 < length && text[i + 1] == u'%') {
-      result.append(u'%');
+    // Copy the plain run before the '%'.
+    for (u32 k = runStart; k < i; ++k) out.append(chars[k]);
+    if (i + 1 < length && chars[i + 1] == u'%') {
+      out.append(u'%');
       i += 2;
       runStart = i;
       continue;
     }
     const s32 close = (i + 1 < length) ? text.findNext(u'%', i + 1) : -1;
     // An unclosed reference (a '%' last among them) ends the text.
-    if (close < 0) return result;
-    appendLookup(result, narrowTag(text.c_str() + i + 1, static_cast<u32>(close) - i - 1));
+    if (close < 0) return;
+    // The cross-width assign keeps the low byte of each unit, as narrowTag does.
+    tag.assign(chars + i + 1, static_cast<u32>(close) - i - 1);
+    appendLookup(out, tag);
     i = static_cast<u32>(close) + 1;
     runStart = i;
   }
-  if (runStart < length) result.append(text.subString(runStart, length - runStart));
-  return result;
+  for (u32 k = runStart; k < length; ++k) out.append(chars[k]);
+}
+
+const stringw* CDictionary::findText(const stringc& tag) const {
+  auto it = texts.find(tag);
+  return it.atEnd() ? nullptr : &it->getValue();
 }
 
 stringw CDictionary::format(const stringc& tag, const stringw& a1, const stringw& a2, const stringw& a3,

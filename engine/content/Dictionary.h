@@ -45,6 +45,13 @@ public:
   bool load(io::IXMLReader* reader) override;
   void clear() override;
 
+  // expand written into out, whose buffer is reused: nothing is allocated once it is large
+  // enough. out may be text itself.
+  void expandInto(const stringw& text, stringw& out) const;
+  // The stored text of the tag, or null where lookup would answer the tag in '%': a lookup
+  // that builds no string.
+  const stringw* findText(const stringc& tag) const;
+
   u32 getCount() const { return texts.size(); }
 
 private:

@@ -28,7 +28,8 @@ public:
   virtual void writeComment(const wchar* comment) = 0;
   // Lowers the depth; after text it follows the text on the same line.
   virtual void writeClosingTag(const wchar* name) = 0;
-  // Escapes & < > " ' CR and LF.
+  // Escapes & < > " ' CR and LF, as attribute values are; a unit that XML 1.0 cannot hold
+  // (a control other than tab, U+FFFE, U+FFFF, half a surrogate pair) becomes U+FFFD.
   virtual void writeText(const wchar* text) = 0;
   // "\r\n"
   virtual void writeLineBreak() = 0;

@@ -5,6 +5,23 @@ namespace quarl::io {
 
 namespace {
 
+constexpr wchar kReplacement = 0xFFFD;
+
+bool isHighSurrogate(wchar c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool isLowSurrogate(wchar c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// Whether the unit at s may stand in an XML 1.0 document: the controls other than tab, line
+// feed and carriage return, the non-characters U+FFFE and U+FFFF and surrogates without their
+// other half may not. `first` says that s starts the text, so s[-1] is not read.
+bool isXmlUnit(const wchar* s, bool first) {
+  const wchar c = *s;
+  if (c < 0x20) return c == u'\t' || c == u'\n' || c == u'\r';
+  if (c == 0xFFFE || c == 0xFFFF) return false;
+  if (isHighSurrogate(c)) return isLowSurrogate(s[1]);
+  if (isLowSurrogate(c)) return !first && isHighSurrogate(s[-1]);
+  return true;
+}
+
 // Collects one operation's output and hands it to the file in few writes. Stops for good
 // at the first short write: a document with a hole is worse than a cut one.
 class Output {
@@ -29,7 +46,13 @@ public:
     for (s32 i = 0; i < count; ++i) unit(u'\t');
   }
   void escaped(const wchar* s) {
-    for (; *s; ++s) {
+    for (const wchar* start = s; *s; ++s) {
+      if (!isXmlUnit(s, s == start)) {
+        // XML 1.0 has no way to write it, not even as a reference: a stand-in keeps the
+        // document readable by every parser.
+        unit(kReplacement);
+        continue;
+      }
       switch (*s) {
         case u'&': ascii("&amp;"); break;
         case u'<': ascii("&lt;"); break;

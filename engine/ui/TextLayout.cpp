@@ -18,33 +18,36 @@ constexpr wchar kLF = 10;
 bool isTrimmed(wchar c) { return c == u' ' || c == u'\t' || c == kLF || c == kCR; }
 
 // What the dictionary says about wrapping: whether any character may end a line, and the
-// characters after which a line may break.
+// characters after which a line may break (the dictionary's own text or the default).
 struct SWrapRules {
   bool charWrap = false;
-  stringw marks;
+  const stringw* marks = nullptr;
 
   bool isMark(wchar c) const {
-    for (u32 i = 0; i < marks.size(); ++i)
-      if (marks[i] == c) return true;
+    for (u32 i = 0; i < marks->size(); ++i)
+      if ((*marks)[i] == c) return true;
     return false;
   }
 };
 
+// Read on every break pass, so a dictionary change shows at the next layout; the stored
+// texts are only pointed at, so reading builds no string.
 void readWrapRules(SWrapRules& rules) {
   static const stringc kCharWrapTag("IsCharWrapOn");
   static const stringc kMarksTag("PunctuationMarks");
   static const stringw kMissingMarks(u"%PunctuationMarks%");
   static const stringw kDefaultMarks(u"-.,;:!?");
+  rules.charWrap = false;
+  rules.marks = &kDefaultMarks;
   EngineServices* services = EngineServices::get();
   content::CDictionary* dictionary = services ? services->getDictionary() : nullptr;
-  if (!dictionary) {
-    rules.charWrap = false;
-    rules.marks = kDefaultMarks;
-    return;
-  }
-  rules.charWrap = dictionary->lookup(kCharWrapTag) == u"true";
-  rules.marks = dictionary->lookup(kMarksTag);
-  if (rules.marks == kMissingMarks) rules.marks = kDefaultMarks;
+  if (!dictionary) return;
+  // A missing tag would be answered "%IsCharWrapOn%" (not "true") or "%PunctuationMarks%"
+  // (the default marks); a stored "%PunctuationMarks%" means the default too.
+  const stringw* charWrap = dictionary->findText(kCharWrapTag);
+  rules.charWrap = charWrap && *charWrap == u"true";
+  const stringw* marks = dictionary->findText(kMarksTag);
+  if (marks && *marks != kMissingMarks) rules.marks = marks;
 }
 
 // A floating value truncated towards zero into an s32; NaN and values out of range saturate.
@@ -362,7 +365,7 @@ void CTextNode::insertChar(wchar character, s32 line, s32 column) {
     edited.append(text.subString(static_cast<u32>(p), length - static_cast<u32>(p)));
     text = edited;
   }
-  displayText = expandText(text);
+  expandDisplayText();
   relayout();
 }
 
@@ -374,7 +377,7 @@ void CTextNode::eraseChar(s32 line, s32 column) {
     const bool pair = text[at] == kCR && at + 1 < length && text[at + 1] == kLF;
     text.erase(at, pair ? 2 : 1);
   }
-  displayText = expandText(text);
+  expandDisplayText();
   relayout();
 }
 

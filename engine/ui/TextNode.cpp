@@ -51,10 +51,13 @@ void removeFromContentCache(IContentManager* manager, IContentObject* object) {
 
 }  // namespace
 
-stringw CTextNode::expandText(const stringw& value) {
+void CTextNode::expandDisplayText() {
   EngineServices* services = EngineServices::get();
   content::CDictionary* dictionary = services ? services->getDictionary() : nullptr;
-  return dictionary ? dictionary->expand(value) : value;
+  if (dictionary)
+    dictionary->expandInto(text, displayText);
+  else
+    displayText.assign(text);
 }
 
 CTextNode::CTextNode(const ContentKey* key, CBaseNode* parentNode, CSceneManager* manager)
@@ -146,7 +149,7 @@ void CTextNode::relayout() {
 void CTextNode::setText(const stringw& value) {
   if (value == text) return;
   text = value;
-  displayText = expandText(text);
+  expandDisplayText();
   relayout();
 }
 
@@ -207,7 +210,7 @@ void CTextNode::clearPageMaterials() { pageMaterials.clear(); }
 bool CTextNode::OnEvent44(IEvent* /*event*/) {
   IContentManager* manager = getContentManager();
   if (!manager || !font) return false;
-  displayText = expandText(text);
+  expandDisplayText();
   // The font is shared: take it out of the cache so the request reads its file again.
   const stringw path = font->getContentKey().getName();
   removeFromContentCache(manager, font);

@@ -125,8 +125,9 @@ public:
   void updateGeometry();
 
 private:
-  // Text through the engine services' dictionary; unchanged without one.
-  static stringw expandText(const stringw& text);
+  // The display text from Text through the engine services' dictionary (a copy without one),
+  // written into the display text's own buffer.
+  void expandDisplayText();
   // The raw position in Text of a line and column (see insertChar).
   s32 textPosition(s32 line, s32 column) const;
   void relayout();
@@ -149,7 +150,8 @@ private:
   // Keyed by page texture; map nodes never move, so quads can point at the materials.
   map<const video::IImageTexture*, video::SMaterial> pageMaterials;
 
-  // Reused by the layout passes, so a new text allocates little beyond its lines.
+  // Reused by the layout passes (as are the display text, the lines and the quads): once they
+  // have grown, a new text allocates nothing unless it has more lines than the one before.
   array<u32> lineStarts;
   array<u32> lineLengths;
   array<f32> pads;

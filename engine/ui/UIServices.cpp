@@ -8,6 +8,7 @@
 #include "engine/ui/BackButtonNode.h"
 #include "engine/ui/ButtonNode.h"
 #include "engine/ui/CheckBoxNode.h"
+#include "engine/ui/EditNode.h"
 #include "engine/ui/ListNode.h"
 #include "engine/ui/ProgressBarNode.h"
 #include "engine/ui/SliderNode.h"
@@ -37,6 +38,7 @@ void registerUINodeTypes(CNodeFactory& factory) {
   factory.registerNodeType(CButtonNode::staticTypeName(), &CNodeFactory::createNodeOf<CButtonNode>);
   factory.registerNodeType(CBackButtonNode::staticTypeName(), &CNodeFactory::createNodeOf<CBackButtonNode>);
   factory.registerNodeType(CCheckBoxNode::staticTypeName(), &CNodeFactory::createNodeOf<CCheckBoxNode>);
+  factory.registerNodeType(CEditNode::staticTypeName(), &CNodeFactory::createNodeOf<CEditNode>);
   factory.registerNodeType(CSliderNode::staticTypeName(), &CNodeFactory::createNodeOf<CSliderNode>);
   factory.registerNodeType(CProgressBarNode::staticTypeName(), &CNodeFactory::createNodeOf<CProgressBarNode>);
   factory.registerNodeType(CListNode::staticTypeName(), &CNodeFactory::createNodeOf<CListNode>);

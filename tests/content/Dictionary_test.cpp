@@ -68,6 +68,59 @@ TEST(DictionaryTest, ExpandReplacesTagsAndDoubledPercentSigns) {
   for (const auto& c : cases) EXPECT_EQ(text(dictionary.expand(stringw(c.in))), c.out) << test::narrow(stringw(c.in));
 }
 
+// One buffer carried through the table, so every result is written over a longer or shorter
+// earlier one; tags of different lengths follow each other.
+TEST(DictionaryTest, ExpandIntoAKeptBufferGivesTheSameTexts) {
+  CDictionary dictionary;
+  dictionary.set("Score", u"5");
+  dictionary.set("LongTagName", u"L");
+  dictionary.set("A", u"a");
+  dictionary.set("Empty", u"");
+  const struct {
+    const char16_t* in;
+    const char16_t* out;
+  } cases[] = {
+      {u"Score: %Score% (100%%) and %LongTagName%", u"Score: 5 (100%) and L"},
+      {u"%A%", u"a"},
+      {u"%Lo%", u"%Lo%"},
+      {u"%LongTagName%%A%", u"La"},
+      {u"[%Empty%]", u"[]"},
+      {u"", u""},
+      {u"x", u"x"},
+      {u"%", u"%"},
+      {u"%%", u"%"},
+      {u"ab%", u"ab"},
+      {u"a %b", u"a "},
+      {u"plain text without tags", u"plain text without tags"},
+      {u"%\u00E9t%", u"%\uFFE9t%"},
+      // Tags keep the low byte of each unit: U+0141 is the tag "A".
+      {u"%\u0141%", u"a"},
+  };
+  stringw out(u"an earlier, longer result that the first case overwrites");
+  for (const auto& c : cases) {
+    const stringw in(c.in);
+    dictionary.expandInto(in, out);
+    EXPECT_TRUE(out == stringw(c.out)) << test::narrow(in) << " -> " << test::narrow(out);
+    EXPECT_TRUE(out == dictionary.expand(in)) << test::narrow(in);
+    // Into the text itself.
+    stringw same(in);
+    dictionary.expandInto(same, same);
+    EXPECT_TRUE(same == stringw(c.out)) << test::narrow(in);
+  }
+}
+
+TEST(DictionaryTest, FindTextPointsAtTheStoredTextOrNothing) {
+  CDictionary dictionary;
+  dictionary.set("Title", u"Rainholm");
+  dictionary.set("Empty", u"");
+  ASSERT_NE(dictionary.findText("Title"), nullptr);
+  EXPECT_EQ(text(*dictionary.findText("Title")), "Rainholm");
+  ASSERT_NE(dictionary.findText("Empty"), nullptr);
+  EXPECT_TRUE(dictionary.findText("Empty")->empty());
+  EXPECT_EQ(dictionary.findText("title"), nullptr);
+  EXPECT_EQ(dictionary.findText("Titl"), nullptr);
+}
+
 TEST(DictionaryTest, FormatFillsTheFirstFourPlaceholders) {
   CDictionary dictionary;
   dictionary.set("Progress", u"#p of #P done");

@@ -321,12 +321,16 @@ TEST_F(ProfileStoreTest, UntrustedNamesAndValuesOfAnyLengthAndContentReadSafely)
   // What was read goes back and comes again; after one pass (value names are 8-bit, an
   // infinite float is written as a text that reads back as 0) the file stays the same.
   ASSERT_TRUE(store->saveUserProfiles());
+  // Units that an XML file cannot hold come back as U+FFFD.
+  stringw expectedName = store->getUserProfile(0)->getName();
+  for (u32 i = 0; i < expectedName.size(); ++i)
+    if (expectedName[i] == 0xFFFF || expectedName[i] == 0x0001) expectedName[i] = 0xFFFD;
   std::string previous;
   for (int pass = 0; pass < 2; ++pass) {
     Dropper<CProfileManager> again(newStore());
     again->loadProfiles();
     ASSERT_EQ(again->getProfileCount(), 1u);
-    EXPECT_EQ(again->getUserProfile(0)->getName(), store->getUserProfile(0)->getName());
+    EXPECT_EQ(again->getUserProfile(0)->getName(), expectedName);
     ASSERT_TRUE(again->saveUserProfiles());
     if (pass == 1) {
       EXPECT_TRUE(readFileBytes(folders.userFile()) == previous);

@@ -1,17 +1,25 @@
 // What the XML writer produces, the XML reader gives back: structure, attribute values with
 // every escaped character, and text.
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "engine/core/Utf.h"
+#include "engine/platform/DiskFile.h"
 #include "engine/platform/VirtualFile.h"
 #include "engine/platform/XMLReader.h"
 #include "engine/platform/XMLWriter.h"
 
 namespace quarl::io {
 namespace {
+
+extern "C" char** environ;
 
 // Writes through `body` into a memory file and opens a reader over the result.
 template <typename Body>
@@ -125,6 +133,63 @@ TEST(XMLRoundTrip, NestedDocumentKeepsStructureTextAndComments) {
   EXPECT_EQ(r->getNodeType(), EXN_ELEMENT_END);
   EXPECT_FALSE(r->read());
   r->drop();
+}
+
+// Units that XML 1.0 cannot hold, not even as references: controls, the two non-characters and
+// surrogates without their other half. Each becomes U+FFFD; what XML allows stays.
+const char16_t kUnwritable[] = {u'a', 0x01, 0x1B, u'\t', 0x7F, 0x9F, 0xFFFE, 0xFFFF, 0xD83D, u'b', 0xDE00,
+                                0xD83D, 0xDE00, 0xDBFF, 0};
+const char16_t kWritten[] = {u'a', 0xFFFD, 0xFFFD, u'\t', 0x7F, 0x9F, 0xFFFD, 0xFFFD, 0xFFFD, u'b', 0xFFFD,
+                             0xD83D, 0xDE00, 0xFFFD, 0};
+
+TEST(XMLRoundTrip, UnitsXmlCannotHoldComeBackAsReplacementCharacters) {
+  IXMLReader* r = writeThenRead([](IXMLWriter& w) {
+    w.writeElement(u"e", false, u"v", kUnwritable);
+    w.writeText(kUnwritable);
+    w.writeClosingTag(u"e");
+  });
+  ASSERT_TRUE(nextNode(*r));
+  ASSERT_TRUE(nextNode(*r));
+  ASSERT_EQ(r->getNodeType(), EXN_ELEMENT);
+  EXPECT_EQ(r->getAttributeValue(stringw(u"v")), stringw(kWritten));
+  ASSERT_TRUE(nextNode(*r));
+  ASSERT_EQ(r->getNodeType(), EXN_TEXT);
+  EXPECT_EQ(r->getNodeName(), stringw(kWritten));
+  ASSERT_TRUE(nextNode(*r));
+  EXPECT_EQ(r->getNodeType(), EXN_ELEMENT_END);
+  r->drop();
+}
+
+// A conforming parser takes the document: no typed text can make a file that does not read.
+TEST(XMLRoundTrip, DocumentWithUnwritableUnitsIsWellFormed) {
+  char path[] = "/tmp/quarl-xml-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  IWriteFile* file = createWriteFile(utf8ToUtf16(path), false);
+  ASSERT_NE(file, nullptr);
+  IXMLWriter* writer = createXMLWriter(file);
+  file->drop();
+  writer->writeXMLHeader();
+  writer->writeElement(u"Properties", false, u"Name", kUnwritable);
+  writer->writeText(kUnwritable);
+  writer->writeClosingTag(u"Properties");
+  writer->writeLineBreak();
+  EXPECT_FALSE(writer->hasFailed());
+  writer->drop();
+
+  const char* arguments[] = {"xmllint", "--noout", path, nullptr};
+  pid_t pid = 0;
+  const int error = posix_spawnp(&pid, "xmllint", nullptr, nullptr, const_cast<char**>(arguments), environ);
+  if (error != 0) {
+    std::remove(path);
+    GTEST_SKIP() << "xmllint is not installed";
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  std::remove(path);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ protected:
   static void SetUpTestSuite() { scene::installUIServices(); }
 
   void SetUp() override {
-    device = new CQuarlDeviceStub(SQuarlCreationParameters());
+    device = new CQuarlDeviceStub(SQuarlCreationParameters(), timeSource);
     setDevice(device);
     scheduler = device->createTaskScheduler();
     device->addEventHandler(scheduler, 2);
@@ -176,6 +176,8 @@ protected:
     return handled;
   }
 
+  // The device's clock; null for the system clock. Set before SetUp.
+  ITimeSource* timeSource = nullptr;
   CQuarlDeviceStub* device = nullptr;
   core::ITaskScheduler* scheduler = nullptr;
   scene::CSceneManager* manager = nullptr;

@@ -126,6 +126,45 @@ TEST_F(TextLayoutTest, PunctuationMarksComeFromTheDictionary) {
   dictionary->set("PunctuationMarks", u"o");
   node->setText(u"well-knownx");
   EXPECT_EQ(linesOf(*node), (std::vector<std::string>{"well-kno", "wnx"}));
+  // A stored text equal to the answer for a missing tag means the default marks too.
+  dictionary->set("PunctuationMarks", u"%PunctuationMarks%");
+  node->setText(u"well-known");
+  EXPECT_EQ(linesOf(*node), (std::vector<std::string>{"well-", "known"}));
+}
+
+// One node whose text goes back and forth between longer and shorter texts, more and fewer
+// lines, tags and none, lays out each exactly as a new node given only that text.
+TEST_F(TextLayoutTest, ATextChangingBackAndForthLaysOutAsANewNode) {
+  dictionary->set("Greeting", u"Hello world");
+  node->setBounds(vector3df(60.0f, 100.0f, 0.0f));
+  node->setWordWrap(true);
+  const char16_t* const texts[] = {
+      u"Hello world again and again", u"ab", u"%Greeting% there", u"", u"ab\r\ncd",
+      u"Hello world again and again", u"%Greeting%", u"ab", u"well-known words",
+  };
+  for (const char16_t* text : texts) {
+    node->setText(text);
+    CTextNode* fresh = new CTextNode(nullptr, nullptr, nullptr);
+    fresh->setFont(font);
+    fresh->setBounds(vector3df(60.0f, 100.0f, 0.0f));
+    fresh->setWordWrap(true);
+    fresh->setText(text);
+    const std::string name = test::narrow(stringw(text));
+    EXPECT_TRUE(node->getDisplayText() == fresh->getDisplayText()) << name;
+    EXPECT_EQ(linesOf(*node), linesOf(*fresh)) << name;
+    EXPECT_EQ(endsOf(*node), endsOf(*fresh)) << name;
+    ASSERT_EQ(node->getQuads().size(), fresh->getQuads().size()) << name;
+    for (u32 q = 0; q < node->getQuads().size(); ++q)
+      for (u32 v = 0; v < 4; ++v) {
+        EXPECT_EQ(node->getQuads()[q].vertices[v].position, fresh->getQuads()[q].vertices[v].position) << name;
+        EXPECT_EQ(node->getQuads()[q].vertices[v].textureCoords, fresh->getQuads()[q].vertices[v].textureCoords)
+            << name;
+      }
+    fresh->drop();
+  }
+  // The texts that wrap did wrap.
+  node->setText(u"%Greeting% there");
+  EXPECT_EQ(linesOf(*node), (std::vector<std::string>{"Hello", "world", "there"}));
 }
 
 TEST_F(TextLayoutTest, HardBreaks) {

@@ -175,6 +175,7 @@ const std::set<std::string> kNodeTypes = {
     // engine
     "BaseNode", "TemplateCollectionNode", "ControlNode", "SceneNode", "SpriteNode", "TextNode", "ButtonNode",
     "ParticleSystemNode", "SoundNode", "NineGridSpriteNode", "BackButtonNode", "CheckBoxNode", "ListNode",
+    "EditNode",
     "SliderNode", "ProgressBarNode", "SpawnerNode",
     // game scenes
     "GLogosScene", "GDebugStatsScene", "GLoadingLevelScene", "GOptionsScene", "GSelectPlayerScene",
