@@ -25,6 +25,7 @@
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/QuarlDeviceWin32.h"
 #include "engine/platform/SingleInstanceGuard.h"
+#include "engine/platform/StartupObjects.h"
 #include "engine/platform/XMLReader.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneManager.h"
@@ -569,9 +570,12 @@ void installGameServices() {
   installQuarlDeviceWin32();
 }
 
-int runGame(int, char**) {
-  CSingleInstanceGuard guard("Rainholm");
+int runGame(int argc, char** argv) {
+  // The crash handler and the single-instance guard come first; a later copy ends at once.
+  CStartupObjects& startup = startupObjects();
+  CSingleInstanceGuard& guard = startup.getGuard();
   if (guard.isSecondInstance()) return 0;
+  startup.setPaths(argc > 0 && argv[0] ? argv[0] : "");
   const std::string data = findDataFolder();
   if (chdir(data.c_str()) != 0) {
     CLogger::getInstance()->log(("Game data folder not found: " + data).c_str(), ELL_ERROR);
