@@ -133,6 +133,16 @@ void CQuarlDeviceStub::removeEventHandler(IEventHandler* handler) {
   }
 }
 
+bool CQuarlDeviceStub::getEventHandlerPriority(const IEventHandler* handler, s32& priority) const {
+  for (u32 i = 0; i < handlers.size(); ++i) {
+    if (handlers[i].handler == handler) {
+      priority = handlers[i].priority;
+      return true;
+    }
+  }
+  return false;
+}
+
 bool CQuarlDeviceStub::isRegistered(const IEventHandler* handler) const {
   for (u32 i = 0; i < handlers.size(); ++i) {
     if (handlers[i].handler == handler) return true;

@@ -45,6 +45,8 @@ public:
   bool addEventHandler(IEventHandler* handler, s32 priority) override;
   // Keeps the order of the others; nothing when the handler is absent.
   void removeEventHandler(IEventHandler* handler) override;
+  // The priority the handler was registered with; false when it is not registered.
+  bool getEventHandlerPriority(const IEventHandler* handler, s32& priority) const;
 
   content::CContentManager* createContentManager() override;
   scene::CSceneManager* createSceneManager() override;

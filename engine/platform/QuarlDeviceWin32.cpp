@@ -65,6 +65,7 @@ public:
   }
   bool openURL(const char* url) override { return os::openURL(url); }
   void sleep(u32 ms) override { sleepMilliseconds(ms); }
+  bool takeQuitRequest() override { return os::takeQuitRequest(); }
 };
 
 void logLine(const char* text, s32 level) { CLogger::getInstance()->log(text, level); }
@@ -363,6 +364,10 @@ bool CQuarlDeviceWin32::run() {
       handleWindowEvent(event);
       return true;
     }
+  } else if (!externalWindow && system.takeQuitRequest()) {
+    // A termination signal ends a device without a window as a window's close would.
+    onCloseRequest();
+    return true;
   }
 
   handleResize();
@@ -409,7 +414,7 @@ void CQuarlDeviceWin32::destroyWindow() {
   closed = true;
   // The window object itself stays until the device goes: the video driver draws on it until
   // it is released.
-  window->hide();
+  if (window) window->hide();
 }
 
 void CQuarlDeviceWin32::closeDevice() {

@@ -35,6 +35,9 @@ public:
   virtual bool setGammaRamp(os::Window& window, const u16* red, const u16* green, const u16* blue) = 0;
   virtual bool openURL(const char* url) = 0;
   virtual void sleep(u32 ms) = 0;
+  // Whether the system asked the process to end since the last call (a termination signal);
+  // a device without a window of its own has no other way to hear it.
+  virtual bool takeQuitRequest() { return false; }
 };
 
 // The os/ layer's answers; lives for the whole process.

@@ -25,6 +25,7 @@
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/QuarlDeviceWin32.h"
 #include "engine/platform/SingleInstanceGuard.h"
+#include "engine/platform/StartupObjects.h"
 #include "engine/platform/XMLReader.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneManager.h"
@@ -135,6 +136,7 @@ bool GGameController::onRender(CEventSystemFlowRender*) {
   const SColor black(255, 0, 0, 0);
   driver->draw2DRectangle(black, leftBar, nullptr);
   driver->draw2DRectangle(black, rightBar, nullptr);
+  writeRequestedScreenshot();
   driver->endScene();
   return false;
 }
@@ -167,12 +169,6 @@ bool GGameController::onDriverCreated(CEventVideoDriverCreated* event) {
   return false;
 }
 
-namespace {
-bool gDebugKeysUnlocked = false;
-}  // namespace
-
-bool areDebugKeysUnlocked() { return gDebugKeysUnlocked; }
-
 bool feedUnlockWord(stringc& typed, wchar character) {
   wchar c = character;
   if (c >= u'A' && c <= u'Z') c = static_cast<wchar>(c - u'A' + u'a');
@@ -187,15 +183,7 @@ bool feedUnlockWord(stringc& typed, wchar character) {
 
 bool GGameController::onKeyDown(CEventKeyInputDown* event) {
 #ifdef RAINHOLM_DEBUG_KEYS
-  if (feedUnlockWord(typedKeys, event->getCharacter())) gDebugKeysUnlocked = true;
-  if (!gDebugKeysUnlocked || !device) return false;
-  if (event->isShiftDown() && event->isControlDown() && event->getKeyCode() == 68) {
-    // Cycles between OpenGL and the null driver.
-    SQuarlCreationParameters parameters = device->getCreationParameters();
-    parameters.driverType = parameters.driverType == 3 ? 0 : 3;
-    device->setParameters(parameters);
-    collectGarbage();
-  }
+  onDebugKey(event);
 #else
   (void)event;
 #endif
@@ -252,7 +240,9 @@ void GGameController::loadLevelScene() {
   IContentObject* object = contentManager->getContent(ContentTypes::SceneNode, stringw(std::u16string(path.begin(), path.end()).c_str()), true);
   collectGarbage();
   if (!object) return;
-  if (sceneManager) sceneManager->setScene(scene::castToSceneNode(scene::contentToNode(object)));
+  // A root that is no scene cannot be shown; it must not empty the manager either.
+  scene::CSceneNode* level = scene::castToSceneNode(scene::contentToNode(object));
+  if (sceneManager && level) sceneManager->setScene(level);
   object->drop();
 }
 
@@ -580,9 +570,12 @@ void installGameServices() {
   installQuarlDeviceWin32();
 }
 
-int runGame(int, char**) {
-  CSingleInstanceGuard guard("Rainholm");
+int runGame(int argc, char** argv) {
+  // The crash handler and the single-instance guard come first; a later copy ends at once.
+  CStartupObjects& startup = startupObjects();
+  CSingleInstanceGuard& guard = startup.getGuard();
   if (guard.isSecondInstance()) return 0;
+  startup.setPaths(argc > 0 && argv[0] ? argv[0] : "");
   const std::string data = findDataFolder();
   if (chdir(data.c_str()) != 0) {
     CLogger::getInstance()->log(("Game data folder not found: " + data).c_str(), ELL_ERROR);

@@ -72,6 +72,15 @@ public:
   // game's own form ("s" and six digits) are removed; anything else is refused and logged.
   void deleteSavedFiles(quarl::content::CProfile* profile);
   void loadLevelScene();
+  // Open the briefing of the next level, or of the level at index (0 to 39; others do nothing).
+  void loadNextLevel();
+  void loadLevel(quarl::u32 index);
+  // The hidden debug keys behind the unlock word (driver switch, screenshot); always false.
+  // Builds with the debug keys call it from onKeyDown.
+  bool onDebugKey(quarl::CEventKeyInputDown* event);
+  // The screenshot the debug key asked for, taken from the frame being drawn (the driver
+  // reads the frame before it is presented); nothing when none was asked for.
+  void writeRequestedScreenshot();
   bool showTextInput(const quarl::stringw& hint, bool flag);
   bool hideTextInput();
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <new>
+#include <type_traits>
 
 #include "engine/core/ContentKey.h"
 #include "engine/core/String.h"
@@ -101,9 +102,15 @@ template <typename T = GChoiceLevelScene>
 T* castToChoiceLevelScene(quarl::scene::CBaseNode* node) {
   return quarl::scene::nodeCast<T>(node, GameSceneClassId::ChoiceLevelScene);
 }
+// T may also be the briefing's contract (a second base of the scene class, not a node): the
+// node is then cross-cast to it, and a node of the class without the contract gives null.
 template <typename T = GStartLevelScene>
 T* castToStartLevelScene(quarl::scene::CBaseNode* node) {
-  return quarl::scene::nodeCast<T>(node, GameSceneClassId::StartLevelScene);
+  if constexpr (std::is_base_of_v<quarl::scene::CBaseNode, T>) {
+    return quarl::scene::nodeCast<T>(node, GameSceneClassId::StartLevelScene);
+  } else {
+    return node && node->isKindOf(GameSceneClassId::StartLevelScene) ? dynamic_cast<T*>(node) : nullptr;
+  }
 }
 
 }  // namespace game

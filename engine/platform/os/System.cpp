@@ -164,4 +164,15 @@ bool openURL(const char* url) {
   return true;
 }
 
+bool takeQuitRequest() {
+  // Without the events subsystem SDL installed no signal handlers: the signals keep their
+  // default action and end the process themselves.
+  if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return false;
+  SDL_PumpEvents();
+  const bool asked = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0;
+  // Nobody reads the queue here: drop what gathered so it cannot fill up.
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  return asked;
+}
+
 }  // namespace quarl::os

@@ -32,4 +32,9 @@ bool isOpenableURL(const char* url);
 // the opener cannot be started; true says nothing about the browser.
 bool openURL(const char* url);
 
+// True once for each request to end the process that the system sent since the last call
+// (SIGTERM or SIGINT, which SDL turns into a quit event). Only a program without a window
+// asks: a window's own event loop reads these requests as close requests.
+bool takeQuitRequest();
+
 }  // namespace quarl::os

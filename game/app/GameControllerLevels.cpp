@@ -1,0 +1,149 @@
+// The controller's level briefing and its hidden debug keys: opening a level's briefing with
+// the level's help text and medal times, the driver switch and the screenshot.
+#include <string>
+
+#include "engine/content/ContentManager.h"
+#include "engine/content/Dictionary.h"
+#include "engine/core/EngineServices.h"
+#include "engine/core/IXMLReader.h"
+#include "engine/platform/FileSystem.h"
+#include "engine/platform/Path.h"
+#include "engine/platform/QuarlDeviceWin32.h"
+#include "engine/scene/SceneFile.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneNode.h"
+#include "engine/video/Image.h"
+#include "engine/video/VideoDriver.h"
+#include "game/app/GameController.h"
+#include "game/app/GameSceneRegistry.h"
+#include "game/app/LevelConfiguration.h"
+#include "game/app/StartLevelBriefing.h"
+
+using namespace quarl;
+
+namespace game {
+
+namespace {
+
+constexpr u32 kLastLevelIndex = 39;
+
+stringw widen(const std::string& ascii) { return stringw(std::u16string(ascii.begin(), ascii.end()).c_str()); }
+
+// The briefing of level levelIndex + 1: its help text, its medal times (none on the first
+// level), shown as the only scene of the main scene manager.
+void openLevelBriefing(GGameController* controller) {
+  content::CContentManager* content = controller->getContentManager();
+  io::IFileSystem* files = content ? content->getFileSystem() : nullptr;
+  if (!files) return;
+  const u32 index = controller->getLevelIndex();
+  const std::string number = std::to_string(index + 1);
+
+  io::IXMLReader* reader = files->createXMLReader(widen("scenes/LevelConfiguration" + number + ".xml"));
+  // Without its file the level keeps the default medal times.
+  GLevelConfiguration* configuration = new GLevelConfiguration();
+  if (reader) configuration->load(reader);
+  auto release = [&] {
+    configuration->drop();
+    if (reader) reader->drop();
+  };
+
+  IContentObject* object = content->getContent(ContentTypes::SceneNode, stringw(u"scenes/StartLevelScene.qscn"), true);
+  scene::CBaseNode* node = scene::contentToNode(object);
+  IStartLevelBriefing* briefing = castToStartLevelScene<IStartLevelBriefing>(node);
+  scene::CSceneNode* shown = scene::castToSceneNode(node);
+  if (!briefing || !shown) {
+    if (object) object->drop();
+    release();
+    return;
+  }
+
+  if (content::CDictionary* dictionary = EngineServices::get()->getDictionary()) {
+    const stringw none;
+    briefing->setHelpText(
+        dictionary->format(stringc(("ttr" + number + "_first_meeting").c_str()), none, none, none, none));
+  }
+  if (index == 0) {
+    briefing->hideMedals(false);
+  } else {
+    briefing->setMedalTimes(configuration->getLevelTimingGold(), configuration->getLevelTimingSilver(),
+                            configuration->getLevelTiming());
+  }
+  if (scene::CSceneManager* scenes = controller->getSceneManager()) scenes->setScene(shown);
+  controller->collectGarbage();
+  object->drop();
+  release();
+}
+
+// The first "screenshot<N>.jpg" of the folder that does not exist yet, N counting from 0.
+stringw nextScreenshotPath(io::IFileSystem* files, const stringw& folder) {
+  for (u32 n = 0;; ++n) {
+    stringw path = folder;
+    path += widen("/screenshot" + std::to_string(n) + ".jpg");
+    if (!files->existFile(path, false)) return path;
+  }
+}
+
+bool canCreate(io::IFileSystem* files, const stringw& path) {
+  io::IWriteFile* file = files->createAndWriteFile(path, false);
+  if (!file) return false;
+  file->drop();
+  return true;
+}
+
+bool gDebugKeysUnlocked = false;
+// Set by the screenshot key, taken by the next frame drawn.
+bool gScreenshotRequested = false;
+
+}  // namespace
+
+bool areDebugKeysUnlocked() { return gDebugKeysUnlocked; }
+
+void GGameController::loadNextLevel() {
+  if (levelIndex + 1 > kLastLevelIndex) return;
+  ++levelIndex;
+  openLevelBriefing(this);
+}
+
+void GGameController::loadLevel(u32 index) {
+  if (index > kLastLevelIndex) return;
+  levelIndex = index;
+  openLevelBriefing(this);
+}
+
+bool GGameController::onDebugKey(CEventKeyInputDown* event) {
+  if (feedUnlockWord(typedKeys, event->getCharacter())) gDebugKeysUnlocked = true;
+  if (!gDebugKeysUnlocked || !device) return false;
+  if (!event->isShiftDown() || !event->isControlDown()) return false;
+
+  if (event->getKeyCode() == 68) {
+    // Cycles between OpenGL and the null driver.
+    SQuarlCreationParameters parameters = device->getCreationParameters();
+    parameters.driverType = parameters.driverType == 3 ? 0 : 3;
+    device->setParameters(parameters);
+    collectGarbage();
+  } else if (event->getKeyCode() == 83 && device->getVideoDriver()) {
+    gScreenshotRequested = true;
+  }
+  return false;
+}
+
+void GGameController::writeRequestedScreenshot() {
+  if (!gScreenshotRequested) return;
+  gScreenshotRequested = false;
+  video::IVideoDriver* driver = device ? device->getVideoDriver() : nullptr;
+  io::IFileSystem* files = device ? device->getFileSystem() : nullptr;
+  if (!driver || !files || !contentManager) return;
+  video::CImage* image = driver->takeScreenshot();
+  if (!image) return;
+  // The working folder when a file can be made there, else the player's own data folder.
+  const stringw working = io::getWorkingDirectory();
+  stringw path = working.empty() ? stringw() : nextScreenshotPath(files, working);
+  if (path.empty() || !canCreate(files, path)) {
+    const stringw own = files->getUserDataFolder();
+    path = own.empty() ? stringw() : nextScreenshotPath(files, own);
+  }
+  if (!path.empty()) contentManager->saveContent(ContentTypes::Image, image, path, nullptr);
+  image->drop();
+}
+
+}  // namespace game

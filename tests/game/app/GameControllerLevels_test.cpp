@@ -1,0 +1,412 @@
+// The controller's level briefings and screenshots, on a started game over a data folder made
+// by the test: briefings on the null drivers with a recording briefing scene, screenshots
+// through the real OpenGL driver on a private Xvfb.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/ContentKey.h"
+#include "engine/platform/DiskFile.h"
+#include "engine/platform/QuarlDeviceWin32.h"
+#include "engine/scene/BaseNode.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneNode.h"
+#include "engine/video/Image.h"
+#include "engine/video/ImageJPG.h"
+#include "engine/video/VideoDriver.h"
+#include "game/app/GameController.h"
+#include "game/app/GameSceneRegistry.h"
+#include "game/app/StartLevelBriefing.h"
+#include "tests/platform/os/XSession.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/EnvironmentGuard.h"
+#include "tests/support/FileTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+namespace game {
+namespace {
+
+using namespace quarl;
+
+// Every call a briefing scene of the process received, in order.
+std::string gBriefingCalls;
+
+// A node class of the given id and base that keeps the briefing's contract and records its
+// calls.
+template <s32 ClassId, typename Base = scene::CSceneNode>
+class RecordingBriefing : public Base, public IStartLevelBriefing {
+public:
+  RecordingBriefing(const ContentKey* key, scene::CBaseNode* parent, scene::CSceneManager* manager)
+      : Base(key, parent, manager) {}
+
+  scene::CBaseNode* clone(scene::CBaseNode* newParent, scene::CSceneManager* manager) override {
+    if (!manager) manager = this->getSceneManager();
+    auto* copy = new RecordingBriefing(&this->getContentKey(), newParent, manager);
+    copy->copyFrom(this, manager);
+    copy->onLoaded();
+    if (newParent) copy->drop();
+    return copy;
+  }
+  s32 getTypeId() const override { return ClassId; }
+  bool isKindOf(s32 id) const override { return id == ClassId || Base::isKindOf(id); }
+
+  void setHelpText(const stringw& text) override { gBriefingCalls += "help:" + test::narrow(text) + " "; }
+  void hideMedals(bool keep) override { gBriefingCalls += std::string("hide:") + (keep ? "1" : "0") + " "; }
+  void setMedalTimes(f32 gold, f32 silver, f32 bronze) override {
+    gBriefingCalls += "times:" + std::to_string(static_cast<s32>(gold)) + "," + std::to_string(static_cast<s32>(silver)) +
+                      "," + std::to_string(static_cast<s32>(bronze)) + " ";
+  }
+};
+
+// A scene of the briefing's class that lacks the contract.
+class BriefingWithoutContract : public scene::CSceneNode {
+public:
+  using scene::CSceneNode::CSceneNode;
+  scene::CBaseNode* clone(scene::CBaseNode* newParent, scene::CSceneManager* manager) override {
+    if (!manager) manager = getSceneManager();
+    auto* copy = new BriefingWithoutContract(&getContentKey(), newParent, manager);
+    copy->copyFrom(this, manager);
+    copy->onLoaded();
+    if (newParent) copy->drop();
+    return copy;
+  }
+  s32 getTypeId() const override { return GameSceneClassId::StartLevelScene; }
+  bool isKindOf(s32 id) const override { return id == GameSceneClassId::StartLevelScene || scene::CSceneNode::isKindOf(id); }
+};
+
+void makeFolders(const std::string& path) {
+  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+    ::mkdir(path.substr(0, slash).c_str(), 0700);
+}
+
+void put(const test::TempDir& data, const std::string& relative, const std::string& bytes) {
+  makeFolders(data.file(relative));
+  ASSERT_TRUE(test::writeFileBytes(data.file(relative), bytes)) << relative;
+}
+
+std::string sceneOfType(const std::string& type) {
+  return "<?xml version=\"1.0\"?>\n<SceneNode Type=\"" + type +
+         "\">\n<Properties>\n<string Name=\"Name\" Value=\"Root\" />\n</Properties>\n</SceneNode>\n";
+}
+
+std::string medalTimes(int gold, int silver, int bronze) {
+  return "<?xml version=\"1.0\"?>\n<Level>\n<Properties>\n<float Name=\"LevelTimingGold\" Value=\"" + std::to_string(gold) + "\"/>\n" +
+                               "<float Name=\"LevelTimingSilver\" Value=\"" + std::to_string(silver) + "\"/>\n" +
+                               "<float Name=\"LevelTiming\" Value=\"" + std::to_string(bronze) + "\"/>\n</Properties>\n</Level>\n";
+}
+
+// The smallest game: an empty logo scene, a dictionary and, unless told otherwise, the
+// briefing scene file.
+void makeGameData(const test::TempDir& data, const std::string& briefingType = "GStartLevelScene") {
+  put(data, "scenes/LogosScene.qscn", sceneOfType("SceneNode"));
+  if (!briefingType.empty()) put(data, "scenes/StartLevelScene.qscn", sceneOfType(briefingType));
+  put(data, "strings/GameDictionary.xml",
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Dictionary>\n"
+      "<s n=\"ttr1_first_meeting\">First fields</s>\n"
+      "<s n=\"ttr2_first_meeting\">Second fields</s>\n"
+      "<s n=\"ttr40_first_meeting\">Last #p fields #P</s>\n"
+      "</Dictionary>\n");
+  put(data, "scenes/LevelConfiguration2.xml", medalTimes(45000, 90000, 300000));
+  put(data, "scenes/LevelConfiguration40.xml", medalTimes(61000, 125000, 400000));
+}
+
+// Environment of a started game: private user folders, the null audio driver.
+struct GameEnvironment {
+  explicit GameEnvironment(const char* videoDriver)
+      : xdg("XDG_DATA_HOME", home.path()), runtime("XDG_RUNTIME_DIR", home.path()), video("RAINHOLM_VIDEO_DRIVER", videoDriver) {}
+  test::TempDir home;
+  test::ScopedEnv xdg;
+  test::ScopedEnv runtime;
+  test::ScopedEnv video;
+  test::ScopedEnv audio{"RAINHOLM_AUDIO_DRIVER", "0"};
+};
+
+// Starts the game over the data folder in a child, with creator installed for the briefing
+// class, runs body and hands back what body reported (or the failure of the start).
+std::string inStartedGame(const test::TempDir& data, scene::NodeCreator creator,
+                          const std::function<std::string(GGameController*)>& body) {
+  test::TempDir out;
+  const std::string report = out.file("report.txt");
+  const int code = test::runChild([&] {
+    if (chdir(data.path().c_str()) != 0) return 10;
+    installGameServices();
+    if (creator) installGameSceneCreator(u"GStartLevelScene", creator);
+    GGameController* controller = new GGameController();
+    const std::string text = controller->init() ? body(controller) : std::string("init failed");
+    controller->drop();
+    return test::writeFileBytes(report, text) ? 0 : 11;
+  });
+  if (code != 0) return "child ended with " + std::to_string(code);
+  return test::readFileBytes(report);
+}
+
+// What the game shows and knows after the steps.
+std::string observe(GGameController* controller) {
+  scene::CSceneNode* shown = controller->getSceneManager()->getCurrentScene();
+  return gBriefingCalls + "| index " + std::to_string(controller->getLevelIndex()) + " shown " +
+         (shown ? std::to_string(shown->getTypeId()) : std::string("none"));
+}
+
+struct BriefingCase {
+  const char* name;
+  std::function<void(GGameController*)> steps;
+  std::string expected;
+};
+
+TEST(GameControllerLevels, BriefingsOpenWithTheLevelsHelpTextAndMedalTimes) {
+  if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  GameEnvironment environment("0");
+  test::TempDir data;
+  makeGameData(data);
+  const BriefingCase cases[] = {
+      {"the last level reads its own configuration", [](GGameController* c) { c->loadLevel(39); },
+       "help:Last  fields  times:61000,125000,400000 | index 39 shown 1176"},
+      {"past the last level nothing happens",
+       [](GGameController* c) {
+         c->loadLevel(5);
+         gBriefingCalls.clear();
+         c->loadLevel(40);
+       },
+       "| index 5 shown 1176"},
+      {"the last level has no next one",
+       [](GGameController* c) {
+         c->loadLevel(39);
+         gBriefingCalls.clear();
+         c->loadNextLevel();
+       },
+       "| index 39 shown 1176"},
+      {"the next level after the first is the second, gold silver bronze in order",
+       [](GGameController* c) { c->loadNextLevel(); }, "help:Second fields times:45000,90000,300000 | index 1 shown 1176"},
+      {"the first level hides its medals", [](GGameController* c) { c->loadLevel(0); },
+       "help:First fields hide:0 | index 0 shown 1176"},
+      {"a level without configuration file shows the default times", [](GGameController* c) { c->loadLevel(6); },
+       "help:%ttr7_first_meeting% times:60000,100000,360000 | index 6 shown 1176"},
+  };
+  for (const BriefingCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    const std::string seen = inStartedGame(data, &createGameScene<RecordingBriefing<GameSceneClassId::StartLevelScene>>,
+                                           [&](GGameController* controller) {
+                                             gBriefingCalls.clear();
+                                             row.steps(controller);
+                                             return observe(controller);
+                                           });
+    EXPECT_EQ(seen, row.expected);
+  }
+}
+
+// A briefing that cannot be had leaves the logo scene shown; the level index is the new one.
+TEST(GameControllerLevels, ABriefingThatIsMissingOrOfAnotherKindShowsNothing) {
+  if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  GameEnvironment environment("0");
+  struct Row {
+    const char* name;
+    const char* briefingType;
+    scene::NodeCreator creator;
+  } rows[] = {
+      {"no briefing scene file", "", &createGameScene<RecordingBriefing<GameSceneClassId::StartLevelScene>>},
+      {"a plain scene", "SceneNode", &createGameScene<RecordingBriefing<GameSceneClassId::StartLevelScene>>},
+      // The contract alone is not enough: the class decides.
+      {"another class with the contract", "GStartLevelScene", &createGameScene<RecordingBriefing<GameSceneClassId::MapScene>>},
+      {"the class without the contract", "GStartLevelScene", &createGameScene<BriefingWithoutContract>},
+      {"the class with the contract but no scene", "GStartLevelScene",
+       &createGameScene<RecordingBriefing<GameSceneClassId::StartLevelScene, scene::CBaseNode>>},
+  };
+  const std::string logoShown = "| index 4 shown " + std::to_string(scene::NodeClassId::Scene);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    test::TempDir data;
+    makeGameData(data, row.briefingType);
+    const std::string seen = inStartedGame(data, row.creator, [](GGameController* controller) {
+      gBriefingCalls.clear();
+      controller->loadLevel(4);
+      return observe(controller);
+    });
+    EXPECT_EQ(seen, logoShown);
+  }
+}
+
+// The level scene of the current index replaces the briefing when it is a scene.
+TEST(GameControllerLevels, TheLevelSceneOfTheCurrentLevelReplacesTheBriefing) {
+  if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  GameEnvironment environment("0");
+  test::TempDir data;
+  makeGameData(data);
+  put(data, "scenes/Scene3.qscn", sceneOfType("SceneNode"));
+  put(data, "scenes/Scene4.qscn", sceneOfType("BaseNode"));
+  const std::string seen = inStartedGame(data, &createGameScene<RecordingBriefing<GameSceneClassId::StartLevelScene>>,
+                                         [](GGameController* controller) {
+                                           std::string shown;
+                                           // Scene3 is a scene, Scene4 a plain node, Scene5 missing.
+                                           for (u32 index : {2u, 3u, 4u}) {
+                                             controller->loadLevel(index);
+                                             controller->loadLevelScene();
+                                             scene::CSceneNode* current = controller->getSceneManager()->getCurrentScene();
+                                             shown += (current ? std::to_string(current->getTypeId()) : std::string("none")) + " ";
+                                           }
+                                           return shown;
+                                         });
+  EXPECT_EQ(seen, std::to_string(scene::NodeClassId::Scene) + " 1176 1176 ");
+}
+
+// --- screenshots ---
+
+void key(GGameController* controller, char16_t character, u32 code, bool shift = false, bool control = false) {
+  CEventKeyInputDown* event = new CEventKeyInputDown(character, code, shift, control, false);
+  controller->onDebugKey(event);
+  event->drop();
+}
+
+void typeWord(GGameController* controller, const char* word) {
+  for (const char* c = word; *c; ++c) key(controller, static_cast<char16_t>(*c), static_cast<u32>(*c - 'a' + 'A'));
+}
+
+// A few frames, so a frame is drawn (the device skips frames closer than its minimum step).
+void runFrames(GGameController* controller) {
+  for (int i = 0; i < 3; ++i) {
+    ::usleep(20000);
+    controller->run();
+  }
+}
+
+// The key, then the frames of which the first drawn takes the picture.
+void screenshotKey(GGameController* controller) {
+  key(controller, 0, 83, true, true);
+  runFrames(controller);
+}
+void driverKey(GGameController* controller) { key(controller, 0, 68, true, true); }
+
+std::string screenshotsIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const std::string& name : test::filesIn(folder))
+    if (name.rfind("screenshot", 0) == 0) names.push_back(name);
+  std::sort(names.begin(), names.end());
+  std::string list;
+  for (const std::string& name : names) list += name + " ";
+  return list;
+}
+
+struct GLGame : GameEnvironment {
+  GLGame() : GameEnvironment(nullptr) { makeGameData(data); }
+  test::TempDir data;
+};
+
+TEST(GameControllerScreenshots, EachPressWritesTheLowestFreeNumberOnlyAfterTheWord) {
+  if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  GLGame game;
+  const std::string seen = inStartedGame(game.data, nullptr, [&](GGameController* controller) {
+    if (!controller->getDevice()->getVideoDriver() || controller->getDevice()->getVideoDriver()->getDriverType() != 3)
+      return std::string("no OpenGL driver");
+    runFrames(controller);
+    std::string steps;
+    screenshotKey(controller);
+    typeWord(controller, "quillbo");
+    screenshotKey(controller);
+    steps += "before: " + screenshotsIn(game.data.path()) + "| ";
+    typeWord(controller, "quillbox");
+    screenshotKey(controller);
+    screenshotKey(controller);
+    steps += "two: " + screenshotsIn(game.data.path()) + "| ";
+    ::unlink(game.data.file("screenshot0.jpg").c_str());
+    screenshotKey(controller);
+    steps += "refill: " + screenshotsIn(game.data.path()) + "| ";
+    screenshotKey(controller);
+    steps += "next: " + screenshotsIn(game.data.path());
+    return steps;
+  });
+  EXPECT_EQ(seen,
+            "before: | two: screenshot0.jpg screenshot1.jpg | refill: screenshot0.jpg screenshot1.jpg | "
+            "next: screenshot0.jpg screenshot1.jpg screenshot2.jpg ");
+}
+
+TEST(GameControllerScreenshots, TheJPEGHoldsTheWindowAtItsSizeInTheClearedColour) {
+  if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  // The game runs full screen on the display's desktop, which needs a window manager.
+  if (!quarl::test::ensureWindowManager()) GTEST_SKIP() << "no window manager";
+  GLGame game;
+  const std::string seen = inStartedGame(game.data, nullptr, [&](GGameController* controller) {
+    video::IVideoDriver* driver = controller->getDevice()->getVideoDriver();
+    if (!driver || driver->getDriverType() != 3) return std::string("no OpenGL driver");
+    runFrames(controller);
+    typeWord(controller, "quillbox");
+    screenshotKey(controller);
+    const dimension2d<u32> window = controller->getDevice()->getDeviceVideoDriver()->getScreenSize();
+    return std::to_string(window.width) + "x" + std::to_string(window.height);
+  });
+  ASSERT_NE(seen.find('x'), std::string::npos) << seen;
+
+  io::IReadFile* file = io::createReadFile(test::wide(game.data.file("screenshot0.jpg")));
+  ASSERT_NE(file, nullptr);
+  const ContentKey key(nullptr, stringw(u"screenshot0.jpg"));
+  video::CImage* image = video::CImageLoaderJPG().loadImage(file, key);
+  file->drop();
+  ASSERT_NE(image, nullptr);
+  const dimension2d<u32> size = image->getSize();
+  EXPECT_EQ(std::to_string(size.width) + "x" + std::to_string(size.height), seen);
+  // The frame is the clear colour (white) everywhere: the logo scene is empty and the canvas
+  // fills the window. JPEG is lossy; a flat field at quality 100 comes back within 2.
+  u32 off = 0;
+  for (u32 y = 0; y < size.height; ++y) {
+    for (u32 x = 0; x < size.width; ++x) {
+      const SColor c = image->getPixel(x, y);
+      if (c.getRed() < 253 || c.getGreen() < 253 || c.getBlue() < 253) ++off;
+    }
+  }
+  EXPECT_EQ(off, 0u);
+  image->drop();
+}
+
+TEST(GameControllerScreenshots, WithoutAnImageFromTheDriverNothingIsWritten) {
+  if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  GLGame game;
+  const std::string seen = inStartedGame(game.data, nullptr, [&](GGameController* controller) {
+    CQuarlDeviceWin32* device = controller->getDevice();
+    if (!device->getVideoDriver() || device->getVideoDriver()->getDriverType() != 3) return std::string("no OpenGL driver");
+    runFrames(controller);
+    typeWord(controller, "quillbox");
+    std::string steps;
+    // The driver switch goes to the null driver, which has no screen to read.
+    driverKey(controller);
+    runFrames(controller);
+    steps += "null driver " + std::to_string(device->getVideoDriver() ? device->getVideoDriver()->getDriverType() : 99) + ": ";
+    screenshotKey(controller);
+    steps += screenshotsIn(game.data.path()) + "| ";
+    // A driver type the device does not have leaves it without any driver.
+    SQuarlCreationParameters parameters = device->getCreationParameters();
+    parameters.driverType = 4;
+    device->setParameters(parameters);
+    steps += std::string("no driver ") + (device->getVideoDriver() ? "present" : "absent") + ": ";
+    screenshotKey(controller);
+    steps += screenshotsIn(game.data.path());
+    return steps;
+  });
+  EXPECT_EQ(seen, "null driver 0: | no driver absent: ");
+}
+
+// A working folder where no file can be made (not even by root): the player's data folder
+// takes the screenshot.
+TEST(GameControllerScreenshots, AnUnwritableWorkingFolderSendsThemToThePlayersDataFolder) {
+  if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  GLGame game;
+  const std::string own = game.home.path() + "/Rainholm/Rainholm";
+  const std::string seen = inStartedGame(game.data, nullptr, [&](GGameController* controller) {
+    if (!controller->getDevice()->getVideoDriver() || controller->getDevice()->getVideoDriver()->getDriverType() != 3)
+      return std::string("no OpenGL driver");
+    runFrames(controller);
+    typeWord(controller, "quillbox");
+    if (chdir("/proc") != 0) return std::string("no /proc");
+    screenshotKey(controller);
+    screenshotKey(controller);
+    return "proc: " + screenshotsIn("/proc") + "| own: " + screenshotsIn(own);
+  });
+  EXPECT_EQ(seen, "proc: | own: screenshot0.jpg screenshot1.jpg ");
+  EXPECT_EQ(screenshotsIn(game.data.path()), "");
+}
+
+}  // namespace
+}  // namespace game
