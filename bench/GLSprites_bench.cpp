@@ -461,6 +461,6 @@ BENCHMARK(alternatingFrames)
     ->UseRealTime()
     ->MinTime(4.0);
 BENCHMARK(spritesAt60fps)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(deviceLoop)->Arg(100)->Arg(2300)->Arg(4600)->Arg(kDefaultSprites)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(deviceLoop)->Arg(100)->Arg(2400)->Arg(kDefaultSprites)->Arg(6400)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 }  // namespace
