@@ -16,14 +16,6 @@ namespace quarl::content {
 
 namespace {
 
-template <typename T>
-void holdReference(T*& slot, T* object) {
-  if (object) object->grab();
-  T* old = slot;
-  slot = object;
-  if (old) old->drop();
-}
-
 io::IXMLReader* readerFor(io::IFileSystem* fileSystem, io::IReadFile* file) {
   return fileSystem ? fileSystem->createXMLReader(file) : io::createXMLReader(file);
 }

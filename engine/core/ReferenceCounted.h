@@ -46,6 +46,16 @@ inline void dropAndNull(T*& pointer) {
   }
 }
 
+// Makes a member pointer hold a reference to object (or nothing). Grabs before dropping, as
+// the old and new object may be the same.
+template <typename T>
+inline void holdReference(T*& slot, T* object) {
+  if (object) object->grab();
+  T* old = slot;
+  slot = object;
+  if (old) old->drop();
+}
+
 // Owns one reference of a property value or collection. Raw pointers given to it are adopted
 // without a grab, because they come fresh from a constructor, clone or factory.
 template <typename T>

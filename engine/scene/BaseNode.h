@@ -167,6 +167,8 @@ public:
   bool sendEventToParent(u32 mode, IEvent* event) override;
   // From the last child to the first; stops at the first that handles it.
   bool sendEventToChildren(u32 mode, IEvent* event) override;
+  // Sends to one child that accepts the event, held meanwhile (its handlers may remove it).
+  static bool sendEventToChild(CBaseNode* child, u32 mode, IEvent* event);
   // clone(no parent, no manager).
   IContentObject* cloneContent() override;
   ContentType getContentType() const override;

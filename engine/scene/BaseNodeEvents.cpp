@@ -72,15 +72,17 @@ bool CBaseNode::sendEventToChildren(u32 mode, IEvent* event) {
   // Handlers may add or remove children meanwhile: re-check the index and hold the child.
   for (u32 i = children.size(); i > 0;) {
     --i;
-    if (i >= children.size()) continue;
-    CBaseNode* child = children[i];
-    if (!child->acceptsEvent(event)) continue;
-    child->grab();
-    const bool handled = child->sendEvent(mode, event);
-    child->drop();
-    if (handled) return true;
+    if (i < children.size() && sendEventToChild(children[i], mode, event)) return true;
   }
   return false;
+}
+
+bool CBaseNode::sendEventToChild(CBaseNode* child, u32 mode, IEvent* event) {
+  if (!child->acceptsEvent(event)) return false;
+  child->grab();
+  const bool handled = child->sendEvent(mode, event);
+  child->drop();
+  return handled;
 }
 
 // --- queued events ---

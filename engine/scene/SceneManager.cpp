@@ -589,14 +589,8 @@ bool CSceneManager::sendEventToChildren(u32 mode, IEvent* event) {
       return false;
   }
   // Handlers may add or remove scenes meanwhile: re-check the index and hold the child.
-  for (u32 i = 0; i < children.size(); ++i) {
-    CBaseNode* child = children[i];
-    if (!child->acceptsEvent(event)) continue;
-    child->grab();
-    const bool handled = child->sendEvent(mode, event);
-    child->drop();
-    if (handled) return true;
-  }
+  for (u32 i = 0; i < children.size(); ++i)
+    if (sendEventToChild(children[i], mode, event)) return true;
   return false;
 }
 

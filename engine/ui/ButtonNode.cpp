@@ -24,15 +24,6 @@ void getImageProperty(PropertyHolder& out, const CButtonNode& node) {
   out.reset(new CPropertyDataAtlasTexture(node.getImage()));
 }
 
-// Grab before dropping, as the old and new object may be the same.
-template <typename T>
-void holdReference(T*& slot, T* object) {
-  if (object) object->grab();
-  T* old = slot;
-  slot = object;
-  if (old) old->drop();
-}
-
 }  // namespace
 
 CButtonNode::CButtonNode(const ContentKey* key, CBaseNode* parentNode, CSceneManager* manager)

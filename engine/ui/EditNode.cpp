@@ -35,15 +35,6 @@ CTimer* realClock() {
   return device ? device->getTimer() : nullptr;
 }
 
-// Grab before dropping, as the old and new object may be the same.
-template <typename T>
-void holdReference(T*& slot, T* object) {
-  if (object) object->grab();
-  T* old = slot;
-  slot = object;
-  if (old) old->drop();
-}
-
 void setTextProperty(CEditNode& node, const PropertyHolder& v) { node.setText(propertyAsStringW(v)); }
 void getTextProperty(PropertyHolder& out, const CEditNode& node) { makeStringWProperty(out, node.getText()); }
 void setMaxLengthProperty(CEditNode& node, const PropertyHolder& v) { node.setMaxTextLength(propertyToInt(v)); }

@@ -275,14 +275,8 @@ bool CTabSceneNode::onTabButtonPressed(CEventNodePressedNotify* event) {
 
 bool CTabSceneNode::sendEventToChildren(u32 mode, IEvent* event) {
   if (!event->isKindOf(EventTypeId::IEventGenericInput)) {
-    for (u32 i = 0; i < children.size(); ++i) {
-      CBaseNode* child = children[i];
-      if (!child->acceptsEvent(event)) continue;
-      child->grab();
-      const bool handled = child->sendEvent(mode, event);
-      child->drop();
-      if (handled) return true;
-    }
+    for (u32 i = 0; i < children.size(); ++i)
+      if (sendEventToChild(children[i], mode, event)) return true;
     return false;
   }
 
