@@ -12,14 +12,9 @@ namespace quarl::scene {
 
 namespace {
 
-SAtlasTexture* imageOfValue(const PropertyHolder& value) {
-  if (value.isNull() || !value->isKindOf(EPDT_ATLAS_TEXTURE)) return nullptr;
-  return dynamic_cast<SAtlasTexture*>(static_cast<CPropertyDataAtlasTexture*>(value.get())->getAtlasTexture());
-}
-
 void setTextProperty(CButtonNode& node, const PropertyHolder& value) { node.setText(propertyAsStringW(value)); }
 void getTextProperty(PropertyHolder& out, const CButtonNode& node) { makeStringWProperty(out, node.getText()); }
-void setImageProperty(CButtonNode& node, const PropertyHolder& value) { node.setImage(imageOfValue(value)); }
+void setImageProperty(CButtonNode& node, const PropertyHolder& value) { node.setImage(atlasFrameOfValue(value)); }
 void getImageProperty(PropertyHolder& out, const CButtonNode& node) {
   out.reset(new CPropertyDataAtlasTexture(node.getImage()));
 }
@@ -124,7 +119,7 @@ void CButtonNode::serialize(CPropertyCollection& collection) {
 void CButtonNode::deserialize(const CPropertyCollection& collection) {
   CControlNode::deserialize(collection);
   if (collection.hasProperty("Text")) setText(propertyAsStringW(collection.getProperty("Text")));
-  if (collection.hasProperty("Image")) setImage(imageOfValue(collection.getProperty("Image")));
+  if (collection.hasProperty("Image")) setImage(atlasFrameOfValue(collection.getProperty("Image")));
 }
 
 }  // namespace quarl::scene

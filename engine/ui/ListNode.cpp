@@ -544,18 +544,13 @@ void CListNode::setItemImage(s32 index, s32 column, SAtlasTexture* image) {
   SListItem* item = itemAt(index);
   if (!item || column < 0) return;
   while (item->images.size() <= static_cast<u32>(column)) item->images.push_back(nullptr);
-  SAtlasTexture*& slot = item->images[static_cast<u32>(column)];
-  if (image) image->grab();
-  if (slot) slot->drop();
-  slot = image;
+  holdReference(item->images[static_cast<u32>(column)], image);
 }
 
 void CListNode::setItemUserObject(s32 index, IReferenceCounted* object) {
   SListItem* item = itemAt(index);
   if (!item) return;
-  if (object) object->grab();
-  if (item->userObject) item->userObject->drop();
-  item->userObject = object;
+  holdReference(item->userObject, object);
 }
 
 // --- serialisation ---

@@ -7,6 +7,7 @@
 #include "engine/content/AtlasTexture.h"
 #include "engine/core/ContentPropertyData.h"
 #include "engine/core/PropertyData.h"
+#include "engine/ui/SpriteNode.h"
 #include "engine/video/VideoDriver.h"
 
 namespace quarl::scene {
@@ -20,14 +21,9 @@ bool differsFromDefault(const vector2df& delta) {
   return std::fabs(delta.x - kDefaultDelta.x) > 0.000001f || std::fabs(delta.y - kDefaultDelta.y) > 0.000001f;
 }
 
-SAtlasTexture* frameOfValue(const PropertyHolder& value) {
-  if (value.isNull() || !value->isKindOf(EPDT_ATLAS_TEXTURE)) return nullptr;
-  return dynamic_cast<SAtlasTexture*>(static_cast<CPropertyDataAtlasTexture*>(value.get())->getAtlasTexture());
-}
-
 void setFrameProperty(CNineGridSpriteNode& node, const PropertyHolder& value) {
   if (value.isNull() || !value->isKindOf(EPDT_ATLAS_TEXTURE)) return;
-  node.setAtlasTexture(frameOfValue(value));
+  node.setAtlasTexture(atlasFrameOfValue(value));
 }
 void getFrameProperty(PropertyHolder& out, const CNineGridSpriteNode& node) {
   out.reset(new CPropertyDataAtlasTexture(node.getAtlasTexture()));
@@ -55,16 +51,7 @@ CNineGridSpriteNode::CNineGridSpriteNode(const ContentKey* key, CBaseNode* paren
       topLeftDelta(kDefaultDelta),
       bottomRightDelta(kDefaultDelta),
       rebuild(true) {
-  material.materialType = video::EMT_SPRITE_COLOR_MODULATE;
-  material.textureLayerCount = 1;
-  material.gouraudShading = false;
-  material.lighting = false;
-  material.depthTest = video::ECFN_OFF;
-  material.depthWrite = false;
-  material.textureLayers[0].wrapMode = video::ETW_CLAMP;
-  material.textureLayers[0].bilinearFilter = true;
-  material.textureLayers[0].trilinearFilter = false;
-  material.textureLayers[0].anisotropicFilter = 0;
+  setUpFlatMaterial(material, video::ETW_CLAMP);
   for (video::SQuad2D& quad : quads) {
     quad.material = &material;
     for (video::S2DVertex& vertex : quad.vertices)
@@ -116,10 +103,7 @@ void CNineGridSpriteNode::copyFrom(CBaseNode* source, CSceneManager* manager) {
 }
 
 void CNineGridSpriteNode::setAtlasTexture(SAtlasTexture* newFrame) {
-  if (newFrame) newFrame->grab();
-  SAtlasTexture* old = frame;
-  frame = newFrame;
-  if (old) old->drop();
+  holdReference(frame, newFrame);
   if (!frame) return;
   if (material.textureLayerCount > 0) material.textureLayers[0].texture = frame->getPageTexture();
   rebuild = true;
@@ -243,7 +227,7 @@ void CNineGridSpriteNode::deserialize(const CPropertyCollection& collection) {
   if (collection.hasProperty("TopLeftDelta")) setTopLeftDelta(propertyToVector2d(collection.getProperty("TopLeftDelta")));
   if (collection.hasProperty("BottomRightDelta"))
     setBottomRightDelta(propertyToVector2d(collection.getProperty("BottomRightDelta")));
-  if (collection.hasProperty("AtlasTexture")) setAtlasTexture(frameOfValue(collection.getProperty("AtlasTexture")));
+  if (collection.hasProperty("AtlasTexture")) setAtlasTexture(atlasFrameOfValue(collection.getProperty("AtlasTexture")));
   rebuild = true;
 }
 

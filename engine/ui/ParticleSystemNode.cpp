@@ -286,9 +286,7 @@ vector3df CParticleSystemNode::getEmissionOrigin() {
 // --- atlas and mesh
 
 void CParticleSystemNode::setAtlasTexture(IAtlasTexture* atlas) {
-  if (atlas) atlas->grab();
-  if (atlasTexture) atlasTexture->drop();
-  atlasTexture = atlas;
+  holdReference(atlasTexture, atlas);
   if (!atlas) return;
   if (material.getLayersInUse() > 0) {
     const SAtlasTexture* frame = frameOf(atlas);

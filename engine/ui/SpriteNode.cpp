@@ -15,11 +15,6 @@ namespace {
 
 constexpr u32 kHitAlpha = 20;
 
-SAtlasTexture* frameOfValue(const PropertyHolder& value) {
-  if (value.isNull() || !value->isKindOf(EPDT_ATLAS_TEXTURE)) return nullptr;
-  return dynamic_cast<SAtlasTexture*>(static_cast<CPropertyDataAtlasTexture*>(value.get())->getAtlasTexture());
-}
-
 void setStretchXProperty(CSpriteNode& node, const PropertyHolder& value) {
   node.setImageStretchX(static_cast<u32>(propertyToInt(value)));
 }
@@ -52,7 +47,7 @@ void setAdditiveProperty(CSpriteNode& node, const PropertyHolder& value) {
 void getAdditiveProperty(PropertyHolder& out, const CSpriteNode& node) {
   makeBoolProperty(out, node.getAdditiveBlending());
 }
-void setFrameProperty(CSpriteNode& node, const PropertyHolder& value) { node.setAtlasTexture(frameOfValue(value)); }
+void setFrameProperty(CSpriteNode& node, const PropertyHolder& value) { node.setAtlasTexture(atlasFrameOfValue(value)); }
 void getFrameProperty(PropertyHolder& out, const CSpriteNode& node) {
   out.reset(new CPropertyDataAtlasTexture(node.getAtlasTexture()));
 }
@@ -86,6 +81,25 @@ void stretchAxis(u32 mode, f32& lo, f32& hi, f32& uLo, f32& uHi, f32 frameSize, 
 
 }  // namespace
 
+SAtlasTexture* atlasFrameOfValue(const PropertyHolder& value) {
+  if (value.isNull() || !value->isKindOf(EPDT_ATLAS_TEXTURE)) return nullptr;
+  return dynamic_cast<SAtlasTexture*>(static_cast<CPropertyDataAtlasTexture*>(value.get())->getAtlasTexture());
+}
+
+void setUpFlatMaterial(video::SMaterial& material, u8 wrapMode) {
+  material.materialType = video::EMT_SPRITE_COLOR_MODULATE;
+  material.textureLayerCount = 1;
+  material.gouraudShading = false;
+  material.lighting = false;
+  material.depthTest = video::ECFN_OFF;
+  material.depthWrite = false;
+  material.additiveBlending = false;
+  material.textureLayers[0].wrapMode = wrapMode;
+  material.textureLayers[0].bilinearFilter = true;
+  material.textureLayers[0].trilinearFilter = false;
+  material.textureLayers[0].anisotropicFilter = 0;
+}
+
 CSpriteNode::CSpriteNode(const ContentKey* key, CBaseNode* parentNode, CSceneManager* manager)
     : CBaseNode(key, parentNode, manager),
       frame(nullptr),
@@ -95,17 +109,7 @@ CSpriteNode::CSpriteNode(const ContentKey* key, CBaseNode* parentNode, CSceneMan
       stretchY(ImageStretch::FitBox),
       flipX(false),
       flipY(false) {
-  material.materialType = video::EMT_SPRITE_COLOR_MODULATE;
-  material.textureLayerCount = 1;
-  material.gouraudShading = false;
-  material.lighting = false;
-  material.depthTest = video::ECFN_OFF;
-  material.depthWrite = false;
-  material.additiveBlending = false;
-  material.textureLayers[0].wrapMode = video::ETW_CLAMP;
-  material.textureLayers[0].bilinearFilter = true;
-  material.textureLayers[0].trilinearFilter = false;
-  material.textureLayers[0].anisotropicFilter = 0;
+  setUpFlatMaterial(material, video::ETW_CLAMP);
   for (video::S2DVertex& vertex : vertices) vertex = video::S2DVertex(0.0f, 0.0f, 1.0f, SColor(0u), 0.0f, 0.0f);
 }
 
@@ -166,10 +170,7 @@ void CSpriteNode::copyFrom(CBaseNode* source, CSceneManager* manager) {
 // --- setters ---
 
 void CSpriteNode::setAtlasTexture(SAtlasTexture* newFrame) {
-  if (newFrame) newFrame->grab();
-  SAtlasTexture* old = frame;
-  frame = newFrame;
-  if (old) old->drop();
+  holdReference(frame, newFrame);
   if (!frame) return;
   if (material.textureLayerCount > 0) material.textureLayers[0].texture = frame->getPageTexture();
   updateGeometry();
@@ -360,7 +361,7 @@ void CSpriteNode::deserialize(const CPropertyCollection& collection) {
   if (collection.hasProperty("BlendType")) setBlendType(propertyToInt(collection.getProperty("BlendType")));
   if (collection.hasProperty("AdditiveBlending"))
     setAdditiveBlending(propertyToBool(collection.getProperty("AdditiveBlending")));
-  if (collection.hasProperty("AtlasTexture")) setAtlasTexture(frameOfValue(collection.getProperty("AtlasTexture")));
+  if (collection.hasProperty("AtlasTexture")) setAtlasTexture(atlasFrameOfValue(collection.getProperty("AtlasTexture")));
 }
 
 }  // namespace quarl::scene

@@ -101,6 +101,13 @@ private:
   bool flipY;
 };
 
+// The frame an atlasTexture property value holds; none for a null value or another kind.
+SAtlasTexture* atlasFrameOfValue(const PropertyHolder& value);
+
+// The material flat atlas-drawn nodes start with: one filtered layer with the given wrap, colour
+// modulate, no lighting, no depth test or write.
+void setUpFlatMaterial(video::SMaterial& material, u8 wrapMode);
+
 template <typename T = CSpriteNode>
 T* castToSpriteNode(CBaseNode* node) {
   return nodeCast<T>(node, NodeClassId::Sprite);

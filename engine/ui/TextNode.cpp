@@ -10,6 +10,7 @@
 #include "engine/core/ContentPropertyData.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/PropertyData.h"
+#include "engine/ui/SpriteNode.h"
 #include "engine/video/VideoDriver.h"
 
 namespace quarl::scene {
@@ -68,16 +69,7 @@ CTextNode::CTextNode(const ContentKey* key, CBaseNode* parentNode, CSceneManager
       textHAlign(TextAlign::Left),
       textVAlign(TextAlign::Top),
       wordWrap(false) {
-  glyphMaterial.materialType = video::EMT_SPRITE_COLOR_MODULATE;
-  glyphMaterial.textureLayerCount = 1;
-  glyphMaterial.gouraudShading = false;
-  glyphMaterial.lighting = false;
-  glyphMaterial.depthTest = video::ECFN_OFF;
-  glyphMaterial.depthWrite = false;
-  glyphMaterial.textureLayers[0].wrapMode = video::ETW_CLAMP_TO_BORDER;
-  glyphMaterial.textureLayers[0].bilinearFilter = true;
-  glyphMaterial.textureLayers[0].trilinearFilter = false;
-  glyphMaterial.textureLayers[0].anisotropicFilter = 0;
+  setUpFlatMaterial(glyphMaterial, video::ETW_CLAMP_TO_BORDER);
 }
 
 CTextNode::~CTextNode() {
