@@ -2,18 +2,9 @@
 // control is focused too) and down to a default child, and the arrow keys move it between the
 // children of a control by the navigation names of the child that has it.
 #include "engine/scene/ControlNode.h"
+#include "engine/scene/KeyCodes.h"
 
 namespace quarl::scene {
-
-namespace {
-
-// Windows virtual-key codes of the arrow keys.
-constexpr u32 kKeyLeft = 37;
-constexpr u32 kKeyUp = 38;
-constexpr u32 kKeyRight = 39;
-constexpr u32 kKeyDown = 40;
-
-}  // namespace
 
 bool CControlNode::takesWalkedEvent(CBaseNode* node, IEvent* event) {
   if (!node->acceptsEvent(event)) return false;

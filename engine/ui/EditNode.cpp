@@ -6,6 +6,7 @@
 #include "engine/core/PropertyData.h"
 #include "engine/core/Timer.h"
 #include "engine/platform/QuarlDeviceStub.h"
+#include "engine/scene/KeyCodes.h"
 #include "engine/ui/TextNode.h"
 #include "engine/video/Matrix4.h"
 
@@ -14,16 +15,6 @@ namespace quarl::scene {
 namespace {
 
 constexpr s32 kNoLimit = -1;
-
-constexpr u32 kKeyBackspace = 8;
-constexpr u32 kKeyEnter = 13;
-constexpr u32 kKeyEnd = 35;
-constexpr u32 kKeyHome = 36;
-constexpr u32 kKeyLeft = 37;
-constexpr u32 kKeyUp = 38;
-constexpr u32 kKeyRight = 39;
-constexpr u32 kKeyDown = 40;
-constexpr u32 kKeyDelete = 46;
 
 constexpr wchar kLineFeed = 10;
 constexpr wchar kCarriageReturn = 13;

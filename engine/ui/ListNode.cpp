@@ -7,6 +7,7 @@
 #include "engine/content/AtlasTexture.h"
 #include "engine/core/PropertyData.h"
 #include "engine/core/PropertyDataTypes.h"
+#include "engine/scene/KeyCodes.h"
 #include "engine/ui/CheckBoxNode.h"
 #include "engine/ui/SliderNode.h"
 #include "engine/ui/SpriteNode.h"
@@ -16,10 +17,6 @@ namespace quarl::scene {
 
 namespace {
 
-constexpr u32 kKeyLeft = 37;
-constexpr u32 kKeyUp = 38;
-constexpr u32 kKeyRight = 39;
-constexpr u32 kKeyDown = 40;
 // Differences below this are the default separator width.
 constexpr f32 kSeparatorEpsilon = 0.000001f;
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/PropertyData.h"
+#include "engine/scene/KeyCodes.h"
 #include "engine/video/Matrix4.h"
 
 namespace quarl::scene {
@@ -17,13 +18,6 @@ constexpr f32 kDefaultValue = 50.0f;
 constexpr f32 kDefaultDelta = 5.0f;
 // A proportional knob never gets shorter than this, so it stays easy to grab.
 constexpr f32 kMinimumThumbLength = 25.0f;
-
-constexpr u32 kKeyEnd = 35;
-constexpr u32 kKeyHome = 36;
-constexpr u32 kKeyLeft = 37;
-constexpr u32 kKeyUp = 38;
-constexpr u32 kKeyRight = 39;
-constexpr u32 kKeyDown = 40;
 
 f32 roundToWhole(f32 x) { return std::floor(x + 0.5f); }
 
