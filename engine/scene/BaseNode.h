@@ -169,6 +169,8 @@ public:
   bool sendEventToChildren(u32 mode, IEvent* event) override;
   // Sends to one child that accepts the event, held meanwhile (its handlers may remove it).
   static bool sendEventToChild(CBaseNode* child, u32 mode, IEvent* event);
+  // Sends to one node (none gives false), held meanwhile (its handlers may remove it).
+  static bool sendEventHeld(CBaseNode* node, u32 mode, IEvent* event);
   // clone(no parent, no manager).
   IContentObject* cloneContent() override;
   ContentType getContentType() const override;

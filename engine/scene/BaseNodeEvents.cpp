@@ -78,10 +78,14 @@ bool CBaseNode::sendEventToChildren(u32 mode, IEvent* event) {
 }
 
 bool CBaseNode::sendEventToChild(CBaseNode* child, u32 mode, IEvent* event) {
-  if (!child->acceptsEvent(event)) return false;
-  child->grab();
-  const bool handled = child->sendEvent(mode, event);
-  child->drop();
+  return child->acceptsEvent(event) && sendEventHeld(child, mode, event);
+}
+
+bool CBaseNode::sendEventHeld(CBaseNode* node, u32 mode, IEvent* event) {
+  if (!node) return false;
+  node->grab();
+  const bool handled = node->sendEvent(mode, event);
+  node->drop();
   return handled;
 }
 

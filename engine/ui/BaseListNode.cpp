@@ -22,14 +22,6 @@ void getSelectWhileListingProperty(PropertyHolder& out, const CBaseListNode& nod
   makeBoolProperty(out, node.getIsSelectWhileListingOn());
 }
 
-bool sendToPart(CBaseNode* part, u32 mode, IEvent* event) {
-  if (!part) return false;
-  part->grab();
-  const bool handled = part->sendEvent(mode, event);
-  part->drop();
-  return handled;
-}
-
 }  // namespace
 
 // --- items ---
@@ -240,14 +232,14 @@ bool CBaseListNode::sendEventToChildren(u32 mode, IEvent* event) {
   if (CControlNode::sendEventToChildren(mode, event)) return true;
   // The control's rule holds for the parts and rows too.
   if ((!enabled || !visible) && event->isKindOf(EventTypeId::IEventGenericInput)) return false;
-  if (sendToPart(prevButton, mode, event) || sendToPart(nextButton, mode, event)) return true;
-  if (!event->isKindOf(EventTypeId::IEventKeyInput) && sendToPart(slider, mode, event)) return true;
+  if (sendEventHeld(prevButton, mode, event) || sendEventHeld(nextButton, mode, event)) return true;
+  if (!event->isKindOf(EventTypeId::IEventKeyInput) && sendEventHeld(slider, mode, event)) return true;
   // A handler may change the rows meanwhile: re-check the count. A hidden row shows no item,
   // so neither it nor its parts take input.
   for (u32 i = 0; rowContainer && i < rowContainer->getChildCount(); ++i) {
     CBaseNode* row = rowContainer->getChild(i);
     if (!row->isVisible() && event->isKindOf(EventTypeId::IEventGenericInput)) continue;
-    if (sendToPart(row, mode, event)) return true;
+    if (sendEventHeld(row, mode, event)) return true;
   }
   return false;
 }

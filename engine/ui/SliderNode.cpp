@@ -352,18 +352,9 @@ bool CSliderNode::sendEventToChildren(u32 mode, IEvent* event) {
   // The control's rule holds for the parts too.
   if ((!enabled || !visible) && event->isKindOf(EventTypeId::IEventGenericInput)) return false;
   CBaseNode* const parts[] = {nextButton, prevButton, knob};
-  for (CBaseNode* part : parts) {
-    if (!part) continue;
-    part->grab();
-    const bool handled = part->sendEvent(mode, event);
-    part->drop();
-    if (handled) return true;
-  }
-  if (!slidingArea) return false;
-  slidingArea->grab();
-  const bool handled = slidingArea->sendEvent(mode, event);
-  slidingArea->drop();
-  if (!handled) return false;
+  for (CBaseNode* part : parts)
+    if (sendEventHeld(part, mode, event)) return true;
+  if (!sendEventHeld(slidingArea, mode, event)) return false;
   // The slider's own handlers still get the pointer moves and presses on the track.
   const u32 type = event->getType();
   return type != EventTypeId::CEventMouseInputMove && type != EventTypeId::CEventMouseInputLMouseDown;
