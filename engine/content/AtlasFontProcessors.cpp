@@ -8,21 +8,11 @@
 #include "engine/core/IXMLReader.h"
 #include "engine/core/IXMLWriter.h"
 #include "engine/platform/FileSystem.h"
-#include "engine/platform/XMLReader.h"
-#include "engine/platform/XMLWriter.h"
 #include "engine/video/VideoDriver.h"
 
 namespace quarl::content {
 
 namespace {
-
-io::IXMLReader* readerFor(io::IFileSystem* fileSystem, io::IReadFile* file) {
-  return fileSystem ? fileSystem->createXMLReader(file) : io::createXMLReader(file);
-}
-
-io::IXMLWriter* writerFor(io::IFileSystem* fileSystem, io::IWriteFile* file) {
-  return fileSystem ? fileSystem->createXMLWriter(file) : io::createXMLWriter(file);
-}
 
 IContentProcessor* createAtlasTextureProcessor(const SContentProcessorServices& services) {
   return new CAtlasTextureProcessor(services.videoDriver);
@@ -92,7 +82,7 @@ CAtlasTextureCollectionProcessor::~CAtlasTextureCollectionProcessor() { dropAndN
 IContentObject* CAtlasTextureCollectionProcessor::load(CContentManager* manager, io::IReadFile* file,
                                                        const ContentKey& key) {
   if (!manager || !file) return nullptr;
-  io::IXMLReader* reader = readerFor(fileSystem, file);
+  io::IXMLReader* reader = openXMLReader(fileSystem, file);
   if (!reader) return nullptr;
   CAtlasTextureCollection* collection = new CAtlasTextureCollection(key);
   manager->pushSearchPath(file->getFileName());
@@ -106,7 +96,7 @@ bool CAtlasTextureCollectionProcessor::save(CContentManager*, IContentObject* ob
                                             void* parameter) {
   CAtlasTextureCollection* collection = dynamic_cast<CAtlasTextureCollection*>(object);
   if (!collection || !file) return false;
-  io::IXMLWriter* writer = writerFor(fileSystem, file);
+  io::IXMLWriter* writer = openXMLWriter(fileSystem, file);
   if (!writer) return false;
   writer->writeXMLHeader();
   // A short write is a failed save, not a saved collection.
@@ -131,7 +121,7 @@ CFontProcessor::~CFontProcessor() {
 
 IContentObject* CFontProcessor::load(CContentManager* manager, io::IReadFile* file, const ContentKey& key) {
   if (!manager || !file) return nullptr;
-  io::IXMLReader* reader = readerFor(fileSystem, file);
+  io::IXMLReader* reader = openXMLReader(fileSystem, file);
   if (!reader) return nullptr;
   static const stringw kType(u"Type");
   CBitmapFont* font = nullptr;

@@ -13,6 +13,12 @@
 #include "engine/core/Types.h"
 #include "engine/core/WriteFile.h"
 
+namespace quarl::io {
+class IFileSystem;
+class IXMLReader;
+class IXMLWriter;
+}  // namespace quarl::io
+
 namespace quarl::content {
 
 class CContentManager;
@@ -50,5 +56,10 @@ protected:
   // Constructors of processors that hold a driver call this; others never hear device events.
   void listenToDeviceEvents() { addEventMask(EventCategory::Device); }
 };
+
+// XML over an open file, through the file system when the processor has one (so that its
+// reader and writer are the ones in use), else directly. New references, or null.
+io::IXMLReader* openXMLReader(io::IFileSystem* fileSystem, io::IReadFile* file);
+io::IXMLWriter* openXMLWriter(io::IFileSystem* fileSystem, io::IWriteFile* file);
 
 }  // namespace quarl::content
