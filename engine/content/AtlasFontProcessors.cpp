@@ -30,12 +30,7 @@ IContentProcessor* createFontProcessor(const SContentProcessorServices& services
 
 // --- atlas textures of whole images ---
 
-CAtlasTextureProcessor::CAtlasTextureProcessor(video::IVideoDriver* driver) : videoDriver(nullptr) {
-  holdReference(videoDriver, driver);
-  listenToDeviceEvents();
-}
-
-CAtlasTextureProcessor::~CAtlasTextureProcessor() { dropAndNull(videoDriver); }
+CAtlasTextureProcessor::CAtlasTextureProcessor(video::IVideoDriver* driver) : CVideoContentProcessor(driver) {}
 
 IContentObject* CAtlasTextureProcessor::load(CContentManager* manager, io::IReadFile* file, const ContentKey& key) {
   if (!manager || !file) return nullptr;
@@ -60,16 +55,6 @@ IContentObject* CAtlasTextureProcessor::load(CContentManager* manager, io::IRead
 }
 
 bool CAtlasTextureProcessor::save(CContentManager*, IContentObject*, io::IWriteFile*, void*) { return false; }
-
-bool CAtlasTextureProcessor::onParametersApplied(CEventDeviceParametersApplied*) {
-  dropAndNull(videoDriver);
-  return false;
-}
-
-bool CAtlasTextureProcessor::onVideoDriverCreated(CEventVideoDriverCreated* event) {
-  holdReference(videoDriver, event->getVideoDriver());
-  return false;
-}
 
 // --- collections ---
 
@@ -108,16 +93,11 @@ bool CAtlasTextureCollectionProcessor::save(CContentManager*, IContentObject* ob
 // --- fonts ---
 
 CFontProcessor::CFontProcessor(io::IFileSystem* files, video::IVideoDriver* driver)
-    : fileSystem(nullptr), videoDriver(nullptr) {
+    : CVideoContentProcessor(driver), fileSystem(nullptr) {
   holdReference(fileSystem, files);
-  holdReference(videoDriver, driver);
-  listenToDeviceEvents();
 }
 
-CFontProcessor::~CFontProcessor() {
-  dropAndNull(fileSystem);
-  dropAndNull(videoDriver);
-}
+CFontProcessor::~CFontProcessor() { dropAndNull(fileSystem); }
 
 IContentObject* CFontProcessor::load(CContentManager* manager, io::IReadFile* file, const ContentKey& key) {
   if (!manager || !file) return nullptr;
@@ -141,16 +121,6 @@ IContentObject* CFontProcessor::load(CContentManager* manager, io::IReadFile* fi
 }
 
 bool CFontProcessor::save(CContentManager*, IContentObject*, io::IWriteFile*, void*) { return false; }
-
-bool CFontProcessor::onParametersApplied(CEventDeviceParametersApplied*) {
-  dropAndNull(videoDriver);
-  return false;
-}
-
-bool CFontProcessor::onVideoDriverCreated(CEventVideoDriverCreated* event) {
-  holdReference(videoDriver, event->getVideoDriver());
-  return false;
-}
 
 void installAtlasAndFontProcessors() {
   CContentProcessorsManager::installProcessor(ContentTypes::AtlasTexture, &createAtlasTextureProcessor);

@@ -4,6 +4,7 @@
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/XMLReader.h"
 #include "engine/platform/XMLWriter.h"
+#include "engine/video/VideoDriver.h"
 
 namespace quarl::content {
 
@@ -18,6 +19,23 @@ bool IContentProcessor::onParametersApplied(CEventDeviceParametersApplied*) { re
 bool IContentProcessor::onVideoDriverCreated(CEventVideoDriverCreated*) { return false; }
 bool IContentProcessor::onAudioDriverChanging(CEventAudioDriverChanging*) { return false; }
 bool IContentProcessor::onAudioDriverCreated(CEventAudioDriverCreated*) { return false; }
+
+CVideoContentProcessor::CVideoContentProcessor(video::IVideoDriver* driver) : videoDriver(nullptr) {
+  holdReference(videoDriver, driver);
+  listenToDeviceEvents();
+}
+
+CVideoContentProcessor::~CVideoContentProcessor() { dropAndNull(videoDriver); }
+
+bool CVideoContentProcessor::onParametersApplied(CEventDeviceParametersApplied*) {
+  dropAndNull(videoDriver);
+  return false;
+}
+
+bool CVideoContentProcessor::onVideoDriverCreated(CEventVideoDriverCreated* event) {
+  holdReference(videoDriver, event->getVideoDriver());
+  return false;
+}
 
 io::IXMLReader* openXMLReader(io::IFileSystem* fileSystem, io::IReadFile* file) {
   return fileSystem ? fileSystem->createXMLReader(file) : io::createXMLReader(file);

@@ -19,6 +19,10 @@ class IXMLReader;
 class IXMLWriter;
 }  // namespace quarl::io
 
+namespace quarl::video {
+class IVideoDriver;
+}  // namespace quarl::video
+
 namespace quarl::content {
 
 class CContentManager;
@@ -55,6 +59,23 @@ public:
 protected:
   // Constructors of processors that hold a driver call this; others never hear device events.
   void listenToDeviceEvents() { addEventMask(EventCategory::Device); }
+};
+
+// A processor that makes driver objects: it holds the current video driver, lets it go when
+// the device's parameters are applied and takes the one created after.
+class CVideoContentProcessor : public IContentProcessor {
+public:
+  ~CVideoContentProcessor() override;
+
+  video::IVideoDriver* getVideoDriver() const { return videoDriver; }
+
+protected:
+  explicit CVideoContentProcessor(video::IVideoDriver* videoDriver);
+
+  bool onParametersApplied(CEventDeviceParametersApplied* event) override;
+  bool onVideoDriverCreated(CEventVideoDriverCreated* event) override;
+
+  video::IVideoDriver* videoDriver;
 };
 
 // XML over an open file, through the file system when the processor has one (so that its
