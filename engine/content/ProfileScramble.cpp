@@ -3,6 +3,8 @@
 
 #include <zlib.h>
 
+#include "engine/core/OsUtils.h"
+
 namespace quarl::content {
 
 namespace {
@@ -57,8 +59,7 @@ bool readScrambled(io::IReadFile* source, io::IWriteFile* destination, const str
   }
   u8 trailer[kTrailerSize] = {};
   const bool whole = source->read(trailer, kTrailerSize) == kTrailerSize;
-  const u32 stored = static_cast<u32>(trailer[0]) | static_cast<u32>(trailer[1]) << 8 |
-                     static_cast<u32>(trailer[2]) << 16 | static_cast<u32>(trailer[3]) << 24;
+  const u32 stored = readLittleU32(trailer);
   if (trailerMatched) *trailerMatched = whole && stored == crc;
   return copied;
 }
