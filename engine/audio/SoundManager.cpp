@@ -14,6 +14,23 @@ namespace {
 
 u32 nameOrder(const NameId& name) { return static_cast<u32>(name.getId()); }
 
+// Lets go of every entry the test picks, leaving it ownerless. Registered cues keep their
+// sorted order; the playing list's order does not matter.
+template <typename Pick>
+void releaseWhere(array<CSoundCue*>& list, bool keepOrder, Pick pick) {
+  for (u32 i = 0; i < list.size();) {
+    if (!pick(list[i])) {
+      ++i;
+      continue;
+    }
+    CSoundCue* cue = list[i];
+    if (keepOrder) list.erase(i);
+    else list.eraseFast(i);
+    cue->setOwner(nullptr);
+    cue->drop();
+  }
+}
+
 }  // namespace
 
 CSoundManager::CSoundManager(IAudioDriver* driver) : driver(driver) {
@@ -114,16 +131,7 @@ bool CSoundManager::addCue(CSoundCue* cue) {
 
 void CSoundManager::removeCue(CSoundCue* cue) {
   if (!cue) return;
-  for (u32 i = 0; i < playing.size();) {
-    if (playing[i] != cue) {
-      ++i;
-      continue;
-    }
-    CSoundCue* instance = playing[i];
-    playing.eraseFast(i);
-    instance->setOwner(nullptr);
-    instance->drop();
-  }
+  releaseWhere(playing, false, [cue](CSoundCue* instance) { return instance == cue; });
   const u32 slot = cueSlot(cue->getName());
   if (slot < cues.size() && cues[slot]->getName() == cue->getName()) {
     CSoundCue* registered = cues[slot];
@@ -134,26 +142,9 @@ void CSoundManager::removeCue(CSoundCue* cue) {
 }
 
 void CSoundManager::removeGroupCues(s32 group) {
-  for (u32 i = 0; i < cues.size();) {
-    if (cues[i]->getGroup() != group) {
-      ++i;
-      continue;
-    }
-    CSoundCue* cue = cues[i];
-    cues.erase(i);
-    cue->setOwner(nullptr);
-    cue->drop();
-  }
-  for (u32 i = 0; i < playing.size();) {
-    if (playing[i]->getGroup() != group) {
-      ++i;
-      continue;
-    }
-    CSoundCue* instance = playing[i];
-    playing.eraseFast(i);
-    instance->setOwner(nullptr);
-    instance->drop();
-  }
+  const auto inGroup = [group](CSoundCue* cue) { return cue->getGroup() == group; };
+  releaseWhere(cues, true, inGroup);
+  releaseWhere(playing, false, inGroup);
 }
 
 void CSoundManager::queueCue(const NameId& name) { queue.push_back(name); }

@@ -5,7 +5,7 @@
 #include "engine/content/ContentCache.h"
 #include "engine/content/ContentManager.h"
 #include "engine/platform/FileSystem.h"
-#include "engine/platform/XMLReader.h"
+#include "engine/core/IXMLReader.h"
 
 namespace quarl::content {
 
@@ -50,7 +50,7 @@ CSoundPackProcessor::~CSoundPackProcessor() {
 
 IContentObject* CSoundPackProcessor::load(CContentManager* manager, io::IReadFile* file, const ContentKey& key) {
   if (!file) return nullptr;
-  io::IXMLReader* reader = fileSystem ? fileSystem->createXMLReader(file) : io::createXMLReader(file);
+  io::IXMLReader* reader = openXMLReader(fileSystem, file);
   if (!reader) return nullptr;
   auto* pack = new CSoundPack(key);
   if (manager) manager->pushSearchPath(file->getFileName());

@@ -2,14 +2,11 @@
 #include <cstring>
 
 #include "engine/audio/SoundReader.h"
+#include "engine/core/OsUtils.h"
 
 namespace quarl {
 
 namespace {
-
-u16 le16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
-u32 le32(const u8* p) { return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
-                               (static_cast<u32>(p[3]) << 24); }
 
 void put16(u8* p, u32 v) {
   p[0] = static_cast<u8>(v);
@@ -35,15 +32,15 @@ void readFormatChunk(io::IReadFile* file, u32 size, WavHeader* header) {
   u8 body[kMaxFormatChunk] = {};
   // A short body leaves the missing fields 0.
   file->read(body, static_cast<s32>(size));
-  const u16 tag = le16(body);
+  const u16 tag = readLittleU16(body);
   if (tag != 1 && tag != 0xFFFE) return;
   header->kind = tag == 1 ? 1 : 2;
   header->formatTag = tag;
-  header->channels = le16(body + 2);
-  header->sampleRate = le32(body + 4);
-  header->averageBytesPerSecond = le32(body + 8);
-  header->blockAlign = le16(body + 12);
-  header->bitsPerSample = le16(body + 14);
+  header->channels = readLittleU16(body + 2);
+  header->sampleRate = readLittleU32(body + 4);
+  header->averageBytesPerSecond = readLittleU32(body + 8);
+  header->blockAlign = readLittleU16(body + 12);
+  header->bitsPerSample = readLittleU16(body + 14);
   if (tag == 1) {
     header->extensionSize = 0;
     header->validBits = 0;
@@ -51,9 +48,9 @@ void readFormatChunk(io::IReadFile* file, u32 size, WavHeader* header) {
     std::memset(header->subFormat, 0, sizeof(header->subFormat));
     return;
   }
-  header->extensionSize = le16(body + 16);
-  header->validBits = le16(body + 18);
-  header->channelMask = le32(body + 20);
+  header->extensionSize = readLittleU16(body + 16);
+  header->validBits = readLittleU16(body + 18);
+  header->channelMask = readLittleU32(body + 20);
   std::memcpy(header->subFormat, body + 24, 16);
 }
 
@@ -68,7 +65,7 @@ bool readWavHeader(io::IReadFile* file, WavHeader* header) {
   const s64 fileSize = file->getSize();
   u8 chunk[8];
   while (file->read(chunk, 8) == 8) {
-    const u32 size = le32(chunk + 4);
+    const u32 size = readLittleU32(chunk + 4);
     const s64 bodyStart = file->getPos();
     s64 next = bodyStart + size + (size & 1);
     if (tagIs(chunk, "fmt ") && size <= kMaxFormatChunk) {

@@ -8,21 +8,11 @@
 #include "engine/core/IXMLReader.h"
 #include "engine/core/IXMLWriter.h"
 #include "engine/platform/FileSystem.h"
-#include "engine/platform/XMLReader.h"
-#include "engine/platform/XMLWriter.h"
 #include "engine/video/VideoDriver.h"
 
 namespace quarl::content {
 
 namespace {
-
-io::IXMLReader* readerFor(io::IFileSystem* fileSystem, io::IReadFile* file) {
-  return fileSystem ? fileSystem->createXMLReader(file) : io::createXMLReader(file);
-}
-
-io::IXMLWriter* writerFor(io::IFileSystem* fileSystem, io::IWriteFile* file) {
-  return fileSystem ? fileSystem->createXMLWriter(file) : io::createXMLWriter(file);
-}
 
 IContentProcessor* createAtlasTextureProcessor(const SContentProcessorServices& services) {
   return new CAtlasTextureProcessor(services.videoDriver);
@@ -40,12 +30,7 @@ IContentProcessor* createFontProcessor(const SContentProcessorServices& services
 
 // --- atlas textures of whole images ---
 
-CAtlasTextureProcessor::CAtlasTextureProcessor(video::IVideoDriver* driver) : videoDriver(nullptr) {
-  holdReference(videoDriver, driver);
-  listenToDeviceEvents();
-}
-
-CAtlasTextureProcessor::~CAtlasTextureProcessor() { dropAndNull(videoDriver); }
+CAtlasTextureProcessor::CAtlasTextureProcessor(video::IVideoDriver* driver) : CVideoContentProcessor(driver) {}
 
 IContentObject* CAtlasTextureProcessor::load(CContentManager* manager, io::IReadFile* file, const ContentKey& key) {
   if (!manager || !file) return nullptr;
@@ -71,16 +56,6 @@ IContentObject* CAtlasTextureProcessor::load(CContentManager* manager, io::IRead
 
 bool CAtlasTextureProcessor::save(CContentManager*, IContentObject*, io::IWriteFile*, void*) { return false; }
 
-bool CAtlasTextureProcessor::onParametersApplied(CEventDeviceParametersApplied*) {
-  dropAndNull(videoDriver);
-  return false;
-}
-
-bool CAtlasTextureProcessor::onVideoDriverCreated(CEventVideoDriverCreated* event) {
-  holdReference(videoDriver, event->getVideoDriver());
-  return false;
-}
-
 // --- collections ---
 
 CAtlasTextureCollectionProcessor::CAtlasTextureCollectionProcessor(io::IFileSystem* files) : fileSystem(nullptr) {
@@ -92,7 +67,7 @@ CAtlasTextureCollectionProcessor::~CAtlasTextureCollectionProcessor() { dropAndN
 IContentObject* CAtlasTextureCollectionProcessor::load(CContentManager* manager, io::IReadFile* file,
                                                        const ContentKey& key) {
   if (!manager || !file) return nullptr;
-  io::IXMLReader* reader = readerFor(fileSystem, file);
+  io::IXMLReader* reader = openXMLReader(fileSystem, file);
   if (!reader) return nullptr;
   CAtlasTextureCollection* collection = new CAtlasTextureCollection(key);
   manager->pushSearchPath(file->getFileName());
@@ -106,7 +81,7 @@ bool CAtlasTextureCollectionProcessor::save(CContentManager*, IContentObject* ob
                                             void* parameter) {
   CAtlasTextureCollection* collection = dynamic_cast<CAtlasTextureCollection*>(object);
   if (!collection || !file) return false;
-  io::IXMLWriter* writer = writerFor(fileSystem, file);
+  io::IXMLWriter* writer = openXMLWriter(fileSystem, file);
   if (!writer) return false;
   writer->writeXMLHeader();
   // A short write is a failed save, not a saved collection.
@@ -118,20 +93,15 @@ bool CAtlasTextureCollectionProcessor::save(CContentManager*, IContentObject* ob
 // --- fonts ---
 
 CFontProcessor::CFontProcessor(io::IFileSystem* files, video::IVideoDriver* driver)
-    : fileSystem(nullptr), videoDriver(nullptr) {
+    : CVideoContentProcessor(driver), fileSystem(nullptr) {
   holdReference(fileSystem, files);
-  holdReference(videoDriver, driver);
-  listenToDeviceEvents();
 }
 
-CFontProcessor::~CFontProcessor() {
-  dropAndNull(fileSystem);
-  dropAndNull(videoDriver);
-}
+CFontProcessor::~CFontProcessor() { dropAndNull(fileSystem); }
 
 IContentObject* CFontProcessor::load(CContentManager* manager, io::IReadFile* file, const ContentKey& key) {
   if (!manager || !file) return nullptr;
-  io::IXMLReader* reader = readerFor(fileSystem, file);
+  io::IXMLReader* reader = openXMLReader(fileSystem, file);
   if (!reader) return nullptr;
   static const stringw kType(u"Type");
   CBitmapFont* font = nullptr;
@@ -151,16 +121,6 @@ IContentObject* CFontProcessor::load(CContentManager* manager, io::IReadFile* fi
 }
 
 bool CFontProcessor::save(CContentManager*, IContentObject*, io::IWriteFile*, void*) { return false; }
-
-bool CFontProcessor::onParametersApplied(CEventDeviceParametersApplied*) {
-  dropAndNull(videoDriver);
-  return false;
-}
-
-bool CFontProcessor::onVideoDriverCreated(CEventVideoDriverCreated* event) {
-  holdReference(videoDriver, event->getVideoDriver());
-  return false;
-}
 
 void installAtlasAndFontProcessors() {
   CContentProcessorsManager::installProcessor(ContentTypes::AtlasTexture, &createAtlasTextureProcessor);

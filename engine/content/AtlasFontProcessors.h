@@ -9,23 +9,13 @@
 namespace quarl::content {
 
 // A plain image file as one atlas texture covering the whole image.
-class CAtlasTextureProcessor : public IContentProcessor {
+class CAtlasTextureProcessor : public CVideoContentProcessor {
 public:
   explicit CAtlasTextureProcessor(video::IVideoDriver* videoDriver);
-  ~CAtlasTextureProcessor() override;
 
   ContentType getContentType() const override { return ContentTypes::AtlasTexture; }
   IContentObject* load(CContentManager* manager, io::IReadFile* file, const ContentKey& key) override;
   bool save(CContentManager* manager, IContentObject* object, io::IWriteFile* file, void* parameter) override;
-
-  video::IVideoDriver* getVideoDriver() const { return videoDriver; }
-
-protected:
-  bool onParametersApplied(CEventDeviceParametersApplied* event) override;
-  bool onVideoDriverCreated(CEventVideoDriverCreated* event) override;
-
-private:
-  video::IVideoDriver* videoDriver;
 };
 
 class CAtlasTextureCollectionProcessor : public IContentProcessor {
@@ -41,7 +31,7 @@ private:
   io::IFileSystem* fileSystem;
 };
 
-class CFontProcessor : public IContentProcessor {
+class CFontProcessor : public CVideoContentProcessor {
 public:
   CFontProcessor(io::IFileSystem* fileSystem, video::IVideoDriver* videoDriver);
   ~CFontProcessor() override;
@@ -52,15 +42,8 @@ public:
   // Fonts are not written.
   bool save(CContentManager* manager, IContentObject* object, io::IWriteFile* file, void* parameter) override;
 
-  video::IVideoDriver* getVideoDriver() const { return videoDriver; }
-
-protected:
-  bool onParametersApplied(CEventDeviceParametersApplied* event) override;
-  bool onVideoDriverCreated(CEventVideoDriverCreated* event) override;
-
 private:
   io::IFileSystem* fileSystem;
-  video::IVideoDriver* videoDriver;
 };
 
 // Installs the three processors' creators with the processors manager. Idempotent.

@@ -13,6 +13,16 @@
 #include "engine/core/Types.h"
 #include "engine/core/WriteFile.h"
 
+namespace quarl::io {
+class IFileSystem;
+class IXMLReader;
+class IXMLWriter;
+}  // namespace quarl::io
+
+namespace quarl::video {
+class IVideoDriver;
+}  // namespace quarl::video
+
 namespace quarl::content {
 
 class CContentManager;
@@ -50,5 +60,27 @@ protected:
   // Constructors of processors that hold a driver call this; others never hear device events.
   void listenToDeviceEvents() { addEventMask(EventCategory::Device); }
 };
+
+// A processor that makes driver objects: it holds the current video driver, lets it go when
+// the device's parameters are applied and takes the one created after.
+class CVideoContentProcessor : public IContentProcessor {
+public:
+  ~CVideoContentProcessor() override;
+
+  video::IVideoDriver* getVideoDriver() const { return videoDriver; }
+
+protected:
+  explicit CVideoContentProcessor(video::IVideoDriver* videoDriver);
+
+  bool onParametersApplied(CEventDeviceParametersApplied* event) override;
+  bool onVideoDriverCreated(CEventVideoDriverCreated* event) override;
+
+  video::IVideoDriver* videoDriver;
+};
+
+// XML over an open file, through the file system when the processor has one (so that its
+// reader and writer are the ones in use), else directly. New references, or null.
+io::IXMLReader* openXMLReader(io::IFileSystem* fileSystem, io::IReadFile* file);
+io::IXMLWriter* openXMLWriter(io::IFileSystem* fileSystem, io::IWriteFile* file);
 
 }  // namespace quarl::content

@@ -59,12 +59,8 @@ bool saveImage(CContentManager* manager, video::CImage* image, const stringw& pa
 
 // --- image textures ---
 
-CImageTextureProcessor::CImageTextureProcessor(video::IVideoDriver* videoDriver) : videoDriver(videoDriver) {
-  grabIf(videoDriver);
-  listenToDeviceEvents();
-}
-
-CImageTextureProcessor::~CImageTextureProcessor() { dropAndNull(videoDriver); }
+CImageTextureProcessor::CImageTextureProcessor(video::IVideoDriver* videoDriver)
+    : CVideoContentProcessor(videoDriver) {}
 
 IContentObject* CImageTextureProcessor::load(CContentManager* manager, io::IReadFile* file, const ContentKey& key) {
   if (!videoDriver) return nullptr;
@@ -84,19 +80,6 @@ IContentObject* CImageTextureProcessor::load(CContentManager* manager, io::IRead
 }
 
 bool CImageTextureProcessor::save(CContentManager*, IContentObject*, io::IWriteFile*, void*) { return false; }
-
-bool CImageTextureProcessor::onParametersApplied(CEventDeviceParametersApplied*) {
-  dropAndNull(videoDriver);
-  return false;
-}
-
-bool CImageTextureProcessor::onVideoDriverCreated(CEventVideoDriverCreated* event) {
-  video::IVideoDriver* created = event->getVideoDriver();
-  grabIf(created);
-  dropAndNull(videoDriver);
-  videoDriver = created;
-  return false;
-}
 
 void CImageTextureProcessor::update(IEvent* event, CContentTypeCache& cache) {
   if (event->getType() == CEventDeviceParametersApplied::getStaticType()) {

@@ -30,25 +30,15 @@ public:
 
 // Driver textures of images; follows the video driver and remakes cached textures after a
 // driver change.
-class CImageTextureProcessor : public IContentProcessor {
+class CImageTextureProcessor : public CVideoContentProcessor {
 public:
   explicit CImageTextureProcessor(video::IVideoDriver* videoDriver);
-  ~CImageTextureProcessor() override;
 
   s32 getPriority() const override { return 1; }
   ContentType getContentType() const override { return ContentTypes::ImageTexture; }
   IContentObject* load(CContentManager* manager, io::IReadFile* file, const ContentKey& key) override;
   bool save(CContentManager* manager, IContentObject* object, io::IWriteFile* file, void* parameter) override;
   void update(IEvent* event, CContentTypeCache& cache) override;
-
-  video::IVideoDriver* getVideoDriver() const { return videoDriver; }
-
-protected:
-  bool onParametersApplied(CEventDeviceParametersApplied* event) override;
-  bool onVideoDriverCreated(CEventVideoDriverCreated* event) override;
-
-private:
-  video::IVideoDriver* videoDriver;
 };
 
 // Node trees of scene files.

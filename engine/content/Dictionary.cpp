@@ -18,13 +18,6 @@ CDictionary* createDictionary() { return new CDictionary(); }
 
 }  // namespace
 
-stringc narrowTag(const wchar* text, u32 length) {
-  stringc tag;
-  tag.reserve(length + 1);
-  for (u32 i = 0; i < length; ++i) tag.append(static_cast<char>(static_cast<u8>(text[i] & 0xFF)));
-  return tag;
-}
-
 CDictionary::~CDictionary() { texts.clear(); }
 
 void CDictionary::appendLookup(stringw& out, const stringc& tag) const {
@@ -86,7 +79,7 @@ void CDictionary::expandInto(const stringw& text, stringw& out) const {
     const s32 close = (i + 1 < length) ? text.findNext(u'%', i + 1) : -1;
     // An unclosed reference (a '%' last among them) ends the text.
     if (close < 0) return;
-    // The cross-width assign keeps the low byte of each unit, as narrowTag does.
+    // The cross-width assign keeps the low byte of each unit.
     tag.assign(chars + i + 1, static_cast<u32>(close) - i - 1);
     appendLookup(out, tag);
     i = static_cast<u32>(close) + 1;
@@ -158,11 +151,11 @@ void CDictionary::readTagged(io::IXMLReader* reader) {
       // "<s n='x'/>" has no end tag: it holds the empty text, and the layout text that follows
       // it must not become its text.
       if (reader->isEmptyElement()) {
-        set(narrowTag(tag.c_str(), tag.size()), stringw());
+        set(stringc(tag), stringw());
         hasPending = false;
         continue;
       }
-      pending = narrowTag(tag.c_str(), tag.size());
+      pending = stringc(tag);
       hasPending = true;
     } else if (type == io::EXN_TEXT && hasPending) {
       set(pending, reader->getNodeName());
@@ -180,7 +173,7 @@ void CDictionary::readPhrases(io::IXMLReader* reader) {
     if (type == io::EXN_ELEMENT_END && reader->getNodeName() == u"texts") return;
     if (type != io::EXN_ELEMENT || reader->getNodeName() != u"phrase") continue;
     const stringw& tag = reader->getAttributeValue(kTag);
-    set(narrowTag(tag.c_str(), tag.size()), reader->getAttributeValue(kText));
+    set(stringc(tag), reader->getAttributeValue(kText));
   }
 }
 

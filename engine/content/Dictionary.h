@@ -60,11 +60,9 @@ private:
   // Appends the lookup of the tag to out, without building the answer for a missing tag twice.
   void appendLookup(stringw& out, const stringc& tag) const;
 
+  // Tags are narrow: a tag taken from wide text keeps the low byte of each unit.
   map<stringc, stringw> texts;
 };
-
-// Tags are narrow: a tag taken from wide text keeps the low byte of each unit.
-stringc narrowTag(const wchar* text, u32 length);
 
 // Makes the engine services' dictionary a CDictionary.
 void installDictionaryService();

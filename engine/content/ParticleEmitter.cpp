@@ -21,74 +21,53 @@ stringc readString(const CPropertyCollection& collection, const char* key) {
   return propertyAsString(value);
 }
 
-void readRange(const CPropertyCollection& collection, const char* key, vector2df& out) {
-  if (collection.hasProperty(key)) out = propertyToVector2d(collection.getProperty(key));
-}
+// One name for each kind of setting, for the file keys and the property tables alike. A value
+// of another kind reads as the kind's zero.
+void assignProperty(vector2df& out, const PropertyHolder& value) { out = propertyToVector2d(value); }
+void assignProperty(SColor& out, const PropertyHolder& value) { out = propertyToColor(value); }
+void assignProperty(f32& out, const PropertyHolder& value) { out = propertyToFloat(value); }
+void makeProperty(PropertyHolder& out, const vector2df& value) { makeVector2dProperty(out, value); }
+void makeProperty(PropertyHolder& out, SColor value) { makeColorProperty(out, value); }
+void makeProperty(PropertyHolder& out, f32 value) { makeFloatProperty(out, value); }
 
-void readColor(const CPropertyCollection& collection, const char* key, SColor& out) {
-  if (collection.hasProperty(key)) out = propertyToColor(collection.getProperty(key));
-}
-
-void readFloat(const CPropertyCollection& collection, const char* key, f32& out) {
-  if (collection.hasProperty(key)) out = propertyToFloat(collection.getProperty(key));
-}
-
-void writeRange(CPropertyCollection& collection, const char* key, const vector2df& value) {
-  collection.setVector2d(key, value);
-}
-
-// Hex digits up to the first other character; a value past 32 bits saturates.
-u32 parseHexWord(const char* text, u32 length) {
-  u64 value = 0;
-  for (u32 i = 0; i < length; ++i) {
-    const char c = text[i];
-    u32 digit;
-    if (c >= '0' && c <= '9')
-      digit = static_cast<u32>(c - '0');
-    else if (c >= 'a' && c <= 'f')
-      digit = static_cast<u32>(c - 'a' + 10);
-    else if (c >= 'A' && c <= 'F')
-      digit = static_cast<u32>(c - 'A' + 10);
-    else
-      break;
-    value = value * 16 + digit;
-    if (value > 0xFFFFFFFFull) return 0xFFFFFFFFu;
-  }
-  return static_cast<u32>(value);
+// An absent key leaves the setting as it was.
+template <typename V>
+void readValue(const CPropertyCollection& collection, const char* key, V& out) {
+  if (collection.hasProperty(key)) assignProperty(out, collection.getProperty(key));
 }
 
 // The file keys of the settings both kinds share; the accelerations are spelled out here,
 // unlike in the property table.
 void readSettings(const CPropertyCollection& collection, SEmitterSettings& s) {
-  readRange(collection, "VelocityXRange", s.velocityXRange);
-  readRange(collection, "VelocityYRange", s.velocityYRange);
-  readRange(collection, "VelocityRotationAngleRange", s.velocityRotationAngleRange);
-  readRange(collection, "AccelerationXRange", s.accelXRange);
-  readRange(collection, "AccelerationYRange", s.accelYRange);
-  readRange(collection, "AngleRange", s.angleRange);
-  readRange(collection, "AngVelocityRange", s.angVelocityRange);
-  readColor(collection, "ColorStart", s.colorStart);
-  readColor(collection, "ColorEnd", s.colorEnd);
-  readFloat(collection, "ColorVariation", s.colorVariation);
-  readRange(collection, "ScaleRange", s.scaleRange);
-  readFloat(collection, "ScaleVariation", s.scaleVariation);
-  readRange(collection, "StartScaleTimeRange", s.startScaleTimeRange);
+  readValue(collection, "VelocityXRange", s.velocityXRange);
+  readValue(collection, "VelocityYRange", s.velocityYRange);
+  readValue(collection, "VelocityRotationAngleRange", s.velocityRotationAngleRange);
+  readValue(collection, "AccelerationXRange", s.accelXRange);
+  readValue(collection, "AccelerationYRange", s.accelYRange);
+  readValue(collection, "AngleRange", s.angleRange);
+  readValue(collection, "AngVelocityRange", s.angVelocityRange);
+  readValue(collection, "ColorStart", s.colorStart);
+  readValue(collection, "ColorEnd", s.colorEnd);
+  readValue(collection, "ColorVariation", s.colorVariation);
+  readValue(collection, "ScaleRange", s.scaleRange);
+  readValue(collection, "ScaleVariation", s.scaleVariation);
+  readValue(collection, "StartScaleTimeRange", s.startScaleTimeRange);
 }
 
 void writeSettings(CPropertyCollection& collection, const SEmitterSettings& s) {
-  writeRange(collection, "VelocityXRange", s.velocityXRange);
-  writeRange(collection, "VelocityYRange", s.velocityYRange);
-  writeRange(collection, "VelocityRotationAngleRange", s.velocityRotationAngleRange);
-  writeRange(collection, "AccelerationXRange", s.accelXRange);
-  writeRange(collection, "AccelerationYRange", s.accelYRange);
-  writeRange(collection, "AngleRange", s.angleRange);
-  writeRange(collection, "AngVelocityRange", s.angVelocityRange);
+  collection.setVector2d("VelocityXRange", s.velocityXRange);
+  collection.setVector2d("VelocityYRange", s.velocityYRange);
+  collection.setVector2d("VelocityRotationAngleRange", s.velocityRotationAngleRange);
+  collection.setVector2d("AccelerationXRange", s.accelXRange);
+  collection.setVector2d("AccelerationYRange", s.accelYRange);
+  collection.setVector2d("AngleRange", s.angleRange);
+  collection.setVector2d("AngVelocityRange", s.angVelocityRange);
   collection.setColor("ColorStart", s.colorStart);
   collection.setColor("ColorEnd", s.colorEnd);
   collection.setFloat("ColorVariation", s.colorVariation);
-  writeRange(collection, "ScaleRange", s.scaleRange);
+  collection.setVector2d("ScaleRange", s.scaleRange);
   collection.setFloat("ScaleVariation", s.scaleVariation);
-  writeRange(collection, "StartScaleTimeRange", s.startScaleTimeRange);
+  collection.setVector2d("StartScaleTimeRange", s.startScaleTimeRange);
 }
 
 // Milliseconds as an unsigned count, truncated toward zero; negative values give 0.
@@ -108,57 +87,45 @@ f32 drawFromRange(CMersenneTwister& random, const vector2df& range) { return ran
 // stores the kind's zero.
 template <typename T>
 struct EmitterProperties {
-  template <vector2df SEmitterSettings::*M>
-  static void setRange(T& e, const PropertyHolder& v) {
-    e.settings.*M = propertyToVector2d(v);
+  template <auto M>
+  static void setSetting(T& e, const PropertyHolder& v) {
+    assignProperty(e.settings.*M, v);
   }
-  template <vector2df SEmitterSettings::*M>
-  static void getRange(PropertyHolder& out, const T& e) {
-    makeVector2dProperty(out, e.settings.*M);
+  template <auto M>
+  static void getSetting(PropertyHolder& out, const T& e) {
+    makeProperty(out, e.settings.*M);
   }
-  template <SColor SEmitterSettings::*M>
-  static void setColor(T& e, const PropertyHolder& v) {
-    e.settings.*M = propertyToColor(v);
+  template <auto M>
+  static void setOwn(T& e, const PropertyHolder& v) {
+    assignProperty(e.*M, v);
   }
-  template <SColor SEmitterSettings::*M>
-  static void getColor(PropertyHolder& out, const T& e) {
-    makeColorProperty(out, e.settings.*M);
-  }
-  template <f32 SEmitterSettings::*M>
-  static void setFloat(T& e, const PropertyHolder& v) {
-    e.settings.*M = propertyToFloat(v);
-  }
-  template <f32 SEmitterSettings::*M>
-  static void getFloat(PropertyHolder& out, const T& e) {
-    makeFloatProperty(out, e.settings.*M);
-  }
-  template <vector2df T::*M>
-  static void setOwnRange(T& e, const PropertyHolder& v) {
-    e.*M = propertyToVector2d(v);
-  }
-  template <vector2df T::*M>
-  static void getOwnRange(PropertyHolder& out, const T& e) {
-    makeVector2dProperty(out, e.*M);
+  template <auto M>
+  static void getOwn(PropertyHolder& out, const T& e) {
+    makeProperty(out, e.*M);
   }
 
   // The rows after the kind's placement ranges.
   static void appendSettingRows(array<PropertyDescriptor>& table) {
     using S = SEmitterSettings;
-    table.push_back(propertyDescriptor<T, setRange<&S::velocityXRange>, getRange<&S::velocityXRange>>("VelocityXRange"));
-    table.push_back(propertyDescriptor<T, setRange<&S::velocityYRange>, getRange<&S::velocityYRange>>("VelocityYRange"));
-    table.push_back(propertyDescriptor<T, setRange<&S::velocityRotationAngleRange>,
-                                       getRange<&S::velocityRotationAngleRange>>("VelocityRotationAngleRange"));
-    table.push_back(propertyDescriptor<T, setRange<&S::accelXRange>, getRange<&S::accelXRange>>("AccelXRange"));
-    table.push_back(propertyDescriptor<T, setRange<&S::accelYRange>, getRange<&S::accelYRange>>("AccelYRange"));
-    table.push_back(propertyDescriptor<T, setRange<&S::angleRange>, getRange<&S::angleRange>>("AngleRange"));
     table.push_back(
-        propertyDescriptor<T, setRange<&S::angVelocityRange>, getRange<&S::angVelocityRange>>("AngVelocityRange"));
-    table.push_back(propertyDescriptor<T, setColor<&S::colorStart>, getColor<&S::colorStart>>("ColorStart"));
-    table.push_back(propertyDescriptor<T, setColor<&S::colorEnd>, getColor<&S::colorEnd>>("ColorEnd"));
-    table.push_back(propertyDescriptor<T, setFloat<&S::colorVariation>, getFloat<&S::colorVariation>>("ColorVariation"));
-    table.push_back(propertyDescriptor<T, setRange<&S::scaleRange>, getRange<&S::scaleRange>>("ScaleRange"));
-    table.push_back(propertyDescriptor<T, setFloat<&S::scaleVariation>, getFloat<&S::scaleVariation>>("ScaleVariation"));
-    table.push_back(propertyDescriptor<T, setRange<&S::startScaleTimeRange>, getRange<&S::startScaleTimeRange>>(
+        propertyDescriptor<T, setSetting<&S::velocityXRange>, getSetting<&S::velocityXRange>>("VelocityXRange"));
+    table.push_back(
+        propertyDescriptor<T, setSetting<&S::velocityYRange>, getSetting<&S::velocityYRange>>("VelocityYRange"));
+    table.push_back(propertyDescriptor<T, setSetting<&S::velocityRotationAngleRange>,
+                                       getSetting<&S::velocityRotationAngleRange>>("VelocityRotationAngleRange"));
+    table.push_back(propertyDescriptor<T, setSetting<&S::accelXRange>, getSetting<&S::accelXRange>>("AccelXRange"));
+    table.push_back(propertyDescriptor<T, setSetting<&S::accelYRange>, getSetting<&S::accelYRange>>("AccelYRange"));
+    table.push_back(propertyDescriptor<T, setSetting<&S::angleRange>, getSetting<&S::angleRange>>("AngleRange"));
+    table.push_back(
+        propertyDescriptor<T, setSetting<&S::angVelocityRange>, getSetting<&S::angVelocityRange>>("AngVelocityRange"));
+    table.push_back(propertyDescriptor<T, setSetting<&S::colorStart>, getSetting<&S::colorStart>>("ColorStart"));
+    table.push_back(propertyDescriptor<T, setSetting<&S::colorEnd>, getSetting<&S::colorEnd>>("ColorEnd"));
+    table.push_back(
+        propertyDescriptor<T, setSetting<&S::colorVariation>, getSetting<&S::colorVariation>>("ColorVariation"));
+    table.push_back(propertyDescriptor<T, setSetting<&S::scaleRange>, getSetting<&S::scaleRange>>("ScaleRange"));
+    table.push_back(
+        propertyDescriptor<T, setSetting<&S::scaleVariation>, getSetting<&S::scaleVariation>>("ScaleVariation"));
+    table.push_back(propertyDescriptor<T, setSetting<&S::startScaleTimeRange>, getSetting<&S::startScaleTimeRange>>(
         "StartScaleTimeRange"));
   }
 };
@@ -187,8 +154,8 @@ const array<PropertyDescriptor>& CPointEmitter::staticPropertyTable() {
   static const array<PropertyDescriptor> table = [] {
     using P = EmitterProperties<CPointEmitter>;
     array<PropertyDescriptor> rows = extendPropertyTable<CBaseEmitter>({
-        propertyDescriptor<CPointEmitter, P::setOwnRange<&CPointEmitter::radiusRange>,
-                           P::getOwnRange<&CPointEmitter::radiusRange>>("RadiusRange"),
+        propertyDescriptor<CPointEmitter, P::setOwn<&CPointEmitter::radiusRange>,
+                           P::getOwn<&CPointEmitter::radiusRange>>("RadiusRange"),
     });
     P::appendSettingRows(rows);
     return rows;
@@ -200,10 +167,10 @@ const array<PropertyDescriptor>& CRectangleEmitter::staticPropertyTable() {
   static const array<PropertyDescriptor> table = [] {
     using P = EmitterProperties<CRectangleEmitter>;
     array<PropertyDescriptor> rows = extendPropertyTable<CBaseEmitter>({
-        propertyDescriptor<CRectangleEmitter, P::setOwnRange<&CRectangleEmitter::xRange>,
-                           P::getOwnRange<&CRectangleEmitter::xRange>>("XRange"),
-        propertyDescriptor<CRectangleEmitter, P::setOwnRange<&CRectangleEmitter::yRange>,
-                           P::getOwnRange<&CRectangleEmitter::yRange>>("YRange"),
+        propertyDescriptor<CRectangleEmitter, P::setOwn<&CRectangleEmitter::xRange>,
+                           P::getOwn<&CRectangleEmitter::xRange>>("XRange"),
+        propertyDescriptor<CRectangleEmitter, P::setOwn<&CRectangleEmitter::yRange>,
+                           P::getOwn<&CRectangleEmitter::yRange>>("YRange"),
     });
     P::appendSettingRows(rows);
     return rows;
@@ -260,23 +227,23 @@ void CBaseEmitter::appendColorStops(const stringc& text) {
   u32 start = 0;
   for (u32 i = 0; i <= length; ++i) {
     if (i < length && units[i] != ';') continue;
-    colorsRange.push_back(SColor(parseHexWord(units + start, i - start)));
+    colorsRange.push_back(SColor(parseHex(units + start)));
     start = i + 1;
   }
 }
 
 void CBaseEmitter::deserialize(const CPropertyCollection& collection) {
   if (collection.hasProperty("Name")) name = readString(collection, "Name");
-  readRange(collection, "PPSRange", ppsRange);
-  readRange(collection, "LifeTimeRange", lifeTimeRange);
+  readValue(collection, "PPSRange", ppsRange);
+  readValue(collection, "LifeTimeRange", lifeTimeRange);
   // Appended to the stops already there, as several Properties elements may each add some.
   if (collection.hasProperty("ColorsRange")) appendColorStops(readString(collection, "ColorsRange"));
 }
 
 void CBaseEmitter::serialize(CPropertyCollection& collection) {
   collection.setString("Name", name);
-  writeRange(collection, "PPSRange", ppsRange);
-  writeRange(collection, "LifeTimeRange", lifeTimeRange);
+  collection.setVector2d("PPSRange", ppsRange);
+  collection.setVector2d("LifeTimeRange", lifeTimeRange);
   if (!colorsRange.empty()) {
     stringc stops;
     for (u32 i = 0; i < colorsRange.size(); ++i) {
@@ -391,13 +358,13 @@ void CPointEmitter::copyAllFrom(const CBaseEmitter* source) {
 
 void CPointEmitter::deserialize(const CPropertyCollection& collection) {
   CBaseEmitter::deserialize(collection);
-  readRange(collection, "RadiusRange", radiusRange);
+  readValue(collection, "RadiusRange", radiusRange);
   readSettings(collection, settings);
 }
 
 void CPointEmitter::serialize(CPropertyCollection& collection) {
   CBaseEmitter::serialize(collection);
-  writeRange(collection, "RadiusRange", radiusRange);
+  collection.setVector2d("RadiusRange", radiusRange);
   writeSettings(collection, settings);
 }
 
@@ -410,8 +377,6 @@ void CPointEmitter::placeParticle(CMersenneTwister& random, vector2df& offset) {
     offset = vector2df();
   }
 }
-
-f32 CPointEmitter::drawStartScale(CMersenneTwister& /*random*/) { return settings.scaleRange.x; }
 
 // --- rectangle emitter
 
@@ -434,15 +399,15 @@ void CRectangleEmitter::copyAllFrom(const CBaseEmitter* source) {
 
 void CRectangleEmitter::deserialize(const CPropertyCollection& collection) {
   CBaseEmitter::deserialize(collection);
-  readRange(collection, "XRange", xRange);
-  readRange(collection, "YRange", yRange);
+  readValue(collection, "XRange", xRange);
+  readValue(collection, "YRange", yRange);
   readSettings(collection, settings);
 }
 
 void CRectangleEmitter::serialize(CPropertyCollection& collection) {
   CBaseEmitter::serialize(collection);
-  writeRange(collection, "XRange", xRange);
-  writeRange(collection, "YRange", yRange);
+  collection.setVector2d("XRange", xRange);
+  collection.setVector2d("YRange", yRange);
   writeSettings(collection, settings);
 }
 

@@ -212,7 +212,6 @@ public:
 protected:
   CBaseEmitter* createSameKind(const ContentKey& key) const override { return new CPointEmitter(key); }
   void placeParticle(CMersenneTwister& random, vector2df& offset) override;
-  f32 drawStartScale(CMersenneTwister& random) override;
 
 private:
   vector2df radiusRange;

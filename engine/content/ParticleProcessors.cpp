@@ -10,15 +10,10 @@
 #include "engine/core/IXMLReader.h"
 #include "engine/core/Logger.h"
 #include "engine/platform/FileSystem.h"
-#include "engine/platform/XMLReader.h"
 
 namespace quarl::content {
 
 namespace {
-
-io::IXMLReader* readerFor(io::IFileSystem* fileSystem, io::IReadFile* file) {
-  return fileSystem ? fileSystem->createXMLReader(file) : io::createXMLReader(file);
-}
 
 void refuseSave(io::IWriteFile* file) {
   stringw text(u"Particle collection can't be saved: ");
@@ -49,7 +44,7 @@ CParticleCollectionProcessor::~CParticleCollectionProcessor() { dropAndNull(file
 IContentObject* CParticleCollectionProcessor::load(CContentManager* manager, io::IReadFile* file,
                                                    const ContentKey& key) {
   if (!manager || !file) return nullptr;
-  io::IXMLReader* reader = readerFor(fileSystem, file);
+  io::IXMLReader* reader = openXMLReader(fileSystem, file);
   if (!reader) return nullptr;
   CParticleCollection* collection = new CParticleCollection(key);
   manager->pushSearchPath(file->getFileName());
@@ -75,7 +70,7 @@ CParticleEmitterProcessor::~CParticleEmitterProcessor() { dropAndNull(fileSystem
 IContentObject* CParticleEmitterProcessor::load(CContentManager* manager, io::IReadFile* file, const ContentKey& key) {
   if (!manager || !file) return nullptr;
   CParticleEmitterFactory* factory = EngineServices::get()->getEmitterFactory();
-  io::IXMLReader* reader = readerFor(fileSystem, file);
+  io::IXMLReader* reader = openXMLReader(fileSystem, file);
   if (!reader) return nullptr;
 
   // The emitter of the latest element, still with its creation reference: the answer when no

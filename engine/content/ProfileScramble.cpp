@@ -1,7 +1,9 @@
 // Block copies of profile files and the scrambled form's reader.
 #include "engine/content/ProfileScramble_internal.h"
 
-#include <array>
+#include <zlib.h>
+
+#include "engine/core/OsUtils.h"
 
 namespace quarl::content {
 
@@ -10,29 +12,13 @@ namespace {
 constexpr s32 kBlockSize = 4096;
 constexpr s32 kTrailerSize = 4;
 
-constexpr std::array<u32, 256> makeCrcTable() {
-  std::array<u32, 256> table{};
-  for (u32 n = 0; n < 256; ++n) {
-    u32 c = n;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[n] = c;
-  }
-  return table;
-}
-
-constexpr std::array<u32, 256> crcTable = makeCrcTable();
-
 bool writeWhole(io::IWriteFile* destination, const u8* bytes, s32 count) {
   return destination->write(bytes, count) == count;
 }
 
 }  // namespace
 
-u32 crc32(u32 crc, const u8* bytes, u32 count) {
-  crc = ~crc;
-  for (u32 i = 0; i < count; ++i) crc = crcTable[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
-  return ~crc;
-}
+u32 crc32(u32 crc, const u8* bytes, u32 count) { return static_cast<u32>(::crc32(crc, bytes, count)); }
 
 bool readScrambled(io::IReadFile* source, io::IWriteFile* destination, const stringc& key, bool plain,
                    bool* trailerMatched) {
@@ -73,8 +59,7 @@ bool readScrambled(io::IReadFile* source, io::IWriteFile* destination, const str
   }
   u8 trailer[kTrailerSize] = {};
   const bool whole = source->read(trailer, kTrailerSize) == kTrailerSize;
-  const u32 stored = static_cast<u32>(trailer[0]) | static_cast<u32>(trailer[1]) << 8 |
-                     static_cast<u32>(trailer[2]) << 16 | static_cast<u32>(trailer[3]) << 24;
+  const u32 stored = readLittleU32(trailer);
   if (trailerMatched) *trailerMatched = whole && stored == crc;
   return copied;
 }

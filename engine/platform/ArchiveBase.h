@@ -1,20 +1,14 @@
 // What the archive kinds that read one archive file have in common: the reader's entry list,
-// sorted by name for lookups, the loader's open-by-path, and the little-endian field reads.
+// sorted by name for lookups, and the loader's open-by-path.
 #pragma once
 
 #include "engine/core/Array.h"
+#include "engine/core/OsUtils.h"
 #include "engine/platform/Archive.h"
 
 namespace quarl::io {
 
 class IFileSystem;
-
-inline u16 readLittleU16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
-
-inline u32 readLittleU32(const u8* p) {
-  return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
-         (static_cast<u32>(p[3]) << 24);
-}
 
 // Logs the text followed by the name as an error.
 void logArchiveError(const char* text, const stringw& name);

@@ -91,13 +91,6 @@ protected:
     driver->drop();
   }
 
-  void makePng(const std::string& path, u32 width, u32 height) {
-    bed->write(path, "");
-    ASSERT_EQ(runCommand("convert -size " + std::to_string(width) + "x" + std::to_string(height) + " xc:'#FF8040' " +
-                         bed->dir.file(path)),
-              0);
-  }
-
   CAtlasTextureCollection* loadCollection(const char* path) {
     return content::createContent<CAtlasTextureCollection>(bed->manager, stringw(path));
   }
@@ -127,8 +120,8 @@ TEST_F(AtlasAndFontContentTest, TheThreeProcessorsAreRegistered) {
 }
 
 TEST_F(AtlasAndFontContentTest, CollectionRegistersItsFramesUnderTheirNames) {
-  makePng("atlases/pages/one.png", 256, 128);
-  makePng("atlases/pages/two.png", 32, 64);
+  bed->makePng("atlases/pages/one.png", 256, 128);
+  bed->makePng("atlases/pages/two.png", 32, 64);
   bed->write("atlases/Common.xml", kCollection);
 
   CAtlasTextureCollection* collection = loadCollection("atlases/Common.xml");
@@ -171,8 +164,8 @@ TEST_F(AtlasAndFontContentTest, CollectionRegistersItsFramesUnderTheirNames) {
 }
 
 TEST_F(AtlasAndFontContentTest, CollectionsLoadAnewButTheCacheKeepsTheFirstFrames) {
-  makePng("atlases/pages/one.png", 256, 128);
-  makePng("atlases/pages/two.png", 32, 64);
+  bed->makePng("atlases/pages/one.png", 256, 128);
+  bed->makePng("atlases/pages/two.png", 32, 64);
   bed->write("atlases/Common.xml", kCollection);
   CAtlasTextureCollection* first = loadCollection("atlases/Common.xml");
   CAtlasTextureCollection* second = loadCollection("atlases/Common.xml");
@@ -190,7 +183,7 @@ TEST_F(AtlasAndFontContentTest, CollectionsLoadAnewButTheCacheKeepsTheFirstFrame
   // Once nothing holds the frames, garbage collection frees them, and the name opens a file.
   bed->manager->collectGarbage();
   EXPECT_EQ(frame("ui/play.png"), nullptr);
-  makePng("ui/play.png", 10, 10);
+  bed->makePng("ui/play.png", 10, 10);
   SAtlasTexture* file = frame("ui/play.png");
   ASSERT_NE(file, nullptr);
   expectRect(file->getTextureRect(), 0.0f, 0.0f, 1.0f, 1.0f);
@@ -202,9 +195,9 @@ TEST_F(AtlasAndFontContentTest, RectanglesAreDividedByTheImageSizeNotThePaddedTe
   driver->drop();
   driver = new PaddingDriver();
   bed = new ContentBed(driver, EngineServices::get()->getNodeFactory());
-  makePng("atlases/pages/one.png", 100, 50);
-  makePng("atlases/pages/two.png", 32, 64);
-  makePng("plain.png", 300, 200);
+  bed->makePng("atlases/pages/one.png", 100, 50);
+  bed->makePng("atlases/pages/two.png", 32, 64);
+  bed->makePng("plain.png", 300, 200);
   bed->write("atlases/Common.xml", kCollection);
 
   CAtlasTextureCollection* collection = loadCollection("atlases/Common.xml");
@@ -221,7 +214,7 @@ TEST_F(AtlasAndFontContentTest, RectanglesAreDividedByTheImageSizeNotThePaddedTe
 }
 
 TEST_F(AtlasAndFontContentTest, PlainImagesAreWholePageFrames) {
-  makePng("anim/walk0003.png", 30, 20);
+  bed->makePng("anim/walk0003.png", 30, 20);
   SAtlasTexture* walk = frame("anim/walk0003.png");
   ASSERT_NE(walk, nullptr);
   expectRect(walk->getTextureRect(), 0.0f, 0.0f, 1.0f, 1.0f);
@@ -235,8 +228,8 @@ TEST_F(AtlasAndFontContentTest, PlainImagesAreWholePageFrames) {
 }
 
 TEST_F(AtlasAndFontContentTest, SavedCollectionReadsBackWhole) {
-  makePng("out/pages/a.png", 64, 64);
-  makePng("out/pages/b.png", 128, 32);
+  bed->makePng("out/pages/a.png", 64, 64);
+  bed->makePng("out/pages/b.png", 128, 32);
   CAtlasTextureCollection* built = new CAtlasTextureCollection(ContentKey(bed->manager, u"built"));
   content::SAtlasImageRecord record;
   record.name = "z.png";
@@ -277,7 +270,7 @@ const char* const kFontFile = R"(<?xml version="1.0"?>
 )";
 
 TEST_F(AtlasAndFontContentTest, FontsLoadOnceAndShare) {
-  makePng("fonts/glyphs.png", 16, 16);
+  bed->makePng("fonts/glyphs.png", 16, 16);
   bed->write("fonts/small.qfnt", kFontFile);
   bed->write("fonts/other.qfnt", "<Font Type=\"Vector\"><c c=\"a\" r=\"0,0,8,10\"/></Font>");
 

@@ -45,13 +45,6 @@ protected:
     driver->drop();
   }
 
-  void makePng(const std::string& path, u32 width, u32 height) {
-    bed->write(path, "");
-    ASSERT_EQ(runCommand("convert -size " + std::to_string(width) + "x" + std::to_string(height) + " xc:'#FF8040' " +
-                         bed->dir.file(path)),
-              0);
-  }
-
   u32 cachedOf(ContentType type) const {
     const content::CContentTypeCache* cache = bed->manager->getCache(type);
     return cache ? cache->size() : 0;
@@ -81,7 +74,7 @@ TEST_F(ContentProcessorsTest, TheProcessorsOfThisLibraryAreRegisteredInOrder) {
 // The texture loads its image through the manager: two cached objects, and collection frees the
 // image once the texture let it go, while the texture stays with its holder.
 TEST_F(ContentProcessorsTest, TextureCachesItsImageUnderTheFilesNameAndTheTextureUnderTheRequest) {
-  makePng("scenes/images/Cursor.png", 300, 200);
+  bed->makePng("scenes/images/Cursor.png", 300, 200);
   driver->setTextureCreationFlag(video::ETCF_RELEASE_IMAGE, true);
 
   IContentObject* loaded =
@@ -120,7 +113,7 @@ TEST_F(ContentProcessorsTest, UnreadableImageWarnsAndCachesNothing) {
 }
 
 TEST_F(ContentProcessorsTest, ImagesSaveAndLoadBackThroughTheCodecs) {
-  makePng("in.png", 4, 3);
+  bed->makePng("in.png", 4, 3);
   video::CImage* image = content::createContent<video::CImage>(bed->manager, stringw(u"in.png"));
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(image->getReferenceCount(), 2);  // shared: the caller's and the cache's
@@ -137,8 +130,8 @@ TEST_F(ContentProcessorsTest, ImagesSaveAndLoadBackThroughTheCodecs) {
 
 // Events 10 then 11, as the device sends them: the processors manager first, then the manager.
 TEST_F(ContentProcessorsTest, DriverChangeRemakesEveryCachedTextureFromItsFile) {
-  makePng("a.png", 8, 8);
-  makePng("b.png", 16, 4);
+  bed->makePng("a.png", 8, 8);
+  bed->makePng("b.png", 16, 4);
   CImageTexture* a =
       static_cast<CImageTexture*>(bed->manager->getContent(ContentTypes::ImageTexture, stringw(u"a.png"), true));
   CImageTexture* b =
@@ -175,7 +168,7 @@ TEST_F(ContentProcessorsTest, DriverChangeRemakesEveryCachedTextureFromItsFile) 
   EXPECT_EQ(bed->manager->getVideoDriver(), real);
 
   // New requests are made by the new driver.
-  makePng("c.png", 2, 2);
+  bed->makePng("c.png", 2, 2);
   IContentObject* c = bed->manager->getContent(ContentTypes::ImageTexture, stringw(u"c.png"), true);
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(real->texturesCreated, 3u);

@@ -146,6 +146,14 @@ struct ContentBed : ContentFolder {
     return processor;
   }
 
+  // A real PNG of one colour, made by ImageMagick, at the path under the folder.
+  void makePng(const std::string& path, u32 width, u32 height) {
+    write(path, "");
+    ASSERT_EQ(runCommand("convert -size " + std::to_string(width) + "x" + std::to_string(height) + " xc:'#FF8040' " +
+                         dir.file(path)),
+              0);
+  }
+
   // The test content under the path, with the caller's reference; null when nothing loads.
   CTestContent* get(const std::string& code, const std::string& path, bool relative = true) {
     return static_cast<CTestContent*>(manager->getContent(typeCode(code), wide(path), relative));

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <string>
 
-#include "engine/core/Utf.h"
+#include "engine/platform/Path.h"
 
 namespace quarl::os {
 
@@ -16,9 +16,7 @@ namespace {
 
 bool syncPath(const stringw& path, int flags) {
   if (path.empty()) return false;
-  std::string system = utf16ToUtf8(path.c_str(), path.size());
-  for (char& c : system)
-    if (c == '\\') c = '/';
+  const std::string system = io::toSystemPath(path);
   int fd;
   do {
     fd = open(system.c_str(), flags | O_CLOEXEC);
