@@ -237,7 +237,7 @@ void GGameController::deleteSavedFiles(content::CProfile* profile) {
 void GGameController::loadLevelScene() {
   if (!contentManager) return;
   const std::string path = "scenes/Scene" + std::to_string(levelIndex + 1) + ".qscn";
-  IContentObject* object = contentManager->getContent(ContentTypes::SceneNode, stringw(std::u16string(path.begin(), path.end()).c_str()), true);
+  IContentObject* object = contentManager->getContent(ContentTypes::SceneNode, stringw(path.c_str()), true);
   collectGarbage();
   if (!object) return;
   // A root that is no scene cannot be shown; it must not empty the manager either.
