@@ -97,12 +97,7 @@ TEST(GameProgram, MissingLogoSceneEndsWithTheErrorLineAndExitCode1) {
     return result;
   });
   EXPECT_EQ(code, 1);
-  FILE* f = std::fopen(logFile.c_str(), "r");
-  ASSERT_NE(f, nullptr);
-  std::string text;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof(buffer), f)) text += buffer;
-  std::fclose(f);
+  const std::string text = test::readFileBytes(logFile);
   EXPECT_NE(text.find("Failed to initialize game"), std::string::npos) << text;
   EXPECT_NE(text.find("scenes/LogosScene.qscn is missing in " + data.path()), std::string::npos) << text;
 }
