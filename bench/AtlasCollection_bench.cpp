@@ -28,6 +28,8 @@
 #include "engine/video/NullDriver.h"
 #include "engine/video/Texture.h"
 
+#include "bench/SinglePageContent.h"
+
 namespace quarl {
 namespace {
 
@@ -35,31 +37,12 @@ constexpr u32 kPages = 8;
 constexpr u32 kFrames = 2000;
 constexpr u32 kPageSize = 256;
 
-// A texture that only knows its size: enough for the atlas arithmetic.
-class SizedTexture : public video::ITexture {
-public:
-  explicit SizedTexture(dimension2d<u32> size) : size(size) {}
-  void* lock(bool) override { return nullptr; }
-  void unlock() override {}
-  dimension2d<u32> getImageSize() const override { return size; }
-  dimension2d<u32> getSize() const override { return size; }
-  u32 getDriverType() const override { return 0; }
-  video::ColorFormat getColorFormat() const override { return video::ECF_A8R8G8B8; }
-  u32 getPitch() const override { return size.width * 4; }
-  void rebuildMipMaps() override {}
-  video::CImage* getImage() const override { return nullptr; }
-  void dropImage() override {}
-
-private:
-  dimension2d<u32> size;
-};
-
 // The null driver, but with textures, so pages load.
 class TexturingNullDriver : public video::CNullVideoDriver {
 public:
   TexturingNullDriver() : CNullVideoDriver(SQuarlCreationParameters(), nullptr) {}
   video::ITexture* createTextureFromImage(video::CImage* image) override {
-    return image ? new SizedTexture(image->getSize()) : nullptr;
+    return image ? new bench::SizeOnlyTexture(image->getSize()) : nullptr;
   }
 };
 

@@ -3,9 +3,7 @@
 // counter "allocations" is what one run of the 60 s allocates: it should stay 0.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -16,24 +14,7 @@
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/KeyFrameAnimator.h"
 
-namespace {
-bool countingAllocations = false;
-unsigned long allocationCount = 0;
-}  // namespace
-
-// Counts the program's allocations while counting is on.
-__attribute__((noinline)) void* operator new(std::size_t size) {
-  if (countingAllocations) ++allocationCount;
-  if (void* memory = std::malloc(size ? size : 1)) return memory;
-  throw std::bad_alloc();
-}
-__attribute__((noinline)) void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (countingAllocations) ++allocationCount;
-  return std::malloc(size ? size : 1);
-}
-__attribute__((noinline)) void operator delete(void* memory) noexcept { std::free(memory); }
-__attribute__((noinline)) void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-__attribute__((noinline)) void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+#include "bench/AllocationCounter.h"
 
 namespace {
 
@@ -90,13 +71,11 @@ void BM_KeyFrameAnimators60s(benchmark::State& state) {
   // One warm-up second grows whatever grows once.
   for (u32 t = 0; t < 1000; t += kFrameMs) scheduler->update(kFrameMs);
 
-  unsigned long allocations = 0;
+  unsigned long long allocations = 0;
   for (auto _ : state) {
-    allocationCount = 0;
-    countingAllocations = true;
+    const unsigned long long before = benchAllocations.load();
     for (u32 t = 0; t < kRunMs; t += kFrameMs) scheduler->update(kFrameMs);
-    countingAllocations = false;
-    allocations = allocationCount;
+    allocations = benchAllocations.load() - before;
   }
   benchmark::DoNotOptimize(nodes.front()->getPosition());
   state.counters["allocations"] = static_cast<double>(allocations);

@@ -10,20 +10,21 @@ namespace quarl::bench {
 
 class SizeOnlyTexture : public video::ITexture {
 public:
-  explicit SizeOnlyTexture(u32 side) : side(side) {}
+  explicit SizeOnlyTexture(u32 side) : size(side, side) {}
+  explicit SizeOnlyTexture(dimension2d<u32> size) : size(size) {}
   void* lock(bool) override { return nullptr; }
   void unlock() override {}
-  dimension2d<u32> getImageSize() const override { return dimension2d<u32>(side, side); }
-  dimension2d<u32> getSize() const override { return dimension2d<u32>(side, side); }
+  dimension2d<u32> getImageSize() const override { return size; }
+  dimension2d<u32> getSize() const override { return size; }
   u32 getDriverType() const override { return 0; }
   video::ColorFormat getColorFormat() const override { return video::ECF_A8R8G8B8; }
-  u32 getPitch() const override { return side * 4; }
+  u32 getPitch() const override { return size.width * 4; }
   void rebuildMipMaps() override {}
   video::CImage* getImage() const override { return nullptr; }
   void dropImage() override {}
 
 private:
-  u32 side;
+  dimension2d<u32> size;
 };
 
 class SizeOnlyPage : public video::IImageTexture {

@@ -42,39 +42,28 @@ const IPropertyData* ConfigurationReader::typed(s32 index, const char* key, s32 
   return nullptr;
 }
 
-void ConfigurationReader::readInt(const char* key, s32& value) const {
+template <typename Data, typename Value>
+void ConfigurationReader::readTyped(const char* key, s32 typeId, Value& value) const {
   const s32 index = find(key);
   if (index < 0) return;
-  const IPropertyData* data = typed(index, key, EPDT_INT);
-  value = data ? static_cast<const CPropertyDataInt*>(data)->getValue() : 0;
+  const IPropertyData* data = typed(index, key, typeId);
+  value = data ? static_cast<const Data*>(data)->getValue() : Value();
 }
+
+void ConfigurationReader::readInt(const char* key, s32& value) const { readTyped<CPropertyDataInt>(key, EPDT_INT, value); }
 
 void ConfigurationReader::readFloat(const char* key, f32& value) const {
-  const s32 index = find(key);
-  if (index < 0) return;
-  const IPropertyData* data = typed(index, key, EPDT_FLOAT);
-  value = data ? static_cast<const CPropertyDataFloat*>(data)->getValue() : 0.0f;
+  readTyped<CPropertyDataFloat>(key, EPDT_FLOAT, value);
 }
 
-void ConfigurationReader::readBool(const char* key, bool& value) const {
-  const s32 index = find(key);
-  if (index < 0) return;
-  const IPropertyData* data = typed(index, key, EPDT_BOOL);
-  value = data ? static_cast<const CPropertyDataBool*>(data)->getValue() : false;
-}
+void ConfigurationReader::readBool(const char* key, bool& value) const { readTyped<CPropertyDataBool>(key, EPDT_BOOL, value); }
 
 void ConfigurationReader::readVector2d(const char* key, vector2df& value) const {
-  const s32 index = find(key);
-  if (index < 0) return;
-  const IPropertyData* data = typed(index, key, EPDT_VECTOR2D);
-  value = data ? static_cast<const CPropertyDataVector2d*>(data)->getValue() : vector2df();
+  readTyped<CPropertyDataVector2d>(key, EPDT_VECTOR2D, value);
 }
 
 void ConfigurationReader::readVector3d(const char* key, vector3df& value) const {
-  const s32 index = find(key);
-  if (index < 0) return;
-  const IPropertyData* data = typed(index, key, EPDT_VECTOR3D);
-  value = data ? static_cast<const CPropertyDataVector3d*>(data)->getValue() : vector3df();
+  readTyped<CPropertyDataVector3d>(key, EPDT_VECTOR3D, value);
 }
 
 void ConfigurationReader::readStringW(const char* key, stringw& value) const {

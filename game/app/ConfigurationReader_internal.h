@@ -35,6 +35,9 @@ private:
   quarl::s32 find(const char* key) const;
   // The value when it is of the expected type; null (after a warning) when it is not.
   const quarl::IPropertyData* typed(quarl::s32 index, const char* key, quarl::s32 typeId) const;
+  // A value held by a property of class Data and type typeId.
+  template <typename Data, typename Value>
+  void readTyped(const char* key, quarl::s32 typeId, Value& value) const;
 
   const quarl::CPropertyCollection& collection;
 };

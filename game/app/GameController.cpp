@@ -55,6 +55,12 @@ s32 roundToInt(f32 v) { return static_cast<s32>(std::floor(v + 0.5f)); }
 f32 roundHalfUp(f32 v) { return std::floor(v + 0.5f); }
 
 void logLine(const char* text, s32 level) { CLogger::getInstance()->log(text, level); }
+
+// Set when the driver first exists and again whenever it is made anew.
+void setTextureCreationFlags(video::IVideoDriver* driver) {
+  driver->setTextureCreationFlag(4, false);
+  driver->setTextureCreationFlag(16, true);
+}
 }  // namespace
 
 GGameController* getGameController() { return gController; }
@@ -144,24 +150,17 @@ bool GGameController::onRender(CEventSystemFlowRender*) {
 bool GGameController::onActivate(CEventSystemFlowWindowActivate* event) {
   CSoundManager* sounds = device ? device->getSoundManager() : nullptr;
   static const s32 kOrder[] = {1, 0, 2, 3};
-  if (event->isActive()) {
-    logLine(" active", ELL_INFORMATION);
-    if (sounds)
-      for (s32 group : kOrder) sounds->setGroupPaused(false, group);
-  } else {
-    if (sounds)
-      for (s32 group : kOrder) sounds->setGroupPaused(true, group);
-    logLine("! active", ELL_INFORMATION);
-  }
+  const bool active = event->isActive();
+  if (active) logLine(" active", ELL_INFORMATION);
+  if (sounds)
+    for (s32 group : kOrder) sounds->setGroupPaused(!active, group);
+  if (!active) logLine("! active", ELL_INFORMATION);
   return false;
 }
 
 bool GGameController::onDriverCreated(CEventVideoDriverCreated* event) {
   logLine("--->on event driver create", ELL_INFORMATION);
-  if (video::IVideoDriver* driver = event->getVideoDriver()) {
-    driver->setTextureCreationFlag(4, false);
-    driver->setTextureCreationFlag(16, true);
-  }
+  if (video::IVideoDriver* driver = event->getVideoDriver()) setTextureCreationFlags(driver);
   if (device) {
     device->setWindowCaption(device->getSettings()->getStringW(DeviceSettings::TitleCaption));
   }
@@ -237,7 +236,7 @@ void GGameController::deleteSavedFiles(content::CProfile* profile) {
 void GGameController::loadLevelScene() {
   if (!contentManager) return;
   const std::string path = "scenes/Scene" + std::to_string(levelIndex + 1) + ".qscn";
-  IContentObject* object = contentManager->getContent(ContentTypes::SceneNode, stringw(std::u16string(path.begin(), path.end()).c_str()), true);
+  IContentObject* object = contentManager->getContent(ContentTypes::SceneNode, stringw(path.c_str()), true);
   collectGarbage();
   if (!object) return;
   // A root that is no scene cannot be shown; it must not empty the manager either.
@@ -416,10 +415,7 @@ bool GGameController::init() {
 
   if (EngineServices::get()->getRandom()) EngineServices::get()->getRandom()->seed(device->getTimer()->getRealTime());
 
-  if (video::IVideoDriver* driver = device->getVideoDriver()) {
-    driver->setTextureCreationFlag(4, false);
-    driver->setTextureCreationFlag(16, true);
-  }
+  if (video::IVideoDriver* driver = device->getVideoDriver()) setTextureCreationFlags(driver);
   device->setMinimumUpdateStep(15);
   device->setFixedUpdateStep(1000);
 

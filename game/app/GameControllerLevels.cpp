@@ -27,8 +27,6 @@ namespace {
 
 constexpr u32 kLastLevelIndex = 39;
 
-stringw widen(const std::string& ascii) { return stringw(std::u16string(ascii.begin(), ascii.end()).c_str()); }
-
 // The briefing of level levelIndex + 1: its help text, its medal times (none on the first
 // level), shown as the only scene of the main scene manager.
 void openLevelBriefing(GGameController* controller) {
@@ -38,7 +36,7 @@ void openLevelBriefing(GGameController* controller) {
   const u32 index = controller->getLevelIndex();
   const std::string number = std::to_string(index + 1);
 
-  io::IXMLReader* reader = files->createXMLReader(widen("scenes/LevelConfiguration" + number + ".xml"));
+  io::IXMLReader* reader = files->createXMLReader(stringw(("scenes/LevelConfiguration" + number + ".xml").c_str()));
   // Without its file the level keeps the default medal times.
   GLevelConfiguration* configuration = new GLevelConfiguration();
   if (reader) configuration->load(reader);
@@ -78,7 +76,7 @@ void openLevelBriefing(GGameController* controller) {
 stringw nextScreenshotPath(io::IFileSystem* files, const stringw& folder) {
   for (u32 n = 0;; ++n) {
     stringw path = folder;
-    path += widen("/screenshot" + std::to_string(n) + ".jpg");
+    path += stringw(("/screenshot" + std::to_string(n) + ".jpg").c_str());
     if (!files->existFile(path, false)) return path;
   }
 }

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/ContentKey.h"
 #include "engine/video/Image.h"
 #include "tools/common/RectPacker.h"
 #include "tools/common/ToolSupport.h"
@@ -38,14 +37,6 @@ struct Frame {
   // Trimmed rectangle in the frame's own pixels.
   std::uint32_t left = 0, top = 0, right = 0, bottom = 0;
 };
-
-bool parseNumber(const char* text, long low, long high, std::uint32_t& value) {
-  char* end = nullptr;
-  const long n = std::strtol(text, &end, 10);
-  if (!*text || *end || n < low || n > high) return false;
-  value = static_cast<std::uint32_t>(n);
-  return true;
-}
 
 bool isPng(const fs::path& p) {
   std::string ext = p.extension().string();
@@ -187,17 +178,10 @@ int main(int argc, char** argv) {
     ok = false;
   }
 
-  const fs::path outPath(output);
-  const std::string stem = outPath.stem().string();
   std::vector<std::string> pageFiles;
   std::vector<video::CImage*> pageImages;
   if (ok) {
-    for (const PackPage& page : pages) {
-      video::CImage* image = new video::CImage(ContentKey(), video::ECF_A8R8G8B8, {page.width, page.height});
-      image->fill(SColor(0));
-      pageImages.push_back(image);
-      pageFiles.push_back(stem + "_" + std::to_string(pageFiles.size()) + ".png");
-    }
+    createPages(pages, SColor(0), output, pageImages, pageFiles);
     for (std::size_t i = 0; i < frames.size(); ++i) {
       const Frame& f = frames[i];
       const PackItem& item = items[i];
@@ -206,12 +190,9 @@ int main(int argc, char** argv) {
           pageImages[item.page]->setPixel(item.x + x, item.y + y, f.image->getPixel(f.left + x, f.top + y));
     }
     // Pages first: the collection appears only once everything it names is in place.
-    for (std::size_t i = 0; ok && i < pageImages.size(); ++i) {
-      const fs::path target = outPath.parent_path() / pageFiles[i];
-      if (!writePngAtomically(target.string(), pageImages[i], error)) {
-        std::fprintf(stderr, "atlaspack: %s\n", error.c_str());
-        ok = false;
-      }
+    if (!writePages(output, pageImages, pageFiles, error)) {
+      std::fprintf(stderr, "atlaspack: %s\n", error.c_str());
+      ok = false;
     }
   }
 

@@ -3,7 +3,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -115,6 +117,33 @@ bool readWholeFile(const std::string& path, std::string& bytes) {
   if (!in) return false;
   bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return !in.bad();
+}
+
+bool parseNumber(const char* text, long low, long high, std::uint32_t& value) {
+  char* end = nullptr;
+  const long n = std::strtol(text, &end, 10);
+  if (!*text || *end || n < low || n > high) return false;
+  value = static_cast<std::uint32_t>(n);
+  return true;
+}
+
+void createPages(const std::vector<PackPage>& pages, SColor fill, const std::string& output,
+                 std::vector<video::CImage*>& images, std::vector<std::string>& names) {
+  const std::string stem = std::filesystem::path(output).stem().string();
+  for (const PackPage& page : pages) {
+    video::CImage* image = new video::CImage(ContentKey(), video::ECF_A8R8G8B8, {page.width, page.height});
+    image->fill(fill);
+    images.push_back(image);
+    names.push_back(stem + "_" + std::to_string(names.size()) + ".png");
+  }
+}
+
+bool writePages(const std::string& output, const std::vector<video::CImage*>& images,
+                const std::vector<std::string>& names, std::string& error) {
+  const std::filesystem::path folder = std::filesystem::path(output).parent_path();
+  for (std::size_t i = 0; i < images.size(); ++i)
+    if (!writePngAtomically((folder / names[i]).string(), images[i], error)) return false;
+  return true;
 }
 
 }  // namespace quarl::tools

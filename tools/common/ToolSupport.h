@@ -1,8 +1,14 @@
 // What the content tools share: files that appear under their final name only once they are
-// complete, PNG input and output through the engine's own image code, and XML text escaping.
+// complete, PNG input and output through the engine's own image code, the packed pages, option
+// numbers and XML text escaping.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
+
+#include "engine/core/Color.h"
+#include "tools/common/RectPacker.h"
 
 namespace quarl::video {
 class CImage;
@@ -32,5 +38,17 @@ std::string xmlEscape(const std::string& text);
 
 // The file's bytes; false when it cannot be read.
 bool readWholeFile(const std::string& path, std::string& bytes);
+
+// A whole decimal number from low to high and nothing else.
+bool parseNumber(const char* text, long low, long high, std::uint32_t& value);
+
+// One A8R8G8B8 image of each packed page's size, filled with fill, and the page files' names
+// beside output: <output stem>_0.png, <output stem>_1.png, ...
+void createPages(const std::vector<PackPage>& pages, SColor fill, const std::string& output,
+                 std::vector<video::CImage*>& images, std::vector<std::string>& names);
+
+// Writes every page under its name in output's folder; false at the first that fails.
+bool writePages(const std::string& output, const std::vector<video::CImage*>& images,
+                const std::vector<std::string>& names, std::string& error);
 
 }  // namespace quarl::tools

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "engine/core/Utf.h"
-#include "engine/platform/DiskFile.h"
+#include "engine/platform/MemoryFile.h"
 #include "engine/platform/XMLReader.h"
 
 namespace fs = std::filesystem;
@@ -128,7 +128,8 @@ bool loadDocument(const std::string& root, const std::string& relative, Document
   const std::vector<TagMark> tags = scanTags(decodeForLines(bytes));
   std::size_t nextTag = 0;
 
-  io::IReadFile* file = io::createReadFile(utf8ToUtf16(full.c_str()));
+  // The reader parses the bytes already read for the line numbers: the file is read once.
+  io::IReadFile* file = io::createMemoryReadFile(bytes.data(), static_cast<s32>(bytes.size()), utf8ToUtf16(full.c_str()), false);
   if (!file) return false;
   io::IXMLReader* reader = io::createXMLReader(file);
   file->drop();
@@ -599,7 +600,8 @@ private:
       if (!kEmitterTypes.count(n.value("Type")))
         report(doc.path, n.line, "emitter type \"" + n.value("Type") + "\" is not registered; the emitter is skipped");
     }
-    checkPropertyElementsOnly(doc, emitterKeyTypes());
+    static const std::map<std::string, std::string> keys = emitterKeyTypes();
+    checkPropertyElementsOnly(doc, keys);
   }
 
   void checkSoundPack(const Document& doc) {

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -19,12 +18,10 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "engine/core/ContentKey.h"
 #include "engine/video/Image.h"
 #include "tools/common/RectPacker.h"
 #include "tools/common/ToolSupport.h"
 
-namespace fs = std::filesystem;
 using namespace quarl;
 using namespace quarl::tools;
 
@@ -128,14 +125,6 @@ std::string formatNumber(double v) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", v);
   return text;
-}
-
-bool parseNumber(const char* text, long low, long high, std::uint32_t& value) {
-  char* end = nullptr;
-  const long n = std::strtol(text, &end, 10);
-  if (!*text || *end || n < low || n > high) return false;
-  value = static_cast<std::uint32_t>(n);
-  return true;
 }
 
 }  // namespace
@@ -295,17 +284,10 @@ int main(int argc, char** argv) {
   }
   if (ok && pages.empty()) pages.push_back({16, 16});  // a font of spaces still names a page
 
-  const fs::path outPath(output);
-  const std::string stem = outPath.stem().string();
   std::vector<std::string> pageFiles;
   std::vector<video::CImage*> pageImages;
   if (ok) {
-    for (const PackPage& page : pages) {
-      video::CImage* image = new video::CImage(ContentKey(), video::ECF_A8R8G8B8, {page.width, page.height});
-      image->fill(SColor(0x00FFFFFFu));
-      pageImages.push_back(image);
-      pageFiles.push_back(stem + "_" + std::to_string(pageFiles.size()) + ".png");
-    }
+    createPages(pages, SColor(0x00FFFFFFu), output, pageImages, pageFiles);
     for (const Glyph& g : glyphs) {
       if (g.item < 0) continue;
       const PackItem& item = items[static_cast<std::size_t>(g.item)];
@@ -314,11 +296,9 @@ int main(int argc, char** argv) {
           pageImages[item.page]->setPixel(item.x + x, item.y + y,
                                           SColor(g.coverage[y * g.width + x], 255, 255, 255));
     }
-    for (std::size_t i = 0; ok && i < pageImages.size(); ++i) {
-      if (!writePngAtomically((outPath.parent_path() / pageFiles[i]).string(), pageImages[i], error)) {
-        std::fprintf(stderr, "fontgen: %s\n", error.c_str());
-        ok = false;
-      }
+    if (!writePages(output, pageImages, pageFiles, error)) {
+      std::fprintf(stderr, "fontgen: %s\n", error.c_str());
+      ok = false;
     }
   }
 

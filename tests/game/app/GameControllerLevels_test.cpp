@@ -23,6 +23,7 @@
 #include "game/app/GameController.h"
 #include "game/app/GameSceneRegistry.h"
 #include "game/app/StartLevelBriefing.h"
+#include "tests/game/app/GameEnvironment.h"
 #include "tests/platform/os/XSession.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/EnvironmentGuard.h"
@@ -115,17 +116,6 @@ void makeGameData(const test::TempDir& data, const std::string& briefingType = "
   put(data, "scenes/LevelConfiguration2.xml", medalTimes(45000, 90000, 300000));
   put(data, "scenes/LevelConfiguration40.xml", medalTimes(61000, 125000, 400000));
 }
-
-// Environment of a started game: private user folders, the null audio driver.
-struct GameEnvironment {
-  explicit GameEnvironment(const char* videoDriver)
-      : xdg("XDG_DATA_HOME", home.path()), runtime("XDG_RUNTIME_DIR", home.path()), video("RAINHOLM_VIDEO_DRIVER", videoDriver) {}
-  test::TempDir home;
-  test::ScopedEnv xdg;
-  test::ScopedEnv runtime;
-  test::ScopedEnv video;
-  test::ScopedEnv audio{"RAINHOLM_AUDIO_DRIVER", "0"};
-};
 
 // Starts the game over the data folder in a child, with creator installed for the briefing
 // class, runs body and hands back what body reported (or the failure of the start).

@@ -27,6 +27,7 @@
 #include "game/app/GameController.h"
 #include "game/app/GameSceneRegistry.h"
 #include "game/app/LogosConfig.h"
+#include "tests/game/app/GameEnvironment.h"
 #include "tests/platform/os/XSession.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/EnvironmentGuard.h"
@@ -72,12 +73,8 @@ TEST(GameControllerFit, AWindowExactly768HighIsNeverSqueezed) {
 
 // The program runs in a child: the device, the profile store and the services are the
 // process's own.
-struct ProgramRun {
-  test::TempDir home;
-  test::ScopedEnv xdg{"XDG_DATA_HOME", home.path()};
-  test::ScopedEnv runtime{"XDG_RUNTIME_DIR", home.path()};
-  test::ScopedEnv video{"RAINHOLM_VIDEO_DRIVER", "0"};
-  test::ScopedEnv audio{"RAINHOLM_AUDIO_DRIVER", "0"};
+struct ProgramRun : GameEnvironment {
+  ProgramRun() : GameEnvironment("0") {}
 };
 
 TEST(GameProgram, MissingLogoSceneEndsWithTheErrorLineAndExitCode1) {
@@ -97,12 +94,7 @@ TEST(GameProgram, MissingLogoSceneEndsWithTheErrorLineAndExitCode1) {
     return result;
   });
   EXPECT_EQ(code, 1);
-  FILE* f = std::fopen(logFile.c_str(), "r");
-  ASSERT_NE(f, nullptr);
-  std::string text;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof(buffer), f)) text += buffer;
-  std::fclose(f);
+  const std::string text = test::readFileBytes(logFile);
   EXPECT_NE(text.find("Failed to initialize game"), std::string::npos) << text;
   EXPECT_NE(text.find("scenes/LogosScene.qscn is missing in " + data.path()), std::string::npos) << text;
 }
