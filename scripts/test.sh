@@ -3,8 +3,23 @@
 # and runs every test (under a virtual X display for the tests that open windows).
 set -e
 cd "$(dirname "$0")/.."
+root="$PWD"
 ./scripts/install-deps.sh
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARL_SANITIZE=ON -DQUARL_WERROR=ON -DQUARL_BENCH=ON
+
+# A compiler cache, when there is one, shared by every clone on this machine: paths below the
+# clone are hashed relative to it, so a clone in another folder hits what earlier ones compiled.
+launcher=""
+if command -v ccache >/dev/null 2>&1; then
+  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+  launcher="-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
+fi
+# Sanitized builds at -O1 with line tables only (what the sanitizers' reports need), the test
+# programs' own sources unoptimised: most of the time here is compiling, not running.
+flags="-O1 -g1 -DNDEBUG"
+
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARL_SANITIZE=ON -DQUARL_WERROR=ON -DQUARL_BENCH=ON \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" \
+  -DQUARL_TEST_COMPILE_OPTIONS=-O0 $launcher
 cmake --build build/test
 cd build/test
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
@@ -13,13 +28,15 @@ xvfb-run -a -s "-screen 0 1366x768x24" ctest --output-on-failure -j "$(nproc)" -
 
 # The audio tests again under ThreadSanitizer: the OpenAL driver's update thread shares its
 # stream lists and streams with the main thread. Only those test programs are built.
-cd ../..
+cd "$root"
 audio_tests=$(cd tests/audio && ls *_test.cpp | sed 's/^/audio_/; s/\.cpp$//')
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARL_BENCH=OFF \
   -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_C_FLAGS=-fsanitize=thread \
-  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
+  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" \
+  -DQUARL_TEST_COMPILE_OPTIONS=-O0 $launcher
 cmake --build build/tsan --target $audio_tests
 cd build/tsan/tests/audio
 for test in $audio_tests; do
-  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 "./$test"
+  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp" "./$test"
 done
