@@ -9,7 +9,8 @@
 namespace quarl {
 
 // Idle events of one class. An event is idle only while nobody holds it but the pool, so
-// giving it a new payload can never change an event someone still reads.
+// giving it a new payload can never change an event someone still reads (events are otherwise
+// immutable). Reached through eventPool<T>(); a pool of one's own must be closed when done.
 template <typename T>
 class EventPool {
 public:
