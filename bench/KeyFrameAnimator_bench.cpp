@@ -1,6 +1,9 @@
 // 1,000 key-frame animators, each moving four properties of its own node through a looping
 // eased cycle, run by the scene's task scheduler for 60 s of simulated 16 ms frames. The
 // counter "allocations" is what one run of the 60 s allocates: it should stay 0.
+// Beside it, hover highlights as a level refreshes them: every 30 ms run sets "Hit" or
+// "Normal" on the highlight of each of seven buttons, whether or not it changed, and the
+// states fade the tint. "allocs_per_change" should stay 0 once warm.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -13,6 +16,8 @@
 #include "engine/platform/XMLReader.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/KeyFrameAnimator.h"
+#include "engine/scene/NodeState.h"
+#include "engine/scene/SceneNode.h"
 
 #include "bench/AllocationCounter.h"
 
@@ -37,10 +42,10 @@ const char* const kCycle =
     "<KeyFrame t=\"300\" i=\"27\" g=\"0\" Value0=\"0;0;0\" Value1=\"0;0;360\" Value2=\"1;1;1\" Value3=\"ffffffff\"/>"
     "</Animator>";
 
-CKeyFrameAnimator* loadCycle() {
-  const size_t size = std::strlen(kCycle);
+CKeyFrameAnimator* loadAnimator(const char* xml) {
+  const size_t size = std::strlen(xml);
   u8* copy = new u8[size];
-  std::memcpy(copy, kCycle, size);
+  std::memcpy(copy, xml, size);
   io::IReadFile* file = io::createMemoryReadFile(copy, static_cast<s32>(size), stringw(u"cycle.xml"), true);
   io::IXMLReader* reader = io::createXMLReader(file);
   file->drop();
@@ -56,7 +61,7 @@ void BM_KeyFrameAnimators60s(benchmark::State& state) {
   core::CTaskScheduler* scheduler = new core::CTaskScheduler();
   std::vector<CBaseNode*> nodes;
   std::vector<CKeyFrameAnimator*> animators;
-  CKeyFrameAnimator* prototype = loadCycle();
+  CKeyFrameAnimator* prototype = loadAnimator(kCycle);
   for (u32 i = 0; i < kAnimators; ++i) {
     nodes.push_back(new CBaseNode(nullptr, nullptr, nullptr));
     CKeyFrameAnimator* animator = static_cast<CKeyFrameAnimator*>(prototype->clone());
@@ -91,5 +96,68 @@ void BM_KeyFrameAnimators60s(benchmark::State& state) {
   scheduler->drop();
 }
 BENCHMARK(BM_KeyFrameAnimators60s)->Unit(benchmark::kMillisecond);
+
+constexpr u32 kButtons = 7;
+constexpr u32 kHoverRunMs = 30;
+
+// A state of the highlight that fades the tint to its colour over fadeMs (none for 0).
+CNodeState* highlightState(const char* name, const char* color, u32 fadeMs) {
+  CNodeState* state = new CNodeState(NameId(stringc(name)));
+  if (fadeMs > 0) {
+    const std::string xml = "<Animator Type=\"KeyFrame\"><Properties><color Name=\"TintColor\" Value=\"ffffffff\"/>"
+                            "</Properties><KeyFrame t=\"0\" Value0=\"ffffffff\"/><KeyFrame t=\"" +
+                            std::to_string(fadeMs) + "\" Value0=\"" + color + "\"/></Animator>";
+    CKeyFrameAnimator* fade = loadAnimator(xml.c_str());
+    state->addAnimator(fade);
+    fade->drop();
+  }
+  return state;
+}
+
+// Argument: the fade in ms. 0: states without animators (entered and left at once); 20: the
+// fade ends within the run; 100: the next run stops it midway.
+void BM_HoverHighlightStatesEvery30ms(benchmark::State& state) {
+  const u32 fadeMs = static_cast<u32>(state.range(0));
+  core::CTaskScheduler* scheduler = new core::CTaskScheduler();
+  CSceneNode* scene = new CSceneNode(nullptr, nullptr, nullptr);
+  scene->setTaskScheduler(scheduler);
+  std::vector<CBaseNode*> highlights;
+  for (u32 i = 0; i < kButtons; ++i) {
+    CBaseNode* button = new CBaseNode(nullptr, scene, nullptr);
+    CBaseNode* bg = new CBaseNode(nullptr, button, nullptr);
+    for (CNodeState* look : {highlightState("Hit", "ffffff80", fadeMs), highlightState("Normal", "ffffffff", fadeMs)}) {
+      bg->addState(look);
+      look->drop();
+    }
+    highlights.push_back(bg);
+    bg->drop();
+    button->drop();
+  }
+  scene->setSceneManager(nullptr, scene);
+  const NameId hit(stringc("Hit"));
+  const NameId normal(stringc("Normal"));
+  // The cursor walks over the buttons, one per run.
+  u32 run = 0;
+  auto refresh = [&] {
+    for (u32 i = 0; i < kButtons; ++i) highlights[i]->setState(i == run % kButtons ? hit : normal, nullptr, NameId());
+    scheduler->update(kHoverRunMs);
+    ++run;
+  };
+  for (u32 i = 0; i < 100; ++i) refresh();
+
+  unsigned long long allocated = 0;
+  unsigned long long changes = 0;
+  for (auto _ : state) {
+    const unsigned long long before = benchAllocations.load(std::memory_order_relaxed);
+    refresh();
+    allocated += benchAllocations.load(std::memory_order_relaxed) - before;
+    changes += kButtons;
+  }
+  state.counters["allocs_per_change"] = static_cast<double>(allocated) / static_cast<double>(changes ? changes : 1);
+  state.counters["changes"] = benchmark::Counter(static_cast<double>(changes), benchmark::Counter::kIsRate);
+  scene->drop();
+  scheduler->drop();
+}
+BENCHMARK(BM_HoverHighlightStatesEvery30ms)->ArgName("fadeMs")->Arg(0)->Arg(20)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -110,10 +110,12 @@ void CTaskScheduler::update(u32 elapsedMs) {
       ++i;
     }
   }
-  pendingRemovals.clear();
+  // Both lists keep their storage: animators that end or restart during an update fill them
+  // on every run of a refreshing scene.
+  pendingRemovals.setUsed(0);
 
   for (u32 i = 0; i < pendingAdds.size(); ++i) tasks.push_back(pendingAdds[i]);
-  pendingAdds.clear();
+  pendingAdds.setUsed(0);
 
   updating = false;
 }

@@ -2,6 +2,7 @@
 // state.
 #include "engine/scene/Animator.h"
 
+#include "engine/core/EventPool.h"
 #include "engine/core/Events.h"
 #include "engine/core/TaskScheduler.h"
 #include "engine/scene/NodeState.h"
@@ -51,10 +52,8 @@ bool CBaseAnimator::finish(s32 timeMs, bool looped) {
   if (!ownerState) return false;
   IEventHandler* state = ownerState;
   if ((state->getEventMask() & EventCategory::Node) == 0) return false;
-  CEventAnimatorFinished* event = new CEventAnimatorFinished(this, timeMs, looped);
-  const bool handled = state->onEvent(event);
-  event->drop();
-  return handled;
+  PooledEvent<CEventAnimatorFinished> event(this, timeMs, looped);
+  return state->onEvent(event.get());
 }
 
 void CBaseAnimator::appendCommonAttributes(array<stringw>& names, array<stringw>& values) const {

@@ -4,6 +4,7 @@
 // State notices (78, 80, 82, 84) between a node and its parent are sent at once; only what the
 // queueEvent operations are asked to post goes through the scene manager's queue.
 #include "engine/scene/BaseNode.h"
+#include "engine/core/EventPool.h"
 #include "engine/scene/NodeEventQueue.h"
 #include "engine/scene/NodeState.h"
 
@@ -198,21 +199,13 @@ void CBaseNode::setState(NameId state, StateResolver resolver, NameId notifyStat
 
 void CBaseNode::reportStateDone(NameId state, bool toSelf) {
   if (toSelf) {
-    CEventNodeStateRequest* request = new CEventNodeStateRequest(this, state);
-    onEvent(request);
-    request->drop();
-    CEventNodeStateCompleted* completed = new CEventNodeStateCompleted(this, state);
-    onEvent(completed);
-    completed->drop();
+    onEvent(PooledEvent<CEventNodeStateRequest>(this, state).get());
+    onEvent(PooledEvent<CEventNodeStateCompleted>(this, state).get());
     return;
   }
   const u32 mode = getStateNoticeMode();
-  CEventNodeStateEnd* end = new CEventNodeStateEnd(this, state);
-  sendEventToParent(mode, end);
-  end->drop();
-  CEventNodeStateFinished* finished = new CEventNodeStateFinished(this, state);
-  sendEventToParent(mode, finished);
-  finished->drop();
+  sendEventToParent(mode, PooledEvent<CEventNodeStateEnd>(this, state).get());
+  sendEventToParent(mode, PooledEvent<CEventNodeStateFinished>(this, state).get());
 }
 
 void CBaseNode::playState(NameId state, StateResolver resolver) {
@@ -220,9 +213,7 @@ void CBaseNode::playState(NameId state, StateResolver resolver) {
     reportStateDone(state, true);
     return;
   }
-  CEventNodeStateRequest* request = new CEventNodeStateRequest(this, state);
-  onEvent(request);
-  request->drop();
+  onEvent(PooledEvent<CEventNodeStateRequest>(this, state).get());
 
   // Set before the first child is asked: a child without the state answers at once.
   pendingChildren[state] = children.size();
@@ -240,9 +231,8 @@ bool CBaseNode::onStateLeft(CEventStateLeft* event) {
 
   // The parent's handler may release this node.
   grab();
-  CEventNodeStateFinished* finished = new CEventNodeStateFinished(this, event->getEnteredAs());
-  const bool handled = sendEventToParent(getStateNoticeMode(), finished);
-  finished->drop();
+  const bool handled =
+      sendEventToParent(getStateNoticeMode(), PooledEvent<CEventNodeStateFinished>(this, event->getEnteredAs()).get());
 
   // Above 1 with our own extra reference: someone else still wants the node.
   const bool stillHeld = getReferenceCount() > 1;
@@ -263,9 +253,8 @@ bool CBaseNode::onChildStateEnded(CEventNodeStateFinished* event) {
   if (it.atEnd() || it->getValue() == 0) return false;
   if (--it->getValue() > 0) return false;
 
-  CEventNodeStateCompleted* completed = new CEventNodeStateCompleted(this, state);
-  if (!onEvent(completed)) sendEventToParent(getStateNoticeMode(), completed);
-  completed->drop();
+  PooledEvent<CEventNodeStateCompleted> completed(this, state);
+  if (!onEvent(completed.get())) sendEventToParent(getStateNoticeMode(), completed.get());
   return false;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/scene/ControlNode.h"
 
 #include "engine/core/ContentManager.h"
+#include "engine/core/EventPool.h"
 #include "engine/core/PropertyData.h"
 #include "engine/core/Rect.h"
 #include "engine/scene/NodeState.h"
@@ -271,9 +272,7 @@ void CControlNode::playState(NameId state, StateResolver resolver) {
     reportStateDone(state, true);
     return;
   }
-  CEventNodeStateRequest* request = new CEventNodeStateRequest(this, state);
-  onEvent(request);
-  request->drop();
+  onEvent(PooledEvent<CEventNodeStateRequest>(this, state).get());
 
   // Set before anyone is asked: a participant without the state answers at once.
   pendingChildren[state] = participants;
@@ -305,9 +304,7 @@ bool CControlNode::onStateCompleted(CEventNodeStateCompleted* event) {
   const NameId state = event->getStateName();
   if (templateRootNode && event->getNode() == templateRootNode) {
     // The template root counts as one participant, like a child's report.
-    CEventNodeStateFinished* finished = new CEventNodeStateFinished(templateRootNode, state);
-    onEvent(finished);
-    finished->drop();
+    onEvent(PooledEvent<CEventNodeStateFinished>(templateRootNode, state).get());
     return true;
   }
   if (state != stateNames().press || !pressRunning) return false;

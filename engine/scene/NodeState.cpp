@@ -4,6 +4,7 @@
 
 #include "engine/core/ContentKey.h"
 #include "engine/core/EngineServices.h"
+#include "engine/core/EventPool.h"
 #include "engine/core/IXMLReader.h"
 #include "engine/core/IXMLWriter.h"
 #include "engine/core/PropertyData.h"
@@ -144,9 +145,8 @@ void CNodeState::applyAll(const array<CBaseAnimator*>& list) {
 }
 
 void CNodeState::notifyLeft(bool aborted) {
-  CEventStateLeft* event = new CEventStateLeft(this, enteredAs, aborted);
-  sendEventToParent(SendMode::Self, event);
-  event->drop();
+  PooledEvent<CEventStateLeft> event(this, enteredAs, aborted);
+  sendEventToParent(SendMode::Self, event.get());
 }
 
 void CNodeState::enter(core::ITaskScheduler* scheduler, NameId enteredAsName) {
@@ -154,9 +154,10 @@ void CNodeState::enter(core::ITaskScheduler* scheduler, NameId enteredAsName) {
   grab();
   enteredAs = enteredAsName.getId() == -1 ? name : enteredAsName;
 
-  CEventStateEntered* entered = new CEventStateEntered(this, enteredAs);
-  sendEventToParent(SendMode::Self, entered);
-  entered->drop();
+  {
+    PooledEvent<CEventStateEntered> entered(this, enteredAs);
+    sendEventToParent(SendMode::Self, entered.get());
+  }
 
   endApplied = false;
   applyAll(startAnimators);

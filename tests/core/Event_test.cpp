@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/EventPool.h"
 #include "engine/core/Events.h"
 
 namespace quarl {
@@ -250,6 +251,41 @@ TEST(Event, KeptEventSurvivesTheProducersDrop) {
   EXPECT_FALSE(event->drop());
   EXPECT_EQ(event->getType(), 65u);
   EXPECT_TRUE(event->drop());
+}
+
+// The pool hands an event out again only when its producer was the last to hold it, keeps at
+// most eight idle ones, and once closed frees whatever it is given back.
+TEST(Event, PoolReusesOnlyEventsNobodyElseHolds) {
+  using Edited = game::GEventTextEdited;
+  EventPool<Edited> pool;
+  Edited* first = pool.acquire(stringw(u"first"));
+  EXPECT_EQ(first->getReferenceCount(), 1);
+  pool.release(first);
+  Edited* again = pool.acquire(stringw(u"again"));
+  EXPECT_EQ(again, first);
+  EXPECT_TRUE(again->getText() == u"again");
+  EXPECT_EQ(again->getReferenceCount(), 1);
+
+  again->grab();  // a queue keeps it
+  pool.release(again);
+  EXPECT_EQ(pool.getIdleCount(), 0u);
+  Edited* other = pool.acquire(stringw(u"other"));
+  EXPECT_NE(other, again);
+  EXPECT_TRUE(again->getText() == u"again");
+  EXPECT_EQ(again->getReferenceCount(), 1);
+  EXPECT_TRUE(again->drop());  // the queue's drop frees it
+  pool.release(other);
+  EXPECT_EQ(pool.getIdleCount(), 1u);
+
+  std::vector<Edited*> out;
+  for (int i = 0; i < 10; ++i) out.push_back(pool.acquire(stringw(u"many")));
+  for (Edited* event : out) pool.release(event);
+  EXPECT_EQ(pool.getIdleCount(), 8u);
+
+  pool.close();
+  EXPECT_EQ(pool.getIdleCount(), 0u);
+  pool.release(pool.acquire(stringw(u"late")));
+  EXPECT_EQ(pool.getIdleCount(), 0u);
 }
 
 }  // namespace

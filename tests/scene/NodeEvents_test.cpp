@@ -527,5 +527,147 @@ TEST_F(NodeEvents, StatesAndAnimatorsBelongToTheirNode) {
   animator->drop();
 }
 
+// A state notice as its receiver saw it: what it said, which object carried it and how many
+// held it then.
+struct Seen {
+  std::string text;
+  IEvent* event;
+  s32 count;
+};
+
+// The hover highlight's pattern: the same changes over and over. Once the first round has made
+// the events, every later round is carried by the same objects, each held only by its producer
+// while it is delivered, in the same order.
+TEST_F(NodeEvents, RepeatedStateChangesReuseTheirEventObjects) {
+  struct Case {
+    const char* name;
+    std::function<void(ProbeNode* parent, ProbeNode* child)> round;
+    Log heard;
+  };
+  const Case cases[] = {
+      {"states without animators, Hit then Normal",
+       [](ProbeNode*, ProbeNode* child) {
+         child->setState(id("Hit"), nullptr, NameId());
+         child->setState(id("Normal"), nullptr, NameId());
+       },
+       {"C 76:Hit", "C 77:Hit", "P 80:C:Hit", "C 76:Normal", "C 77:Normal", "P 80:C:Normal"}},
+      {"a state the node lacks", [](ProbeNode*, ProbeNode* child) { child->setState(id("X"), nullptr, NameId()); },
+       {"P 78:C:X", "P 80:C:X"}},
+      {"playing on a node without children",
+       [](ProbeNode*, ProbeNode* child) { child->playState(id("X"), nullptr); }, {"C 82:C:X", "C 84:C:X"}},
+      {"playing on the parent",
+       [](ProbeNode* parent, ProbeNode*) { parent->playState(id("Hit"), nullptr); },
+       {"P 82:P:Hit", "C 76:Hit", "C 77:Hit", "P 80:C:Hit", "P 84:P:Hit"}},
+      {"a running state whose animator finishes",
+       [this](ProbeNode*, ProbeNode* child) {
+         child->setState(id("Fade"), nullptr, NameId());
+         scheduler->update(10);
+       },
+       {"C 76:Fade", "C 75", "C 77:Fade", "P 80:C:Fade"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProbeNode* parent = make("P");
+    ProbeNode* child = make("C", parent);
+    addState(child, "Hit");
+    addState(child, "Normal");
+    addState(child, "Fade", 10);
+    joinScene(parent);
+    std::vector<std::vector<Seen>> rounds;
+    for (ProbeNode* node : {parent, child}) {
+      node->hook = [&rounds, node](IEvent* event) {
+        rounds.back().push_back({nameOf(node) + " " + describe(event), event, event->getReferenceCount()});
+      };
+    }
+    for (int round = 0; round < 3; ++round) {
+      rounds.emplace_back();
+      c.round(parent, child);
+    }
+    for (size_t round = 0; round < rounds.size(); ++round) {
+      SCOPED_TRACE("round " + std::to_string(round));
+      Log heard;
+      for (const Seen& seen : rounds[round]) heard.push_back(seen.text);
+      EXPECT_EQ(heard, c.heard);
+      ASSERT_EQ(rounds[round].size(), rounds[0].size());
+      for (size_t i = 0; i < rounds[round].size(); ++i) {
+        EXPECT_EQ(rounds[round][i].count, 1) << rounds[round][i].text;
+        if (round > 0) {
+          EXPECT_EQ(rounds[round][i].event, rounds[0][i].event) << rounds[round][i].text;
+        }
+      }
+    }
+  }
+}
+
+// A notice that someone still holds when the node changes state again keeps what it said and
+// its count, whether a handler grabbed it, the manager's queue keeps it, or it is still being
+// delivered while its handler changes the state.
+TEST_F(NodeEvents, AStateNoticeSomeoneHoldsIsNeverReusedUnderThem) {
+  struct Case {
+    const char* name;
+    // Called with the child's first "76:A"; returns the event as it is held afterwards.
+    std::function<IEvent*(ProbeNode* child, IEvent* entered)> hold;
+    s32 heldCount;
+    Log childHeard;
+    Log parentHeard;
+  };
+  const Case cases[] = {
+      {"grabbed by a handler",
+       [](ProbeNode*, IEvent* entered) {
+         entered->grab();
+         return entered;
+       },
+       1, {"76:A", "77:A", "76:B", "77:B"}, {"80:C:A", "80:C:B"}},
+      {"queued at the scene manager",
+       [](ProbeNode* child, IEvent* entered) {
+         child->queueEventToParent(SendMode::Self, entered);
+         return entered;
+       },
+       1, {"76:A", "77:A", "76:B", "77:B"}, {"80:C:A", "80:C:B"}},
+      {"still being delivered while its handler changes the state",
+       [](ProbeNode* child, IEvent* entered) {
+         child->setState(id("B"), nullptr, NameId());
+         EXPECT_EQ(describe(entered), "76:A");
+         EXPECT_EQ(entered->getReferenceCount(), 1);
+         return nullptr;
+       },
+       0, {"76:A", "76:B", "77:B", "77:A"}, {"80:C:B"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProbeNode* parent = make("P");
+    ProbeNode* child = make("C", parent);
+    CNodeState* a = addState(child, "A");
+    addState(child, "B");
+    joinScene(parent);
+    IEvent* held = nullptr;
+    std::vector<IEvent*> laterEntered;
+    child->hook = [&](IEvent* event) {
+      if (event->getType() != EventTypeId::CEventStateEntered) return;
+      if (describe(event) == "76:A" && !held && laterEntered.empty()) {
+        laterEntered.push_back(event);
+        held = c.hold(child, event);
+        return;
+      }
+      laterEntered.push_back(event);
+    };
+
+    child->setState(id("A"), nullptr, NameId());
+    if (held) child->setState(id("B"), nullptr, NameId());
+
+    EXPECT_EQ(child->log, c.childHeard);
+    EXPECT_EQ(parent->log, c.parentHeard);
+    if (held) {
+      EXPECT_EQ(describe(held), "76:A");
+      EXPECT_EQ(static_cast<CEventStateEntered*>(held)->getState(), a);
+      EXPECT_EQ(held->getReferenceCount(), c.heldCount);
+      ASSERT_EQ(laterEntered.size(), 2u);
+      EXPECT_NE(laterEntered[1], held);
+    }
+    if (held && queue.entries.empty()) held->drop();
+    queue.clear();
+  }
+}
+
 }  // namespace
 }  // namespace quarl::scene
