@@ -152,6 +152,10 @@ void CEditNode::applyTemplate() {
     holdReference(textChild, castToTextNode(root->findChild(textChildName(), 1)));
     if (textChild) holdReference(cursorChild, textChild->findChild(cursorChildName(), 1));
   }
+  // The text is the player's own, shown as typed: a "%tag%" in it is no dictionary tag.
+  if (textChild) textChild->setExpandsTags(false);
+  // Whatever the template shows, the cursor is there only while the field has the focus.
+  if (cursorChild) cursorChild->setVisible(focused);
   setText(text);
 }
 

@@ -127,6 +127,8 @@ void CListNode::applyTemplate() {
     if (child->getName() == imageChildName() && castToSpriteNode(child)) imagePositions.push_back(static_cast<s32>(k));
   }
   rebuildElements();
+  // A top read from a file before the rows existed was clamped against no rows.
+  topItem = fitTopItem(topItem);
   updateElements();
 }
 
@@ -263,10 +265,18 @@ s32 CListNode::wrapItemIndex(s32 index) const {
 s32 CListNode::clampTopItem(s32 index) const {
   if (circular) return wrapItemIndex(index);
   if (items.empty() || getElementCount() == 0 || index < 0) return 0;
-  const SListPageLayout layout = getPageLayout();
-  s32 last = (layout.lineCount - layout.visibleLines) * layout.itemsPerLine;
-  if (last < 0) last = 0;
+  const s32 last = lastPageTop();
   return index < last ? index : last;
+}
+
+s32 CListNode::lastPageTop() const {
+  const SListPageLayout layout = getPageLayout();
+  const s32 last = (layout.lineCount - layout.visibleLines) * layout.itemsPerLine;
+  return last < 0 ? 0 : last;
+}
+
+s32 CListNode::fitTopItem(s32 index) const {
+  return getElementCount() >= static_cast<s32>(items.size()) ? 0 : clampTopItem(index);
 }
 
 s32 CListNode::itemToElementIndex(s32 item) const {
@@ -339,7 +349,7 @@ void CListNode::updateNavButtons() {
 // --- scrolling and selection ---
 
 void CListNode::setTopItem(s32 index) {
-  topItem = getElementCount() >= static_cast<s32>(items.size()) ? 0 : clampTopItem(index);
+  topItem = fitTopItem(index);
   updateElements();
   setSelectedItem(selectedItem, false);
   updateScrollSlider();
@@ -481,8 +491,12 @@ bool CListNode::OnEventValueChanged(CEventValueChanged* event) {
   if (!slider || event->getNode() != slider) return false;
   const SListPageLayout layout = getPageLayout();
   const s32 t = static_cast<s32>(slider->getValue()) * layout.itemsPerLine;
-  setTopItem(t);
-  if (selectWhileListing) setSelectedItem(t, false);
+  // The bar's end is the last page; a circular list would otherwise wrap it round to the top.
+  const s32 last = lastPageTop();
+  const s32 top = t < last ? t : last;
+  setTopItem(top);
+  // A circular list would wrap a selection past the end too; a straight one stops at its last item.
+  if (selectWhileListing) setSelectedItem(circular ? top : t, false);
   return true;
 }
 
@@ -495,7 +509,7 @@ void CListNode::setItemsCount(s32 count) {
     delete items[items.size() - 1];
     items.erase(items.size() - 1);
   }
-  topItem = getElementCount() >= count ? 0 : clampTopItem(topItem);
+  topItem = fitTopItem(topItem);
   updateElements();
   setSelectedItem(selectedItem, false);
   updateScrollSlider();
@@ -530,8 +544,7 @@ void CListNode::removeItem(s32 index) {
   if (!itemAt(index)) return;
   delete items[static_cast<u32>(index)];
   items.erase(static_cast<u32>(index));
-  const s32 count = static_cast<s32>(items.size());
-  topItem = getElementCount() >= count ? 0 : clampTopItem(topItem);
+  topItem = fitTopItem(topItem);
   updateElements();
   setSelectedItem(selectedItem, false);
   updateScrollSlider();

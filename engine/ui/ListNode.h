@@ -105,6 +105,10 @@ public:
   SListPageLayout getPageLayout() const;
   s32 wrapItemIndex(s32 index) const;
   s32 clampTopItem(s32 index) const;
+  // The top of the last page: the first item of the last full page of lines, 0 when all fit.
+  s32 lastPageTop() const;
+  // clampTopItem, but 0 whenever the rows hold every item.
+  s32 fitTopItem(s32 index) const;
   // The row that shows the item; outside [0, rows) when none does, -1 without items.
   s32 itemToElementIndex(s32 item) const;
 

@@ -43,6 +43,21 @@ void getBottomRightProperty(PropertyHolder& out, const CNineGridSpriteNode& node
 void setResetProperty(CNineGridSpriteNode&, const PropertyHolder&) {}
 void getResetProperty(PropertyHolder& out, const CNineGridSpriteNode&) { makeBoolProperty(out, false); }
 
+// [from, to] moved half a texel inwards at both ends (either may be the larger); a span of at
+// most one texel becomes its middle.
+void insetToTexelCentres(f32 from, f32 to, f32 texels, f32 out[2]) {
+  const f32 half = texels > 0.0f ? 0.5f / texels : 0.0f;
+  if (to - from > 2.0f * half) {
+    out[0] = from + half;
+    out[1] = to - half;
+  } else if (from - to > 2.0f * half) {
+    out[0] = from - half;
+    out[1] = to + half;
+  } else {
+    out[0] = out[1] = (from + to) * 0.5f;
+  }
+}
+
 }  // namespace
 
 CNineGridSpriteNode::CNineGridSpriteNode(const ContentKey* key, CBaseNode* parentNode, CSceneManager* manager)
@@ -152,6 +167,13 @@ void CNineGridSpriteNode::updateGeometry() {
   const f32 ys[4] = {trimBefore.y, trimBefore.y + bT, trimBefore.y + (innerH - bB), trimBefore.y + innerH};
   const f32 us[4] = {rect.upperLeft.x, rect.upperLeft.x + bL / tw, rect.lowerRight.x - bR / tw, rect.lowerRight.x};
   const f32 vs[4] = {rect.upperLeft.y, rect.upperLeft.y + bT / th, rect.lowerRight.y - bB / th, rect.lowerRight.y};
+  // The stretched middle column and row start and end on texel centres: on the texel edges,
+  // bilinear filtering would mix the corners' texels into the edges. Corners keep the edges,
+  // drawn one to one they sample texel centres anyway.
+  f32 innerU[2];
+  f32 innerV[2];
+  insetToTexelCentres(us[1], us[2], tw, innerU);
+  insetToTexelCentres(vs[1], vs[2], th, innerV);
 
   const video::matrix4& m = worldMatrix;
   // Corner order of a quad: top-left, top-right, bottom-right, bottom-left.
@@ -166,7 +188,9 @@ void CNineGridSpriteNode::updateGeometry() {
         video::S2DVertex& vertex = quad.vertices[i];
         vertex.position.x = x * m[0] + y * m[4] + m[12];
         vertex.position.y = x * m[1] + y * m[5] + m[13];
-        vertex.textureCoords = vector2df(us[c + kCol[i]], vs[r + kRow[i]]);
+        const f32 u = c == 1 ? innerU[kCol[i]] : us[c + kCol[i]];
+        const f32 v = r == 1 ? innerV[kRow[i]] : vs[r + kRow[i]];
+        vertex.textureCoords = vector2df(u, v);
         vertex.color = worldColor;
       }
     }

@@ -6,6 +6,7 @@
 #include "engine/content/AtlasTexture.h"
 #include "engine/content/ContentManager.h"
 #include "engine/core/ContentPropertyData.h"
+#include "engine/core/Logger.h"
 #include "engine/core/PropertyDataTypes.h"
 #include "engine/core/Scalar.h"
 #include "engine/core/TaskScheduler.h"
@@ -117,7 +118,7 @@ CParticleSystemNode::CParticleSystemNode(const ContentKey* key, CBaseNode* paren
   interval = 30;
   material.materialType = video::EMT_SPRITE_COLOR_MODULATE;
   material.textureLayerCount = 1;
-  material.gouraudShading = true;
+  material.gouraudShading = false;
   material.lighting = false;
   material.depthTest = video::ECFN_OFF;
   material.depthWrite = false;
@@ -447,14 +448,7 @@ void CParticleSystemNode::collectRenderItems(array<SRenderItem>& items) {
     const vector3df origin = getEmissionOrigin();
     emitter->setOrigin(vector2df(origin.x, origin.y));
     if (!emitter->getScheduler() && scheduler) emitter->attachToScheduler(scheduler);
-    if (pregenTime > 0 && pregenerationLeft > 0) {
-      do {
-        emitter->run(kPregenerationStep);
-        run(kPregenerationStep);
-        pregenerationLeft -= kPregenerationStep;
-      } while (pregenerationLeft > 0);
-      pregenerationLeft = 0;
-    }
+    if (pregenTime > 0 && pregenerationLeft > 0) pregenerate();
   }
 
   const SAtlasTexture* frame = frameOf(atlasTexture);
@@ -465,6 +459,21 @@ void CParticleSystemNode::collectRenderItems(array<SRenderItem>& items) {
     item.depth = worldMatrix[14];
     items.push_back(item);
   }
+}
+
+void CParticleSystemNode::pregenerate() {
+  if (pregenerationLeft > kMaxPregenerationMs) {
+    CLogger::getInstance()->log(stringc("Particle system: PregenTime ") + stringc(pregenerationLeft) +
+                                    stringc(" ms simulated as ") + stringc(kMaxPregenerationMs) + stringc(" ms"),
+                                2);
+    pregenerationLeft = kMaxPregenerationMs;
+  }
+  do {
+    emitter->run(kPregenerationStep);
+    run(kPregenerationStep);
+    pregenerationLeft -= kPregenerationStep;
+  } while (pregenerationLeft > 0);
+  pregenerationLeft = 0;
 }
 
 void CParticleSystemNode::render(video::IVideoDriver* driver, u32 /*flag*/) {

@@ -28,6 +28,9 @@ public:
   static constexpr u32 kDefaultCapacity = 500;
   // 16-bit indices reach four vertices of at most this many quads.
   static constexpr u32 kMaxCapacity = 16383;
+  // The most time one pregeneration simulates, in 200 ms steps: far beyond any particle's life,
+  // and short enough that the first frame is not held up.
+  static constexpr s32 kMaxPregenerationMs = 60000;
 
   CParticleSystemNode(const ContentKey* key, CBaseNode* parent, CSceneManager* manager);
   ~CParticleSystemNode() override;
@@ -113,6 +116,8 @@ private:
   void growMesh(u32 quadCount);
   void updateParticle(content::SParticle& particle, u32 elapsedMs, f32 seconds, s32 stopSegments, f32 stopStep);
   void writeQuads();
+  // Runs the emitter and the update in 200 ms steps over what is left, at most kMaxPregenerationMs.
+  void pregenerate();
 
   IAtlasTexture* atlasTexture;
   video::SMaterial material;

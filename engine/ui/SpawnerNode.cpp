@@ -164,7 +164,8 @@ void CSpawnerNode::setEnabled(bool value) {
     if (getScheduler() != scheduler) setScheduler(scheduler);
   } else {
     accumulated = 0.0f;
-    detach();
+    // Objects already out keep ageing; the task leaves once the last is gone.
+    if (living.empty()) detach();
   }
 }
 
@@ -186,7 +187,7 @@ bool CSpawnerNode::OnEventTemplateCollectionChanged(CEventTemplateCollectionChan
 
 void CSpawnerNode::collectRenderItems(array<SRenderItem>& items) {
   CBaseNode::collectRenderItems(items);
-  if (enabled && !getScheduler())
+  if ((enabled || !living.empty()) && !getScheduler())
     if (core::ITaskScheduler* scheduler = getSceneScheduler()) setScheduler(scheduler);
 }
 
@@ -205,6 +206,8 @@ bool CSpawnerNode::run(u32 elapsedMs) {
     node->drop();
   }
 
+  // Disabled, the task only ages what is out, and stops with the last of it.
+  if (!enabled) return !living.empty();
   accumulated += static_cast<f32>(elapsedMs);
   if (!(accumulated > 0.0f)) return true;
   const f32 rate = randomIn(perSecRange);

@@ -41,7 +41,8 @@ public:
   bool OnEventSceneManagerAttached(CEventSceneAttached* event) override;
   bool OnEventTemplateCollectionChanged(CEventTemplateCollectionChanged* event) override;
 
-  // Ages the spawned objects, then spawns what the accumulated time pays for. Always true.
+  // Ages the spawned objects, then, while enabled, spawns what the accumulated time pays for.
+  // False only when disabled with nothing left to age.
   bool run(u32 elapsedMs) override;
 
   // Names cut at ';' and trimmed, empty ones left out; looked up again with a scene manager.
@@ -50,6 +51,7 @@ public:
   const array<NameId>& getTemplateNames() const { return templateNames; }
   const array<CBaseNode*>& getTemplates() const { return templates; }
 
+  // Disabling stops the spawning only: objects already out still leave when their time is up.
   void setEnabled(bool value);
   bool isEnabled() const { return enabled; }
   void setSpawnedObjectGhost(bool value) { ghost = value; }

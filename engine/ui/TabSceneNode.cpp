@@ -161,6 +161,12 @@ void CTabSceneNode::selectTab(s32 index, bool force) {
   CBaseNode* interrupted = pendingPages > 0 ? getPage(previousTab) : nullptr;
   if (CBaseNode* page = getPage(previousTab)) page->stopAllStates(false);
   if (CBaseNode* page = getPage(activeTabIndex)) page->stopAllStates(false);
+  // The run in progress is over: its pages' children stop now, while nothing is awaited, so
+  // their end notices cannot count as the end of the new run (which may replay the same state).
+  pendingPages = 0;
+  transitionState = NameId();
+  for (CBaseNode* page : {getPage(previousTab), getPage(activeTabIndex), target})
+    if (page) page->stopChildStates(false);
 
   CBaseNode* oldPage = getPage(activeTabIndex);
   CBaseNode* newPage = target;

@@ -55,7 +55,7 @@ void removeFromContentCache(IContentManager* manager, IContentObject* object) {
 void CTextNode::expandDisplayText() {
   EngineServices* services = EngineServices::get();
   content::CDictionary* dictionary = services ? services->getDictionary() : nullptr;
-  if (dictionary)
+  if (dictionary && expandsTags)
     dictionary->expandInto(text, displayText);
   else
     displayText.assign(text);
@@ -68,7 +68,8 @@ CTextNode::CTextNode(const ContentKey* key, CBaseNode* parentNode, CSceneManager
       fontScale(1.0f),
       textHAlign(TextAlign::Left),
       textVAlign(TextAlign::Top),
-      wordWrap(false) {
+      wordWrap(false),
+      expandsTags(true) {
   setUpFlatMaterial(glyphMaterial, video::ETW_CLAMP_TO_BORDER);
 }
 
@@ -118,6 +119,7 @@ void CTextNode::copyFrom(CBaseNode* source, CSceneManager* manager) {
   textHAlign = other->textHAlign;
   textVAlign = other->textVAlign;
   wordWrap = other->wordWrap;
+  expandsTags = other->expandsTags;
   glyphMaterial = other->glyphMaterial;
   text = other->text;
   displayText = other->displayText;
@@ -141,6 +143,13 @@ void CTextNode::relayout() {
 void CTextNode::setText(const stringw& value) {
   if (value == text) return;
   text = value;
+  expandDisplayText();
+  relayout();
+}
+
+void CTextNode::setExpandsTags(bool value) {
+  if (value == expandsTags) return;
+  expandsTags = value;
   expandDisplayText();
   relayout();
 }

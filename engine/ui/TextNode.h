@@ -70,6 +70,9 @@ public:
 
   // Nothing when equal to the current text; else expands and lays out.
   void setText(const stringw& text);
+  // Off, the text is shown as it is, "%" and all (what a player typed is no dictionary tag).
+  void setExpandsTags(bool value);
+  bool getExpandsTags() const { return expandsTags; }
   const stringw& getText() const { return text; }
   const stringw& getDisplayText() const { return displayText; }
   // Grabs the new font; nothing when it is the current one.
@@ -141,6 +144,7 @@ private:
   s32 textHAlign;
   s32 textVAlign;
   bool wordWrap;
+  bool expandsTags;
   stringw displayText;
   array<stringw> lines;
   array<bool> lineEnds;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/Dictionary.h"
+#include "engine/core/EngineServices.h"
 #include "engine/core/Timer.h"
 #include "engine/platform/VirtualFile.h"
 #include "engine/scene/NodeFactory.h"
@@ -81,7 +83,7 @@ public:
   u32 now = 5000;
 };
 
-const char* const kGlyphs = " -.,!?abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+const char* const kGlyphs = " -.,!?abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789%";
 
 // Every glyph 8 wide and 10 high, no spacing.
 std::string monoFont() {
@@ -312,6 +314,82 @@ TEST_F(EditTest, CursorShowsWhileFocused) {
   EXPECT_FALSE(edit->getCursorChild()->isVisible());
   edit->setFocused(true);
   EXPECT_TRUE(edit->getCursorChild()->isVisible());
+}
+
+// A template that shows its cursor must not show it in a field without the focus.
+TEST_F(EditTest, TheTemplatesVisibleCursorShowsOnlyInTheFocusedField) {
+  CBaseNode* look = addTemplate("ShownCursor", vector3df(220.0f, 30.0f, 0.0f));
+  CTextNode* part = new CTextNode(nullptr, look, nullptr);
+  part->setName(nameId("Text"));
+  part->setFont(font);
+  part->setBounds(vector3df(200.0f, 20.0f, 0.0f));
+  CBaseNode* cursor = new CBaseNode(nullptr, part, nullptr);
+  cursor->setName(nameId("Cursor"));
+  cursor->setVisible(true);
+  cursor->drop();
+  part->drop();
+  templates->onLoaded();
+
+  CEditNode* other = new CEditNode(nullptr, scene, nullptr);
+  other->setPosition(vector3df(100.0f, 300.0f, 0.0f));
+  other->setTemplateName(nameId("ShownCursor"));
+  settle();
+  ASSERT_NE(other->getCursorChild(), nullptr);
+  EXPECT_FALSE(other->isFocused());
+  EXPECT_FALSE(other->getCursorChild()->isVisible());
+
+  // The focused field keeps its cursor through a change of template.
+  edit->setTemplateName(nameId("ShownCursor"));
+  ASSERT_NE(edit->getCursorChild(), nullptr);
+  EXPECT_TRUE(edit->isFocused());
+  EXPECT_TRUE(edit->getCursorChild()->isVisible());
+  other->drop();
+}
+
+// Typed text is the player's own: a "%tag%" in it is shown as typed, and the cursor follows it.
+TEST_F(EditTest, TypedTagsAreShownAsTyped) {
+  content::CDictionary* dictionary = EngineServices::get()->getDictionary();
+  ASSERT_NE(dictionary, nullptr);
+  dictionary->set("Name", u"a much longer text");
+  type(u"%Name%");
+  EXPECT_EQ(text(), u"%Name%");
+  const CTextNode* part = edit->getTextChild();
+  EXPECT_EQ(std::u16string(part->getDisplayText().c_str()), u"%Name%");
+  ASSERT_EQ(part->getLines().size(), 1u);
+  EXPECT_EQ(part->getQuads().size(), 6u);
+  EXPECT_EQ(edit->getCursorColumn(), 5);
+  EXPECT_EQ(cursorAt().x, 48.5f);  // glyph quads reach half a unit past their cell
+  // So does a text set from code or a scene file.
+  edit->setText(stringw(u"%Name%!"));
+  EXPECT_EQ(std::u16string(part->getDisplayText().c_str()), u"%Name%!");
+  EXPECT_EQ(cursorAt().x, 56.5f);
+  dictionary->clear();
+}
+
+TEST_F(EditTest, LeftAtColumnZeroStopsBeforeTheFirstCharacter) {
+  edit->setText(stringw(u"ab\r\ncde"));
+  pastDelay();
+  const struct {
+    s32 line, column;  // before Left
+    s32 wantLine, wantColumn;
+  } cases[] = {
+      {1, 0, 1, -1},   // column 0: before the line's first character, same line
+      {1, -1, 0, 1},   // before the first character: the previous line's end
+      {0, 0, 0, -1},   // first line, column 0
+      {0, -1, 0, -1},  // nothing before the text
+  };
+  for (const auto& c : cases) {
+    // Home, then Right as often as the column asks.
+    while (edit->getCursorLine() != c.line) press(edit->getCursorLine() < c.line ? kDown : kUp);
+    press(kHome);
+    for (s32 i = -1; i < c.column; ++i) press(kRight);
+    ASSERT_EQ(edit->getCursorColumn(), c.column);
+    EXPECT_TRUE(press(kLeft));
+    EXPECT_EQ(edit->getCursorLine(), c.wantLine) << c.line << "," << c.column;
+    EXPECT_EQ(edit->getCursorColumn(), c.wantColumn) << c.line << "," << c.column;
+    // Glyph quads reach half a unit beyond their 8-unit cells.
+    EXPECT_EQ(cursorAt().x, c.wantColumn == -1 ? -0.5f : 8.0f * static_cast<f32>(c.wantColumn + 1) + 0.5f);
+  }
 }
 
 TEST_F(EditTest, EnterNeedsALineBreakInTheMask) {

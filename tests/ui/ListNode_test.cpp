@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/core/PropertyDataTypes.h"
 #include "engine/ui/ButtonNode.h"
 #include "engine/ui/CheckBoxNode.h"
@@ -374,6 +376,165 @@ TEST_F(ListTest, ScrollBarFollowsAndDrivesTheTop) {
   EXPECT_TRUE(list->onEvent(changed));
   changed->drop();
   EXPECT_EQ(list->getTopItem(), 6);
+}
+
+// The bar's end is the last page: a circular list must not wrap a top from the bar to the start.
+TEST_F(ListTest, TheScrollBarsEndShowsTheLastPage) {
+  CBaseNode* look = addTemplate("Scrolled", vector3df(100.0f, 300.0f, 0.0f));
+  addButton(look, "Element", vector3df(), vector3df(100.0f, 60.0f, 0.0f));
+  CSliderNode* bar = new CSliderNode(nullptr, look, nullptr);
+  bar->setName(nameId("Slider"));
+  bar->drop();
+  templates->onLoaded();
+  list->setTemplateName(nameId("Scrolled"));
+  ASSERT_NE(list->getSlider(), nullptr);
+  const struct {
+    bool circular;
+    f32 value;
+    s32 top;
+  } cases[] = {
+      {true, 12.0f, 7}, {true, 9.0f, 7}, {true, 7.0f, 7}, {true, 6.0f, 6}, {true, 0.0f, 0},
+      {false, 12.0f, 7}, {false, 9.0f, 7}, {false, 6.0f, 6},
+  };
+  for (const auto& c : cases) {
+    fill(12, c.circular);
+    list->setTopItem(3);
+    list->getSlider()->setValue(c.value);
+    CEventValueChanged* changed = new CEventValueChanged(list->getSlider());
+    EXPECT_TRUE(list->onEvent(changed));
+    changed->drop();
+    EXPECT_EQ(list->getTopItem(), c.top) << c.circular << " " << c.value;
+  }
+}
+
+// A circular list read from a file with its selection past the first page: once the rows exist
+// the top is clamped again, so no row stays empty.
+TEST_F(ListTest, ACircularListReadBeforeItsRowsShowsEveryItem) {
+  const struct {
+    s32 items, selected;
+    s32 top;
+    Strings rows;
+  } cases[] = {
+      {4, 3, 0, {"i0", "i1", "i2", "i3", "-"}},
+      {5, 4, 0, {"i0", "i1", "i2", "i3", "i4"}},
+      {12, 9, 9, {"i9", "i10", "i11", "i0", "i1"}},
+  };
+  for (const auto& c : cases) {
+    CPropertyCollection file;
+    file.setBool("Circular", true);
+    file.setInt("ItemsCount", c.items);
+    file.setInt("SelectedItem", c.selected);
+    array<stringw> strings;
+    for (s32 i = 0; i < c.items; ++i) {
+      stringw text(u"i");
+      text.append(static_cast<u32>(i));
+      strings.push_back(text);
+    }
+    PropertyHolder value;
+    value.reset(new CPropertyDataStringWArray(strings));
+    file.setProperty("Strings", value);
+
+    // As a scene file builds it: read without a scene manager, shown with its scene later.
+    CSceneNode* fileScene = new CSceneNode(nullptr, nullptr, nullptr);
+    fileScene->setBounds(vector3df(1000.0f, 1000.0f, 0.0f));
+    CListNode* read = new CListNode(nullptr, fileScene, nullptr);
+    read->drop();
+    read->setBounds(vector3df(100.0f, 300.0f, 0.0f));
+    read->setTemplateName(nameId("Rows"));
+    read->deserialize(file);
+    EXPECT_EQ(read->getElementCount(), 0) << "no rows before the scene";
+    ASSERT_TRUE(manager->setScene(fileScene, NameId()));
+    fileScene->drop();
+    settle();
+    ASSERT_EQ(read->getElementCount(), 5) << c.items;
+    EXPECT_EQ(read->getSelectedItem(), c.selected);
+    EXPECT_EQ(read->getTopItem(), c.top) << c.items;
+    Strings rows;
+    for (s32 i = 0; i < read->getElementCount(); ++i) {
+      CBaseNode* row = read->getElement(i);
+      CTextNode* text = castToTextNode(row->findChild(nameId("Text"), 1));
+      rows.push_back(!row->isVisible() ? "-" : text ? test::narrow(text->getText()) : "?");
+    }
+    EXPECT_EQ(rows, c.rows) << c.items;
+  }
+}
+
+// As many items as rows: nothing to scroll; one more item and there is one step.
+TEST_F(ListTest, RowsEqualToItemsIsTheLastCountWithoutScrolling) {
+  CButtonNode* next = castToButtonNode(list->getNextButton());
+  ASSERT_NE(next, nullptr);
+  const struct {
+    s32 items;
+    bool circular;
+    s32 topAfterSet;
+    bool nextEnabled;
+    Strings rows;
+  } cases[] = {
+      {5, false, 0, false, {"i0", "i1", "i2", "i3", "i4"}},
+      {5, true, 0, true, {"i0", "i1", "i2", "i3", "i4"}},
+      {6, false, 1, false, {"i1", "i2", "i3", "i4", "i5"}},
+      {6, true, 3, true, {"i3", "i4", "i5", "i0", "i1"}},
+  };
+  for (const auto& c : cases) {
+    fill(c.items, c.circular);
+    next->setEnabled(true);
+    list->setTopItem(c.circular ? 3 : 1);
+    EXPECT_EQ(list->getTopItem(), c.topAfterSet) << c.items << " " << c.circular;
+    EXPECT_EQ(shown(), c.rows) << c.items << " " << c.circular;
+    if (!c.circular) {
+      EXPECT_EQ(next->isEnabled(), c.nextEnabled) << c.items;
+    }
+  }
+}
+
+// Grids scroll by whole lines: a column of rows for orientation 2, a row of columns for 3.
+TEST_F(ListTest, GridsScrollByWholeLines) {
+  const struct {
+    s32 orientation;
+    s32 step;     // items per press of NextButton, and per line
+    s32 lastTop;  // where NextButton stops
+    s32 sideStep;  // Right moves the selection this far
+    s32 downStep;  // Down moves the selection this far
+  } cases[] = {
+      {2, 3, 15, 3, 1},
+      {3, 2, 14, 1, 2},
+  };
+  list->getElementPrototype()->setBounds(vector3df(50.0f, 100.0f, 0.0f));
+  for (const auto& c : cases) {
+    list->setOrientation(c.orientation);
+    ASSERT_EQ(list->getElementCount(), 6);
+    fill(20, false);
+    CButtonNode* next = castToButtonNode(list->getNextButton());
+    ASSERT_NE(next, nullptr);
+    next->setEnabled(true);
+    list->setTopItem(0);
+    std::vector<s32> tops;
+    for (int i = 0; i < 8; ++i) {
+      click(210, 110);
+      tops.push_back(list->getTopItem());
+    }
+    std::vector<s32> expected;
+    for (int i = 1; i <= 8; ++i) expected.push_back(std::min(i * c.step, c.lastTop));
+    EXPECT_EQ(tops, expected) << c.orientation;
+    EXPECT_FALSE(next->isEnabled()) << c.orientation;
+    // The last page starts at the last line and shows the last item.
+    const Strings rows = shown();
+    EXPECT_EQ(rows.front(), "i" + std::to_string(c.lastTop)) << c.orientation;
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "i19"), rows.end()) << c.orientation;
+
+    // Keys step through the grid and scroll whole lines into view.
+    list->setFocused(true);
+    list->setTopItem(0);
+    list->selectItem(0);
+    EXPECT_TRUE(key(39));
+    EXPECT_EQ(list->getSelectedItem(), c.sideStep) << c.orientation;
+    list->selectItem(0);
+    EXPECT_TRUE(key(40));
+    EXPECT_EQ(list->getSelectedItem(), c.downStep) << c.orientation;
+    list->selectItem(19);
+    EXPECT_EQ(list->getTopItem(), c.lastTop) << c.orientation;
+    list->setFocused(false);
+  }
 }
 
 }  // namespace

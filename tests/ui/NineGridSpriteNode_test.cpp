@@ -90,12 +90,22 @@ TEST_F(NineGridTest, TextureSplitsFollowTheBordersInTexels) {
   grid->setAtlasTexture(frame);
   build();
   const video::SQuad2D* q = grid->getQuads();
-  // Columns 0, 10, 30, 40 texels of a 100-wide page; rows of a 50-high page.
+  // Columns 0, 10, 30, 40 texels of a 100-wide page; rows of a 50-high page. The corners take
+  // them as they are; the stretched middle column and row start and end half a texel inside.
   EXPECT_FLOAT_EQ(q[0].vertices[0].textureCoords.x, 0.0f);
-  EXPECT_FLOAT_EQ(q[1].vertices[0].textureCoords.x, 0.1f);
+  EXPECT_FLOAT_EQ(q[0].vertices[1].textureCoords.x, 0.1f);
+  EXPECT_FLOAT_EQ(q[1].vertices[0].textureCoords.x, 0.105f);
+  EXPECT_FLOAT_EQ(q[1].vertices[1].textureCoords.x, 0.295f);
+  EXPECT_FLOAT_EQ(q[1].vertices[0].textureCoords.y, 0.0f);
+  EXPECT_FLOAT_EQ(q[1].vertices[3].textureCoords.y, 0.2f);
   EXPECT_FLOAT_EQ(q[2].vertices[0].textureCoords.x, 0.3f);
   EXPECT_FLOAT_EQ(q[2].vertices[1].textureCoords.x, 0.4f);
-  EXPECT_FLOAT_EQ(q[3].vertices[0].textureCoords.y, 0.2f);
+  EXPECT_FLOAT_EQ(q[3].vertices[0].textureCoords.x, 0.0f);
+  EXPECT_FLOAT_EQ(q[3].vertices[1].textureCoords.x, 0.1f);
+  EXPECT_FLOAT_EQ(q[3].vertices[0].textureCoords.y, 0.21f);
+  EXPECT_FLOAT_EQ(q[3].vertices[3].textureCoords.y, 0.59f);
+  EXPECT_FLOAT_EQ(q[4].vertices[0].textureCoords.x, 0.105f);
+  EXPECT_FLOAT_EQ(q[4].vertices[2].textureCoords.y, 0.59f);
   EXPECT_FLOAT_EQ(q[6].vertices[0].textureCoords.y, 0.6f);
   EXPECT_FLOAT_EQ(q[8].vertices[2].textureCoords.y, 0.8f);
   // Corner sizes in the box: 10 x 10; the centre 20 x 20.
@@ -115,7 +125,23 @@ TEST_F(NineGridTest, TrimsInsetTheGrid) {
   EXPECT_FLOAT_EQ(columnEdge(3), 40.0f);
   EXPECT_FLOAT_EQ(rowEdge(3), 37.0f);
   EXPECT_FLOAT_EQ(rowEdge(2), 30.0f);  // 37 - (10 - 3)
-  EXPECT_FLOAT_EQ(grid->getQuads()[1].vertices[0].textureCoords.x, 0.08f);
+  EXPECT_FLOAT_EQ(grid->getQuads()[0].vertices[1].textureCoords.x, 0.08f);
+  EXPECT_FLOAT_EQ(grid->getQuads()[1].vertices[0].textureCoords.x, 0.085f);
+}
+
+// Borders that take the whole frame leave the middle no texels: it samples the one place
+// between the borders.
+TEST_F(NineGridTest, AMiddleWithoutTexelsSamplesBetweenTheBorders) {
+  grid->setAtlasTexture(frame);
+  grid->setTopLeftDelta(vector2df(20.0f, 20.0f));
+  grid->setBottomRightDelta(vector2df(20.0f, 20.0f));
+  grid->setBounds(vector3df(80.0f, 80.0f, 0.0f));
+  build();
+  const video::SQuad2D* q = grid->getQuads();
+  EXPECT_FLOAT_EQ(q[1].vertices[0].textureCoords.x, 0.2f);
+  EXPECT_FLOAT_EQ(q[1].vertices[1].textureCoords.x, 0.2f);
+  EXPECT_FLOAT_EQ(q[3].vertices[0].textureCoords.y, 0.4f);
+  EXPECT_FLOAT_EQ(q[3].vertices[3].textureCoords.y, 0.4f);
 }
 
 TEST_F(NineGridTest, BoxHitWithoutAFrame) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/content/AtlasTexture.h"
 #include "engine/content/ContentManager.h"
@@ -18,6 +19,7 @@
 #include "engine/core/TaskScheduler.h"
 #include "engine/scene/SceneNode.h"
 #include "tests/content/ContentTestSupport.h"
+#include "tests/support/FileTestSupport.h"
 #include "tests/support/RecordingVideoDriver.h"
 
 namespace quarl::scene {
@@ -190,6 +192,24 @@ TEST_F(ParticleNodeTest, GrowsFromZeroToItsScaleOverTheGrowTime) {
   EXPECT_EQ(node->getParticles()[0].scale, 1.0f);
 }
 
+// A grow time of whole update steps: the step that uses up the time exactly (left 0) ends the
+// growth at the full scale, and the scale stays there.
+TEST_F(ParticleNodeTest, AGrowTimeOfWholeStepsEndsAtTheFullScale) {
+  SParticle p = particleAt(0, 0, 10000);
+  p.startScale = 2.0f;
+  p.scale = 0.0f;
+  p.growTime = 90.0f;
+  p.growTimeLeft = 90.0f;
+  node->getParticles().push_back(p);
+  std::vector<f32> scales;
+  for (int i = 0; i < 5; ++i) {
+    node->run(30);
+    scales.push_back(node->getParticles()[0].scale);
+  }
+  EXPECT_EQ(scales, (std::vector<f32>{0.0f, (1.0f - 60.0f / 90.0f) * 2.0f, 2.0f, 2.0f, 2.0f}));
+  EXPECT_EQ(node->getParticles()[0].growTimeLeft, 0.0f);
+}
+
 TEST_F(ParticleNodeTest, QuadsSpanTheFrameInImagePixelsTurnedByTheAngle) {
   node->setTintColor(SColor(0xFF808080u));
   scene->updateWorldColor();
@@ -242,7 +262,7 @@ TEST_F(ParticleNodeTest, MaterialDefaults) {
   EXPECT_FALSE(m.lighting);
   EXPECT_EQ(m.depthTest, video::ECFN_OFF);
   EXPECT_FALSE(m.depthWrite);
-  EXPECT_TRUE(m.gouraudShading);
+  EXPECT_FALSE(m.gouraudShading);
   EXPECT_TRUE(m.textureLayers[0].bilinearFilter);
   EXPECT_TRUE(m.textureLayers[0].trilinearFilter);
   EXPECT_FALSE(m.additiveBlending);
@@ -347,6 +367,35 @@ TEST_F(ParticleNodeTest, PregenerationRunsOnceInStepsOf200Ms) {
     }
     collect();
     EXPECT_EQ(fresh->getParticles().size(), c.particles) << "once only";
+    scene->removeChild(fresh);
+  }
+}
+
+// A huge PregenTime must not freeze the first frame: the simulation stops at its cap, says so,
+// and a time below the cap runs whole without a word.
+TEST_F(ParticleNodeTest, PregenerationIsCappedAndTheCapIsLogged) {
+  struct Case {
+    s32 pregen;
+    u32 simulatedMs;
+    bool logged;
+  };
+  const Case cases[] = {{2000000, 60000, true}, {0x7FFFFFFF, 60000, true}, {60001, 60000, true},
+                        {60000, 60000, false}, {59999, 60000, false}, {1000, 1000, false}};
+  for (const Case& c : cases) {
+    test::LogCapture log;
+    CParticleSystemNode* fresh = new CParticleSystemNode(nullptr, scene, nullptr);
+    fresh->drop();
+    fresh->setAtlasTexture(frame.atlas);
+    // A particle that outlives any pregeneration counts the simulated time in its age.
+    fresh->getParticles().push_back(particleAt(0, 0, 0xFFFFFFFFu));
+    RefHolder<CPointEmitter> emitter(makeEmitter());
+    fresh->setEmitter(emitter.get());
+    fresh->setPregenTime(c.pregen);
+    collect();
+    ASSERT_FALSE(fresh->getParticles().empty());
+    EXPECT_EQ(fresh->getParticles()[0].age, c.simulatedMs) << c.pregen;
+    EXPECT_EQ(fresh->getPregenerationLeft(), 0);
+    EXPECT_EQ(log.contains("PregenTime"), c.logged) << c.pregen;
     scene->removeChild(fresh);
   }
 }

@@ -9,7 +9,9 @@
 #include "engine/core/PropertyCollection.h"
 #include "engine/core/PropertyData.h"
 #include "engine/core/Random.h"
+#include "engine/core/TaskScheduler.h"
 #include "engine/scene/NodeFactory.h"
+#include "engine/scene/SceneNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "engine/ui/SpriteNode.h"
 #include "engine/ui/UIServices.h"
@@ -148,6 +150,101 @@ TEST_F(SpawnerTest, ObjectsLeaveWhenTheirLifetimePasses) {
   spawner->run(1000);
   EXPECT_EQ(spawner->getLivingCount(), 1u);  // the new one
   taken->drop();
+}
+
+// The scheduler's reference to the task is what runs it: the spawner joins its scene's
+// scheduler on the first collection and is driven by its 30 ms updates from then on.
+class SpawnerInSceneTest : public SpawnerTest {
+protected:
+  void SetUp() override {
+    SpawnerTest::SetUp();
+    scheduler = new core::CTaskScheduler();
+    scene = new CSceneNode(nullptr, nullptr, nullptr);
+    scene->setTaskScheduler(scheduler);
+    scene->setSceneManager(nullptr, scene);
+    scene->addChild(spawner);
+    useTemplates("Drop");
+  }
+  void TearDown() override {
+    scene->drop();
+    scheduler->drop();
+    SpawnerTest::TearDown();
+  }
+  void collect() {
+    items.setUsed(0);
+    scene->collectRenderItems(items);
+  }
+  // steps updates of 30 ms each.
+  void advance(int steps) {
+    for (int i = 0; i < steps; ++i) scheduler->update(30);
+  }
+
+  core::CTaskScheduler* scheduler = nullptr;
+  CSceneNode* scene = nullptr;
+  array<SRenderItem> items;
+};
+
+TEST_F(SpawnerInSceneTest, RunsFromItsScenesSchedulerAndStandsStillWithIt) {
+  EXPECT_EQ(spawner->getScheduler(), nullptr);
+  advance(40);
+  EXPECT_TRUE(spawner->getChildren().empty()) << "not in a scheduler before the first collection";
+  collect();
+  EXPECT_EQ(spawner->getScheduler(), scheduler);
+  advance(33);  // 990 ms
+  EXPECT_TRUE(spawner->getChildren().empty());
+  advance(1);  // 1020 ms
+  EXPECT_EQ(spawner->getChildren().size(), 1u);
+  scheduler->setEnabled(false);
+  advance(100);
+  EXPECT_EQ(spawner->getChildren().size(), 1u);
+  scheduler->setEnabled(true);
+  advance(33);  // 990 ms since the last run, 20 ms carried
+  EXPECT_EQ(spawner->getChildren().size(), 2u);
+}
+
+TEST_F(SpawnerInSceneTest, ADisabledSpawnerStillLetsItsObjectsExpire) {
+  spawner->setLifeTimeRange(vector2df(600.0f, 600.0f));
+  collect();
+  advance(34);  // one object, 600 ms to live
+  ASSERT_EQ(spawner->getChildren().size(), 1u);
+  spawner->setEnabled(false);
+  collect();
+  advance(19);  // 570 ms
+  EXPECT_EQ(spawner->getChildren().size(), 1u);
+  advance(1);
+  EXPECT_TRUE(spawner->getChildren().empty());
+  EXPECT_EQ(spawner->getLivingCount(), 0u);
+  // Nothing new comes, and with nothing left to age the task leaves the scheduler.
+  advance(100);
+  collect();
+  EXPECT_TRUE(spawner->getChildren().empty());
+  EXPECT_EQ(spawner->getScheduler(), nullptr);
+}
+
+// A seeded generator gives the same objects every run: template choice, y, x, then the angle.
+TEST_F(SpawnerTest, ASeededSpawnerPlacesObjectsAtKnownPositions) {
+  useTemplates("Drop;Leaf");
+  spawner->setXDeltaRange(vector2df(10.0f, 20.0f));
+  spawner->setYDeltaRange(vector2df(-5.0f, -1.0f));
+  spawner->setRotationDeltaRange(vector2df(0.0f, 360.0f));
+  CMersenneTwister* random = EngineServices::get()->getRandom();
+  *random = CMersenneTwister();
+  random->seed(20240611u);
+  struct Golden {
+    const char* name;
+    f32 x, y, angle;
+  };
+  const Golden golden[] = {{"Drop", 14.9801655f, -3.53459191f, 217.984863f},
+                           {"Drop", 15.6677628f, -1.0664947f, 146.287796f},
+                           {"Leaf", 15.2449617f, -3.69354677f, 65.1172791f},
+                           {"Drop", 14.8396854f, -1.25641179f, 178.600449f}};
+  for (const Golden& g : golden) {
+    CBaseNode* object = spawner->spawn(1);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->getName(), nameOf(g.name));
+    EXPECT_EQ(object->getPosition(), vector3df(g.x, g.y, 0.0f)) << g.x;
+    EXPECT_EQ(object->getRotation(), vector3df(0.0f, 0.0f, g.angle)) << g.angle;
+  }
 }
 
 TEST_F(SpawnerTest, PropertySetGoesOnTheTemplate) {

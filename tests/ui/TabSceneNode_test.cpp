@@ -390,6 +390,27 @@ TEST_F(TabSceneTest, SwitchCutShortHidesThePageItWasLeaving) {
   EXPECT_EQ(pagesVisible(), (std::vector<bool>{false, false, true}));
 }
 
+// Replaying the running state stops its run first; that stop's notice must not count as the new
+// run's end, so the switch lasts the whole state and ends once.
+TEST_F(TabSceneTest, AReplayedStateRunsToItsEndBeforeTheSwitchEnds) {
+  load(tabSceneXml(3, 1));
+  attach();
+  update(20);
+  update(20);
+  ASSERT_EQ(tabs->getPendingPages(), 1u);
+  take();
+
+  tabs->selectTab(1, true);
+  EXPECT_EQ(tabs->getPendingPages(), 1u);
+  EXPECT_EQ(tabs->getTransitionState(), nameId("Default"));
+  EXPECT_EQ(panelState(1), "Default");
+  int elapsed = 0;
+  for (; elapsed < 2000 && tabs->getPendingPages() > 0; elapsed += 20) update(20);
+  EXPECT_GE(elapsed, 100);
+  update(20);
+  EXPECT_EQ(take(), (Strings{"Tab2 49 >Tab2", "Tab2 51 >Tab2", "Scene 51 >Tab2", "Tab2 50 >Tab2", "Scene 50 >Tab2"}));
+}
+
 TEST_F(TabSceneTest, ActiveTabIsDrawnInTheLastTabsPlace) {
   load(tabSceneXml(3, 1, false, "<SceneNode Type=\"TestBox\"><Properties>" + nameXml("Extra") + "</Properties></SceneNode>"));
   attach();

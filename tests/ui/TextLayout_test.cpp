@@ -108,6 +108,53 @@ TEST_F(TextLayoutTest, WordWrapCases) {
   }
 }
 
+// A line exactly as wide as the box still fits; the character that makes it wider breaks it.
+TEST_F(TextLayoutTest, ALineExactlyTheBoxWidthFits) {
+  const struct {
+    f32 width;
+    const char16_t* text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {64.0f, u"aaa bbbb", {"aaa bbbb"}},
+      {63.5f, u"aaa bbbb", {"aaa", "bbbb"}},
+      {64.0f, u"abcdefgh", {"abcdefgh"}},
+      // The space that overflows is measured before it could be a candidate: the break is at
+      // the space before.
+      {64.0f, u"aaa bbbb c", {"aaa", "bbbb c"}},
+      // One unit more and that space fits, so the break comes after it.
+      {72.0f, u"aaa bbbb c", {"aaa bbbb", "c"}},
+  };
+  for (const auto& c : cases) {
+    node->setText(u"");
+    wrapIn(c.width, c.text);
+    EXPECT_EQ(linesOf(*node), c.lines) << c.width << " " << test::narrow(stringw(c.text));
+  }
+}
+
+// Wrapped lines keep the blanks they were cut with, except centred and justified ones, which are
+// trimmed at both ends.
+TEST_F(TextLayoutTest, WrappedLinesAreTrimmedWhenCentredOrJustified) {
+  const struct {
+    s32 align;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {TextAlign::Left, {"aa  ", "bb \t"}},
+      {TextAlign::Center, {"aa", "bb"}},
+      {TextAlign::Right, {"aa  ", "bb \t"}},
+      {TextAlign::Justify, {"aa", "bb"}},
+  };
+  for (const auto& c : cases) {
+    node->setText(u"");
+    node->setTextHAlign(c.align);
+    wrapIn(40.0f, u"aa   bb \t");
+    EXPECT_EQ(linesOf(*node), c.lines) << c.align;
+  }
+  // The justified lines, trimmed, take no pads from the blanks they lost.
+  std::vector<f32> lefts;
+  for (const video::SQuad2D& quad : node->getQuads()) lefts.push_back(quad.vertices[0].position.x + 0.5f);
+  EXPECT_EQ(lefts, (std::vector<f32>{0, 8, 0, 8}));
+}
+
 TEST_F(TextLayoutTest, CharacterWrapKeepsTwoCharactersPerLine) {
   dictionary->set("IsCharWrapOn", u"true");
   wrapIn(20.0f, u"abcdefgh");

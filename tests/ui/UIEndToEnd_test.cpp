@@ -21,6 +21,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/ui/ButtonNode.h"
+#include "engine/ui/NineGridSpriteNode.h"
 #include "engine/ui/SpriteNode.h"
 #include "engine/ui/TextNode.h"
 #include "engine/ui/UIServices.h"
@@ -126,6 +127,35 @@ const char* const kScene = R"(<?xml version="1.0"?>
       <string Name="TemplateName" Value="PushButton"/>
       <stringw Name="Text" Value="aa"/>
       <atlasTexture Name="Image" Value="ui/green.png"/>
+    </Properties>
+  </SceneNode>
+</SceneNode>
+)";
+
+// A 16 x 16 panel whose 4 x 4 corners are red and everything else green, stretched over a
+// 96 x 64 box with 4-texel borders.
+const char* const kGridAtlas = R"(<?xml version="1.0"?>
+<AtlasTextureCollection>
+  <a f="pages/grid.png"/>
+  <t n="scenes/ui/grid.png" r="0,0,16,16"/>
+</AtlasTextureCollection>
+)";
+
+const char* const kGridScene = R"(<?xml version="1.0"?>
+<SceneNode Type="SceneNode">
+  <Uses><AtlasTextureCollection Value="../atlases/grid.xml"/></Uses>
+  <Properties>
+    <string Name="Name" Value="Main"/>
+    <vector3d Name="Bounds" Value="256;192;0"/>
+  </Properties>
+  <SceneNode Type="NineGridSpriteNode">
+    <Properties>
+      <string Name="Name" Value="Panel"/>
+      <vector3d Name="Position" Value="16;16;0"/>
+      <vector3d Name="Bounds" Value="96;64;0"/>
+      <vector2d Name="TopLeftDelta" Value="4;4"/>
+      <vector2d Name="BottomRightDelta" Value="4;4"/>
+      <atlasTexture Name="AtlasTexture" Value="ui/grid.png"/>
     </Properties>
   </SceneNode>
 </SceneNode>
@@ -275,6 +305,52 @@ TEST_F(UIEndToEndTest, SpritesWrappedTextAndAButtonFromFiles) {
   EXPECT_TRUE(driver->endScene());
 
   for (u32 i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], points[i].colour) << points[i].what;
+}
+
+// Bilinear filtering must not carry the corners' colour into the stretched edges and centre,
+// nor the edges' into the corners, which keep their texels one to one.
+TEST_F(UIEndToEndTest, NineGridEdgesTakeNoColourFromTheCorners) {
+  bed->write("atlases/grid.xml", kGridAtlas);
+  bed->write("scenes/grid.qscn", kGridScene);
+  makePng("atlases/pages/grid.png",
+          "-size 16x16 xc:'#00FF00' -fill '#FF0000' -draw 'rectangle 0,0 3,3' -draw 'rectangle 12,0 15,3' "
+          "-draw 'rectangle 0,12 3,15' -draw 'rectangle 12,12 15,15'");
+  CSceneNode* scene = castToSceneNode(load("scenes/grid.qscn"));
+  ASSERT_NE(scene, nullptr);
+  ASSERT_TRUE(manager->setScene(scene, NameId()));
+  scene->drop();
+  CNineGridSpriteNode* panel = castToNineGridSpriteNode(scene->findChild(NameId(stringc("Panel")), 1));
+  ASSERT_NE(panel, nullptr);
+  ASSERT_NE(panel->getAtlasTexture(), nullptr);
+  update();
+
+  ASSERT_TRUE(driver->beginScene(true, true, SColor(test::kBlack), nullptr, nullptr));
+  manager->render(driver);
+  // The box covers x 16 to 112 and y 16 to 80; corners are 4 pixels square.
+  constexpr u32 left = 16, top = 16, right = 112, bottom = 80, border = 4;
+  const RGB red = test::rgbOf(test::kRed);
+  const RGB green = test::rgbOf(test::kGreen);
+  u32 wrong = 0;
+  std::string first;
+  for (u32 y = top; y < bottom; ++y) {
+    for (u32 x = left; x < right; ++x) {
+      const bool cornerColumn = x < left + border || x >= right - border;
+      const bool cornerRow = y < top + border || y >= bottom - border;
+      const RGB want = cornerColumn && cornerRow ? red : green;
+      const RGB seen = screenPixel(x, y);
+      if (seen == want) continue;
+      if (wrong++ == 0) first = std::to_string(x) + "," + std::to_string(y);
+    }
+  }
+  const RGB outside = screenPixel(right, top + 10);
+  video::CImage* shot = driver->takeScreenshot();
+  ASSERT_NE(shot, nullptr);
+  EXPECT_TRUE(content::saveImage(bed->manager, shot, test::wide(buildFolder + "/ui_nine_grid.png")));
+  shot->drop();
+  EXPECT_TRUE(driver->endScene());
+
+  EXPECT_EQ(wrong, 0u) << "pixels of the wrong colour, the first at " << first;
+  EXPECT_EQ(outside, test::rgbOf(test::kBlack));
 }
 
 }  // namespace
