@@ -65,6 +65,10 @@ COpenGLDriver::COpenGLDriver(const SQuarlCreationParameters& parameters, io::IFi
 
 COpenGLDriver::~COpenGLDriver() {
   dynamicLights.clear();
+  // A driver replaced by another may go after its successor's context became current: that
+  // context must be current again afterwards, or nothing more is drawn.
+  const os::GLContext::Binding previous = os::GLContext::currentBinding();
+  const bool ownWasCurrent = context && previous.context == context->handle();
   // Renderers delete GL objects: they go while the context is there, and current.
   if (context) context->makeCurrent();
   for (MaterialRendererEntry& entry : materialRenderers) {
@@ -72,6 +76,7 @@ COpenGLDriver::~COpenGLDriver() {
   }
   materialRenderers.clear();
   context.reset();
+  if (!ownWasCurrent) os::GLContext::restoreBinding(previous);
 }
 
 // --- creation
