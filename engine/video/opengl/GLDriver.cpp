@@ -71,6 +71,8 @@ COpenGLDriver::~COpenGLDriver() {
   const bool ownWasCurrent = context && previous.context == context->handle();
   // Renderers delete GL objects: they go while the context is there, and current.
   if (context) context->makeCurrent();
+  if (vertexBufferObject) extensions.extGlDeleteBuffers(1, &vertexBufferObject);
+  if (indexBufferObject) extensions.extGlDeleteBuffers(1, &indexBufferObject);
   for (MaterialRendererEntry& entry : materialRenderers) {
     if (entry.renderer) entry.renderer->drop();
   }
@@ -135,6 +137,12 @@ bool COpenGLDriver::initContextState(const dimension2d<u32>& screen, bool stenci
 
   for (const ITexture*& texture : currentTexture) texture = nullptr;
   extensions.loadExtensions(stencil);
+  if (extensions.hasEntryPoint(QGLF_GenBuffersARB) && extensions.hasEntryPoint(QGLF_BindBufferARB) &&
+      extensions.hasEntryPoint(QGLF_BufferDataARB) && extensions.hasEntryPoint(QGLF_BufferSubDataARB) &&
+      extensions.hasEntryPoint(QGLF_DeleteBuffersARB)) {
+    extensions.extGlGenBuffers(1, &vertexBufferObject);
+    extensions.extGlGenBuffers(1, &indexBufferObject);
+  }
 
   if (hasFeature(EVDF_ARB_GLSL)) {
     const u32 glsl = extensions.getShadingLanguageVersion();
