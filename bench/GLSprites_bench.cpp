@@ -7,13 +7,15 @@
 // GL calls are counted by wrapping the entry points the driver uses: "draws/frame" are
 // glDrawElements/glDrawArrays calls, "states/frame" every other state-setting call counted here.
 // alternatingFrames/N times one frame of each side in turn with N sprites and gives their ratio;
-// that is the figure to trust on a loaded machine. spritesAt60fps searches, by measuring, the
+// that is the figure to trust on a loaded machine; it also gives each side's page faults per
+// frame (pages touched for the first time). spritesAt60fps searches, by measuring, the
 // largest N each side draws at 60 frames per second. deviceLoop/N draws the engine's frames
 // from the device's own loop, paced as the game sets it (15 ms minimum step, 1 ms sleep).
 //
 // Everything runs on the device's window and OpenGL driver, so all cases share one context.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
+#include <sys/resource.h>
 
 #include <GL/gl.h>
 
@@ -220,6 +222,15 @@ struct Calls {
   unsigned long long states = 0;
 };
 
+// Pages the process touched for the first time since it started (minor faults): each costs a
+// kernel entry and a cleared page, and a frame that frees and allocates its buffers anew
+// keeps paying them.
+long pageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
 void engineFrame(Stage* s, const video::SMaterial& material, Calls& calls, u32 sprites) {
   static const vector2df coords[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   video::IQuadBatch* batch = s->driver->getQuadBatch();
@@ -318,12 +329,18 @@ void alternatingFrames(benchmark::State& state) {
   const u32 sprites = spriteCount(state);
   f64 engineSeconds = 0;
   f64 bareSeconds = 0;
+  long engineFaults = 0;
+  long bareFaults = 0;
   for (auto _ : state) {
+    const long f0 = pageFaults();
     const auto t0 = std::chrono::steady_clock::now();
     engineFrame(s, sprite.material, engineCalls, sprites);
     const auto t1 = std::chrono::steady_clock::now();
+    const long f1 = pageFaults();
     bareFrame(s, bareCalls, sprites);
     const auto t2 = std::chrono::steady_clock::now();
+    engineFaults += f1 - f0;
+    bareFaults += pageFaults() - f1;
     engineSeconds += std::chrono::duration<f64>(t1 - t0).count();
     bareSeconds += std::chrono::duration<f64>(t2 - t1).count();
   }
@@ -337,6 +354,8 @@ void alternatingFrames(benchmark::State& state) {
   state.counters["engine states/frame"] = static_cast<f64>(engineCalls.states) / frames;
   state.counters["bare draws/frame"] = static_cast<f64>(bareCalls.draws) / frames;
   state.counters["bare states/frame"] = static_cast<f64>(bareCalls.states) / frames;
+  state.counters["engine faults/frame"] = static_cast<f64>(engineFaults) / frames;
+  state.counters["bare faults/frame"] = static_cast<f64>(bareFaults) / frames;
 }
 
 // Seconds per frame of each side with n sprites, frames alternating as above; the mean of

@@ -111,17 +111,14 @@ void CImageTextureProcessor::update(IEvent* event, CContentTypeCache& cache) {
 
 // --- scene files ---
 
-CSceneNodeProcessor::CSceneNodeProcessor(io::IFileSystem* fileSystem, video::IVideoDriver* videoDriver,
-                                         scene::CNodeFactory* nodeFactory)
-    : fileSystem(fileSystem), videoDriver(videoDriver), nodeFactory(nodeFactory) {
+CSceneNodeProcessor::CSceneNodeProcessor(io::IFileSystem* fileSystem, scene::CNodeFactory* nodeFactory)
+    : fileSystem(fileSystem), nodeFactory(nodeFactory) {
   grabIf(fileSystem);
-  grabIf(videoDriver);
   grabIf(nodeFactory);
 }
 
 CSceneNodeProcessor::~CSceneNodeProcessor() {
   dropAndNull(fileSystem);
-  dropAndNull(videoDriver);
   dropAndNull(nodeFactory);
 }
 

@@ -44,7 +44,9 @@ public:
 // Node trees of scene files.
 class CSceneNodeProcessor : public IContentProcessor {
 public:
-  CSceneNodeProcessor(io::IFileSystem* fileSystem, video::IVideoDriver* videoDriver, scene::CNodeFactory* nodeFactory);
+  // Scene files need no video driver: holding one would keep a replaced driver, and its GL
+  // context, alive until the device goes.
+  CSceneNodeProcessor(io::IFileSystem* fileSystem, scene::CNodeFactory* nodeFactory);
   ~CSceneNodeProcessor() override;
 
   ContentType getContentType() const override { return ContentTypes::SceneNode; }
@@ -53,7 +55,6 @@ public:
 
 private:
   io::IFileSystem* fileSystem;
-  video::IVideoDriver* videoDriver;
   scene::CNodeFactory* nodeFactory;
 };
 

@@ -19,7 +19,7 @@ IContentProcessor* createImageTextureProcessor(const SContentProcessorServices& 
 IContentProcessor* createImageProcessor(const SContentProcessorServices&) { return new CImageProcessor(); }
 
 IContentProcessor* createSceneNodeProcessor(const SContentProcessorServices& services) {
-  return new CSceneNodeProcessor(services.fileSystem, services.videoDriver, services.nodeFactory);
+  return new CSceneNodeProcessor(services.fileSystem, services.nodeFactory);
 }
 
 DeviceObject<CContentProcessorsManager> createProcessorsManager(video::IVideoDriver* videoDriver,

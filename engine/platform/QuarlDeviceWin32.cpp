@@ -126,6 +126,8 @@ CQuarlDeviceWin32::CQuarlDeviceWin32(const SQuarlCreationParameters& parameters,
       lastAlt(false),
       leftAltDown(false),
       rightAltDown(false) {
+  // Frames free and allocate the same amounts again and again (in the GL library above all).
+  os::keepFreedMemoryForReuse();
   osServices = new COSServices();
   CLogger::getInstance()->log(osServices->getOperatingSystemVersion(), ELL_INFORMATION);
 

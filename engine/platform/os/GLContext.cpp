@@ -69,6 +69,17 @@ bool GLContext::setSwapInterval(s32 interval) {
 
 void GLContext::swapBuffers() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window)); }
 
+GLContext::Binding GLContext::currentBinding() {
+  Binding binding;
+  binding.context = SDL_GL_GetCurrentContext();
+  if (binding.context) binding.window = SDL_GL_GetCurrentWindow();
+  return binding;
+}
+
+void GLContext::restoreBinding(const Binding& binding) {
+  SDL_GL_MakeCurrent(static_cast<SDL_Window*>(binding.window), static_cast<SDL_GLContext>(binding.context));
+}
+
 void* GLContext::getProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
 
 }  // namespace quarl::os

@@ -41,6 +41,16 @@ public:
   bool setSwapInterval(s32 interval);
   void swapBuffers();
 
+  // Whatever context is current on the calling thread (none: both null), so that work on
+  // another context can put it back afterwards.
+  struct Binding {
+    void* window = nullptr;
+    void* context = nullptr;
+  };
+  static Binding currentBinding();
+  // Makes the bound context current again (none for an empty binding).
+  static void restoreBinding(const Binding& binding);
+
   // An OpenGL entry point by name, or null. Only meaningful for entry points the context's
   // version or extensions offer: some systems hand out an address for any name.
   static void* getProcAddress(const char* name);

@@ -1,6 +1,7 @@
 // OS services from uname, /proc, /sys and SDL's clipboard; opening addresses with xdg-open.
 #include "engine/platform/os/System.h"
 
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
@@ -173,6 +174,14 @@ bool takeQuitRequest() {
   // Nobody reads the queue here: drop what gathered so it cannot fill up.
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   return asked;
+}
+
+void keepFreedMemoryForReuse() {
+  // Both are set: setting either one also stops the library's own adjustment of the other.
+  constexpr int kMapThreshold = 16 << 20;
+  constexpr int kTrimThreshold = 64 << 20;
+  mallopt(M_MMAP_THRESHOLD, kMapThreshold);
+  mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
 }
 
 }  // namespace quarl::os

@@ -32,6 +32,12 @@ bool isOpenableURL(const char* url);
 // the opener cannot be started; true says nothing about the browser.
 bool openURL(const char* url);
 
+// Tells the C library to keep the memory the process frees for its next allocations instead
+// of handing it back to the kernel at once: a page the kernel hands out again is faulted in
+// (and cleared) on its first touch, and the GL library frees and allocates its per-frame
+// buffers every frame. Blocks from 16 MiB on are still mapped and unmapped on their own.
+void keepFreedMemoryForReuse();
+
 // True once for each request to end the process that the system sent since the last call
 // (SIGTERM or SIGINT, which SDL turns into a quit event). Only a program without a window
 // asks: a window's own event loop reads these requests as close requests.

@@ -65,13 +65,20 @@ COpenGLDriver::COpenGLDriver(const SQuarlCreationParameters& parameters, io::IFi
 
 COpenGLDriver::~COpenGLDriver() {
   dynamicLights.clear();
+  // A driver replaced by another may go after its successor's context became current: that
+  // context must be current again afterwards, or nothing more is drawn.
+  const os::GLContext::Binding previous = os::GLContext::currentBinding();
+  const bool ownWasCurrent = context && previous.context == context->handle();
   // Renderers delete GL objects: they go while the context is there, and current.
   if (context) context->makeCurrent();
+  if (vertexBufferObject) extensions.extGlDeleteBuffers(1, &vertexBufferObject);
+  if (indexBufferObject) extensions.extGlDeleteBuffers(1, &indexBufferObject);
   for (MaterialRendererEntry& entry : materialRenderers) {
     if (entry.renderer) entry.renderer->drop();
   }
   materialRenderers.clear();
   context.reset();
+  if (!ownWasCurrent) os::GLContext::restoreBinding(previous);
 }
 
 // --- creation
@@ -130,6 +137,12 @@ bool COpenGLDriver::initContextState(const dimension2d<u32>& screen, bool stenci
 
   for (const ITexture*& texture : currentTexture) texture = nullptr;
   extensions.loadExtensions(stencil);
+  if (extensions.hasEntryPoint(QGLF_GenBuffersARB) && extensions.hasEntryPoint(QGLF_BindBufferARB) &&
+      extensions.hasEntryPoint(QGLF_BufferDataARB) && extensions.hasEntryPoint(QGLF_BufferSubDataARB) &&
+      extensions.hasEntryPoint(QGLF_DeleteBuffersARB)) {
+    extensions.extGlGenBuffers(1, &vertexBufferObject);
+    extensions.extGlGenBuffers(1, &indexBufferObject);
+  }
 
   if (hasFeature(EVDF_ARB_GLSL)) {
     const u32 glsl = extensions.getShadingLanguageVersion();

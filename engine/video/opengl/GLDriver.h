@@ -211,7 +211,13 @@ private:
 
   // Drawing helpers (GLDriverDraw.cpp).
   void fillColorBuffer(const void* vertices, u32 vertexCount, VertexType vertexType);
-  void submitPrimitives(PrimitiveType primitiveType, u32 primitiveCount, const void* indices, IndexType indexType);
+  // Copies a draw's vertices, then its colour buffer, into the vertex buffer object (grown as
+  // needed, never shrunk), and its indices (indexBytes of them, none for 0) into the index
+  // buffer object; false when the context has no buffer objects.
+  bool uploadDraw(const void* vertices, u32 vertexBytes, const void* indices, u32 indexBytes);
+  // indexed: glDrawElements with indices (a pointer, or an offset into the bound index buffer).
+  void submitPrimitives(PrimitiveType primitiveType, u32 primitiveCount, bool indexed, const void* indices,
+                        IndexType indexType);
   void assignGLLight(u32 index);
   void loadClipPlane(u32 index);
 
@@ -219,6 +225,12 @@ private:
   stringw name;
   // The current draw's vertex colours as R, G, B, A bytes; kept to reuse its memory.
   array<u8> colorBuffer;
+  // Buffer objects every draw is copied into and drawn from (0 without buffer objects): they
+  // live as long as the context, so GL copies nothing of its own into fresh memory per draw.
+  GLuint vertexBufferObject = 0;
+  GLuint indexBufferObject = 0;
+  u32 vertexBufferSize = 0;
+  u32 indexBufferSize = 0;
   ERenderMode renderMode;
   bool resetRenderStates;
   u8 antiAlias;

@@ -1,8 +1,11 @@
-// How the OpenGL driver draws: vertex and index lists through client arrays, the 2D image,
-// rectangle, line and pixel operations in immediate mode, transforms, dynamic and ambient
-// light, fog, the viewport, user clip planes, the scissor and the stencil shadows.
+// How the OpenGL driver draws: vertex and index lists through buffer objects (client arrays
+// where GL has none), the 2D image, rectangle, line and pixel operations in immediate mode,
+// transforms, dynamic and ambient light, fog, the viewport, user clip planes, the scissor and
+// the stencil shadows.
 #include <GL/gl.h>
 #include <GL/glext.h>
+
+#include <cstdint>
 
 #include "engine/video/ColorFormat.h"
 #include "engine/video/opengl/GLDriver.h"
@@ -74,6 +77,61 @@ VertexLayout getVertexLayout(VertexType type) {
     default:
       return {24, 12, 16, -1};
   }
+}
+
+// GL mode and vertex (or index) count of n primitives of an area or line type; count 0 for
+// points and unknown types.
+GLenum glModeOf(PrimitiveType type) {
+  switch (type) {
+    case EPT_LINE_STRIP:
+      return GL_LINE_STRIP;
+    case EPT_LINE_LOOP:
+      return GL_LINE_LOOP;
+    case EPT_LINES:
+      return GL_LINES;
+    case EPT_TRIANGLE_STRIP:
+      return GL_TRIANGLE_STRIP;
+    case EPT_TRIANGLE_FAN:
+      return GL_TRIANGLE_FAN;
+    case EPT_TRIANGLES:
+      return GL_TRIANGLES;
+    case EPT_QUAD_STRIP:
+      return GL_QUAD_STRIP;
+    case EPT_QUADS:
+      return GL_QUADS;
+    case EPT_POLYGON:
+      return GL_POLYGON;
+    default:
+      return GL_POINTS;
+  }
+}
+
+u32 indexCountOf(PrimitiveType type, u32 n) {
+  switch (type) {
+    case EPT_LINE_STRIP:
+      return n + 1;
+    case EPT_LINE_LOOP:
+    case EPT_POLYGON:
+      return n;
+    case EPT_LINES:
+      return 2 * n;
+    case EPT_TRIANGLE_STRIP:
+    case EPT_TRIANGLE_FAN:
+      return n + 2;
+    case EPT_TRIANGLES:
+      return 3 * n;
+    case EPT_QUAD_STRIP:
+      return 2 * n + 2;
+    case EPT_QUADS:
+      return 4 * n;
+    default:
+      return 0;
+  }
+}
+
+// Bytes per index; 0 for index types the driver has no layout for.
+u32 indexSizeOf(IndexType type) {
+  return type == EIT_16BIT ? 2 : type == EIT_32BIT ? 4 : 0;
 }
 
 void setLightColor(GLenum light, GLenum which, const SColorf& color) {
@@ -169,7 +227,7 @@ void COpenGLDriver::fillColorBuffer(const void* vertices, u32 vertexCount, Verte
 void COpenGLDriver::drawVertexPrimitiveList(const void* vertices, u32 vertexCount, const void* indices,
                                             u32 primitiveCount, VertexType vertexType, IndexType indexType,
                                             PrimitiveType primitiveType) {
-  // This driver has no vertex buffers: without vertices there is nothing to read.
+  // Every caller hands its vertices over: without them there is nothing to read.
   if (!vertices || primitiveCount == 0 || vertexCount == 0) return;
   if (!checkPrimitiveCount(primitiveCount)) return;
   CNullVideoDriver::drawVertexPrimitiveList(vertices, vertexCount, indices, primitiveCount, vertexType, indexType,
@@ -187,6 +245,15 @@ void COpenGLDriver::drawVertexPrimitiveList(const void* vertices, u32 vertexCoun
 
   const bool points = primitiveType == EPT_POINTS || primitiveType == EPT_POINT_SPRITES;
   const VertexLayout layout = getVertexLayout(vertexType);
+  const u32 vertexBytes = vertexCount * layout.pitch;
+  const bool indexed = indices && !points;
+  const u32 indexBytes = indexed ? indexCountOf(primitiveType, primitiveCount) * indexSizeOf(indexType) : 0;
+  // Drawn from the buffer objects, the arrays are offsets into them; otherwise client memory.
+  const bool buffered = uploadDraw(vertices, vertexBytes, indices, indexBytes);
+  const uintptr_t base = buffered ? 0 : reinterpret_cast<uintptr_t>(vertices);
+  const uintptr_t colors = buffered ? vertexBytes : reinterpret_cast<uintptr_t>(colorBuffer.const_pointer());
+  auto at = [](uintptr_t origin, u32 offset) { return reinterpret_cast<const void*>(origin + offset); };
+
   glEnableClientState(GL_COLOR_ARRAY);
   glEnableClientState(GL_VERTEX_ARRAY);
   if (!points) {
@@ -194,12 +261,11 @@ void COpenGLDriver::drawVertexPrimitiveList(const void* vertices, u32 vertexCoun
     if (layout.normal >= 0) glEnableClientState(GL_NORMAL_ARRAY);
   }
 
-  const u8* base = static_cast<const u8*>(vertices);
   const GLsizei stride = static_cast<GLsizei>(layout.pitch);
-  glColorPointer(4, GL_UNSIGNED_BYTE, 0, colorBuffer.const_pointer());
-  glTexCoordPointer(2, GL_FLOAT, stride, base + layout.textureCoords);
-  glVertexPointer(3, GL_FLOAT, stride, base);
-  if (layout.normal >= 0) glNormalPointer(GL_FLOAT, stride, base + layout.normal);
+  glColorPointer(4, GL_UNSIGNED_BYTE, 0, at(colors, 0));
+  glTexCoordPointer(2, GL_FLOAT, stride, at(base, layout.textureCoords));
+  glVertexPointer(3, GL_FLOAT, stride, at(base, 0));
+  if (layout.normal >= 0) glNormalPointer(GL_FLOAT, stride, at(base, static_cast<u32>(layout.normal)));
 
   // Coordinates for the further units: a second set where the vertex has one, the first set
   // again for a second texture of a one-set vertex, tangent and binormal for tangent vertices.
@@ -209,7 +275,7 @@ void COpenGLDriver::drawVertexPrimitiveList(const void* vertices, u32 vertexCoun
     auto enableUnit = [&](u32 unit, GLint size, u32 offset) {
       extensions.extGlClientActiveTexture(GL_TEXTURE0 + unit);
       glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-      glTexCoordPointer(size, GL_FLOAT, stride, base + offset);
+      glTexCoordPointer(size, GL_FLOAT, stride, at(base, offset));
     };
     switch (vertexType) {
       case EVT_STANDARD_2T:
@@ -235,7 +301,7 @@ void COpenGLDriver::drawVertexPrimitiveList(const void* vertices, u32 vertexCoun
     }
   }
 
-  submitPrimitives(primitiveType, primitiveCount, indices, indexType);
+  submitPrimitives(primitiveType, primitiveCount, indexed, buffered ? nullptr : indices, indexType);
 
   if (multiTexture) {
     if (unit2Array) {
@@ -252,10 +318,37 @@ void COpenGLDriver::drawVertexPrimitiveList(const void* vertices, u32 vertexCoun
   glDisableClientState(GL_VERTEX_ARRAY);
   glDisableClientState(GL_NORMAL_ARRAY);
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  // The driver's other operations, and anyone drawing beside it, pass client memory.
+  if (buffered) {
+    extensions.extGlBindBuffer(GL_ARRAY_BUFFER_ARB, 0);
+    if (indexed) extensions.extGlBindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+  }
 }
 
-void COpenGLDriver::submitPrimitives(PrimitiveType primitiveType, u32 primitiveCount, const void* indices,
-                                     IndexType indexType) {
+// Rewritten in place, not orphaned: a new store per draw is the fresh memory this avoids. GL
+// keeps an earlier draw's data as that draw read it.
+bool COpenGLDriver::uploadDraw(const void* vertices, u32 vertexBytes, const void* indices, u32 indexBytes) {
+  if (!vertexBufferObject || !indexBufferObject) return false;
+  const u32 colorBytes = colorBuffer.size();
+  extensions.extGlBindBuffer(GL_ARRAY_BUFFER_ARB, vertexBufferObject);
+  if (vertexBytes + colorBytes > vertexBufferSize) {
+    vertexBufferSize = vertexBytes + colorBytes;
+    extensions.extGlBufferData(GL_ARRAY_BUFFER_ARB, vertexBufferSize, nullptr, GL_STREAM_DRAW_ARB);
+  }
+  extensions.extGlBufferSubData(GL_ARRAY_BUFFER_ARB, 0, vertexBytes, vertices);
+  extensions.extGlBufferSubData(GL_ARRAY_BUFFER_ARB, vertexBytes, colorBytes, colorBuffer.const_pointer());
+  if (indexBytes == 0) return true;
+  extensions.extGlBindBuffer(GL_ELEMENT_ARRAY_BUFFER_ARB, indexBufferObject);
+  if (indexBytes > indexBufferSize) {
+    indexBufferSize = indexBytes;
+    extensions.extGlBufferData(GL_ELEMENT_ARRAY_BUFFER_ARB, indexBufferSize, nullptr, GL_STREAM_DRAW_ARB);
+  }
+  extensions.extGlBufferSubData(GL_ELEMENT_ARRAY_BUFFER_ARB, 0, indexBytes, indices);
+  return true;
+}
+
+void COpenGLDriver::submitPrimitives(PrimitiveType primitiveType, u32 primitiveCount, bool indexed,
+                                     const void* indices, IndexType indexType) {
   const u32 n = primitiveCount;
 
   if (primitiveType == EPT_POINTS || primitiveType == EPT_POINT_SPRITES) {
@@ -281,50 +374,11 @@ void COpenGLDriver::submitPrimitives(PrimitiveType primitiveType, u32 primitiveC
     return;
   }
 
-  GLenum mode;
-  u32 count;
-  switch (primitiveType) {
-    case EPT_LINE_STRIP:
-      mode = GL_LINE_STRIP;
-      count = n + 1;
-      break;
-    case EPT_LINE_LOOP:
-      mode = GL_LINE_LOOP;
-      count = n;
-      break;
-    case EPT_LINES:
-      mode = GL_LINES;
-      count = 2 * n;
-      break;
-    case EPT_TRIANGLE_STRIP:
-      mode = GL_TRIANGLE_STRIP;
-      count = n + 2;
-      break;
-    case EPT_TRIANGLE_FAN:
-      mode = GL_TRIANGLE_FAN;
-      count = n + 2;
-      break;
-    case EPT_TRIANGLES:
-      mode = GL_TRIANGLES;
-      count = 3 * n;
-      break;
-    case EPT_QUAD_STRIP:
-      mode = GL_QUAD_STRIP;
-      count = 2 * n + 2;
-      break;
-    case EPT_QUADS:
-      mode = GL_QUADS;
-      count = 4 * n;
-      break;
-    case EPT_POLYGON:
-      mode = GL_POLYGON;
-      count = n;
-      break;
-    default:
-      return;
-  }
+  const GLenum mode = glModeOf(primitiveType);
+  const u32 count = indexCountOf(primitiveType, n);
+  if (count == 0) return;
 
-  if (!indices) {
+  if (!indexed) {
     glDrawArrays(mode, 0, static_cast<GLsizei>(count));
     return;
   }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/audio/SoundManager.h"
 #include "engine/content/ContentManager.h"
@@ -21,7 +22,9 @@
 #include "engine/scene/NodeFactory.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/TaskScheduler.h"
+#include "engine/video/Image.h"
 #include "engine/video/QuadBatch.h"
+#include "engine/video/opengl/GLDriver.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
 #include "game/app/GameController.h"
@@ -337,6 +340,80 @@ TEST(GameControllerWindow, TheWindowFollowsTheDesktopSizeAndTheFullScreenSetting
     return 0;
   });
   EXPECT_EQ(code, 0) << "row " << code / 10 << ", check " << code % 10;
+}
+
+// Every OpenGL driver the device makes, each with one reference of the test's own.
+std::vector<video::IVideoDriver*> madeDrivers;
+
+DeviceObject<video::IVideoDriver> makeKeptOpenGLDriver(const SQuarlCreationParameters& parameters,
+                                                       io::IFileSystem* fileSystem) {
+  video::IVideoDriver* driver = video::createOpenGLDriver(parameters, fileSystem);
+  if (driver) {
+    driver->grab();
+    madeDrivers.push_back(driver);
+  }
+  return makeDeviceObject<video::IVideoDriver>(driver);
+}
+
+// Start-up makes the video driver again for the window it chose; so does a later change of
+// the window. Nothing but the test keeps a replaced driver, and whenever the test lets it go
+// (after its successor took over), the shown scene's sprite is still drawn by the new driver
+// from its texture made again.
+TEST(GameControllerWindow, AReplacedDriverIsFreedAndTheNewOneDrawsTheSprites) {
+  if (!test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  ProgramRun run;
+  test::ScopedEnv video("RAINHOLM_VIDEO_DRIVER", "3");
+  // The test pack with a logo scene of one opaque sprite over the window's centre.
+  test::TempDir data;
+  for (const char* entry : {"Rainholm", "atlases", "sounds", "strings"})
+    ASSERT_EQ(symlink((std::string(QUARL_TEST_DATA_DIR) + "/" + entry).c_str(), data.file(entry).c_str()), 0);
+  ASSERT_EQ(mkdir(data.file("scenes").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(data.file("scenes/images").c_str(), 0700), 0);
+  ASSERT_EQ(test::runCommand("convert -size 256x256 xc:'#12AB34' PNG32:" + data.file("scenes/images/mark.png")), 0);
+  ASSERT_TRUE(test::writeFileBytes(data.file("scenes/LogosScene.qscn"), R"(<?xml version="1.0" encoding="UTF-8"?>
+<SceneNode Type="SceneNode">
+  <Properties><string Name="Name" Value="LogosScene" /></Properties>
+  <SceneNode Type="SpriteNode">
+    <Properties>
+      <string Name="Name" Value="Mark" />
+      <vector3d Name="Position" Value="683;384;0" />
+      <atlasTexture Name="AtlasTexture" Value="images/mark.png" />
+    </Properties>
+  </SceneNode>
+</SceneNode>
+)"));
+
+  const int code = withStartedGame(
+      [](GGameController* controller) {
+        CQuarlDeviceWin32* device = controller->getDevice();
+        // The frame as the controller draws it, read back before it is shown.
+        auto centre = [&]() -> u32 {
+          video::IVideoDriver* driver = device->getVideoDriver();
+          if (!driver || !driver->beginScene(true, true, SColor(255, 255, 255, 255), nullptr, nullptr)) return 0;
+          controller->getSceneManager()->render(driver);
+          driver->getQuadBatch()->flush();
+          video::CImage* shot = driver->takeScreenshot();
+          driver->endScene();
+          if (!shot) return 0;
+          const u32 colour = shot->getPixel(700, 400).value & 0xFFFFFFu;
+          shot->drop();
+          return colour;
+        };
+        for (int i = 0; i < 30; ++i) controller->run();
+        if (madeDrivers.size() != 2) return 1;
+        for (int change = 0; change < 2; ++change) {
+          video::IVideoDriver* replaced = madeDrivers[static_cast<size_t>(change)];
+          if (device->getVideoDriver() == replaced || replaced->getReferenceCount() != 1) return 10 * change + 2;
+          replaced->drop();
+          if (centre() != 0x12AB34u) return 10 * change + 3;
+          if (change == 0) controller->updateWindowSize();
+        }
+        if (madeDrivers.size() != 3) return 4;
+        madeDrivers[2]->drop();
+        return 0;
+      },
+      [] { DeviceFactories::installVideoDriver(video::EDT_OPENGL, &makeKeptOpenGLDriver); }, data.path());
+  EXPECT_EQ(code, 0) << "change " << code / 10 << ", check " << code % 10;
 }
 
 // The pointer image the X server shows (XFixes), read at the bottom of this file.

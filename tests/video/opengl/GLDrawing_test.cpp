@@ -194,6 +194,55 @@ TEST_F(GLDrawingTest, ASecondFrameDrawsWithoutAllocating) {
   EXPECT_TRUE(driver->endScene());
 }
 
+// Draws of one frame share the driver's buffer objects: each keeps the vertices it was given,
+// whether the buffers grew for it (1,000 quads in one draw) or it follows a larger draw.
+TEST_F(GLDrawingTest, EachDrawOfAFrameKeepsItsOwnVertices) {
+  beginFrame();
+  const SMaterial plain = material2D();
+  addQuad(plain, 0, 0, 64, 192, SColor(kRed));
+  flush();
+  for (int i = 0; i < 1000; ++i) addQuad(plain, 96, 0, 160, 192, SColor(i == 999 ? kGreen : kBlue));
+  flush();
+  addQuad(plain, 192, 0, 256, 192, SColor(kYellow));
+  flush();
+  EXPECT_EQ(screenPixel(32, 96), rgbOf(kRed));
+  EXPECT_EQ(screenPixel(128, 96), rgbOf(kGreen));
+  EXPECT_EQ(screenPixel(224, 96), rgbOf(kYellow));
+  EXPECT_EQ(screenPixel(80, 96), rgbOf(kBlack));
+  EXPECT_TRUE(driver->endScene());
+}
+
+// The driver leaves no buffer object bound, so client arrays given to GL by other code after
+// its draws (indexed or not) are read from client memory.
+TEST_F(GLDrawingTest, ClientArraysDrawnAfterTheDriversDrawsStillWork) {
+  const std::vector<u8> square = makeVertices(EVT_STANDARD, {{0, 0}, {128, 0}, {128, 192}, {0, 192}}, SColor(kRed));
+  const u16 fan[] = {0, 1, 2, 3};
+  for (const void* indices : {static_cast<const void*>(nullptr), static_cast<const void*>(fan)}) {
+    SCOPED_TRACE(indices ? "indexed" : "in order");
+    begin2D();
+    driver->drawVertexPrimitiveList(square.data(), 4, indices, 2, EVT_STANDARD, EIT_16BIT, EPT_TRIANGLE_FAN);
+    GLint arrayBuffer = -1;
+    GLint elementBuffer = -1;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
+    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &elementBuffer);
+    EXPECT_EQ(arrayBuffer, 0);
+    EXPECT_EQ(elementBuffer, 0);
+
+    const GLfloat right[] = {128, 0, 256, 0, 256, 192, 128, 192};
+    const GLubyte order[] = {0, 1, 2, 0, 2, 3};
+    glDisable(GL_TEXTURE_2D);
+    glColor4ub(0, 255, 0, 255);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, right);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_BYTE, order);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    EXPECT_EQ(screenPixel(64, 96), rgbOf(kRed));
+    EXPECT_EQ(screenPixel(192, 96), rgbOf(kGreen));
+    driver->setResetRenderStates();
+    EXPECT_TRUE(driver->endScene());
+  }
+}
+
 // --- vertex lists
 
 // A square from (64, 32) to (192, 160) in every way the primitive types can cover it: a
