@@ -238,6 +238,7 @@ bool SdlWindow::setMode(WindowMode mode) {
 }
 
 void SdlWindow::clientSize(u32& width, u32& height) const {
+  if (realWindowSize(window, width, height)) return;
   int w = 0, h = 0;
   SDL_GetWindowSize(window, &w, &h);
   width = static_cast<u32>(std::max(w, 0));
