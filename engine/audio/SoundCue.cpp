@@ -1,10 +1,14 @@
 #include "engine/audio/SoundCue.h"
 
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/audio/SoundManager.h"
 #include "engine/core/EngineServices.h"
+#include "engine/content/ContentManager.h"
 #include "engine/core/IXMLReader.h"
+#include "engine/core/Logger.h"
+#include "engine/platform/FileSystem.h"
 #include "engine/core/Random.h"
 #include "engine/platform/QuarlDeviceStub.h"
 
@@ -183,6 +187,23 @@ void CSoundCue::updateVolume() {
   for (ISound* sound : variants) sound->setVolume(result);
 }
 
+namespace {
+
+// One line naming the sound file and whether it is missing or not a sound.
+void logMissingSound(CQuarlDeviceStub* device, IContentManager* contentManager, const stringw& file) {
+  // The path the content manager looked for: the file beside the pack that names it.
+  auto* manager = dynamic_cast<content::CContentManager*>(contentManager);
+  const stringw path = manager ? manager->getAbsolutePath(file) : file;
+  io::IFileSystem* files = device ? device->getFileSystem() : nullptr;
+  const bool present = files && files->existFile(path, true);
+  stringw text(u"Sound file ");
+  text += path;
+  text += present ? u": not a readable sound" : u": missing";
+  CLogger::getInstance()->log(text, ELL_WARNING);
+}
+
+}  // namespace
+
 void CSoundCue::readFromXml(io::IXMLReader* reader, IContentManager* contentManager) {
   if (!reader) return;
   group = reader->getAttributeValueAsInt(stringw(u"GroupID"), -1);
@@ -210,7 +231,11 @@ void CSoundCue::readFromXml(io::IXMLReader* reader, IContentManager* contentMana
     if (type == io::EXN_ELEMENT_END && reader->getNodeName() == cueElement) break;
     if (type != io::EXN_ELEMENT || reader->getNodeName() != soundElement || !contentManager) continue;
     IContentObject* content = contentManager->getContent(ContentTypes::Sound, reader->getAttributeValue(fileAttribute), true);
-    if (!content) continue;
+    if (!content) {
+      // The null driver makes no sounds at all; any other driver refused this file.
+      if (driver && typeid(*driver) != typeid(CNullAudioDriver)) logMissingSound(device, contentManager, reader->getAttributeValue(fileAttribute));
+      continue;
+    }
     if (ISound* sound = dynamic_cast<ISound*>(content)) variants.push_back(sound);
     else content->drop();
   }
@@ -232,7 +257,10 @@ void CSoundPack::readFromXml(io::IXMLReader* reader) {
   const stringw nameAttribute(u"Name");
   while (reader->read()) {
     const io::XMLNodeType type = reader->getNodeType();
-    if (type == io::EXN_ELEMENT_END && reader->getNodeName() == packElement) break;
+    if (type == io::EXN_ELEMENT_END && reader->getNodeName() == packElement) {
+      complete = true;
+      break;
+    }
     if (type != io::EXN_ELEMENT || reader->getNodeName() != cueElement) continue;
     auto* cue = new CSoundCue(NameId(stringc(reader->getAttributeValue(nameAttribute))));
     cue->readFromXml(reader, getContentKey().getOwner());

@@ -97,6 +97,8 @@ public:
   ContentType getContentType() const override { return ContentTypes::SoundPack; }
 
   void readFromXml(io::IXMLReader* reader);
+  // Whether the reading reached the end of "SoundPack": false for a cut or foreign file.
+  bool isComplete() const { return complete; }
   void registerCues(CSoundManager* manager);
   void unregisterCues(CSoundManager* manager);
 
@@ -105,6 +107,7 @@ public:
 
 private:
   array<CSoundCue*> cues;
+  bool complete = false;
 };
 
 }  // namespace quarl

@@ -79,6 +79,8 @@ struct SceneLoadContext {
   u32 propertyRefusals = 0;
   // Paths of the files being read, outermost first.
   array<stringw> files;
+  // Whether the node that finished reading last met its own end tag.
+  bool lastNodeClosed = false;
 };
 
 SceneLoadContext& loadContext() {
@@ -174,11 +176,15 @@ void CBaseNode::loadFromXml(io::IXMLReader* reader, CNodeFactory* factory) {
   }
   NodeDepthScope depth(context);
 
+  bool closed = false;
   if (reader) {
     while (!context.refused && reader->read()) {
       const io::XMLNodeType type = reader->getNodeType();
       if (type == io::EXN_ELEMENT_END) {
-        if (reader->getNodeName() == sceneNodeElement()) break;
+        if (reader->getNodeName() == sceneNodeElement()) {
+          closed = true;
+          break;
+        }
         continue;
       }
       if (type != io::EXN_ELEMENT) continue;
@@ -203,6 +209,8 @@ void CBaseNode::loadFromXml(io::IXMLReader* reader, CNodeFactory* factory) {
   }
   // After the children's own onLoaded calls: a scene finds its loaded children here.
   onLoaded();
+  // Set last: onLoaded may read other files.
+  context.lastNodeClosed = closed;
 }
 
 void CBaseNode::loadUses(io::IXMLReader* reader) {
@@ -324,7 +332,11 @@ CBaseNode* loadSceneFile(io::IReadFile* file, IContentManager* contentManager, c
       context.refused = false;
       context.files.push_back(path);
       if (contentManager) contentManager->pushSearchPath(path);
+      const bool emptyRoot = reader->isEmptyElement();
       root->loadFromXml(reader, factory);
+      // What was read stays; the file is named so that a cut copy is found.
+      if (!emptyRoot && !context.refused && !context.lastNodeClosed)
+        logRefusal(u"Scene file ends before the end of its root node: ", path);
       if (contentManager) contentManager->popSearchPath();
       context.files.erase(context.files.size() - 1);
       const bool refused = context.refused;

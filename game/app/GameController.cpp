@@ -56,6 +56,21 @@ f32 roundHalfUp(f32 v) { return std::floor(v + 0.5f); }
 
 void logLine(const char* text, s32 level) { CLogger::getInstance()->log(text, level); }
 
+constexpr const char16_t* kLogoListFile = u"Rainholm/logo/Logos.xml";
+constexpr const char16_t* kDictionaryFile = u"strings/GameDictionary.xml";
+constexpr const char16_t* kSoundPackFile = u"sounds/SoundPack.xml";
+constexpr const char16_t* kLogoSceneFile = u"scenes/LogosScene.qscn";
+
+// One line per broken start-up file: its name, then the cause.
+void logStartUpFile(const char16_t* path, const char* cause, s32 level) {
+  stringw text(path);
+  text += u": ";
+  text += stringw(cause);
+  CLogger::getInstance()->log(text, level);
+}
+void warnStartUpFile(const char16_t* path, const char* cause) { logStartUpFile(path, cause, ELL_WARNING); }
+void failStartUpFile(const char16_t* path, const char* cause) { logStartUpFile(path, cause, ELL_ERROR); }
+
 // Set when the driver first exists and again whenever it is made anew.
 void setTextureCreationFlags(video::IVideoDriver* driver) {
   driver->setTextureCreationFlag(4, false);
@@ -68,6 +83,7 @@ GGameController* getGameController() { return gController; }
 QUARL_BEGIN_EVENT_MAP(GGameController, IEventHandler)
   QUARL_EVENT_ENTRY(CEventDeviceParametersApplied, ignoreEvent)
   QUARL_EVENT_ENTRY(CEventVideoDriverCreated, onDriverCreated)
+  QUARL_EVENT_ENTRY(CEventWindowResized, onWindowResized)
   QUARL_EVENT_ENTRY_ID(EventTypeId::Reserved16, onCollectGarbage)
   QUARL_EVENT_ENTRY_ID(EventTypeId::Reserved18, takeEvent)
   QUARL_EVENT_ENTRY(CEventSystemFlowUpdate, onUpdate)
@@ -168,6 +184,11 @@ bool GGameController::onDriverCreated(CEventVideoDriverCreated* event) {
   return false;
 }
 
+bool GGameController::onWindowResized(CEventWindowResized*) {
+  fitViewport();
+  return false;
+}
+
 bool feedUnlockWord(stringc& typed, wchar character) {
   wchar c = character;
   if (c >= u'A' && c <= u'Z') c = static_cast<wchar>(c - u'A' + u'a');
@@ -225,12 +246,11 @@ void GGameController::deleteSavedFiles(content::CProfile* profile) {
     logLine(("Refused to remove saved files of an unexpected name: " + std::string(name.c_str())).c_str(), ELL_WARNING);
     return;
   }
-  const char* base = std::getenv("XDG_DATA_HOME");
-  std::string folder = base && *base ? std::string(base) : std::string(std::getenv("HOME") ? std::getenv("HOME") : "") + "/.local/share";
-  folder += "/Rainholm/Rainholm";
-  for (const std::string& file : {folder + "/_" + name.c_str(), folder + "/" + name.c_str()}) {
-    if (::unlink(file.c_str()) != 0 && errno != ENOENT) logLine(("Could not remove saved file " + file).c_str(), ELL_WARNING);
-  }
+  // The folder the saved files were reserved in (reserveSaveFileName).
+  io::IFileSystem* files = device->getFileSystem();
+  const stringw folder = files->getUserDataFolder();
+  files->removeFile(folder + u"/_" + stringw(name));
+  files->removeFile(folder + u"/" + stringw(name));
 }
 
 void GGameController::loadLevelScene() {
@@ -331,7 +351,8 @@ GGameController::GGameController()
       renderEnabled(true),
       releasePending(false),
       device(nullptr),
-      leftButtonDown(false) {
+      leftButtonDown(false),
+      gameDriverType(3) {
   addEventMask(15);
 }
 
@@ -406,6 +427,7 @@ bool GGameController::init() {
   if (const char* forced = std::getenv("RAINHOLM_AUDIO_DRIVER")) parameters.audioDriverType = static_cast<u32>(std::atoi(forced));
   parameters.audioThread = 1;
 
+  gameDriverType = parameters.driverType;
   device = createQuarlDeviceWin32(parameters);
   if (!device) return false;
 
@@ -457,9 +479,11 @@ bool GGameController::init() {
   }
 
   io::IFileSystem* files = device->getFileSystem();
-  files->addFileArchive(stringw(u"images"));
-  // The project's own archive carries no password.
-  files->addFileArchive(stringw(u"images.qca"));
+  // Both archives are optional: only one that is there is mounted (a failed mount logs).
+  for (const char16_t* archive : {u"images", u"images.qca"}) {
+    // The project's own archive carries no password.
+    if (files->existFile(stringw(archive), false)) files->addFileArchive(stringw(archive));
+  }
 
   if (IAudioDriver* audio = device->getAudioDriver()) audio->setStreamingThreshold(262144);
   if (CSoundManager* sounds = device->getSoundManager()) {
@@ -479,18 +503,24 @@ bool GGameController::init() {
   }
   if (profiles && profiles->getCurrentProfile()) applySoundSettings();
 
-  if (io::IXMLReader* reader = files->createXMLReader(stringw(u"Rainholm/logo/Logos.xml"))) {
-    logosConfig->load(reader);
+  // Start-up goes on without a broken optional file, but says which one and why.
+  if (io::IXMLReader* reader = files->createXMLReader(stringw(kLogoListFile))) {
+    if (!logosConfig->load(reader)) warnStartUpFile(kLogoListFile, "cut short or not a logo list (no end of \"Logos\")");
     reader->drop();
+  } else {
+    warnStartUpFile(kLogoListFile, "missing: no logos are shown");
   }
-  if (io::IXMLReader* reader = files->createXMLReader(stringw(u"strings/GameDictionary.xml"))) {
+  if (io::IXMLReader* reader = files->createXMLReader(stringw(kDictionaryFile))) {
     if (content::CDictionary* dictionary = EngineServices::get()->getDictionary()) {
       dictionary->load(reader);
+      if (!dictionary->findText("TitleName")) warnStartUpFile(kDictionaryFile, "no \"TitleName\" entry (cut short or not a dictionary)");
       const stringw caption = dictionary->lookup("TitleName");
       settings->setStringW(DeviceSettings::TitleCaption, caption);
       device->setWindowCaption(caption);
     }
     reader->drop();
+  } else {
+    warnStartUpFile(kDictionaryFile, "missing: the window keeps its caption");
   }
 
   if (!contentManager) return false;
@@ -499,8 +529,15 @@ bool GGameController::init() {
   static const char* const kCollectionLog[] = {"add1", "add2", "add4", "add5"};
   for (u32 i = 0; i < 4; ++i) {
     IContentObject* object = contentManager->getContent(ContentTypes::AtlasTextureCollection, stringw(kCollections[i]), true);
-    if (!object) continue;
-    addAtlasCollection(static_cast<content::CAtlasTextureCollection*>(object));
+    if (!object) {
+      // Each collection is optional; one that is there but does not load is broken.
+      if (files->existFile(stringw(kCollections[i]), true)) warnStartUpFile(kCollections[i], "not a readable atlas collection");
+      continue;
+    }
+    auto* collection = static_cast<content::CAtlasTextureCollection*>(object);
+    // Garbage reads as a collection without a single texture.
+    if (collection->getAtlasTextureCount() == 0) warnStartUpFile(kCollections[i], "not a readable atlas collection (no atlas textures)");
+    addAtlasCollection(collection);
     object->drop();
     logLine(kCollectionLog[i], ELL_INFORMATION);
   }
@@ -510,16 +547,31 @@ bool GGameController::init() {
     if (node->isKindOf(scene::NodeClassId::TemplateCollection) && sceneManager) sceneManager->setTemplateCollection(node);
     object->drop();
   }
-  if (IContentObject* object = contentManager->getContent(ContentTypes::SoundPack, stringw(u"sounds/SoundPack.xml"), true)) {
-    if (device->getSoundManager()) static_cast<CSoundPack*>(object)->registerCues(device->getSoundManager());
+  if (IContentObject* object = contentManager->getContent(ContentTypes::SoundPack, stringw(kSoundPackFile), true)) {
+    auto* pack = static_cast<CSoundPack*>(object);
+    if (!pack->isComplete()) warnStartUpFile(kSoundPackFile, "cut short or not a sound pack (no end of \"SoundPack\")");
+    if (device->getSoundManager()) pack->registerCues(device->getSoundManager());
     object->drop();
+  } else if (files->existFile(stringw(kSoundPackFile), true)) {
+    warnStartUpFile(kSoundPackFile, "not a readable sound pack");
   }
   collectGarbage();
 
-  IContentObject* logo = contentManager->getContent(ContentTypes::SceneNode, stringw(u"scenes/LogosScene.qscn"), true);
-  if (!logo) return false;
+  IContentObject* logo = contentManager->getContent(ContentTypes::SceneNode, stringw(kLogoSceneFile), true);
+  if (!logo) {
+    if (files->existFile(stringw(kLogoSceneFile), true)) failStartUpFile(kLogoSceneFile, "not a readable scene file");
+    return false;
+  }
   collectGarbage();
-  if (sceneManager) sceneManager->setScene(scene::castToSceneNode(static_cast<scene::CBaseNode*>(logo)));
+  // As on the level paths: a root that is no scene cannot be shown, and without the logo
+  // scene the game cannot start.
+  scene::CSceneNode* logoScene = scene::castToSceneNode(scene::contentToNode(logo));
+  if (!logoScene) {
+    failStartUpFile(kLogoSceneFile, "its root is not a scene node");
+    logo->drop();
+    return false;
+  }
+  if (sceneManager) sceneManager->setScene(logoScene);
   logo->drop();
   updateWindowSize();
   updateCursor();

@@ -68,9 +68,14 @@ public:
 
   void applySoundSettings();
   void quit();
-  // Removes the player's saved game files from the per-user data folder. Only names of the
-  // game's own form ("s" and six digits) are removed; anything else is refused and logged.
+  // Removes the player's saved game files ("_" + name and name) from the file system's user
+  // data folder. Only names of the game's own form ("s" and six digits) are removed; anything
+  // else is refused and logged.
   void deleteSavedFiles(quarl::content::CProfile* profile);
+  // Gives a profile without one a saved-file name ("s" and six digits) that is free in the user
+  // data folder, creates that file and saves the profile; answers the profile's saved-file
+  // name (empty without a profile or when the file cannot be made).
+  quarl::stringc reserveSaveFileName(quarl::content::CProfile* profile);
   void loadLevelScene();
   // Open the briefing of the next level, or of the level at index (0 to 39; others do nothing).
   void loadNextLevel();
@@ -84,7 +89,39 @@ public:
   bool showTextInput(const quarl::stringw& hint, bool flag);
   bool hideTextInput();
 
+  // Life-cycle and platform hooks that nothing in the game calls on this system; a host that
+  // drives the game from outside (suspend, injected input, text prompts, logins) uses them.
+  // Saves the player profiles and leaves the game on the null video driver.
+  void onPause();
+  // Back on the game's own video driver.
+  void OnResume();
+  // The window's drawing area changed: the driver learns the size and the canvas is refitted.
+  void onResize(quarl::u32 width, quarl::u32 height);
+  void injectKeyDown(quarl::u32 keyCode, quarl::wchar character);
+  void injectKeyUp(quarl::u32 keyCode, quarl::wchar character);
+  void injectMouseDown(quarl::s32 x, quarl::s32 y);
+  void injectMouseMove(quarl::s32 x, quarl::s32 y);
+  // The release, then the pointer leaves the screen as after any touch.
+  void injectMouseUp(quarl::s32 x, quarl::s32 y);
+  void postTextEdited(const quarl::stringw& text);
+  void postFBLogin(bool loggedIn);
+  void postTWLogin(bool loggedIn);
+  // Pausing makes the audio driver inactive; false makes it active again.
+  void setAudioPaused(bool paused);
+  // Social-network queries of other platforms: none exists here, so each answers false.
+  bool isFBLoggedIn();
+  bool isTWLoggedIn();
+  bool loginFB();
+  bool loginTW();
+  bool logoutFB();
+  bool logoutTW();
+  bool postToFB(const quarl::stringw& text);
+  bool postToTW(const quarl::stringw& text);
+
   virtual bool onDriverCreated(quarl::CEventVideoDriverCreated* event);
+  // The window's drawing area is not always the size asked for (full screen without a window
+  // manager keeps the first size): the canvas follows the size the driver now draws on.
+  virtual bool onWindowResized(quarl::CEventWindowResized* event);
   virtual bool onUpdate(quarl::CEventSystemFlowUpdate* event);
   virtual bool onRender(quarl::CEventSystemFlowRender* event);
   virtual bool onActivate(quarl::CEventSystemFlowWindowActivate* event);
@@ -121,6 +158,8 @@ private:
   // Whether the left button is down, followed from the button events the controller sees
   // first (in place of an asynchronous button-state query the window layer does not offer).
   bool leftButtonDown;
+  // The video driver type start-up chose; resuming from a pause comes back to it.
+  quarl::u32 gameDriverType;
 };
 
 // The one controller, set during init.

@@ -7,13 +7,13 @@ using namespace quarl;
 
 namespace game {
 
-void GLogosConfig::load(io::IXMLReader* reader) {
-  if (!reader) return;
+bool GLogosConfig::load(io::IXMLReader* reader) {
+  if (!reader) return false;
   // Names are compared exactly and nesting plays no part: a logo anywhere before the end of
   // "Logos" counts.
   while (reader->read()) {
     const io::XMLNodeType type = reader->getNodeType();
-    if (type == io::EXN_ELEMENT_END && reader->getNodeName() == u"Logos") break;
+    if (type == io::EXN_ELEMENT_END && reader->getNodeName() == u"Logos") return true;
     if (type != io::EXN_ELEMENT) continue;
     const stringw& element = reader->getNodeName();
     if (element == u"Logo") {
@@ -31,6 +31,7 @@ void GLogosConfig::load(io::IXMLReader* reader) {
       linkedLogos.push_back(linked);
     }
   }
+  return false;
 }
 
 void GLogosConfig::removeLogo(u32 index) {

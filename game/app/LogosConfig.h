@@ -34,7 +34,9 @@ public:
   // Appends what the document holds from the reader's position to the end of "Logos". A
   // "Logo" without "Time" or "Skippable" shows for 0 ms and cannot be skipped. The caller
   // opens and releases the reader; a null reader reads nothing.
-  void load(quarl::io::IXMLReader* reader);
+  // True when the reader reached the end of "Logos": a cut, empty or foreign file gives false
+  // and keeps what it read.
+  bool load(quarl::io::IXMLReader* reader);
 
   quarl::u32 getLogoCount() const { return logos.size(); }
   // index must be below the count.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <vector>
 
 #include "engine/audio/SoundManager.h"
@@ -310,8 +311,56 @@ TEST_F(SoundManagerTest, PausedGroupsStartNewInstancesPaused) {
   manager->setGroupPaused(true, -1);
   EXPECT_EQ(effect->getState(), ESS_PAUSED);
   EXPECT_EQ(music->getState(), ESS_PAUSED);
-  // The master group stores nothing: a group whose record is not paused starts playing.
+  // The master group stores nothing: a group whose record is not paused starts playing, and
+  // so does a cue of the master group itself, which reads the master record.
   EXPECT_EQ(manager->play(NameId("Effect"), false, 0)->getState(), ESS_PLAYING);
+  EXPECT_FALSE(manager->getGroup(-1).paused);
+  addCue("Plain", -1);
+  EXPECT_EQ(manager->play(NameId("Plain"), false, 0)->getState(), ESS_PLAYING);
+}
+
+// A third track during the music group's cross-fade: the one fading out no longer counts, so
+// the one fading in is faded out in turn and the new one is admitted.
+TEST_F(SoundManagerTest, ATrackPlayedDuringACrossFadeReplacesTheOneFadingIn) {
+  addCue("Track", 1);
+  SSoundGroup& music = manager->getGroup(1);
+  music.maxPlaying = 1;
+  music.onFull = ESGF_STOP_OLDEST;
+  music.fadeOutMs = 1000;
+  music.fadeInMs = 1000;
+  CSoundCue* first = manager->play(NameId("Track"), false, 0);
+  update(1000);
+  CSoundCue* second = manager->play(NameId("Track"), false, 0);
+  update(300);
+  CSoundCue* third = manager->play(NameId("Track"), false, 0);
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(first->getFadeState(), ESFS_FADING_OUT);
+  EXPECT_EQ(second->getFadeState(), ESFS_FADING_OUT);
+  EXPECT_EQ(third->getFadeState(), ESFS_FADING_IN);
+  EXPECT_EQ(manager->getPlayingCount(), 3u);
+  // The second fades out from the 0.3 it reached (300 ms), the first from its 0.7 (700 ms).
+  EXPECT_FLOAT_EQ(currentSound(second)->volume, 0.3f);
+  update(300);
+  ASSERT_EQ(manager->getPlayingCount(), 2u);
+  EXPECT_EQ(manager->getPlaying(0), first);
+  update(400);
+  ASSERT_EQ(manager->getPlayingCount(), 1u);
+  EXPECT_EQ(manager->getPlaying(0), third);
+}
+
+// Group -1 stops every instance of every group at once, whatever their groups' fades.
+TEST_F(SoundManagerTest, StoppingTheMasterGroupEndsEveryInstanceAtTheNextUpdate) {
+  for (s32 group : {-1, 0, 1, 2}) {
+    const std::string name = "Cue" + std::to_string(group);
+    addCue(name.c_str(), group);
+    manager->getGroup(group).fadeOutMs = 1000;
+    ASSERT_NE(manager->play(NameId(name.c_str()), false, 0), nullptr);
+  }
+  // Long enough that a stop with the groups' fades would fade.
+  update(100);
+  manager->stopGroup(-1);
+  update(16);
+  EXPECT_EQ(manager->getPlayingCount(), 0u);
 }
 
 TEST_F(SoundManagerTest, MutedGroupRefusesNewInstancesAndKeepsTheOldOnes) {

@@ -158,6 +158,29 @@ TEST_F(SoundNodeTest, HiddenNodeWaitsAndPlayOffStopsWithTheFadeOutTime) {
   EXPECT_EQ(fakePlayer.made[1]->getReferenceCount(), 1);
 }
 
+// Play switched on again keeps an instance that still plays, and replaces one that has
+// finished by itself with a new instance of the cue, letting go of the old one.
+TEST_F(SoundNodeTest, PlayAgainKeepsAPlayingInstanceAndReplacesAFinishedOne) {
+  auto* node = new CSoundNode(nullptr, nullptr, manager);
+  node->setSoundCueName(NameId("Birds"));
+  node->setPlay(true);
+  ASSERT_EQ(fakePlayer.made.size(), 1u);
+  node->setPlay(true);
+  drawFrame(node);
+  EXPECT_EQ(fakePlayer.made.size(), 1u);
+  EXPECT_TRUE(fakePlayer.made[0]->stops.empty());
+  // Ran to its end: no stop was asked for.
+  fakePlayer.made[0]->state = 0;
+  drawFrame(node);
+  EXPECT_EQ(fakePlayer.made.size(), 1u) << "a finished instance is not restarted by drawing";
+  node->setPlay(true);
+  ASSERT_EQ(fakePlayer.made.size(), 2u);
+  EXPECT_EQ(fakePlayer.made[0]->getReferenceCount(), 1);
+  EXPECT_EQ(fakePlayer.made[1]->getReferenceCount(), 2);
+  EXPECT_TRUE(fakePlayer.made[0]->stops.empty());
+  node->drop();
+}
+
 TEST_F(SoundNodeTest, SavingAlwaysWritesPlayAndANameOnlyWhenSet) {
   CSoundNode node(nullptr, nullptr, nullptr);
   CPropertyCollection unnamed;

@@ -12,6 +12,10 @@
 
 namespace quarl::os::detail {
 
+// The drawing area the window system really gave the window; false where it cannot be asked
+// (no X11 window), and SDL's own account then stands.
+bool realWindowSize(SDL_Window* window, u32& width, u32& height);
+
 class SdlWindow final : public Window {
 public:
   static std::unique_ptr<SdlWindow> make(const WindowParams& params);

@@ -238,6 +238,9 @@ bool SdlWindow::setMode(WindowMode mode) {
 }
 
 void SdlWindow::clientSize(u32& width, u32& height) const {
+  // In full screen SDL reports the desktop's size as soon as it asked for it; the window
+  // system may never have granted it (no window manager to do so).
+  if (mode_ == WindowMode::Fullscreen && realWindowSize(window, width, height)) return;
   int w = 0, h = 0;
   SDL_GetWindowSize(window, &w, &h);
   width = static_cast<u32>(std::max(w, 0));

@@ -6,17 +6,22 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <vector>
 #include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioDriver.h"
+#include "engine/audio/SoundCue.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/content/ContentManager.h"
 #include "engine/content/Profile.h"
 #include "engine/content/ProfileManager.h"
 #include "engine/core/Logger.h"
 #include "engine/platform/DeviceFactories.h"
+#include "engine/platform/FileSystem.h"
 #include "engine/platform/QuarlDeviceWin32.h"
 #include "engine/platform/VideoModeList.h"
 #include "engine/scene/NodeFactory.h"
@@ -30,6 +35,7 @@
 #include "game/app/GameController.h"
 #include "game/app/GameSceneRegistry.h"
 #include "game/app/LogosConfig.h"
+#include "tests/audio/AudioTestSupport.h"
 #include "tests/game/app/GameEnvironment.h"
 #include "tests/platform/os/XSession.h"
 #include "tests/support/ChildProcess.h"
@@ -118,9 +124,16 @@ TEST(GameProgram, TestPackStartsWithTheLogoSceneShownAndTheStartUpStateInPlace) 
     if (controller->getLogosConfig()->getLogoCount() == 0) result = 15;
     CQuarlDeviceWin32* device = controller->getDevice();
     CSoundManager* sounds = device->getSoundManager();
-    if (!sounds || sounds->getGroup(1).maxPlaying != 1 || sounds->getGroup(1).fadeInMs != 1000 ||
-        sounds->getGroup(0).maxPlaying != 2 || sounds->getGroup(3).maxPlaying != 8 || sounds->getGroup(2).onFull != 1)
-      result = 16;
+    if (!sounds) return 16;
+    // Group, fade-out, fade-in, at most playing; every full group fades one out.
+    const s32 groups[][4] = {{1, 1000, 1000, 1}, {0, 1000, 0, 2}, {2, 1000, 0, 8}, {3, 1000, 0, 8}};
+    for (const auto& g : groups) {
+      const SSoundGroup& group = sounds->getGroup(g[0]);
+      if (group.fadeOutMs != g[1] || group.fadeInMs != g[2] || group.maxPlaying != static_cast<u32>(g[3]) || group.onFull != 1)
+        result = 16;
+    }
+    // The caption comes from the dictionary's "TitleName".
+    if (device->getSettings()->getStringW(DeviceSettings::TitleCaption) != stringw(u"Rainholm")) result = 20;
     content::CProfile* defaults = device->getProfileManager()->getUserProfileDefaults();
     if (defaults->getInt("Level1") != -1 || defaults->getInt("Level40") != 0 || !defaults->getBool("SoundOn") ||
         defaults->getFloat("MusicVolume") != 50.0f)
@@ -212,26 +225,6 @@ TEST(GameControllerRouting, DeactivationPausesAndReactivationResumesTheSoundGrou
     send<CEventSystemFlowWindowActivate>(device, true);
     for (s32 group : {0, 1, 2, 3})
       if (sounds->getGroup(group).paused) return 2;
-    return 0;
-  });
-  EXPECT_EQ(code, 0);
-}
-
-TEST(GameControllerRouting, TheSideBarsCoverTheStripsBesideTheCanvas) {
-  if (!test::ensureDisplay()) GTEST_SKIP() << "no X display";
-  ProgramRun run;
-  const int code = withStartedGame([](GGameController* controller) {
-    video::IVideoDriver* driver = controller->getDevice()->getVideoDriver();
-    const dimension2d<u32> screen = controller->getDevice()->getDeviceVideoDriver()->getScreenSize();
-    (void)driver;
-    const SViewportFit fit = computeViewportFit(screen.width, screen.height, 1366.0f, 768.0f);
-    const s32 left = fit.offsetX > 0 ? static_cast<s32>(fit.offsetX) : 0;
-    if (controller->getLeftBar() != recti(0, 0, left, static_cast<s32>(screen.height))) return 1;
-    const s32 right = std::min<s32>(static_cast<s32>(fit.offsetX) + fit.scaledWidth, static_cast<s32>(screen.width));
-    if (controller->getRightBar() != recti(right, 0, static_cast<s32>(screen.width), static_cast<s32>(screen.height)))
-      return 2;
-    const vector3df scale = controller->getSceneManager()->getScale();
-    if (scale.x != fit.scaleX || controller->getLevelSceneManager()->getScale().y != fit.scaleY) return 3;
     return 0;
   });
   EXPECT_EQ(code, 0);
@@ -655,6 +648,459 @@ TEST(GameControllerStartUp, HandlerPrioritiesProfilesBeforeSceneClassesAndCollec
   EXPECT_EQ(code, 0);
 }
 
+
+// The canvas and the side bars at real window sizes: bars only where the scaled canvas leaves
+// the window uncovered, empty where it covers or overflows it.
+TEST(GameControllerRouting, TheSideBarsCoverExactlyTheStripsBesideTheCanvas) {
+  if (!test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  ProgramRun run;
+  const int code = withStartedGame([](GGameController* controller) {
+    struct Row {
+      u32 w, h;
+      recti left, right;
+      f32 scaleX, offset;
+    } rows[] = {
+        {2560, 1080, recti(0, 0, 320, 1080), recti(2241, 0, 2560, 1080), 1.40625f, 320.0f},
+        {1366, 768, recti(0, 0, 0, 768), recti(1366, 0, 1366, 768), 1.0f, 0.0f},
+        {1024, 768, recti(0, 0, 0, 768), recti(1024, 0, 1024, 768), 1.0f, -171.0f},
+        {1280, 1024, recti(0, 0, 0, 1024), recti(1280, 0, 1280, 1024), 1.25f, -214.0f},
+    };
+    int index = 0;
+    for (const Row& row : rows) {
+      ++index;
+      controller->onResize(row.w, row.h);
+      const dimension2d<u32> screen = controller->getDevice()->getDeviceVideoDriver()->getScreenSize();
+      if (screen.width != row.w || screen.height != row.h) return 10 * index + 1;
+      if (controller->getLeftBar() != row.left) return 10 * index + 2;
+      if (controller->getRightBar() != row.right) return 10 * index + 3;
+      if (controller->getSceneManager()->getScale().x != row.scaleX ||
+          controller->getLevelSceneManager()->getPosition().x != row.offset)
+        return 10 * index + 4;
+    }
+    return 0;
+  });
+  EXPECT_EQ(code, 0) << "row " << code / 10 << ", check " << code % 10;
+}
+
+// What the hooks for an outside host send: keys without modifiers, a press that first moves the
+// pointer there, a release that then sends the pointer off the screen; text and logins reach
+// the shown scene.
+// The user events a handler is offered, as text.
+class UserEventRecorder : public IEventHandler {
+public:
+  bool onEvent(IEvent* event) override {
+    if (event->getType() == EventTypeId::GEventTextEdited)
+      seen += "text:" + test::narrow(static_cast<GEventTextEdited*>(event)->getText()) + " ";
+    else if (event->getType() == EventTypeId::GEventFBLogin)
+      seen += std::string("fb:") + (static_cast<GEventFBLogin*>(event)->isLoggedIn() ? "1 " : "0 ");
+    else if (event->getType() == EventTypeId::GEventTWLogin)
+      seen += std::string("tw:") + (static_cast<GEventTWLogin*>(event)->isLoggedIn() ? "1 " : "0 ");
+    return false;
+  }
+  std::string seen;
+};
+
+class KeyRecorder : public IEventHandler {
+public:
+  KeyRecorder() { addEventMask(EventCategory::KeyInput); }
+  bool onEvent(IEvent* event) override {
+    auto* key = static_cast<IEventKeyInput*>(event);
+    seen += std::to_string(event->getType()) + ":" + std::to_string(key->getKeyCode()) + "/" +
+            std::to_string(static_cast<int>(key->getCharacter())) + (key->isShiftDown() || key->isControlDown() || key->isAltDown() ? "+mod " : " ");
+    return false;
+  }
+  std::string seen;
+};
+
+TEST(GameControllerHooks, InjectedInputTextAndLoginsTakeTheGamesOwnPaths) {
+  if (!test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  ProgramRun run;
+  const int code = withStartedGame([](GGameController* controller) {
+    CQuarlDeviceWin32* device = controller->getDevice();
+    MouseRecorder* mouse = new MouseRecorder();
+    KeyRecorder* keys = new KeyRecorder();
+    device->addEventHandler(mouse, 5);
+    device->addEventHandler(keys, 5);
+    int result = 0;
+    controller->injectKeyDown(65, u'a');
+    controller->injectKeyUp(65, u'a');
+    if (keys->seen != "37:65/97 38:65/97 ") result = 1;
+    controller->injectMouseDown(5, 6);
+    controller->injectMouseMove(7, 8);
+    controller->injectMouseUp(9, 10);
+    if (mouse->seen != "26@5,6 27@5,6 26@7,8 30@9,10 26@-1000,-1000 ") result = 2;
+    device->removeEventHandler(mouse);
+    device->removeEventHandler(keys);
+    mouse->drop();
+    keys->drop();
+
+    UserEventRecorder* user = new UserEventRecorder();
+    controller->getSceneManager()->addPreHandler(user);
+    controller->postTextEdited(stringw(u"Ann"));
+    controller->postFBLogin(true);
+    controller->postTWLogin(false);
+    if (user->seen != "text:Ann fb:1 tw:0 ") result = 4;
+    controller->getSceneManager()->removePreHandler(user);
+    user->drop();
+    // No social network on this system.
+    if (controller->isFBLoggedIn() || controller->isTWLoggedIn() || controller->loginFB() || controller->loginTW() ||
+        controller->logoutFB() || controller->logoutTW() || controller->postToFB(stringw(u"x")) ||
+        controller->postToTW(stringw(u"x")))
+      result = 5;
+    return result;
+  });
+  EXPECT_EQ(code, 0);
+}
+
+// A level scene manager's close event, the profiles saved and the null driver on a pause; the
+// game's own driver back on resume.
+class CloseRecorder : public IEventHandler {
+public:
+  CloseRecorder() { addEventMask(EventCategory::SystemFlow); }
+  bool onEvent(IEvent* event) override {
+    if (event->getType() == EventTypeId::CEventSystemFlowClose) ++closes;
+    return false;
+  }
+  int closes = 0;
+};
+
+TEST(GameControllerHooks, PauseSavesAndDropsToTheNullDriverResumeComesBack) {
+  if (!test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  ProgramRun run;
+  test::ScopedEnv video("RAINHOLM_VIDEO_DRIVER", "3");
+  const int code = withStartedGame([](GGameController* controller) {
+    CQuarlDeviceWin32* device = controller->getDevice();
+    content::CProfileManager* profiles = device->getProfileManager();
+    if (!profiles->addUserProfile(stringw(u"Ann")) || !profiles->setActiveUserProfileByName(stringw(u"Ann"))) return 1;
+    // The user profile file is written by the pause, not before.
+    const std::string userFile = test::narrow(device->getFileSystem()->getUserDataFolder()) + "/profile.dat";
+    unlink(userFile.c_str());
+    CloseRecorder* closes = new CloseRecorder();
+    controller->getLevelSceneManager()->addPreHandler(closes);
+    controller->onPause();
+    int result = 0;
+    if (closes->closes != 1) result = 2;
+    if (device->getCreationParameters().driverType != 0 || !device->getVideoDriver() ||
+        device->getDeviceVideoDriver()->getDriverType() != 0)
+      result = 3;
+    // The player's name in the file's UTF-16LE text.
+    if (test::readFileBytes(userFile).find(std::string("A\0n\0n\0", 6)) == std::string::npos) result = 4;
+    controller->OnResume();
+    if (device->getCreationParameters().driverType != 3 || device->getDeviceVideoDriver()->getDriverType() != 3) result = 5;
+    controller->getLevelSceneManager()->removePreHandler(closes);
+    closes->drop();
+    return result;
+  });
+  EXPECT_EQ(code, 0);
+}
+
+TEST(GameControllerHooks, AudioPauseSwitchesTheDriversActivity) {
+  if (!test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  ProgramRun run;
+  test::ScopedEnv audio("RAINHOLM_AUDIO_DRIVER", "1");
+  test::ScopedEnv quiet("ALSOFT_DRIVERS", "null");
+  const int code = withStartedGame([](GGameController* controller) {
+    IAudioDriver* audio = controller->getDevice()->getAudioDriver();
+    if (!audio || !audio->isActive()) return 1;
+    controller->setAudioPaused(true);
+    if (audio->isActive()) return 2;
+    controller->setAudioPaused(false);
+    return audio->isActive() ? 0 : 3;
+  });
+  EXPECT_EQ(code, 0);
+}
+
+// A saved-file name is reserved in the file system's user data folder and the deletion removes
+// both of the player's files there, also when XDG_DATA_HOME is relative (and so not used).
+TEST(GameControllerSavedFiles, ReservedNamesAreRemovedWithTheirUnderscoreCopyFromTheUserDataFolder) {
+  if (!test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  ProgramRun run;
+  test::ScopedEnv home("HOME", run.home.path());
+  test::ScopedEnv relative("XDG_DATA_HOME", "relative-data");
+  const int code = withStartedGame([&](GGameController* controller) {
+    content::CProfileManager* profiles = controller->getDevice()->getProfileManager();
+    if (!controller->reserveSaveFileName(nullptr).empty()) return 1;
+    if (!profiles->addUserProfile(stringw(u"Ann")) || !profiles->setActiveUserProfileByName(stringw(u"Ann"))) return 2;
+    content::CProfile* profile = profiles->getCurrentProfile();
+    const stringc name = controller->reserveSaveFileName(profile);
+    if (!isGameSavedFileName(name)) return 3;
+    // Kept: a second call answers the same name.
+    if (controller->reserveSaveFileName(profile) != name) return 4;
+    const std::string folder = run.home.path() + "/.local/share/Rainholm/Rainholm/";
+    const std::string file = folder + name.c_str();
+    if (access(file.c_str(), F_OK) != 0) return 5;
+    if (!test::writeFileBytes(folder + "_" + name.c_str(), "x") || !test::writeFileBytes(folder + "other", "x")) return 6;
+    // The name is in the profile file.
+    profiles->loadProfiles();
+    profiles->setActiveUserProfileByName(stringw(u"Ann"));
+    profile = profiles->getCurrentProfile();
+    if (!profile || profile->getString("SavedFileName") != name) return 7;
+    controller->deleteSavedFiles(profile);
+    if (access(file.c_str(), F_OK) == 0) return 8;
+    if (access((folder + "_" + name.c_str()).c_str(), F_OK) == 0) return 9;
+    if (access((folder + "other").c_str(), F_OK) != 0) return 10;
+    return 0;
+  });
+  EXPECT_EQ(code, 0);
+}
+
+// A scripted sound that writes its cue's group into one shared journal when paused or resumed.
+std::string pauseJournal;
+class GroupSound : public test::ScriptedSound {
+public:
+  explicit GroupSound(int group) : group(group) {}
+  IContentObject* cloneContent() override {
+    auto* copy = new GroupSound(group);
+    copy->playResult = playResult;
+    return copy;
+  }
+  void setPaused(bool paused) override {
+    pauseJournal += (paused ? "p" : "r") + std::to_string(group) + " ";
+    ScriptedSound::setPaused(paused);
+  }
+  int group;
+};
+
+// One playing instance in each of the groups 0 to 3.
+bool playOneInEachGroup(CSoundManager* sounds) {
+  for (int group = 0; group < 4; ++group) {
+    const std::string name = "Cue" + std::to_string(group);
+    auto* cue = new CSoundCue(NameId(name.c_str()));
+    cue->setGroup(group);
+    auto* sound = new GroupSound(group);
+    cue->addVariant(sound);
+    sounds->addCue(cue);
+    cue->drop();
+    if (!sounds->play(NameId(name.c_str()), false, 0)) return false;
+  }
+  return sounds->getPlayingCount() == 4;
+}
+
+TEST(GameControllerSound, ActivationPausesAndResumesTheInstancesInTheGroupOrder1023) {
+  if (!test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  ProgramRun run;
+  const int code = withStartedGame([](GGameController* controller) {
+    CQuarlDeviceWin32* device = controller->getDevice();
+    CSoundManager* sounds = device->getSoundManager();
+    if (!playOneInEachGroup(sounds)) return 1;
+    pauseJournal.clear();
+    send<CEventSystemFlowWindowActivate>(device, false);
+    if (pauseJournal != "p1 p0 p2 p3 ") return 2;
+    for (s32 group : {0, 1, 2, 3})
+      if (!sounds->getGroup(group).paused) return 3;
+    pauseJournal.clear();
+    send<CEventSystemFlowWindowActivate>(device, true);
+    if (pauseJournal != "r1 r0 r2 r3 ") return 4;
+    return 0;
+  });
+  EXPECT_EQ(code, 0);
+}
+
+// Which groups keep playing and at what volume after the settings are applied.
+TEST(GameControllerSound, SettingsSetTheVolumesAndStopTheGroupsTheyTurnOff) {
+  if (!test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  ProgramRun run;
+  const int code = withStartedGame([](GGameController* controller) {
+    struct Row {
+      bool soundOn, musicOn;
+      f32 soundVolume, musicVolume;
+      const char* playing;  // groups with a playing instance afterwards
+    } rows[] = {
+        {true, true, 0.4f, 0.3f, "0123"},
+        {false, true, 0.0f, 0.3f, "13"},
+        {true, false, 0.4f, 0.0f, "023"},
+        {false, false, 0.0f, 0.0f, "3"},
+    };
+    CQuarlDeviceWin32* device = controller->getDevice();
+    content::CProfileManager* profiles = device->getProfileManager();
+    if (!profiles->addUserProfile(stringw(u"Ann")) || !profiles->setActiveUserProfileByName(stringw(u"Ann"))) return 1;
+    content::CProfile* profile = profiles->getCurrentProfile();
+    profile->setFloat("SoundVolume", 40.0f);
+    profile->setFloat("MusicVolume", 30.0f);
+    CSoundManager* sounds = device->getSoundManager();
+    auto step = [&] {
+      CEventSystemFlowUpdate update(16);
+      sounds->onEvent(&update);
+    };
+    int index = 0;
+    for (const Row& row : rows) {
+      ++index;
+      // Every row starts from one fresh instance in each group, all of them audible.
+      sounds->stopGroup(-1);
+      step();
+      for (s32 group : {0, 1, 2, 3}) sounds->setGroupVolume(1.0f, group);
+      if (index == 1) {
+        if (!playOneInEachGroup(sounds)) return 2;
+      } else {
+        for (int group = 0; group < 4; ++group)
+          if (!sounds->play(NameId(("Cue" + std::to_string(group)).c_str()), false, 0)) return 10 * index + 5;
+      }
+      profile->setBool("SoundOn", row.soundOn);
+      profile->setBool("MusicOn", row.musicOn);
+      controller->applySoundSettings();
+      // A stop right after the start needs no fade: the instance ends at the next update.
+      step();
+      for (s32 group : {0, 2, 3})
+        if (std::fabs(sounds->getGroupVolume(group) - row.soundVolume) > 1e-6f) return 10 * index + 1;
+      if (std::fabs(sounds->getGroupVolume(1) - row.musicVolume) > 1e-6f) return 10 * index + 2;
+      std::string playing;
+      for (int group = 0; group < 4; ++group)
+        if (sounds->isPlaying(NameId(("Cue" + std::to_string(group)).c_str()))) playing += std::to_string(group);
+      if (playing != row.playing) return 10 * index + 3;
+    }
+    return 0;
+  });
+  EXPECT_EQ(code, 0) << "row " << code / 10 << ", check " << code % 10;
+}
+
+
+// Warning and error lines of a start-up, one per line, written by the child that starts.
+void appendLogLine(void* file, s32 level, const stringw& text) {
+  if (level < ELL_WARNING) return;
+  std::FILE* out = static_cast<std::FILE*>(file);
+  std::fprintf(out, "%s\n", test::narrow(text).c_str());
+  std::fflush(out);
+}
+
+// Starts the game on dataFolder in a child with the OpenAL driver on its null output, runs a
+// few frames, and answers the warning and error lines; exitCode gets 0, or 1 when init failed.
+std::vector<std::string> startUpProblems(const std::string& dataFolder, int& exitCode) {
+  test::TempDir out;
+  const std::string logFile = out.file("problems.txt");
+  test::ScopedEnv audio("RAINHOLM_AUDIO_DRIVER", "1");
+  test::ScopedEnv quiet("ALSOFT_DRIVERS", "null");
+  exitCode = test::runChild([&] {
+    std::FILE* log = std::fopen(logFile.c_str(), "w");
+    if (!log || chdir(dataFolder.c_str()) != 0) return 100;
+    CLogger::setObserver(&appendLogLine, log);
+    installGameServices();
+    GGameController* controller = new GGameController();
+    int result = 0;
+    if (controller->init()) {
+      for (int i = 0; i < 5; ++i) controller->run();
+    } else {
+      result = 1;
+    }
+    controller->drop();
+    CLogger::setObserver(nullptr, nullptr);
+    std::fclose(log);
+    return result;
+  });
+  std::vector<std::string> lines;
+  const std::string text = test::readFileBytes(logFile);
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
+// Each broken file of a copy of the test pack: start-up says which file and why, in one line
+// per place that reads it (two cues share the click); the game goes on unless the logo scene is unusable.
+TEST(GameProgram, EachBrokenStartUpFileIsNamedWithItsCause) {
+  if (!test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  ProgramRun run;
+  const std::string pack = QUARL_TEST_DATA_DIR;
+  const std::string logoScene = test::readFileBytes(pack + "/scenes/LogosScene.qscn");
+  const std::string soundPack = test::readFileBytes(pack + "/sounds/SoundPack.xml");
+  const std::string logoList = test::readFileBytes(pack + "/Rainholm/logo/Logos.xml");
+  const std::string dictionary = test::readFileBytes(pack + "/strings/GameDictionary.xml");
+  ASSERT_FALSE(logoScene.empty() || soundPack.empty() || logoList.empty() || dictionary.empty());
+  std::string random;
+  for (int i = 0; i < 700; ++i) random.push_back(static_cast<char>((i * 7919 + 13) % 251));
+  auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+  };
+  struct Row {
+    const char* what;
+    const char* file;
+    std::string bytes;  // new content; "-" removes the file
+    const char* named;  // every line about the case holds this and the cause
+    const char* cause;
+    int exitCode;
+    int lines = 1;  // places that read the file
+  } rows[] = {
+      {"logo list missing", "Rainholm/logo/Logos.xml", "-", "Rainholm/logo/Logos.xml", "missing", 0},
+      {"logo list empty", "Rainholm/logo/Logos.xml", "", "Rainholm/logo/Logos.xml", "cut short", 0},
+      {"logo list random", "Rainholm/logo/Logos.xml", random, "Rainholm/logo/Logos.xml", "cut short", 0},
+      {"logo list cut", "Rainholm/logo/Logos.xml", logoList.substr(0, logoList.size() / 2), "Rainholm/logo/Logos.xml", "cut short", 0},
+      {"logo scene cut", "scenes/LogosScene.qscn", logoScene.substr(0, logoScene.size() / 2), "LogosScene.qscn", "ends before the end of its root", 0},
+      {"logo scene root not a scene", "scenes/LogosScene.qscn", replaced(logoScene, "Type=\"SceneNode\" ClassOverride=\"GLogosScene\"", "Type=\"BaseNode\""), "scenes/LogosScene.qscn", "root is not a scene node", 1},
+      {"logo scene empty", "scenes/LogosScene.qscn", "", "scenes/LogosScene.qscn", "not a readable scene file", 1},
+      {"logo scene random", "scenes/LogosScene.qscn", random, "scenes/LogosScene.qscn", "not a readable scene file", 1},
+      {"sound pack random", "sounds/SoundPack.xml", random, "sounds/SoundPack.xml", "not a sound pack", 0},
+      {"sound pack cut", "sounds/SoundPack.xml", soundPack.substr(0, soundPack.size() / 2), "sounds/SoundPack.xml", "cut short", 0},
+      {"sound pack names a missing file", "sounds/SoundPack.xml", replaced(soundPack, "music.ogg", "nothere.ogg"), "nothere.ogg", "missing", 0},
+      {"broken wav", "sounds/click.wav", random, "click.wav", "not a readable sound", 0, 2},
+      {"broken ogg", "sounds/music.ogg", random, "music.ogg", "not a readable sound", 0},
+      {"cut ogg", "sounds/chime.ogg", "OggS", "chime.ogg", "not a readable sound", 0},
+      {"dictionary missing", "strings/GameDictionary.xml", "-", "strings/GameDictionary.xml", "missing", 0},
+      {"dictionary random", "strings/GameDictionary.xml", random, "strings/GameDictionary.xml", "TitleName", 0},
+      {"dictionary cut", "strings/GameDictionary.xml", dictionary.substr(0, 60), "strings/GameDictionary.xml", "TitleName", 0},
+      {"garbage atlas collection", "atlasCollection/menu.xml", random, "atlasCollection/menu.xml", "not a readable atlas collection", 0},
+  };
+
+  int code = -1;
+  // The intact pack (without the optional archives) starts without a single complaint.
+  const std::vector<std::string> clean = startUpProblems(pack, code);
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(clean.empty()) << clean.front();
+
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    test::TempDir data;
+    ASSERT_EQ(test::runCommand("cp -r '" + pack + "/.' '" + data.path() + "'"), 0);
+    const std::string target = data.file(row.file);
+    if (row.bytes == "-") {
+      ASSERT_EQ(unlink(target.c_str()), 0);
+    } else {
+      test::runCommand("mkdir -p \"$(dirname '" + target + "')\"");
+      ASSERT_TRUE(test::writeFileBytes(target, row.bytes));
+    }
+    const std::vector<std::string> lines = startUpProblems(data.path(), code);
+    EXPECT_EQ(code, row.exitCode);
+    std::string all;
+    int naming = 0;
+    for (const std::string& line : lines) {
+      all += line + "\n";
+      if (line.find(row.named) == std::string::npos) continue;
+      ++naming;
+      EXPECT_NE(line.find(row.cause), std::string::npos) << line;
+    }
+    EXPECT_EQ(naming, row.lines) << all;
+  }
+}
+
+
+// The size of the one viewable top-level window on the display, read from the X server.
+bool readViewableWindowSize(unsigned& width, unsigned& height);
+
+// Full screen on a display without a window manager: nobody resizes the X window, so the
+// driver and the canvas must follow the window's real size, not the size asked for.
+TEST(GameControllerWindow, FullScreenWithoutAWindowManagerFitsTheWindowsRealSize) {
+  if (!test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  if (!test::ownsDisplay()) GTEST_SKIP() << "needs a private display without a window manager";
+  ProgramRun run;
+  test::ScopedEnv video("RAINHOLM_VIDEO_DRIVER", "3");
+  const int code = withStartedGame([](GGameController* controller) {
+    CQuarlDeviceWin32* device = controller->getDevice();
+    // A new player's common profile asks for full screen.
+    if (!device->getCreationParameters().fullscreen) return 1;
+    for (int i = 0; i < 20; ++i) controller->run();
+    unsigned width = 0, height = 0;
+    if (!readViewableWindowSize(width, height)) return 2;
+    const dimension2d<u32> screen = device->getDeviceVideoDriver()->getScreenSize();
+    if (screen.width != width || screen.height != height) return 3;
+    const SViewportFit fit = computeViewportFit(width, height, 1366.0f, 768.0f);
+    if (controller->getSceneManager()->getScale().y != fit.scaleY ||
+        controller->getSceneManager()->getPosition().x != fit.offsetX)
+      return 4;
+    return 0;
+  });
+  EXPECT_EQ(code, 0);
+}
+
 }  // namespace
 }  // namespace game
 
@@ -664,6 +1110,27 @@ TEST(GameControllerStartUp, HandlerPrioritiesProfilesBeforeSceneClassesAndCollec
 
 namespace game {
 namespace {
+
+bool readViewableWindowSize(unsigned& width, unsigned& height) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  ::Window root = 0, parent = 0;
+  ::Window* children = nullptr;
+  unsigned count = 0;
+  int viewable = 0;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+    for (unsigned i = 0; i < count; ++i) {
+      XWindowAttributes attributes;
+      if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable) continue;
+      ++viewable;
+      width = static_cast<unsigned>(attributes.width);
+      height = static_cast<unsigned>(attributes.height);
+    }
+    if (children) XFree(children);
+  }
+  XCloseDisplay(display);
+  return viewable == 1;
+}
 
 bool readPointerImage(PointerImage& image) {
   Display* display = XOpenDisplay(nullptr);

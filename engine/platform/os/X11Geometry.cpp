@@ -1,0 +1,31 @@
+// The size an X window really has. SDL takes a full-screen request as done and reports the
+// desktop's size, but without a window manager nobody resizes the X window: the drawing area
+// stays as it was, and whatever is fitted to the reported size is cut off.
+#include <SDL.h>
+
+#include "engine/core/Types.h"
+
+// Xlib comes after the engine's headers and is kept out of them: its macros (None, Status,
+// Bool) clash with the engine's names, so this file declares its one function itself.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+namespace quarl::os::detail {
+
+bool realWindowSize(SDL_Window* window, u32& width, u32& height);
+
+bool realWindowSize(SDL_Window* window, u32& width, u32& height) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  ::Window root = 0;
+  int x = 0, y = 0;
+  unsigned int w = 0, h = 0, border = 0, depth = 0;
+  // A round trip: the server has taken every request SDL sent before it.
+  if (!XGetGeometry(info.info.x11.display, info.info.x11.window, &root, &x, &y, &w, &h, &border, &depth)) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
+}  // namespace quarl::os::detail
