@@ -4,6 +4,10 @@
 // or a failed write leaves either the old file or the new one, never a part of either.
 #include "engine/content/ProfileManager.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include "engine/content/Profile.h"
 #include "engine/content/ProfileScramble_internal.h"
 #include "engine/core/IXMLReader.h"
@@ -15,10 +19,6 @@
 #include "engine/platform/VirtualFile.h"
 #include "engine/platform/XMLWriter.h"
 #include "engine/platform/os/FileSync.h"
-
-#include <sys/stat.h>
-
-#include <cerrno>
 
 namespace quarl::content {
 
@@ -61,7 +61,10 @@ CProfileManager::CProfileManager(io::IFileSystem* fileSystem, CPropertyCollectio
       trailerMatched(true),
       diskSync{&os::syncFileToDisk, &os::syncFolderToDisk} {}
 
-void CProfileManager::setDiskSync(const SProfileDiskSync& sync) { diskSync = sync; }
+void CProfileManager::setDiskSync(const SProfileDiskSync& sync) {
+  diskSync.syncFile = sync.syncFile ? sync.syncFile : &os::syncFileToDisk;
+  diskSync.syncFolder = sync.syncFolder ? sync.syncFolder : &os::syncFolderToDisk;
+}
 
 void CProfileManager::releaseProfile(CProfile*& profile) {
   if (!profile) return;

@@ -79,7 +79,7 @@ public:
   // The file the profile belongs to; false for a profile of neither file (the defaults).
   bool saveProfile(CProfile* profile);
 
-  // The system's flush by default.
+  // The system's flush by default, and for a function left empty.
   void setDiskSync(const SProfileDiskSync& sync);
 
   // Whether the last keyed read found its trailer matching (true before any).
