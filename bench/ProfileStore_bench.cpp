@@ -168,6 +168,39 @@ void BM_ProfileLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_ProfileLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Many players of one value each, so the time goes to taking the players in: it grows with
+// their number, not with its square (each name is checked against those already loaded).
+void BM_ProfileLoadManyPlayers(benchmark::State& state) {
+  QuietLog quiet;
+  BenchFolder folder;
+  io::IFileSystem* files = filesIn(folder.path);
+  const u32 players = static_cast<u32>(state.range(0));
+  {
+    CProfileManager* saved = new CProfileManager(files, nullptr);
+    for (u32 p = 0; p < players; ++p) {
+      saved->addUserProfile(stringw(u"Player number ") + stringw(p));
+      saved->getUserProfile(p)->setInt("Level1", 1);
+    }
+    saved->saveUserProfiles();
+    saved->drop();
+  }
+  for (auto _ : state) {
+    CProfileManager* store = new CProfileManager(files, nullptr);
+    store->loadProfiles();
+    if (store->getProfileCount() != players) state.SkipWithError("load failed");
+    store->drop();
+  }
+  state.SetComplexityN(state.range(0));
+  state.counters["bytes_read"] = static_cast<double>(fileSize(folder.path + "/profile.dat"));
+  files->drop();
+}
+BENCHMARK(BM_ProfileLoadManyPlayers)
+    ->RangeMultiplier(2)
+    ->Range(2500, 40000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Complexity();
+
 void BM_ProfileLoadReference(benchmark::State& state) {
   QuietLog quiet;
   BenchFolder folder;

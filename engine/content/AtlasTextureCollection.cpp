@@ -26,6 +26,14 @@ bool recordBefore(const SAtlasImageRecord& a, const SAtlasImageRecord& b) {
   return a.name < b.name;
 }
 
+// Truncated toward zero; false (and 0) for a number no s32 holds, which a plain conversion
+// would make undefined. The f32 bounds are exact: -2^31 and 2^31.
+bool toPixel(f32 value, s32& out) {
+  const bool inRange = value >= -2147483648.0f && value < 2147483648.0f;
+  out = inRange ? static_cast<s32>(value) : 0;
+  return inRange;
+}
+
 stringw numberList(const f32* values, u32 count) {
   stringw text;
   for (u32 i = 0; i < count; ++i) {
@@ -100,12 +108,16 @@ void CAtlasTextureCollection::readFromXml(io::IXMLReader* reader, CContentManage
 
     f32 numbers[4];
     parseNumberList(reader->getAttributeValue(kR), numbers, 4);
-    s32 x1 = static_cast<s32>(numbers[0]);
-    s32 y1 = static_cast<s32>(numbers[1]);
-    s32 x2 = static_cast<s32>(numbers[2]);
-    s32 y2 = static_cast<s32>(numbers[3]);
+    s32 pixels[4];
+    bool inRange = true;
+    for (u32 i = 0; i < 4; ++i) inRange = toPixel(numbers[i], pixels[i]) && inRange;
+    s32 x1 = pixels[0];
+    s32 y1 = pixels[1];
+    s32 x2 = pixels[2];
+    s32 y2 = pixels[3];
     const dimension2d<u32> imageSize = texture->getImageSize();
-    if (x2 < x1 || y2 < y1) {
+    // A number beyond the pixel range is as wrong as an inverted rectangle.
+    if (!inRange || x2 < x1 || y2 < y1) {
       x1 = 0;
       y1 = 0;
       x2 = static_cast<s32>(imageSize.width);

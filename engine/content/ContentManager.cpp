@@ -75,29 +75,31 @@ IContentObject* CContentManager::getContent(ContentType type, const stringw& pat
 
 IContentObject* CContentManager::getResolvedContent(ContentType type, const stringw& fullPath) {
   const ContentKey key(this, fullPath);
-  if (IContentObject* cached = findCached(type, key)) return applyReturnRule(cached, true);
+  if (IContentObject* cached = findCached(type, key)) return applyReturnRule(cached);
 
   io::IReadFile* file = fileSystem ? fileSystem->createAndOpenFile(fullPath) : nullptr;
   if (!file && fileSystem && triesQimgAlternative(type))
     file = fileSystem->createAndOpenFile(qimgAlternative(fullPath));
   if (!file) return nullptr;
 
-  IContentObject* loaded = loadWithProcessor(type, key, file);
+  bool added = false;
+  IContentObject* loaded = loadWithProcessor(type, key, file, added);
   file->drop();
-  if (!loaded) return nullptr;
-  return applyReturnRule(loaded, false);
+  return added ? applyReturnRule(loaded) : loaded;
 }
 
 IContentObject* CContentManager::loadContent(ContentType type, io::IReadFile* file) {
   if (!file) return nullptr;
   const ContentKey key(this, file->getFileName());
-  if (IContentObject* cached = findCached(type, key)) return applyReturnRule(cached, true);
-  IContentObject* loaded = loadWithProcessor(type, key, file);
-  if (!loaded) return nullptr;
-  return applyReturnRule(loaded, false);
+  if (IContentObject* cached = findCached(type, key)) return applyReturnRule(cached);
+  bool added = false;
+  IContentObject* loaded = loadWithProcessor(type, key, file, added);
+  return added ? applyReturnRule(loaded) : loaded;
 }
 
-IContentObject* CContentManager::loadWithProcessor(ContentType type, const ContentKey& key, io::IReadFile* file) {
+IContentObject* CContentManager::loadWithProcessor(ContentType type, const ContentKey& key, io::IReadFile* file,
+                                                   bool& cached) {
+  cached = false;
   IContentProcessor* processor = processors ? processors->findProcessor(type) : nullptr;
   if (!processor) {
     stringc text("CContentManager: ");
@@ -113,12 +115,12 @@ IContentObject* CContentManager::loadWithProcessor(ContentType type, const Conte
   IContentObject* object = processor->load(this, file, key);
   // On success the cache's reference is the only one left; otherwise the creation reference
   // passes to the caller.
-  if (addToCache(object)) object->drop();
+  cached = addToCache(object);
+  if (cached) object->drop();
   return object;
 }
 
-IContentObject* CContentManager::applyReturnRule(IContentObject* object, bool fromCache) {
-  if (!cachingEnabled && !fromCache) return object;
+IContentObject* CContentManager::applyReturnRule(IContentObject* object) {
   const u32 flags = object->getContentFlags();
   if (flags & ContentFlags::NotCached) return object;
   if (flags & ContentFlags::Shared) {

@@ -104,9 +104,12 @@ protected:
 private:
   // getContent after the search path was applied.
   IContentObject* getResolvedContent(ContentType type, const stringw& fullPath);
-  IContentObject* loadWithProcessor(ContentType type, const ContentKey& key, io::IReadFile* file);
-  // Hands out a loaded or cached object by its flags.
-  IContentObject* applyReturnRule(IContentObject* object, bool fromCache);
+  // cached: the object went into the cache, which holds its only reference. Otherwise (caching
+  // off, not-cached flag, its name already cached) the caller gets the creation reference and
+  // the object as it is: a clone or a grab would leave the fresh object without an owner.
+  IContentObject* loadWithProcessor(ContentType type, const ContentKey& key, io::IReadFile* file, bool& cached);
+  // Hands out a cached object by its flags: itself, itself with a reference, or a clone.
+  IContentObject* applyReturnRule(IContentObject* object);
   CContentTypeCache* findTypeCache(ContentType type) const;
   CContentTypeCache* getOrAddTypeCache(ContentType type);
 

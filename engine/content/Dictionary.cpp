@@ -157,7 +157,8 @@ void CDictionary::readTagged(io::IXMLReader* reader) {
       }
       pending = stringc(tag);
       hasPending = true;
-    } else if (type == io::EXN_TEXT && hasPending) {
+    } else if ((type == io::EXN_TEXT || type == io::EXN_CDATA) && hasPending) {
+      // A CDATA section is text written without entities.
       set(pending, reader->getNodeName());
       hasPending = false;
     }

@@ -77,6 +77,7 @@ IContentObject* CParticleEmitterProcessor::load(CContentManager* manager, io::IR
   // other element follows. Earlier ones give theirs up, so that the cache's reference is the
   // only one and garbage collection can free them.
   CBaseEmitter* last = nullptr;
+  bool lastCached = false;
   while (reader->read()) {
     const io::XMLNodeType type = reader->getNodeType();
     const stringw& name = reader->getNodeName();
@@ -85,14 +86,21 @@ IContentObject* CParticleEmitterProcessor::load(CContentManager* manager, io::IR
     if (type != io::EXN_ELEMENT || name != u"ParticleEmitter") continue;
     if (last) last->drop();
     last = factory ? factory->createEmitter(reader->getAttributeValue(stringw(u"Type")), key) : nullptr;
+    lastCached = false;
     if (!last) continue;
     manager->pushSearchPath(file->getFileName());
     last->readFromXml(reader);
     manager->popSearchPath();
-    if (!last->getName().empty()) manager->addToCache(ContentKey(manager, stringw(last->getName())), last);
+    if (!last->getName().empty())
+      lastCached = manager->addToCache(ContentKey(manager, stringw(last->getName())), last);
   }
   reader->drop();
-  return last;
+  if (!lastCached) return last;
+  // The manager caches the answer under the file's name as well. Given the prototype itself, the
+  // cache would hold it twice and never find it unused; a copy leaves each entry one holder.
+  IContentObject* copy = last->cloneContent();
+  last->drop();
+  return copy;
 }
 
 bool CParticleEmitterProcessor::save(CContentManager*, IContentObject*, io::IWriteFile* file, void*) {

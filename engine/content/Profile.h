@@ -32,7 +32,9 @@ public:
   void addMissingDefaults(const CPropertyCollection& defaults);
 
   // Replaces the values with those inside the element the reader stands on, up to the end of
-  // "Parameters". Values of a type nobody knows are skipped and logged. False without a reader.
+  // "Parameters", and leaves the reader at the end of that element. Values of a type nobody knows, and values
+  // whose name the file holds in units other than widened bytes, are skipped and logged. False
+  // without a reader.
   bool readParameters(io::IXMLReader* reader);
   // "Parameters" with one element per value, each on its own line. False without a writer.
   bool writeParameters(io::IXMLWriter* writer) const;

@@ -4,6 +4,10 @@
 // or a failed write leaves either the old file or the new one, never a part of either.
 #include "engine/content/ProfileManager.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include "engine/content/Profile.h"
 #include "engine/content/ProfileScramble_internal.h"
 #include "engine/core/IXMLReader.h"
@@ -11,7 +15,9 @@
 #include "engine/core/Logger.h"
 #include "engine/platform/DeviceFactories.h"
 #include "engine/platform/FileSystem.h"
+#include "engine/platform/Path.h"
 #include "engine/platform/VirtualFile.h"
+#include "engine/platform/XMLWriter.h"
 #include "engine/platform/os/FileSync.h"
 
 namespace quarl::content {
@@ -26,6 +32,16 @@ const char16_t* const kFileName = u"profile.dat";
 void logLine(const stringw& text, s32 level) { CLogger::getInstance()->log(text, level); }
 
 stringw filePath(const stringw& folder, const char16_t* name) { return folder + u"/" + name; }
+
+// Whether anything is at the path, whether or not it can be opened: only a path that surely
+// names nothing counts as a missing file.
+bool entryMayExist(const stringw& path) {
+  struct stat info;
+  if (lstat(io::toSystemPath(path).c_str(), &info) == 0) return true;
+  return errno != ENOENT && errno != ENOTDIR;
+}
+
+std::u16string_view viewOf(const stringw& text) { return std::u16string_view(text.c_str(), text.size()); }
 
 DeviceObject<CProfileManager> createProfileManager(io::IFileSystem* fileSystem, CPropertyCollection* settings) {
   return makeDeviceObject(new CProfileManager(fileSystem, settings));
@@ -42,7 +58,13 @@ CProfileManager::CProfileManager(io::IFileSystem* fileSystem, CPropertyCollectio
       globalProfile(new CProfile(this)),
       commonProfile(new CProfile(this)),
       activeProfile(nullptr),
-      trailerMatched(true) {}
+      trailerMatched(true),
+      diskSync{&os::syncFileToDisk, &os::syncFolderToDisk} {}
+
+void CProfileManager::setDiskSync(const SProfileDiskSync& sync) {
+  diskSync.syncFile = sync.syncFile ? sync.syncFile : &os::syncFileToDisk;
+  diskSync.syncFolder = sync.syncFolder ? sync.syncFolder : &os::syncFolderToDisk;
+}
 
 void CProfileManager::releaseProfile(CProfile*& profile) {
   if (!profile) return;
@@ -56,6 +78,7 @@ CProfileManager::~CProfileManager() {
   activeProfile = nullptr;
   for (CProfile*& profile : userProfiles) releaseProfile(profile);
   userProfiles.clear();
+  profilesByName.clear();
   releaseProfile(globalProfile);
   releaseProfile(commonProfile);
   releaseProfile(commonDefaults);
@@ -68,17 +91,23 @@ CProfile* CProfileManager::getUserProfile(u32 index) const {
   return index < userProfiles.size() ? userProfiles[index] : nullptr;
 }
 
+CProfile* CProfileManager::findByWritableName(const stringw& name) const {
+  const auto found = profilesByName.find(viewOf(name));
+  return found == profilesByName.end() ? nullptr : found->second;
+}
+
 CProfile* CProfileManager::findUserProfile(const stringw& name) const {
-  for (CProfile* profile : userProfiles)
-    if (profile->getName() == name) return profile;
-  return nullptr;
+  return io::isWritableText(name) ? findByWritableName(name) : findByWritableName(io::toWritableText(name));
 }
 
 bool CProfileManager::addUserProfile(const stringw& name) {
-  if (hasUserProfile(name)) return false;
-  CProfile* profile = new CProfile(this, name);
+  // Two names that differ only in what a file cannot hold would load as one, losing a player.
+  const stringw kept = io::toWritableText(name);
+  if (findByWritableName(kept)) return false;
+  CProfile* profile = new CProfile(this, kept);
   profile->addMissingDefaults(*userDefaults);
   userProfiles.push_back(profile);
+  profilesByName.emplace(viewOf(profile->getName()), profile);
   return true;
 }
 
@@ -97,18 +126,15 @@ bool CProfileManager::setActiveUserProfileByName(const stringw& name) {
 
 void CProfileManager::removeUserProfile(u32 index) {
   if (index >= userProfiles.size()) return;
+  profilesByName.erase(viewOf(userProfiles[index]->getName()));
   userProfiles[index]->drop();
   userProfiles.erase(index);
   activeProfile = nullptr;
 }
 
 void CProfileManager::removeUserProfileByName(const stringw& name) {
-  for (u32 i = 0; i < userProfiles.size(); ++i) {
-    if (userProfiles[i]->getName() == name) {
-      removeUserProfile(i);
-      return;
-    }
-  }
+  const s32 index = userProfiles.linear_search(findUserProfile(name));
+  if (index >= 0) removeUserProfile(static_cast<u32>(index));
 }
 
 // --- loading ---
@@ -150,6 +176,12 @@ bool CProfileManager::loadFile(EProfileFile which) {
   }
   if (!document) {
     logLine(subject + path + u": fail", ELL_INFORMATION);
+    // Something is there that cannot be read (no permission, a folder in its place): a save
+    // would put an empty store in place of what it may hold.
+    if (!folder.empty() && entryMayExist(path)) {
+      (user ? userFile : globalFile).held = true;
+      logLine(stringw(u"Profile file could not be opened; it will not be saved over: ") + path, ELL_ERROR);
+    }
     return false;
   }
   bool whole = false;
@@ -220,7 +252,7 @@ void CProfileManager::setAside(const stringw& folder, SFileState& state) {
     target = base + u"." + stringw(number);
   }
   if (number <= kMaxSetAsideNumber && fileSystem->renameFile(path, target)) {
-    os::syncFolderToDisk(folder);
+    diskSync.syncFolder(folder);
     logLine(stringw(u"Profile file did not read whole, set aside as ") + target, ELL_WARNING);
     return;
   }
@@ -306,7 +338,7 @@ bool CProfileManager::writeProfileFile(io::CVirtualFile* document, const stringw
   const char16_t* failure = nullptr;
   if (!written)
     failure = u"Could not write ";
-  else if (!os::syncFileToDisk(temporary))
+  else if (!diskSync.syncFile(temporary))
     failure = u"Could not flush to the disk ";
   else if (!fileSystem->renameFile(temporary, path))
     failure = u"Could not rename into place ";
@@ -317,7 +349,7 @@ bool CProfileManager::writeProfileFile(io::CVirtualFile* document, const stringw
     return false;
   }
   // The new file is in place for every reader; only its survival of a power loss is in doubt.
-  if (!os::syncFolderToDisk(folder)) logLine(stringw(u"Could not flush the folder to the disk ") + folder, ELL_WARNING);
+  if (!diskSync.syncFolder(folder)) logLine(stringw(u"Could not flush the folder to the disk ") + folder, ELL_WARNING);
   return true;
 }
 

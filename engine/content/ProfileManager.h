@@ -4,6 +4,10 @@
 // file that does not read whole is set aside before anything can be saved over it.
 #pragma once
 
+#include <functional>
+#include <string_view>
+#include <unordered_map>
+
 #include "engine/core/Array.h"
 #include "engine/core/ReferenceCounted.h"
 #include "engine/core/String.h"
@@ -21,6 +25,13 @@ class CVirtualFile;
 namespace quarl::content {
 
 class CProfile;
+
+// How a save makes what it wrote survive a power loss: the file's data and then the folder's
+// entries flushed to the disk itself (fsync). True when the system confirms.
+struct SProfileDiskSync {
+  std::function<bool(const stringw& path)> syncFile;
+  std::function<bool(const stringw& path)> syncFolder;
+};
 
 class CProfileManager : public IReferenceCounted {
 public:
@@ -43,15 +54,17 @@ public:
   u32 getProfileCount() const { return userProfiles.size(); }
   // Null when the index is not below the count.
   CProfile* getUserProfile(u32 index) const;
-  // The first of that name (exact, case-sensitive); null when none.
+  // The one of that name (exact, case-sensitive, as a file holds it); null when none.
   CProfile* findUserProfile(const stringw& name) const;
   bool hasUserProfile(const stringw& name) const { return findUserProfile(name) != nullptr; }
   // The active player; null when none.
   CProfile* getCurrentProfile() const { return activeProfile; }
   CProfile* getCommonProfile() const { return commonProfile; }
 
-  // False when the name is taken; otherwise appends a profile with the user defaults, not made
-  // active. Any other name is accepted, the empty one included.
+  // Names are kept as a profile file holds them (units XML cannot hold become U+FFFD, a NUL
+  // ends the name), so the name in memory is the name that loads again. False when that name
+  // is taken; otherwise appends a profile with the user defaults, not made active. Any other
+  // name is accepted, the empty one included.
   bool addUserProfile(const stringw& name);
   bool setActiveUserProfile(u32 index);
   bool setActiveUserProfileByName(const stringw& name);
@@ -66,13 +79,17 @@ public:
   // The file the profile belongs to; false for a profile of neither file (the defaults).
   bool saveProfile(CProfile* profile);
 
+  // The system's flush by default, and for a function left empty.
+  void setDiskSync(const SProfileDiskSync& sync);
+
   // Whether the last keyed read found its trailer matching (true before any).
   bool getTrailerMatched() const { return trailerMatched; }
 
 private:
   enum class EProfileFile { User, Global };
   struct SFileState {
-    // A file that did not read whole and could not be set aside: no save may replace it.
+    // A file that did not read whole and could not be set aside, or that is there but could
+    // not be opened: no save may replace it.
     bool held = false;
   };
 
@@ -88,6 +105,7 @@ private:
   void setAside(const stringw& folder, SFileState& state);
   stringw folderOf(EProfileFile which) const;
   static void releaseProfile(CProfile*& profile);
+  CProfile* findByWritableName(const stringw& name) const;
 
   stringc key;
   io::IFileSystem* fileSystem;
@@ -97,9 +115,12 @@ private:
   CProfile* commonProfile;
   CProfile* activeProfile;
   array<CProfile*> userProfiles;
+  // The players by name, so that loading many stays linear; views of the profiles' own names.
+  std::unordered_map<std::u16string_view, CProfile*> profilesByName;
   bool trailerMatched;
   SFileState userFile;
   SFileState globalFile;
+  SProfileDiskSync diskSync;
 };
 
 // Lets the device make the store (DeviceFactories' profile-manager slot).

@@ -192,4 +192,22 @@ private:
 
 IXMLWriter* createXMLWriter(IWriteFile* file) { return new CXMLWriter(file); }
 
+stringw toWritableText(const stringw& text) {
+  const wchar* units = text.c_str();
+  u32 length = 0;
+  while (length < text.size() && units[length]) ++length;
+  stringw result;
+  result.assign(units, length);
+  for (u32 i = 0; i < length; ++i)
+    if (!isXmlUnit(units + i, i == 0)) result[i] = kReplacement;
+  return result;
+}
+
+bool isWritableText(const stringw& text) {
+  const wchar* units = text.c_str();
+  for (u32 i = 0; i < text.size(); ++i)
+    if (!units[i] || !isXmlUnit(units + i, i == 0)) return false;
+  return true;
+}
+
 }  // namespace quarl::io

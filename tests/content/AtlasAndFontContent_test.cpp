@@ -163,6 +163,49 @@ TEST_F(AtlasAndFontContentTest, CollectionRegistersItsFramesUnderTheirNames) {
   collection->drop();
 }
 
+// Rectangles at the edges of what a frame may be: empty ones are frames, numbers no pixel
+// position can take make the rectangle as wrong as an inverted one.
+TEST_F(AtlasAndFontContentTest, EmptyRectanglesAreFramesAndNumbersOutOfRangeMeanTheWholePage) {
+  bed->makePng("pages/one.png", 256, 128);
+  bed->write("Edges.xml", R"(<AtlasTextureCollection>
+  <a f="pages/one.png"/>
+  <t n="zero-width" r="16,8,16,40"/>
+  <t n="zero-height" r="16,8,48,8"/>
+  <t n="point" r="64,32,64,32"/>
+  <t n="huge" r="0,0,3e9,10"/>
+  <t n="huge-y" r="0,0,10,2147483648"/>
+  <t n="below" r="-3e9,0,10,10"/>
+  <t n="infinite" r="0,0,1e39,10"/>
+  <t n="largest" r="0,0,2147483520,10"/>
+  <t n="smallest" r="-2147483648,0,0,10"/>
+</AtlasTextureCollection>
+)");
+  CAtlasTextureCollection* collection = loadCollection("Edges.xml");
+  ASSERT_NE(collection, nullptr);
+  const struct {
+    const char* name;
+    f32 left, top, right, bottom;
+  } cases[] = {
+      {"zero-width", 16.0f / 256, 8.0f / 128, 16.0f / 256, 40.0f / 128},
+      {"zero-height", 16.0f / 256, 8.0f / 128, 48.0f / 256, 8.0f / 128},
+      {"point", 0.25f, 0.25f, 0.25f, 0.25f},
+      {"huge", 0.0f, 0.0f, 1.0f, 1.0f},
+      {"huge-y", 0.0f, 0.0f, 1.0f, 1.0f},
+      {"below", 0.0f, 0.0f, 1.0f, 1.0f},
+      {"infinite", 0.0f, 0.0f, 1.0f, 1.0f},
+      {"largest", 0.0f, 0.0f, 2147483520.0f / 256, 10.0f / 128},
+      {"smallest", -2147483648.0f / 256, 0.0f, 0.0f, 10.0f / 128},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SAtlasTexture* texture = frame(c.name);
+    ASSERT_NE(texture, nullptr);
+    expectRect(texture->getTextureRect(), c.left, c.top, c.right, c.bottom);
+    texture->drop();
+  }
+  collection->drop();
+}
+
 TEST_F(AtlasAndFontContentTest, CollectionsLoadAnewButTheCacheKeepsTheFirstFrames) {
   bed->makePng("atlases/pages/one.png", 256, 128);
   bed->makePng("atlases/pages/two.png", 32, 64);

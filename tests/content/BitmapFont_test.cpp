@@ -136,6 +136,29 @@ TEST_F(BitmapFontTest, TextExtent) {
   EXPECT_FLOAT_EQ(extra.y, 15.0f + 5.0f + 15.0f);
 }
 
+// A pair whose second character is a CR, as a font file gives it: the XML reader keeps a CR
+// written in an attribute, and a hexadecimal reference to it is one too. It counts at the end
+// of a line.
+TEST_F(BitmapFontTest, KerningBeforeALineBreakComesFromTheFile) {
+  for (const char* pair : {"A\r", "A&#xD;"}) {
+    SCOPED_TRACE(pair);
+    std::string file = kFont;
+    file.insert(file.find("</Font>"), std::string("  <k c=\"") + pair + "\" k=\"5\"/>\n");
+    CBitmapFont* withPair = test::readFont(manager, file);
+    EXPECT_EQ(withPair->getKerningPair(u'A', u'\r'), 5);
+    EXPECT_EQ(withPair->getKerningPairCount(), 3u);
+    // 12 + 5 (pair) - 1 on the first line, 7 - 1 on the second.
+    for (const char16_t* text : {u"A\rB", u"A\r\nB"}) {
+      const vector2df extent = withPair->getTextExtent(stringw(text), vector2df());
+      EXPECT_FLOAT_EQ(extent.x, 16.0f) << test::narrow(stringw(text));
+      EXPECT_FLOAT_EQ(extent.y, 32.0f) << test::narrow(stringw(text));
+    }
+    // The pair belongs to CR alone.
+    EXPECT_FLOAT_EQ(withPair->getTextExtent(stringw(u"A\nB"), vector2df()).x, 11.0f);
+    withPair->drop();
+  }
+}
+
 TEST(BitmapFontAttributesTest, WritesOnlyValuesAwayFromZero) {
   CBitmapFont font(ContentKey{});
   font.setGlobalBaseline(0.0000005f);

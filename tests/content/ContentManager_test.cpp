@@ -229,6 +229,68 @@ TEST(ContentManagerTest, AddToCacheRefusesDuplicatesNullAndUncachedObjects) {
   never->drop();
 }
 
+// Content that counts how many of its kind are alive.
+class CCountedContent : public CTestContent {
+public:
+  CCountedContent(const ContentKey& key, u32 flags, const std::string& text)
+      : CTestContent(typeCode("font"), key, flags, text) {
+    ++alive;
+  }
+  ~CCountedContent() override { --alive; }
+  static int alive;
+};
+int CCountedContent::alive = 0;
+
+// While it reads, something else is cached under the file's own name (as a nested load or a
+// processor that registers names may do), so the loaded object cannot be cached.
+class CPreemptedProcessor : public CTestProcessor {
+public:
+  explicit CPreemptedProcessor(u32 flags) : CTestProcessor(typeCode("font"), flags) {}
+  IContentObject* load(content::CContentManager* manager, io::IReadFile*, const ContentKey& key) override {
+    CCountedContent* earlier = new CCountedContent(key, flags, "earlier");
+    manager->addToCache(earlier);
+    earlier->drop();
+    return new CCountedContent(key, flags, "loaded");
+  }
+};
+
+// A loaded object that the cache refuses belongs to the caller alone, as it is: no clone that
+// leaves it without an owner, no reference the caller does not know of.
+TEST(ContentManagerTest, ALoadedObjectTheCacheRefusesIsHandedOverAsItIs) {
+  for (u32 flags : {0u, static_cast<u32>(ContentFlags::Shared)}) {
+    for (bool throughOpenFile : {false, true}) {
+      SCOPED_TRACE(std::string(flags ? "shared" : "cloned") + (throughOpenFile ? ", loadContent" : ", getContent"));
+      {
+        ContentBed bed;
+        CPreemptedProcessor* processor = new CPreemptedProcessor(flags);
+        bed.processors->registerProcessor(processor);
+        processor->drop();
+        bed.write("fonts/a.qfnt", "a");
+        IContentObject* object = nullptr;
+        if (throughOpenFile) {
+          io::IReadFile* file = bed.fileSystem->createAndOpenFile(stringw(u"fonts/a.qfnt"));
+          ASSERT_NE(file, nullptr);
+          object = bed.manager->loadContent(typeCode("font"), file);
+          file->drop();
+        } else {
+          object = bed.manager->getContent(typeCode("font"), u"fonts/a.qfnt", false);
+        }
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(static_cast<CTestContent*>(object)->text, "loaded");
+        EXPECT_EQ(object->getReferenceCount(), 1);
+        const IContentObject* cached =
+            bed.manager->findCached(typeCode("font"), ContentKey(bed.manager, stringw(u"fonts/a.qfnt")));
+        ASSERT_NE(cached, nullptr);
+        EXPECT_EQ(static_cast<const CTestContent*>(cached)->text, "earlier");
+        EXPECT_EQ(CCountedContent::alive, 2);
+        object->drop();
+        EXPECT_EQ(CCountedContent::alive, 1);
+      }
+      EXPECT_EQ(CCountedContent::alive, 0);
+    }
+  }
+}
+
 TEST(ContentManagerTest, LoadContentCachesUnderTheFilesOwnName) {
   ContentBed bed;
   CTestProcessor* processor = bed.addProcessor("font", ContentFlags::Shared);

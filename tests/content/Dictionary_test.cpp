@@ -155,6 +155,24 @@ TEST(DictionaryTest, ReadsTaggedLayout) {
   EXPECT_EQ(dictionary.getCount(), 6u);
 }
 
+// A CDATA section is the entry's text, markup characters and all.
+TEST(DictionaryTest, TaggedLayoutTakesACDataSectionAsTheText) {
+  CDictionary dictionary;
+  ASSERT_TRUE(loadText(dictionary, R"(<?xml version="1.0"?>
+<Dictionary>
+  <s n="Rule"><![CDATA[Press <Enter> & go]]></s>
+  <s n="Percent"><![CDATA[100%% of %Name%]]></s>
+  <s n="EmptySection"><![CDATA[]]></s>
+  <s n="After">plain</s>
+</Dictionary>
+)"));
+  EXPECT_EQ(text(dictionary.lookup("Rule")), "Press <Enter> & go");
+  EXPECT_EQ(text(dictionary.lookup("Percent")), "100%% of %Name%");
+  EXPECT_EQ(text(dictionary.lookup("EmptySection")), "");
+  EXPECT_EQ(text(dictionary.lookup("After")), "plain");
+  EXPECT_EQ(dictionary.getCount(), 4u);
+}
+
 TEST(DictionaryTest, ReadsPhraseLayoutAndBothInOneFile) {
   CDictionary dictionary;
   ASSERT_TRUE(loadText(dictionary, R"(<?xml version="1.0"?>

@@ -171,19 +171,27 @@ TEST_F(ParticleContent, EmitterFileCachesEveryNamedEmitterAndAnswersTheLast) {
   EXPECT_EQ(result->getReferenceCount(), 1);
   CBaseEmitter* third = cached(bed, u"Three");
   ASSERT_NE(third, nullptr);
-  // The caller gets a clone; the prototype is cached under its name and under the file.
+  // The caller gets a clone; the prototype is cached under its name, and a copy of it under the
+  // file, so that each entry has one holder.
   EXPECT_NE(result, third);
-  EXPECT_EQ(bed.manager->findCached(kEmitter, ContentKey(bed.manager, stringw(u"fx/three.pemt"))), third);
+  CBaseEmitter* byFile = cached(bed, u"fx/three.pemt");
+  ASSERT_NE(byFile, nullptr);
+  EXPECT_NE(byFile, third);
+  EXPECT_EQ(byFile->getName(), "Three");
+  EXPECT_EQ(byFile->getPPSRange(), vector2df(3, 3));
   EXPECT_EQ(cached(bed, u"One")->getPPSRange(), vector2df(1, 1));
   EXPECT_EQ(cached(bed, u"Two")->getTypeId(), EmitterTypeId::Rectangle);
   // Only the cache holds them, so they can be freed once nobody uses them.
-  EXPECT_EQ(cached(bed, u"One")->getReferenceCount(), 1);
-  EXPECT_EQ(cached(bed, u"Two")->getReferenceCount(), 1);
-  EXPECT_EQ(third->getReferenceCount(), 2);
+  for (const char16_t* name : {u"One", u"Two", u"Three", u"fx/three.pemt"})
+    EXPECT_EQ(cached(bed, name)->getReferenceCount(), 1) << test::narrow(stringw(name));
+  // A second request answers from the cache.
+  IContentObject* again = bed.manager->getContent(kEmitter, u"fx/three.pemt", false);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(dynamic_cast<CBaseEmitter*>(again)->getName(), "Three");
+  again->drop();
   result->drop();
   bed.manager->collectGarbage();
-  EXPECT_EQ(cached(bed, u"One"), nullptr);
-  EXPECT_EQ(cached(bed, u"Two"), nullptr);
+  EXPECT_EQ(bed.manager->getCache(kEmitter)->size(), 0u);
 }
 
 TEST_F(ParticleContent, EmitterFileEndingInAnUnknownTypeAnswersNothing) {

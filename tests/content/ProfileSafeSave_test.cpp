@@ -157,6 +157,73 @@ TEST(ProfileSafeSave, AFailedWriteOrRenameKeepsTheOldFileAndIsReported) {
   EXPECT_EQ(versionOnDisk(files.get(), folders.user, 2, 90), 2);
 }
 
+// The save flushes the complete temporary file before it renames it into place, then the
+// folder; a file flush that fails keeps the old file, a folder flush that fails is only a
+// warning (the new file is already in place).
+TEST(ProfileSafeSave, TheNewFileIsFlushedWholeBeforeTheRenameAndTheFolderAfter) {
+  test::ProfileFolders folders;
+  Dropper<io::IFileSystem> files(test::fileSystemFor(folders));
+  Dropper<CProfileManager> store(storeWith(files.get(), 2, 20, 1));
+  ASSERT_TRUE(store->saveUserProfiles());
+  const std::string oldFile = readFileBytes(folders.userFile());
+  const std::string temporary = folders.userFile() + ".tmp";
+
+  struct Call {
+    std::string what;
+    std::string path;
+    std::string temporaryBytes;  // the temporary file at the time of the call
+    std::string targetBytes;     // profile.dat at the time of the call
+  };
+  struct Case {
+    const char* what;
+    bool fileSyncs;
+    bool folderSyncs;
+    bool saved;
+    s32 errors;
+    s32 warnings;
+  };
+  const std::vector<Case> cases = {
+      {"both flushes succeed", true, true, true, 0, 0},
+      {"the file flush fails", false, true, false, 2, 0},
+      {"the folder flush fails", true, false, true, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(test::writeFileBytes(folders.userFile(), oldFile));
+    std::vector<Call> calls;
+    auto record = [&](const char* what, bool answer) {
+      return [&, what, answer](const stringw& path) {
+        calls.push_back({what, test::narrow(path), readFileBytes(temporary), readFileBytes(folders.userFile())});
+        return answer;
+      };
+    };
+    store->setDiskSync({record("file", c.fileSyncs), record("folder", c.folderSyncs)});
+    setVersion(*store.get(), 2);
+    test::LogCapture log;
+    EXPECT_EQ(store->saveUserProfiles(), c.saved);
+    EXPECT_EQ(log.count(ELL_ERROR), static_cast<u32>(c.errors));
+    EXPECT_EQ(log.count(ELL_WARNING), static_cast<u32>(c.warnings));
+    const std::string newFile = c.saved ? readFileBytes(folders.userFile()) : std::string();
+    ASSERT_EQ(calls.size(), c.fileSyncs ? 2u : 1u);
+    EXPECT_EQ(calls[0].what, "file");
+    EXPECT_EQ(calls[0].path, temporary);
+    EXPECT_EQ(calls[0].targetBytes, oldFile);
+    if (c.fileSyncs) {
+      EXPECT_TRUE(calls[0].temporaryBytes == newFile);
+      EXPECT_EQ(calls[1].what, "folder");
+      EXPECT_EQ(calls[1].path, folders.user);
+      EXPECT_TRUE(calls[1].targetBytes == newFile);
+      EXPECT_EQ(calls[1].temporaryBytes, "");
+      EXPECT_EQ(versionOnDisk(files.get(), folders.user, 2, 20), 2);
+    } else {
+      EXPECT_TRUE(readFileBytes(folders.userFile()) == oldFile);
+      EXPECT_TRUE(log.contains("Could not flush to the disk " + temporary));
+    }
+    EXPECT_EQ(test::filesIn(folders.user), std::vector<std::string>{"profile.dat"});
+    setVersion(*store.get(), 1);
+  }
+}
+
 // A save whose file system cannot take the new file: run in a child, which exits with 0 when
 // every check holds and with the number of the first that fails.
 int saveOntoAFullDisk(const std::string& folder, const std::string& filler, bool someRoomLeft) {

@@ -2,6 +2,9 @@
 // hand-written and damaged files, the defaults and the player list's rules.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -162,6 +165,138 @@ TEST_F(ProfileStoreTest, OnlyNamedNewProfilesLoadAndOnlyExactlyTrueMakesOneActiv
     // Every loaded player has the defaults, whatever the file held.
     for (u32 i = 0; i < store->getProfileCount(); ++i) EXPECT_TRUE(store->getUserProfile(i)->hasProperty("Level40"));
   }
+}
+
+// A profile whose "Parameters" is empty or missing keeps nothing of the next one's: every
+// player loads, each with its own values.
+TEST_F(ProfileStoreTest, AProfileWithoutValuesTakesNothingOfTheNext) {
+  const std::u16string boValues = u"<Parameters>\n<int Name=\"Level1\" Value=\"7\" />\n</Parameters>\n";
+  const std::u16string bo = u"<Profile Name=\"Bo\" Active=\"true\">\n" + boValues + u"</Profile>\n";
+  struct Case {
+    const char* what;
+    std::u16string inner;
+    int annaLevel1;
+  };
+  const std::vector<Case> cases = {
+      {"empty Parameters", u"<Profile Name=\"Anna\">\n<Parameters/>\n</Profile>\n" + bo, 0},
+      {"empty Parameters with a space", u"<Profile Name=\"Anna\">\n<Parameters />\n</Profile>\n" + bo, 0},
+      {"no Parameters", u"<Profile Name=\"Anna\">\n</Profile>\n" + bo, 0},
+      {"common profile with empty Parameters",
+       u"<CommonProfile>\n<Parameters/>\n</CommonProfile>\n<Profile Name=\"Anna\">\n" + boValues + u"</Profile>\n" + bo,
+       7},
+      {"common profile without Parameters",
+       u"<CommonProfile>\n</CommonProfile>\n<Profile Name=\"Anna\">\n" + boValues + u"</Profile>\n" + bo, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(writeFileBytes(folders.userFile(), userFileWith(c.inner)));
+    Dropper<CProfileManager> store(newStore());
+    test::LogCapture log;
+    store->loadProfiles();
+    ASSERT_EQ(store->getProfileCount(), 2u);
+    EXPECT_EQ(nameOf(store->getUserProfile(0)), "Anna");
+    EXPECT_EQ(nameOf(store->getUserProfile(1)), "Bo");
+    EXPECT_EQ(nameOf(store->getCurrentProfile()), "Bo");
+    EXPECT_EQ(store->findUserProfile(u"Bo")->getInt("Level1"), 7);
+    EXPECT_EQ(store->findUserProfile(u"Anna")->getInt("Level1"), c.annaLevel1);
+    EXPECT_TRUE(store->getCommonProfile()->getBool("FullScreen"));
+    EXPECT_EQ(store->getCommonProfile()->getCount(), 2u);
+    EXPECT_FALSE(log.contains("unknown type"));
+  }
+}
+
+// The store keeps a name as the file will hold it, so no two players load as one.
+TEST_F(ProfileStoreTest, NamesDifferingOnlyInWhatAFileCannotHoldAreOneName) {
+  struct Case {
+    const char* what;
+    std::u16string first;
+    std::u16string second;
+    std::u16string kept;
+  };
+  const std::vector<Case> cases = {
+      {"controls", u"Mia\u0001", u"Mia\u0002", u"Mia\uFFFD"},
+      {"a lone high and a lone low surrogate", u"Mia\xD83C", u"Mia\xDF27", u"Mia\uFFFD"},
+      {"a control and a non-character", u"\u001FMia", u"\uFFFFMia", u"\uFFFDMia"},
+      {"a NUL ends the name", std::u16string(u"Mia\0x", 5), std::u16string(u"Mia\0y", 5), u"Mia"},
+      {"the replacement character itself", u"Mia\u0007", u"Mia\uFFFD", u"Mia\uFFFD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::removeFile(folders.userFile());
+    {
+      Dropper<CProfileManager> store(newStore());
+      store->loadProfiles();
+      ASSERT_TRUE(store->addUserProfile(u"Ole"));
+      stringw first;
+      first.assign(c.first.data(), static_cast<u32>(c.first.size()));
+      stringw second;
+      second.assign(c.second.data(), static_cast<u32>(c.second.size()));
+      ASSERT_TRUE(store->addUserProfile(first));
+      EXPECT_FALSE(store->addUserProfile(second));
+      ASSERT_EQ(store->getProfileCount(), 2u);
+      EXPECT_TRUE(store->getUserProfile(1)->getName() == stringw(c.kept.c_str()));
+      // Found, made active and removed by either spelling.
+      EXPECT_EQ(store->findUserProfile(second), store->getUserProfile(1));
+      EXPECT_TRUE(store->setActiveUserProfileByName(first));
+      store->getUserProfile(1)->setInt("Level1", 5);
+      ASSERT_TRUE(store->saveUserProfiles());
+    }
+    Dropper<CProfileManager> store(newStore());
+    store->loadProfiles();
+    ASSERT_EQ(store->getProfileCount(), 2u);
+    EXPECT_TRUE(store->getUserProfile(1)->getName() == stringw(c.kept.c_str()));
+    EXPECT_EQ(store->getCurrentProfile(), store->getUserProfile(1));
+    EXPECT_EQ(store->getUserProfile(1)->getInt("Level1"), 5);
+    store->removeUserProfileByName(u"Ole");
+    EXPECT_EQ(store->getProfileCount(), 1u);
+    EXPECT_TRUE(store->addUserProfile(u"Ole"));
+  }
+}
+
+// Value names are 8-bit: a name held in other units is skipped, never read as another one.
+TEST_F(ProfileStoreTest, ValueNamesThatNoByteNameSpellsAreSkipped) {
+  struct Case {
+    const char* what;
+    std::u16string name;
+  };
+  const std::vector<Case> cases = {
+      {"a unit whose low byte is n", u"Sou\u016EdOn"},
+      {"a unit whose low byte is NUL", u"Sou\u0100dOn"},
+      {"a unit of Latin-1 written as itself", u"Sou\u00F1dOn"},
+      {"a control", u"Sou\u000EndOn"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(writeFileBytes(
+        folders.userFile(),
+        userFileWith(u"<Profile Name=\"Anna\">\n<Parameters>\n<bool Name=\"SoundOn\" Value=\"true\" />\n<bool Name=\"" +
+                     c.name + u"\" Value=\"false\" />\n<bool Name=\"MusicOn\" Value=\"false\" />\n</Parameters>\n"
+                     u"</Profile>\n")));
+    test::LogCapture log;
+    Dropper<CProfileManager> store(newStore());
+    store->loadProfiles();
+    ASSERT_EQ(store->getProfileCount(), 1u);
+    CProfile* anna = store->getUserProfile(0);
+    EXPECT_TRUE(anna->getBool("SoundOn"));
+    EXPECT_FALSE(anna->getBool("MusicOn"));
+    EXPECT_EQ(anna->getCount(), 44u);
+    EXPECT_TRUE(log.contains("Profile value with a name that cannot be kept skipped"));
+    // What is saved loads as it was saved.
+    ASSERT_TRUE(store->saveUserProfiles());
+    const std::string saved = readFileBytes(folders.userFile());
+    Dropper<CProfileManager> again(newStore());
+    again->loadProfiles();
+    ASSERT_TRUE(again->saveUserProfiles());
+    EXPECT_TRUE(readFileBytes(folders.userFile()) == saved);
+  }
+  // Bytes above 0x7F are written sign-extended and read back as the same byte.
+  Dropper<CProfileManager> store(newStore());
+  store->addUserProfile(u"Anna");
+  store->getUserProfile(0)->setInt(stringc("Gr\xFC\xDF"), 3);
+  ASSERT_TRUE(store->saveUserProfiles());
+  Dropper<CProfileManager> again(newStore());
+  again->loadProfiles();
+  EXPECT_EQ(again->getUserProfile(0)->getInt(stringc("Gr\xFC\xDF")), 3);
 }
 
 TEST_F(ProfileStoreTest, RemovingAnyPlayerLeavesNoneActive) {
@@ -390,6 +525,59 @@ TEST_F(ProfileStoreTest, ASecondDamagedFileIsSetAsideUnderTheNextNumber) {
             (std::vector<std::string>{"profile.dat.corrupt", "profile.dat.corrupt.1", "profile.dat.corrupt.2"}));
   EXPECT_EQ(readFileBytes(folders.user + "/profile.dat.corrupt.2"), "fourth");
   EXPECT_EQ(readFileBytes(folders.common + "/profile.dat.corrupt"), "third");
+}
+
+// A file that is there but cannot be read may hold players: it is neither taken as missing
+// nor saved over, for this run.
+TEST_F(ProfileStoreTest, AFileThatCannotBeOpenedIsNotSavedOver) {
+  struct Case {
+    const char* what;
+    void (*place)(const std::string& path);
+    bool needsNonRoot;
+  };
+  const std::vector<Case> cases = {
+      {"a folder in its place", [](const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0700), 0); }, false},
+      {"a link to itself", [](const std::string& path) { ASSERT_EQ(symlink(path.c_str(), path.c_str()), 0); }, false},
+      {"no read permission",
+       [](const std::string& path) {
+         ASSERT_TRUE(writeFileBytes(path, userFileWith(u"<Profile Name=\"Anna\" />\n")));
+         ASSERT_EQ(chmod(path.c_str(), 0200), 0);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Permissions do not hold the superuser back.
+    if (c.needsNonRoot && geteuid() == 0) continue;
+    for (bool user : {true, false}) {
+      SCOPED_TRACE(user ? "user file" : "machine-wide file");
+      const std::string path = user ? folders.userFile() : folders.commonFile();
+      const std::string folder = user ? folders.user : folders.common;
+      c.place(path);
+      struct stat before;
+      ASSERT_EQ(lstat(path.c_str(), &before), 0);
+      test::LogCapture log;
+      Dropper<CProfileManager> store(newStore());
+      store->loadProfiles();
+      EXPECT_TRUE(log.contains("Profile file could not be opened; it will not be saved over: " + path));
+      EXPECT_EQ(log.count(ELL_ERROR), 1u);
+      store->addUserProfile(u"Bo");
+      EXPECT_FALSE(user ? store->saveUserProfiles() : store->saveGlobalProfile());
+      // The other file saves as usual.
+      EXPECT_TRUE(user ? store->saveGlobalProfile() : store->saveUserProfiles());
+      struct stat after;
+      ASSERT_EQ(lstat(path.c_str(), &after), 0);
+      EXPECT_EQ(after.st_ino, before.st_ino);
+      EXPECT_EQ(after.st_mode, before.st_mode);
+      EXPECT_EQ(test::filesIn(folder), std::vector<std::string>{"profile.dat"});
+      // Cleared for the next case: a folder, a link or a file.
+      if (S_ISDIR(after.st_mode))
+        rmdir(path.c_str());
+      else
+        unlink(path.c_str());
+      test::removeFile(user ? folders.commonFile() : folders.userFile());
+    }
+  }
 }
 
 TEST_F(ProfileStoreTest, AMissingFileIsNoDamage) {
