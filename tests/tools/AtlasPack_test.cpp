@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "tests/tools/ToolTestSupport.h"
@@ -159,6 +160,7 @@ TEST(AtlasPack, BadInputFailsAndLeavesNoPartialOutput) {
   ASSERT_TRUE(savePng(dir.file("huge.png"), 100, 10, [](u32, u32) { return SColor(0xFFFFFFFFu); }));
   ASSERT_TRUE(writeFileBytes(dir.file("notes.png"), "not a picture"));
   ASSERT_TRUE(writeFileBytes(dir.file("Old.xml"), "old"));
+  fs::create_directories(dir.file("Out"));
 
   struct Case {
     std::vector<std::string> args;
@@ -172,6 +174,9 @@ TEST(AtlasPack, BadInputFailsAndLeavesNoPartialOutput) {
       {{"-o", dir.file("Old.xml"), dir.file("ok.png"), dir.file("notes.png")}, 1, "not an image"},
       {{"-o", dir.file("Old.xml"), "--max-size", "64", dir.file("huge.png")}, 1, "does not fit"},
       {{"-o", dir.file("Old.xml"), dir.file("ok.png"), dir.file("ok.png")}, 1, "two frames are named"},
+      {{dir.file("ok.png"), "-o"}, 2, "-o needs a value"},
+      {{"-o", dir.file("Old.xml"), dir.file("ok.png"), "--prefix"}, 2, "--prefix needs a value"},
+      {{"-o", dir.file("Out"), dir.file("ok.png")}, 1, "is a folder"},
   };
   for (const Case& c : cases) {
     const ToolRun run = runTool(QUARL_ATLASPACK, c.args);
@@ -182,7 +187,36 @@ TEST(AtlasPack, BadInputFailsAndLeavesNoPartialOutput) {
   // Nothing else was left in the folder: no page, no temporary file.
   std::set<std::string> left;
   for (const auto& entry : fs::directory_iterator(dir.path())) left.insert(entry.path().filename().string());
-  EXPECT_EQ(left, (std::set<std::string>{"ok.png", "huge.png", "notes.png", "Old.xml"}));
+  EXPECT_EQ(left, (std::set<std::string>{"ok.png", "huge.png", "notes.png", "Old.xml", "Out"}));
+  EXPECT_TRUE(fs::is_empty(dir.file("Out")));
+}
+
+// The disk fills up while the collection is written, after its page: the old collection and
+// its page stay as they were, with nothing new beside them.
+TEST(AtlasPack, FailedWriteLeavesTheOldOutputsUntouched) {
+  TempDir dir;
+  fs::create_directories(dir.file("out"));
+  ASSERT_TRUE(savePng(dir.file("old.png"), 4, 4, [](u32, u32) { return SColor(0xFF102030u); }));
+  const ToolRun first = runTool(QUARL_ATLASPACK, {"-o", dir.file("out/Frames.xml"), dir.file("old.png")});
+  ASSERT_EQ(first.status, 0) << first.err;
+  const std::map<std::string, std::string> before = folderFiles(dir.file("out"));
+
+  // Long names make the collection larger than the limit; its page stays far below it.
+  std::vector<std::string> args = {"-o", dir.file("out/Frames.xml"), "--prefix", std::string(1000, 'p') + "/"};
+  for (int i = 0; i < 12; ++i) {
+    args.push_back(dir.file("f" + std::to_string(i) + ".png"));
+    ASSERT_TRUE(savePng(args.back(), 2, 2, [i](u32, u32) { return SColor(0xFF000000u | static_cast<u32>(i * 20)); }));
+  }
+  const ToolRun full = runTool(QUARL_ATLASPACK, args, kFileSizeLimit8K);
+  EXPECT_EQ(full.status, 1);
+  EXPECT_NE(full.err.find("cannot write"), std::string::npos) << full.err;
+  EXPECT_EQ(folderFiles(dir.file("out")), before);
+
+  // Without the limit the same run succeeds, and only the collection is above it.
+  const ToolRun run = runTool(QUARL_ATLASPACK, args);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_GT(fs::file_size(dir.file("out/Frames.xml")), 8192u);
+  EXPECT_LT(fs::file_size(dir.file("out/Frames_0.png")), 8192u);
 }
 
 // The test pack's own collection: every animation frame is there under its numbered name.

@@ -5,6 +5,12 @@
 #include <filesystem>
 #include <map>
 
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "tests/support/ChildProcess.h"
 #include "tests/tools/ToolTestSupport.h"
 #include "tools/contentcheck/ContentCheck.h"
 
@@ -17,10 +23,11 @@ using Files = std::map<std::string, std::string>;
 
 const char* kHeader = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
-void writeFolder(const TempDir& dir, const Files& files) {
+void writeFolder(const std::string& folder, const Files& files) {
   for (const auto& [name, text] : files) {
-    fs::create_directories(fs::path(dir.file(name)).parent_path());
-    ASSERT_TRUE(writeFileBytes(dir.file(name), text)) << name;
+    const std::string path = folder + "/" + name;
+    fs::create_directories(fs::path(path).parent_path());
+    ASSERT_TRUE(writeFileBytes(path, text)) << name;
   }
 }
 
@@ -85,7 +92,7 @@ std::string describe(const std::vector<ContentProblem>& problems) {
 
 TEST(ContentCheck, CleanFolderHasNoProblems) {
   TempDir dir;
-  writeFolder(dir, cleanFolder());
+  writeFolder(dir.path(), cleanFolder());
   const std::vector<ContentProblem> problems = tools::checkDataFolder(dir.path());
   EXPECT_TRUE(problems.empty()) << describe(problems);
 }
@@ -147,6 +154,11 @@ TEST(ContentCheck, EachRuleIsCaughtAtItsFileAndLine) {
       {"percent in the other layout",
        {{"strings/Phrases.xml", std::string(kHeader) + "<texts>\n\t<phrase tag=\"a\" text=\"%Pointz%\" />\n</texts>\n"}},
        "strings/Phrases.xml", 3, "\"%Pointz%\" names no dictionary entry"},
+      {"tag from a later file and one from none",
+       {{"strings/A.xml", std::string(kHeader) + "<texts>\n\t<phrase tag=\"a\" text=\"%Points% %Pointz%\" />\n</texts>\n"}},
+       "strings/A.xml", 3, "\"%Pointz%\" names no dictionary entry"},
+      {"empty dictionary entry", {{"strings/GameDictionary.xml", dictionary + "\t<s n=\"Sale\" />\n</Dictionary>\n"}},
+       "strings/GameDictionary.xml", 4, "is an empty element"},
       {"configuration key of the wrong type",
        {{"scenes/LevelConfiguration1.xml", level + "\t\t<float Name=\"CloudPrice\" Value=\"120\" />\n" + levelEnd}},
        "scenes/LevelConfiguration1.xml", 4, "\"CloudPrice\" is written as float but is read as int"},
@@ -188,7 +200,7 @@ TEST(ContentCheck, EachRuleIsCaughtAtItsFileAndLine) {
       if (text.empty()) files.erase(name);
       else files[name] = text;
     }
-    writeFolder(dir, files);
+    writeFolder(dir.path(), files);
     const std::vector<ContentProblem> problems = tools::checkDataFolder(dir.path());
     ASSERT_EQ(problems.size(), 1u) << describe(problems);
     EXPECT_EQ(problems[0].file, c.file);
@@ -197,13 +209,112 @@ TEST(ContentCheck, EachRuleIsCaughtAtItsFileAndLine) {
   }
 }
 
+// A folder's permission bits deny even root once the process holds no capabilities, so the
+// check runs in a child that gave up its effective ones; the child writes what it found.
+std::string describeWithoutFileAccessOverride(const std::string& folder, const std::string& resultFile) {
+  const int code = runChild([&] {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (syscall(SYS_capget, &header, data) != 0) return 10;
+    data[0].effective = data[1].effective = 0;
+    if (syscall(SYS_capset, &header, data) != 0) return 11;
+    return writeFileBytes(resultFile, describe(tools::checkDataFolder(folder))) ? 0 : 12;
+  });
+  EXPECT_EQ(code, 0);
+  return readFileBytes(resultFile);
+}
+
+TEST(ContentCheck, UnreadableFolderIsReportedAndTheWalkGoesOn) {
+  TempDir dir;
+  const std::string data = dir.file("data");
+  Files files = cleanFolder();
+  files["locked/Hidden.xml"] = std::string(kHeader) + "<Logos />\n";
+  // Broken files on both sides of the locked folder, whichever order the folder lists in.
+  files["a/Broken.xml"] = std::string(kHeader) + "<Logos>\n";
+  files["z/Broken.xml"] = std::string(kHeader) + "<Logos>\n";
+  writeFolder(data, files);
+  ASSERT_EQ(chmod((data + "/locked").c_str(), 0), 0);
+  const std::string found = describeWithoutFileAccessOverride(data, dir.file("found"));
+  chmod((data + "/locked").c_str(), 0700);
+  EXPECT_EQ(found, "a/Broken.xml:2: <Logos> is never closed\n"
+                   "locked:0: cannot list this folder: Permission denied\n"
+                   "z/Broken.xml:2: <Logos> is never closed\n");
+}
+
+// Links are followed by the engine like any path, so one that ends outside the folder reads
+// whatever is there; a name that merely begins like the folder's is still outside it.
+TEST(ContentCheck, LinksThatLeaveTheFolderAreReported) {
+  struct Case {
+    const char* what;
+    const char* link;
+    std::string target;  // relative to the link's folder or absolute
+  };
+  TempDir dir;
+  const std::string data = dir.file("data");
+  fs::create_directories(dir.file("data2/scenes"));
+  const std::string cleanXml = std::string(kHeader) + "<Logos>\n</Logos>\n";
+  ASSERT_TRUE(writeFileBytes(dir.file("data2/Outside.xml"), cleanXml));
+  ASSERT_TRUE(writeFileBytes(dir.file("data2/scenes/Outside.qscn"), cleanXml));
+  const Case cases[] = {
+      {"file by absolute path", "strings/Texts.xml", dir.file("data2/Outside.xml")},
+      {"file by relative path", "strings/Texts.xml", "../../data2/Outside.xml"},
+      {"folder by absolute path", "scenes/more", dir.file("data2/scenes")},
+      {"folder by relative path", "more", "../data2/scenes"},
+      {"folder above the data folder", "up", ".."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(data);
+    writeFolder(data, cleanFolder());
+    fs::create_directories(fs::path(data + "/" + c.link).parent_path());
+    fs::create_symlink(c.target, data + "/" + c.link);
+    const std::vector<ContentProblem> problems = tools::checkDataFolder(data);
+    ASSERT_EQ(problems.size(), 1u) << describe(problems);
+    EXPECT_EQ(problems[0].file, c.link);
+    EXPECT_EQ(problems[0].line, 0);
+    EXPECT_NE(problems[0].message.find("leaves the data folder"), std::string::npos) << problems[0].message;
+  }
+}
+
+TEST(ContentCheck, LinksInsideTheFolderAreCheckedAsTheirTargets) {
+  TempDir dir;
+  Files files = cleanFolder();
+  files["scenes/Broken.qscn"] = std::string(kHeader) + "<SceneNode Type=\"SceneNode\">\n";
+  writeFolder(dir.path(), files);
+  fs::create_symlink("Broken.qscn", dir.file("scenes/Alias.qscn"));
+  fs::create_symlink("scenes", dir.file("linked"));
+  const std::vector<ContentProblem> problems = tools::checkDataFolder(dir.path());
+  EXPECT_EQ(describe(problems), "scenes/Alias.qscn:2: <SceneNode> is never closed\n"
+                                "scenes/Broken.qscn:2: <SceneNode> is never closed\n");
+}
+
+// Every document is read whole and parsed in memory, several times its size; a file above the
+// limit is refused before it is read. Sparse files cost no disk.
+TEST(ContentCheck, FilesAboveSixteenMebibytesAreRefusedUnread) {
+  const std::uintmax_t limit = 16u << 20;
+  TempDir dir;
+  writeFolder(dir.path(), cleanFolder());
+  fs::create_directories(dir.file("big"));
+  for (const char* name : {"big/AtLimit.xml", "big/Over.xml", "big/Over.png"}) ASSERT_TRUE(writeFileBytes(dir.file(name), ""));
+  fs::resize_file(dir.file("big/AtLimit.xml"), limit);
+  fs::resize_file(dir.file("big/Over.xml"), limit + 1);
+  fs::resize_file(dir.file("big/Over.png"), limit + 1);  // not a document: never read
+  const std::vector<ContentProblem> problems = tools::checkDataFolder(dir.path());
+  EXPECT_EQ(describe(problems), "big/AtLimit.xml:0: holds no XML element\n"
+                                "big/Over.xml:0: is 16777217 bytes; files above 16777216 bytes are not checked\n");
+
+  const ToolRun run = runTool(QUARL_CONTENTCHECK, {dir.path()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("/big/Over.xml:0: is 16777217 bytes"), std::string::npos) << run.err;
+}
+
 TEST(ContentCheck, ProgramPrintsEveryProblemAndExitsNonZero) {
   TempDir dir;
   Files files = cleanFolder();
   files["sounds/SoundPack.xml"] = std::string(kHeader) +
                                   "<SoundPack>\n\t<SoundCue Name=\"A\">\n\t\t<Sound Filename=\"a.wav\" />\n"
                                   "\t\t<Sound Filename=\"b.wav\" />\n\t</SoundCue>\n</SoundPack>\n";
-  writeFolder(dir, files);
+  writeFolder(dir.path(), files);
   const ToolRun bad = runTool(QUARL_CONTENTCHECK, {dir.path()});
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.err.find(dir.path() + "/sounds/SoundPack.xml:4: "), std::string::npos) << bad.err;

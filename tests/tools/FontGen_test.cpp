@@ -168,6 +168,7 @@ TEST_F(FontGen, BadInputFailsAndLeavesNoPartialOutput) {
   TempDir dir;
   ASSERT_TRUE(writeFileBytes(dir.file("Old.qfnt"), "old"));
   ASSERT_TRUE(writeFileBytes(dir.file("bad.ttf"), "not a face"));
+  fs::create_directories(dir.file("Out"));
   const std::string out = dir.file("Old.qfnt");
   struct Case {
     std::vector<std::string> args;
@@ -181,6 +182,9 @@ TEST_F(FontGen, BadInputFailsAndLeavesNoPartialOutput) {
       {{"--face", dir.file("bad.ttf"), "--size", "14", "-o", out}, 1, "cannot read a font face"},
       {{"--face", dir.file("missing.ttf"), "--size", "14", "-o", out}, 1, "cannot read a font face"},
       {{"--face", QUARL_DEJAVU_SANS, "--size", "200", "--max-size", "64", "-o", out}, 1, "does not fit"},
+      {{"--face", QUARL_DEJAVU_SANS, "--size", "14", "-o"}, 2, "-o needs a value"},
+      {{"--size", "14", "-o", out, "--face"}, 2, "--face needs a value"},
+      {{"--face", QUARL_DEJAVU_SANS, "--size", "14", "-o", dir.file("Out")}, 1, "is a folder"},
   };
   for (const Case& c : cases) {
     const ToolRun run = runTool(QUARL_FONTGEN, c.args);
@@ -190,7 +194,30 @@ TEST_F(FontGen, BadInputFailsAndLeavesNoPartialOutput) {
   }
   std::set<std::string> left;
   for (const auto& entry : fs::directory_iterator(dir.path())) left.insert(entry.path().filename().string());
-  EXPECT_EQ(left, (std::set<std::string>{"Old.qfnt", "bad.ttf"}));
+  EXPECT_EQ(left, (std::set<std::string>{"Old.qfnt", "bad.ttf", "Out"}));
+  EXPECT_TRUE(fs::is_empty(dir.file("Out")));
+}
+
+// The disk fills up while the font file is written, after its page: the old font and its page
+// stay as they were, with nothing new beside them.
+TEST_F(FontGen, FailedWriteLeavesTheOldOutputsUntouched) {
+  TempDir dir;
+  const std::string out = dir.file("F.qfnt");
+  const ToolRun first = runTool(QUARL_FONTGEN, {"--face", QUARL_DEJAVU_SANS, "--size", "14", "--chars", "65-70", "-o", out});
+  ASSERT_EQ(first.status, 0) << first.err;
+  const std::map<std::string, std::string> before = folderFiles(dir.path());
+
+  // Small glyphs: a page far below the limit and a font file of every glyph above it.
+  const std::vector<std::string> args = {"--face", QUARL_DEJAVU_SANS, "--size", "4", "--chars", "ascii,latin1", "-o", out};
+  const ToolRun full = runTool(QUARL_FONTGEN, args, kFileSizeLimit8K);
+  EXPECT_EQ(full.status, 1);
+  EXPECT_NE(full.err.find("cannot write"), std::string::npos) << full.err;
+  EXPECT_EQ(folderFiles(dir.path()), before);
+
+  const ToolRun run = runTool(QUARL_FONTGEN, args);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_GT(fs::file_size(out), 8192u);
+  EXPECT_LT(fs::file_size(dir.file("F_0.png")), 8192u);
 }
 
 }  // namespace

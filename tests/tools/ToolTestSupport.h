@@ -2,6 +2,7 @@
 // it wrote through the engine's reader, and writing PNG frames through the engine's encoder.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -24,10 +25,12 @@ struct ToolRun {
   std::string err;
 };
 
-// Runs program with the arguments (each quoted for the shell) in a private folder for its output.
-inline ToolRun runTool(const std::string& program, const std::vector<std::string>& args) {
+// Runs program with the arguments (each quoted for the shell) in a private folder for its output;
+// shellSetUp runs before it in the same shell (limits, traps).
+inline ToolRun runTool(const std::string& program, const std::vector<std::string>& args,
+                       const std::string& shellSetUp = std::string()) {
   TempDir capture;
-  std::string line = "'" + program + "'";
+  std::string line = shellSetUp + "'" + program + "'";
   for (const std::string& a : args) line += " '" + a + "'";
   line += " >'" + capture.file("out") + "' 2>'" + capture.file("err") + "'";
   ToolRun run;
@@ -35,6 +38,18 @@ inline ToolRun runTool(const std::string& program, const std::vector<std::string
   run.out = readFileBytes(capture.file("out"));
   run.err = readFileBytes(capture.file("err"));
   return run;
+}
+
+// A real write failure that root meets too: files may grow to 8 KiB (16 blocks of 512 bytes in
+// sh), and a write past that fails with EFBIG instead of ending the program.
+inline const char* kFileSizeLimit8K = "trap '' XFSZ; ulimit -f 16; ";
+
+// Every file of the folder (not below it) by name, with its bytes.
+inline std::map<std::string, std::string> folderFiles(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    files[entry.path().filename().string()] = entry.is_regular_file() ? readFileBytes(entry.path().string()) : "(folder)";
+  return files;
 }
 
 struct XmlElement {

@@ -104,20 +104,23 @@ int main(int argc, char** argv) {
   std::vector<std::string> inputs;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    const bool hasValue = i + 1 < argc;
+    if (valueMissing("atlaspack", arg, i + 1 < argc, {"-o", "--output", "--prefix", "--max-size", "--padding"})) {
+      std::fputs(kUsage, stderr);
+      return 2;
+    }
     if (arg == "-h" || arg == "--help") {
       std::fputs(kUsage, stdout);
       return 0;
-    } else if ((arg == "-o" || arg == "--output") && hasValue) {
+    } else if (arg == "-o" || arg == "--output") {
       output = argv[++i];
-    } else if (arg == "--prefix" && hasValue) {
+    } else if (arg == "--prefix") {
       prefix = argv[++i];
-    } else if (arg == "--max-size" && hasValue) {
+    } else if (arg == "--max-size") {
       if (!parseNumber(argv[++i], 16, 2048, maxSide) || (maxSide & (maxSide - 1)) != 0) {
         std::fprintf(stderr, "atlaspack: --max-size must be a power of two from 16 to 2048\n");
         return 2;
       }
-    } else if (arg == "--padding" && hasValue) {
+    } else if (arg == "--padding") {
       if (!parseNumber(argv[++i], 0, 64, padding)) {
         std::fprintf(stderr, "atlaspack: --padding must be a number from 0 to 64\n");
         return 2;
@@ -180,6 +183,7 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> pageFiles;
   std::vector<video::CImage*> pageImages;
+  OutputSet outputs;
   if (ok) {
     createPages(pages, SColor(0), output, pageImages, pageFiles);
     for (std::size_t i = 0; i < frames.size(); ++i) {
@@ -189,8 +193,7 @@ int main(int argc, char** argv) {
         for (std::uint32_t x = 0; x < item.width; ++x)
           pageImages[item.page]->setPixel(item.x + x, item.y + y, f.image->getPixel(f.left + x, f.top + y));
     }
-    // Pages first: the collection appears only once everything it names is in place.
-    if (!writePages(output, pageImages, pageFiles, error)) {
+    if (!addPages(outputs, output, pageImages, pageFiles, error)) {
       std::fprintf(stderr, "atlaspack: %s\n", error.c_str());
       ok = false;
     }
@@ -213,7 +216,8 @@ int main(int argc, char** argv) {
              "\" a=\"" + std::to_string(w - f.right) + "," + std::to_string(h - f.bottom) + "\" />\n";
     }
     xml += "</AtlasTextureCollection>\n";
-    if (!writeFileAtomically(output, xml, error)) {
+    // The collection last: it takes its place only after the pages it describes.
+    if (!outputs.addBytes(output, xml, error) || !outputs.commit(error)) {
       std::fprintf(stderr, "atlaspack: %s\n", error.c_str());
       ok = false;
     }

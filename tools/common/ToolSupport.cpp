@@ -1,6 +1,6 @@
 #include "tools/common/ToolSupport.h"
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -21,59 +21,81 @@
 
 namespace quarl::tools {
 
-std::string temporaryNameFor(const std::string& target) {
-  static std::atomic<unsigned> counter{0};
-  return target + ".tmp" + std::to_string(static_cast<long>(getpid())) + "-" + std::to_string(counter++);
+OutputSet::~OutputSet() {
+  for (const Staged& s : staged_) std::remove(s.temporary.c_str());
 }
 
-bool commitTemporary(const std::string& temporary, const std::string& target, std::string& error) {
-  bool ok = false;
-  const int fd = open(temporary.c_str(), O_RDONLY);
-  if (fd >= 0) {
-    ok = fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
+std::string OutputSet::stage(const std::string& target, std::string& error) {
+  // A folder in the way would refuse the rename only after the other outputs were in place.
+  std::error_code ec;
+  if (std::filesystem::is_directory(target, ec)) {
+    error = "cannot write " + target + ": it is a folder";
+    return "";
   }
-  if (ok) ok = std::rename(temporary.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    error = "cannot write " + target + ": " + std::strerror(errno);
-    std::remove(temporary.c_str());
-  }
-  return ok;
+  static unsigned counter = 0;
+  std::string temporary = target + ".tmp" + std::to_string(static_cast<long>(getpid())) + "-" + std::to_string(counter++);
+  staged_.push_back({temporary, target});
+  return temporary;
 }
 
-bool writeFileAtomically(const std::string& target, const std::string& bytes, std::string& error) {
-  const std::string temporary = temporaryNameFor(target);
+bool OutputSet::addBytes(const std::string& target, const std::string& bytes, std::string& error) {
+  const std::string temporary = stage(target, error);
+  if (temporary.empty()) return false;
   std::FILE* f = std::fopen(temporary.c_str(), "wb");
   if (!f) {
     error = "cannot create " + temporary + ": " + std::strerror(errno);
     return false;
   }
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = std::fflush(f) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok) {
-    error = "cannot write " + target + ": " + std::strerror(errno);
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return commitTemporary(temporary, target, error);
+  int writeError = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fflush(f) != 0) writeError = errno;
+  if (std::fclose(f) != 0 && !writeError) writeError = errno;
+  if (writeError) error = "cannot write " + target + ": " + std::strerror(writeError);
+  return !writeError;
 }
 
-bool writePngAtomically(const std::string& target, const video::CImage* image, std::string& error) {
-  const std::string temporary = temporaryNameFor(target);
+bool OutputSet::addPng(const std::string& target, const video::CImage* image, std::string& error) {
+  const std::string temporary = stage(target, error);
+  if (temporary.empty()) return false;
   io::IWriteFile* file = io::createWriteFile(utf8ToUtf16(temporary.c_str()), false);
   if (!file) {
     error = "cannot create " + temporary + ": " + std::strerror(errno);
     return false;
   }
+  errno = 0;
   const bool ok = video::encodePNGImage(file, image);
+  const int writeError = errno;
   file->drop();
   if (!ok) {
     error = "cannot write the PNG image " + target;
-    std::remove(temporary.c_str());
-    return false;
+    if (writeError) error += std::string(": ") + std::strerror(writeError);
   }
-  return commitTemporary(temporary, target, error);
+  return ok;
+}
+
+bool OutputSet::commit(std::string& error) {
+  for (const Staged& s : staged_) {
+    bool ok = false;
+    const int fd = open(s.temporary.c_str(), O_RDONLY);
+    if (fd >= 0) {
+      ok = fsync(fd) == 0;
+      ok = close(fd) == 0 && ok;
+    }
+    if (!ok) {
+      error = "cannot write " + s.target + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  // A rename beside a file just written in the same folder fails only in rare cases (a folder
+  // put in the target's place meanwhile); the outputs before it are then already in place.
+  for (std::size_t i = 0; i < staged_.size(); ++i) {
+    if (std::rename(staged_[i].temporary.c_str(), staged_[i].target.c_str()) != 0) {
+      error = "cannot write " + staged_[i].target + ": " + std::strerror(errno);
+      staged_.erase(staged_.begin(), staged_.begin() + static_cast<long>(i));
+      return false;
+    }
+  }
+  staged_.clear();
+  return true;
 }
 
 video::CImage* readImageArgb(const std::string& path, std::string& error) {
@@ -138,11 +160,17 @@ void createPages(const std::vector<PackPage>& pages, SColor fill, const std::str
   }
 }
 
-bool writePages(const std::string& output, const std::vector<video::CImage*>& images,
-                const std::vector<std::string>& names, std::string& error) {
+bool addPages(OutputSet& outputs, const std::string& output, const std::vector<video::CImage*>& images,
+              const std::vector<std::string>& names, std::string& error) {
   const std::filesystem::path folder = std::filesystem::path(output).parent_path();
   for (std::size_t i = 0; i < images.size(); ++i)
-    if (!writePngAtomically((folder / names[i]).string(), images[i], error)) return false;
+    if (!outputs.addPng((folder / names[i]).string(), images[i], error)) return false;
+  return true;
+}
+
+bool valueMissing(const char* tool, const std::string& arg, bool hasValue, std::initializer_list<const char*> options) {
+  if (hasValue || std::find(options.begin(), options.end(), arg) == options.end()) return false;
+  std::fprintf(stderr, "%s: %s needs a value\n", tool, arg.c_str());
   return true;
 }
 

@@ -1,9 +1,10 @@
-// What the content tools share: files that appear under their final name only once they are
-// complete, PNG input and output through the engine's own image code, the packed pages, option
-// numbers and XML text escaping.
+// What the content tools share: outputs that appear under their final names only once all of
+// them are complete, PNG input and output through the engine's own image code, the packed
+// pages, options, numbers and XML text escaping.
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -16,18 +17,33 @@ class CImage;
 
 namespace quarl::tools {
 
-// A name beside target for a file being written: same folder, unique to this process and call.
-std::string temporaryNameFor(const std::string& target);
+// Outputs that must appear together, such as a collection and the pages it describes. Each is
+// written under a temporary name beside its target; only once every one is written are they
+// synced and renamed into place, in the order added. Whatever is not committed is removed, so
+// a run that fails on the way leaves the old outputs as they were.
+class OutputSet {
+public:
+  OutputSet() = default;
+  ~OutputSet();
+  OutputSet(const OutputSet&) = delete;
+  OutputSet& operator=(const OutputSet&) = delete;
 
-// Syncs the finished temporary file to disk and renames it over target; on failure the
-// temporary file is removed and the reason is in error.
-bool commitTemporary(const std::string& temporary, const std::string& target, std::string& error);
+  // False with the reason in error when the file cannot be written in full.
+  bool addBytes(const std::string& target, const std::string& bytes, std::string& error);
+  // An 8-bit PNG, RGBA when the image has alpha.
+  bool addPng(const std::string& target, const video::CImage* image, std::string& error);
+  // Syncs every file, then renames each over its target.
+  bool commit(std::string& error);
 
-// Writes bytes through a temporary file, so target is either the old file or the new one.
-bool writeFileAtomically(const std::string& target, const std::string& bytes, std::string& error);
+private:
+  // The temporary name for target, recorded for removal; empty when target cannot be written.
+  std::string stage(const std::string& target, std::string& error);
 
-// An 8-bit PNG (RGBA when the image has alpha), written through a temporary file.
-bool writePngAtomically(const std::string& target, const video::CImage* image, std::string& error);
+  struct Staged {
+    std::string temporary, target;
+  };
+  std::vector<Staged> staged_;
+};
 
 // Any image the engine reads (PNG, JPEG, split formats), converted to A8R8G8B8; null with the
 // reason in error.
@@ -47,8 +63,12 @@ bool parseNumber(const char* text, long low, long high, std::uint32_t& value);
 void createPages(const std::vector<PackPage>& pages, SColor fill, const std::string& output,
                  std::vector<video::CImage*>& images, std::vector<std::string>& names);
 
-// Writes every page under its name in output's folder; false at the first that fails.
-bool writePages(const std::string& output, const std::vector<video::CImage*>& images,
-                const std::vector<std::string>& names, std::string& error);
+// Adds every page under its name in output's folder; false at the first that fails.
+bool addPages(OutputSet& outputs, const std::string& output, const std::vector<video::CImage*>& images,
+              const std::vector<std::string>& names, std::string& error);
+
+// Whether arg is one of the options that take a value while no value follows it; says so on
+// standard error after the tool's name.
+bool valueMissing(const char* tool, const std::string& arg, bool hasValue, std::initializer_list<const char*> options);
 
 }  // namespace quarl::tools

@@ -167,6 +167,10 @@ bool loadDocument(const std::string& root, const std::string& relative, Document
   return true;
 }
 
+// Far above any hand-written content file, and low enough that checking one stays well
+// inside a machine's memory.
+constexpr std::uintmax_t kMaxDocumentBytes = 16u << 20;
+
 // ---------------------------------------------------------------------------------------------
 // What the code registers and reads.
 
@@ -256,23 +260,25 @@ public:
 
   std::vector<ContentProblem> run() {
     listFiles();
+    // Names other files refer to come first: atlas frames and dictionary tags. One document is
+    // held at a time, so each is read again for its own checks.
+    std::vector<std::string> documents;
     for (const std::string& path : files_) {
       const std::string ext = lowerExtension(path);
       if (ext != ".xml" && ext != ".qscn" && ext != ".qfnt") continue;
+      Document doc;
+      if (!loadWithinLimit(path, doc)) continue;
+      checkWellFormed(doc);
+      if (doc.root == "AtlasTextureCollection") collectAtlasNames(doc);
+      if (doc.root == "Dictionary" || doc.root == "texts") readDictionary(doc, nullptr);
+      documents.push_back(path);
+    }
+    for (const std::string& path : documents) {
       Document doc;
       if (!loadDocument(root_, path, doc)) {
         report(path, 0, "cannot be read");
         continue;
       }
-      checkWellFormed(doc);
-      docs_.push_back(std::move(doc));
-    }
-    // Names other files refer to come first: atlas frames and dictionary tags.
-    for (const Document& doc : docs_) {
-      if (doc.root == "AtlasTextureCollection") collectAtlasNames(doc);
-      if (doc.root == "Dictionary" || doc.root == "texts") collectDictionary(doc);
-    }
-    for (const Document& doc : docs_) {
       const std::string& r = doc.root;
       if (r == "AtlasTextureCollection") checkAtlasCollection(doc);
       else if (r == "Font") checkFont(doc);
@@ -292,19 +298,72 @@ public:
   }
 
 private:
+  struct DictionaryText {
+    int line;
+    std::string tag;
+    std::string text;
+  };
+
   void report(const std::string& file, int line, const std::string& message) { problems_.push_back({file, line, message}); }
 
   void listFiles() {
     std::error_code ec;
-    const fs::path base(root_);
-    for (fs::recursive_directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
-      const std::string relative = it->path().lexically_relative(base).generic_string();
-      if (it->is_directory(ec)) folders_.insert(relative);
-      else if (it->is_regular_file(ec)) files_.push_back(relative);
-    }
-    if (ec) report(".", 0, "cannot list the folder: " + ec.message());
+    canonicalRoot_ = fs::canonical(root_, ec);
+    listFolder(fs::path(root_));
     std::sort(files_.begin(), files_.end());
     fileSet_.insert(files_.begin(), files_.end());
+  }
+
+  // A folder that cannot be listed is reported and the walk goes on past it. Links are not
+  // walked into, and one whose target lies outside the data folder is reported: the engine
+  // would read whatever is there.
+  void listFolder(const fs::path& folder) {
+    const std::string here = folder.lexically_relative(root_).generic_string();
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string relative = it->path().lexically_relative(root_).generic_string();
+      std::error_code entryError;
+      const bool link = it->is_symlink(entryError);
+      if (link && leavesRoot(it->path())) {
+        report(relative, 0, std::string(it->is_directory(entryError) ? "a linked folder" : "a link") +
+                                " that leaves the data folder; what it names is not checked");
+      } else if (it->is_directory(entryError)) {
+        folders_.insert(relative);
+        if (!link) listFolder(it->path());
+      } else if (it->is_regular_file(entryError)) {
+        files_.push_back(relative);
+      }
+    }
+    if (ec) report(here, 0, "cannot list this folder: " + ec.message());
+  }
+
+  // Whether the link's target, followed to its end, lies outside the data folder.
+  bool leavesRoot(const fs::path& link) const {
+    std::error_code ec;
+    fs::path target = fs::read_symlink(link, ec);
+    if (ec) return false;
+    if (target.is_relative()) target = link.parent_path() / target;
+    target = fs::weakly_canonical(target, ec);
+    if (ec) return false;
+    return std::mismatch(canonicalRoot_.begin(), canonicalRoot_.end(), target.begin(), target.end()).first !=
+           canonicalRoot_.end();
+  }
+
+  // The whole document is held in memory several times over while it is checked, so a file
+  // above the limit is refused before it is read.
+  bool loadWithinLimit(const std::string& path, Document& doc) {
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(root_ + "/" + path, ec);
+    if (!ec && size > kMaxDocumentBytes) {
+      report(path, 0, "is " + std::to_string(size) + " bytes; files above " + std::to_string(kMaxDocumentBytes) +
+                          " bytes are not checked");
+      return false;
+    }
+    if (!loadDocument(root_, path, doc)) {
+      report(path, 0, "cannot be read");
+      return false;
+    }
+    return true;
   }
 
   // XML the engine's reader takes without complaint can still be broken; a tag that is never
@@ -541,34 +600,37 @@ private:
     checkPropertyElementsOnly(doc, fontKeyTypes());
   }
 
-  void collectDictionary(const Document& doc) {
+  // Pairs a dictionary's texts with their tags as the engine does, in either layout. Without
+  // texts to fill it is the first pass: it registers the tags and reports empty entries.
+  void readDictionary(const Document& doc, std::vector<DictionaryText>* texts) {
     std::string pending;
     const Node* pendingNode = nullptr;
     for (const Node& n : doc.nodes) {
       if (n.type == io::EXN_ELEMENT && n.name == "s" && !n.value("n").empty()) {
         pending = n.value("n");
         pendingNode = &n;
-        if (n.empty) {
+        if (n.empty && !texts) {
           // An empty "s" leaves its tag pending for the next text anywhere after it.
           report(doc.path, n.line, "entry \"" + pending + "\" is an empty element; it takes the next text in the file");
         }
       } else if (n.type == io::EXN_TEXT && pendingNode) {
-        texts_.push_back({doc.path, pendingNode->line, pending, n.name});
-        tags_.insert(pending);
+        if (texts) texts->push_back({pendingNode->line, pending, n.name});
+        else tags_.insert(pending);
         pendingNode = nullptr;
       } else if (n.type == io::EXN_ELEMENT_END && n.name == "s" && pendingNode) {
-        tags_.insert(pending);
+        if (!texts) tags_.insert(pending);
         pendingNode = nullptr;
       } else if (n.type == io::EXN_ELEMENT && n.name == "phrase") {
-        tags_.insert(n.value("tag"));
-        texts_.push_back({doc.path, n.line, n.value("tag"), n.value("text")});
+        if (texts) texts->push_back({n.line, n.value("tag"), n.value("text")});
+        else tags_.insert(n.value("tag"));
       }
     }
   }
 
   void checkDictionary(const Document& doc) {
-    for (const DictionaryText& t : texts_) {
-      if (t.file != doc.path) continue;
+    std::vector<DictionaryText> texts;
+    readDictionary(doc, &texts);
+    for (const DictionaryText& t : texts) {
       const std::u16string text = [&] {
         const stringw w = utf8ToUtf16(t.text.c_str());
         return std::u16string(w.c_str(), w.size());
@@ -696,21 +758,13 @@ private:
     }
   }
 
-  struct DictionaryText {
-    std::string file;
-    int line;
-    std::string tag;
-    std::string text;
-  };
-
   std::string root_;
   std::vector<std::string> files_;
   std::set<std::string> fileSet_;
   std::set<std::string> folders_;
-  std::vector<Document> docs_;
+  fs::path canonicalRoot_;
   std::set<std::string> atlasNames_;
   std::set<std::string> tags_;
-  std::vector<DictionaryText> texts_;
   std::vector<ContentProblem> problems_;
 };
 

@@ -18,7 +18,9 @@ struct ContentProblem {
   std::string message;
 };
 
-// Every problem of the folder's XML files (.xml, .qscn, .qfnt), in file order and then line order.
+// Every problem of the folder's XML files (.xml, .qscn, .qfnt), in file order and then line order,
+// with the folders that cannot be listed, the links that leave the folder and the XML files
+// too large to check (above 16 MiB).
 std::vector<ContentProblem> checkDataFolder(const std::string& folder);
 
 // The names scene files may give as a node's "Type" or "ClassOverride", and as an animator's type.

@@ -17,7 +17,9 @@ const char* kUsage =
     "  frames that scenes and logos ask for exist in a collection (or as an image); fonts have\n"
     "  a space glyph; dictionary texts write a literal % as %%; configuration, font and\n"
     "  particle values have the element type the code reads; level medal times increase\n"
-    "  (gold < silver < bronze); scene, animator and emitter types are registered.\n"
+    "  (gold < silver < bronze); scene, animator and emitter types are registered. Folders\n"
+    "  that cannot be listed, links that leave the data folder and files above 16 MiB are\n"
+    "  reported too.\n"
     "  Problems go to standard error as FOLDER/FILE:LINE: message.\n";
 
 }  // namespace

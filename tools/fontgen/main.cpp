@@ -135,32 +135,36 @@ int main(int argc, char** argv) {
   double baseline = 0.0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    const bool hasValue = i + 1 < argc;
+    if (valueMissing("fontgen", arg, i + 1 < argc,
+                     {"-o", "--output", "--face", "--chars", "--size", "--max-size", "--padding", "--baseline"})) {
+      std::fputs(kUsage, stderr);
+      return 2;
+    }
     if (arg == "-h" || arg == "--help") {
       std::fputs(kUsage, stdout);
       return 0;
-    } else if ((arg == "-o" || arg == "--output") && hasValue) {
+    } else if (arg == "-o" || arg == "--output") {
       output = argv[++i];
-    } else if (arg == "--face" && hasValue) {
+    } else if (arg == "--face") {
       facePath = argv[++i];
-    } else if (arg == "--chars" && hasValue) {
+    } else if (arg == "--chars") {
       charList = argv[++i];
-    } else if (arg == "--size" && hasValue) {
+    } else if (arg == "--size") {
       if (!parseNumber(argv[++i], 4, 512, size)) {
         std::fprintf(stderr, "fontgen: --size must be a number of pixels from 4 to 512\n");
         return 2;
       }
-    } else if (arg == "--max-size" && hasValue) {
+    } else if (arg == "--max-size") {
       if (!parseNumber(argv[++i], 16, 2048, maxSide) || (maxSide & (maxSide - 1)) != 0) {
         std::fprintf(stderr, "fontgen: --max-size must be a power of two from 16 to 2048\n");
         return 2;
       }
-    } else if (arg == "--padding" && hasValue) {
+    } else if (arg == "--padding") {
       if (!parseNumber(argv[++i], 0, 64, padding)) {
         std::fprintf(stderr, "fontgen: --padding must be a number from 0 to 64\n");
         return 2;
       }
-    } else if (arg == "--baseline" && hasValue) {
+    } else if (arg == "--baseline") {
       char* end = nullptr;
       const char* text = argv[++i];
       baseline = std::strtod(text, &end);
@@ -286,6 +290,7 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> pageFiles;
   std::vector<video::CImage*> pageImages;
+  OutputSet outputs;
   if (ok) {
     createPages(pages, SColor(0x00FFFFFFu), output, pageImages, pageFiles);
     for (const Glyph& g : glyphs) {
@@ -296,7 +301,7 @@ int main(int argc, char** argv) {
           pageImages[item.page]->setPixel(item.x + x, item.y + y,
                                           SColor(g.coverage[y * g.width + x], 255, 255, 255));
     }
-    if (!writePages(output, pageImages, pageFiles, error)) {
+    if (!addPages(outputs, output, pageImages, pageFiles, error)) {
       std::fprintf(stderr, "fontgen: %s\n", error.c_str());
       ok = false;
     }
@@ -324,7 +329,8 @@ int main(int argc, char** argv) {
     for (const auto& [pair, value] : kerning)
       xml += "\t<k c=\"" + xmlEscape(utf8(pair.first) + utf8(pair.second)) + "\" k=\"" + std::to_string(value) + "\" />\n";
     xml += "</Font>\n";
-    if (!writeFileAtomically(output, xml, error)) {
+    // The font file last: it takes its place only after the pages it names.
+    if (!outputs.addBytes(output, xml, error) || !outputs.commit(error)) {
       std::fprintf(stderr, "fontgen: %s\n", error.c_str());
       ok = false;
     }
