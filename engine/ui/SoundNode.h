@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/scene/BaseNode.h"
-#include "engine/ui/SoundCuePlayer.h"
+#include "engine/core/SoundCuePlayer.h"
 
 namespace quarl::scene {
 
