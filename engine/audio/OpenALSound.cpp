@@ -297,12 +297,12 @@ void COpenALStreamedSoundSource::updateStream() {
   for (ALint i = 0; i < processed; ++i) {
     ALuint id = 0;
     alSourceUnqueueBuffers(source, 1, &id);
-    if (fillAndQueue(id)) {
-      // The queue ran dry before this refill: the source stopped and must start again.
-      if (!refilled && state == AL_STOPPED) alSourcePlay(source);
-      refilled = true;
-    }
+    if (fillAndQueue(id)) refilled = true;
   }
+  // The queue ran dry and the source stopped: start it again only now that every played
+  // buffer is out of the queue, since a play restarts from the head of the queue. A pause
+  // asked meanwhile could not hold a stopped source: the resume starts it.
+  if (refilled && state == AL_STOPPED && !paused) alSourcePlay(source);
   if (processed > 0 && !refilled) {
     ALint queued = 0;
     alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
