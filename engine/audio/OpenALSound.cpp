@@ -288,8 +288,18 @@ void COpenALStreamedSoundSource::updateStream() {
     for (u32 id : buffers)
       if (!fillAndQueue(id)) break;
     if (!paused) alSourcePlay(source);
-    return;
+  } else {
+    refill();
   }
+  // A stopped source with nothing queued has nothing more to play, whether the stream ran
+  // out or never queued anything: the play ends, so its cue can end and let it go.
+  ALint state = 0, queued = 0;
+  alGetSourcei(source, AL_SOURCE_STATE, &state);
+  alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+  if (state == AL_STOPPED && queued == 0) stopLocked();
+}
+
+void COpenALStreamedSoundSource::refill() {
   ALint state = 0, processed = 0;
   alGetSourcei(source, AL_SOURCE_STATE, &state);
   alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
@@ -308,10 +318,6 @@ void COpenALStreamedSoundSource::updateStream() {
     alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
     if (queued == 0) playing = false;
   }
-  ALint queued = 0;
-  alGetSourcei(source, AL_SOURCE_STATE, &state);
-  alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
-  if (state == AL_STOPPED && queued == 0 && !playing) stopLocked();
 }
 
 }  // namespace quarl

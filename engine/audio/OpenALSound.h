@@ -118,6 +118,8 @@ public:
 
 private:
   void stopLocked();
+  // Puts the buffers OpenAL has played back into the queue with what follows.
+  void refill();
   // Decodes one buffer's worth into the block and queues it; false when nothing was queued.
   bool fillAndQueue(u32 bufferId);
 

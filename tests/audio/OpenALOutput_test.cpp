@@ -388,19 +388,26 @@ TEST_F(OpenALOutput, LoopingStreamWrapsInsideAFill) {
   stream->drop();
 }
 
-TEST_F(OpenALOutput, LoopingStreamThatYieldsNothingAfterARewindEnds) {
+// A reader that delivers nothing (a file broken right at its start): a looping fill must not
+// spin for ever, and the stream, whose source stops with nothing queued, ends instead of
+// playing for ever and keeping its cue alive.
+TEST_F(OpenALOutput, StreamThatQueuesNothingAtItsStartEnds) {
   ASSERT_NE(openDriver(false), nullptr);
-  // Announces frames but delivers none: a fill must not spin for ever.
-  auto* reader = new RecordingReader(0);
-  auto* stream = new COpenALStreamedSoundSource(ContentKey(), driver, reader, 22050);
-  reader->drop();
-  stream->setLooping(true);
-  ASSERT_TRUE(stream->play());
-  driver->updateSounds();
-  driver->updateSounds();
-  EXPECT_EQ(queuedBuffers(stream->getSourceId()), 0);
-  EXPECT_LT(reader->log.size(), 8u);
-  stream->drop();
+  for (bool looping : {false, true}) {
+    SCOPED_TRACE(looping);
+    auto* reader = new RecordingReader(0);
+    auto* stream = new COpenALStreamedSoundSource(ContentKey(), driver, reader, 22050);
+    reader->drop();
+    stream->setLooping(looping);
+    ASSERT_TRUE(stream->play());
+    driver->updateSounds();
+    driver->updateSounds();
+    EXPECT_EQ(queuedBuffers(stream->getSourceId()), 0);
+    EXPECT_LT(reader->log.size(), 8u);
+    EXPECT_FALSE(stream->isStreamPlaying());
+    EXPECT_EQ(stream->getState(), ESS_STOPPED);
+    stream->drop();
+  }
 }
 
 // Waits (at most 3 s) until OpenAL has played everything queued on the source.
