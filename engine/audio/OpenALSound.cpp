@@ -241,6 +241,10 @@ void COpenALStreamedSoundSource::stop() {
   CCriticalSection& lock = driver->getStreamLock();
   lock.lock();
   stopLocked();
+  // A stopped stream may be held long after (a finished cue that a sound node keeps): its
+  // source goes back to the pool, and a later play takes one again.
+  driver->returnSource(source);
+  source = 0;
   lock.unlock();
 }
 

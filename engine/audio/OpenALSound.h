@@ -100,6 +100,7 @@ public:
   IContentObject* cloneContent() override;
   s32 getState() override;
   bool play() override;
+  // Also gives the source back to the driver's pool.
   void stop() override;
   void setPaused(bool paused) override;
   f32 getVolume() const override { return volume; }

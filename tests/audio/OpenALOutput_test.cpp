@@ -137,10 +137,13 @@ ToneMeasure measureLeft(const std::vector<s16>& samples, s32 loud) {
   return m;
 }
 
-void runUpdates(CSoundManager& manager, int maxMs, bool (*done)(CSoundManager&)) {
+// Engine updates every 15 ms, as the device sends them: to the driver (which feeds its streams
+// there when it runs no thread of its own), then to the manager.
+void runUpdates(IAudioDriver* driver, CSoundManager& manager, int maxMs, bool (*done)(CSoundManager&)) {
   for (int waited = 0; waited < maxMs && !done(manager); waited += 15) {
     std::this_thread::sleep_for(std::chrono::milliseconds(15));
     CEventSystemFlowUpdate update(15);
+    driver->onEvent(&update);
     manager.onEvent(&update);
   }
 }
@@ -178,7 +181,7 @@ TEST_F(OpenALOutput, CueOfAKnownTonePlaysAtItsEffectiveVolume) {
     CSoundCue* instance = manager.play(NameId("Tone"), false, 0);
     ASSERT_NE(instance, nullptr);
     EXPECT_FLOAT_EQ(instance->getEffectiveVolume(), 0.2f);
-    runUpdates(manager, 3000, [](CSoundManager& m) { return m.getPlayingCount() == 0; });
+    runUpdates(driver, manager, 3000, [](CSoundManager& m) { return m.getPlayingCount() == 0; });
     EXPECT_EQ(manager.getPlayingCount(), 0u);
     soundPack->unregisterCues(&manager);
   }
@@ -217,7 +220,7 @@ TEST_F(OpenALOutput, TestPackCuePlaysThroughTheContentManager) {
       CSoundCue* instance = manager.play(NameId("ButtonClick"), false, -1);
       ASSERT_NE(instance, nullptr);
       EXPECT_FLOAT_EQ(instance->getEffectiveVolume(), 0.8f);
-      runUpdates(manager, 3000, [](CSoundManager& m) { return m.getPlayingCount() == 0; });
+      runUpdates(driver, manager, 3000, [](CSoundManager& m) { return m.getPlayingCount() == 0; });
       EXPECT_EQ(manager.getPlayingCount(), 0u);
       pack->unregisterCues(&manager);
     }
@@ -484,6 +487,43 @@ TEST_F(OpenALOutput, StreamPausedAfterItRanDryStaysPaused) {
   alGetSourcei(stream->getSourceId(), AL_SOURCE_STATE, &state);
   EXPECT_EQ(state, AL_PLAYING);
   stream->drop();
+}
+
+// Instances that have ended while something else still holds them (as sound nodes hold theirs)
+// give their OpenAL sources back once their cue notices the end, static and streamed alike.
+TEST_F(OpenALOutput, FinishedCueInstancesStillHeldGiveTheirSourcesBack) {
+  // 50 ms of sound in a folder the content manager reads.
+  ASSERT_TRUE(writeFileBytes(dir.file("short.wav"), wav16(2205, 1, 44100)));
+  ASSERT_NE(openDriver(false), nullptr);
+  for (bool streamed : {false, true}) {
+    SCOPED_TRACE(streamed);
+    driver->setStreamingThreshold(streamed ? 0 : 262144);
+    TestPackContent content(driver, dir.path());
+    auto* sound = dynamic_cast<ISound*>(content.manager->getContent(ContentTypes::Sound, stringw(u"short.wav"), false));
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(dynamic_cast<COpenALStreamedSoundSource*>(sound) != nullptr, streamed);
+    std::vector<CSoundCue*> held;
+    {
+      CSoundManager manager(driver);
+      auto* cue = new CSoundCue(NameId("Short"));
+      cue->addVariant(sound);
+      manager.addCue(cue);
+      cue->drop();
+      for (int i = 0; i < 10; ++i) {
+        CSoundCue* instance = manager.play(NameId("Short"), false, -1);
+        ASSERT_NE(instance, nullptr);
+        instance->grab();
+        held.push_back(instance);
+      }
+      EXPECT_EQ(driver->getFreeSourceCount(), 54u);
+      runUpdates(driver, manager, 3000, [](CSoundManager& m) { return m.getPlayingCount() == 0; });
+      EXPECT_EQ(manager.getPlayingCount(), 0u);
+      EXPECT_EQ(driver->getFreeSourceCount(), 64u);
+      for (CSoundCue* instance : held) EXPECT_EQ(instance->getState(), ESS_STOPPED);
+    }
+    for (CSoundCue* instance : held) instance->drop();
+    content.manager->clearCache();
+  }
 }
 
 TEST_F(OpenALOutput, StreamPausedBeforeItsFirstUpdateStaysPaused) {
