@@ -241,6 +241,10 @@ void COpenALStreamedSoundSource::stop() {
   CCriticalSection& lock = driver->getStreamLock();
   lock.lock();
   stopLocked();
+  // A stopped stream may be held long after (a finished cue that a sound node keeps): its
+  // source goes back to the pool, and a later play takes one again.
+  driver->returnSource(source);
+  source = 0;
   lock.unlock();
 }
 
@@ -288,8 +292,18 @@ void COpenALStreamedSoundSource::updateStream() {
     for (u32 id : buffers)
       if (!fillAndQueue(id)) break;
     if (!paused) alSourcePlay(source);
-    return;
+  } else {
+    refill();
   }
+  // A stopped source with nothing queued has nothing more to play, whether the stream ran
+  // out or never queued anything: the play ends, so its cue can end and let it go.
+  ALint state = 0, queued = 0;
+  alGetSourcei(source, AL_SOURCE_STATE, &state);
+  alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+  if (state == AL_STOPPED && queued == 0) stopLocked();
+}
+
+void COpenALStreamedSoundSource::refill() {
   ALint state = 0, processed = 0;
   alGetSourcei(source, AL_SOURCE_STATE, &state);
   alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
@@ -297,21 +311,17 @@ void COpenALStreamedSoundSource::updateStream() {
   for (ALint i = 0; i < processed; ++i) {
     ALuint id = 0;
     alSourceUnqueueBuffers(source, 1, &id);
-    if (fillAndQueue(id)) {
-      // The queue ran dry before this refill: the source stopped and must start again.
-      if (!refilled && state == AL_STOPPED) alSourcePlay(source);
-      refilled = true;
-    }
+    if (fillAndQueue(id)) refilled = true;
   }
+  // The queue ran dry and the source stopped: start it again only now that every played
+  // buffer is out of the queue, since a play restarts from the head of the queue. A pause
+  // asked meanwhile could not hold a stopped source: the resume starts it.
+  if (refilled && state == AL_STOPPED && !paused) alSourcePlay(source);
   if (processed > 0 && !refilled) {
     ALint queued = 0;
     alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
     if (queued == 0) playing = false;
   }
-  ALint queued = 0;
-  alGetSourcei(source, AL_SOURCE_STATE, &state);
-  alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
-  if (state == AL_STOPPED && queued == 0 && !playing) stopLocked();
 }
 
 }  // namespace quarl

@@ -100,6 +100,7 @@ public:
   IContentObject* cloneContent() override;
   s32 getState() override;
   bool play() override;
+  // Also gives the source back to the driver's pool.
   void stop() override;
   void setPaused(bool paused) override;
   f32 getVolume() const override { return volume; }
@@ -118,6 +119,8 @@ public:
 
 private:
   void stopLocked();
+  // Puts the buffers OpenAL has played back into the queue with what follows.
+  void refill();
   // Decodes one buffer's worth into the block and queues it; false when nothing was queued.
   bool fillAndQueue(u32 bufferId);
 

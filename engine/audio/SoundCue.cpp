@@ -108,6 +108,9 @@ void CSoundCue::update(u32 elapsedMs) {
   switch (fadeState) {
     case ESFS_NONE:
       if (sound->getState() == ESS_STOPPED) {
+        // An ended sound keeps its OpenAL source until stopped, and the instance may be held
+        // long after (a sound node keeps its finished one): give the source back now.
+        sound->stop();
         const s32 ended = current;
         current = -1;
         if (loop) chooseVariant(ended);

@@ -6,7 +6,7 @@
 #include "engine/audio/AudioDriver.h"
 #include "engine/core/Array.h"
 #include "engine/core/NameRegistry.h"
-#include "engine/ui/SoundCuePlayer.h"
+#include "engine/core/SoundCuePlayer.h"
 
 namespace quarl {
 

@@ -99,13 +99,15 @@ public:
   ~CSoundReaderOgg() override;
 
   bool rewind() override;
-  // Stops at the end of the stream and at the first decoding error.
+  // Stops at the end of the stream. A decoding error ends the stream as well: later reads
+  // deliver nothing until a rewind.
   u32 read(void* buffer, u32 frameCount) override;
 
 private:
   io::IReadFile* file;
   void* decoder;  // OggVorbis_File, kept out of this header
   bool open;
+  bool broken;  // a read met a hole or a damaged page
 };
 
 }  // namespace quarl

@@ -50,7 +50,7 @@ bool probeOggFile(io::IReadFile* file) {
   return ok;
 }
 
-CSoundReaderOgg::CSoundReaderOgg(io::IReadFile* file) : file(file), decoder(nullptr), open(false) {
+CSoundReaderOgg::CSoundReaderOgg(io::IReadFile* file) : file(file), decoder(nullptr), open(false), broken(false) {
   if (!file) return;
   file->grab();
   auto* vf = new OggVorbis_File;
@@ -84,11 +84,14 @@ CSoundReaderOgg::~CSoundReaderOgg() {
 
 bool CSoundReaderOgg::rewind() {
   if (!open) return false;
-  return ov_pcm_seek(static_cast<OggVorbis_File*>(decoder), 0) == 0;
+  if (ov_pcm_seek(static_cast<OggVorbis_File*>(decoder), 0) != 0) return false;
+  // Decoding from the start is sound again, up to the damage.
+  broken = false;
+  return true;
 }
 
 u32 CSoundReaderOgg::read(void* buffer, u32 frameCount) {
-  if (!open || channels == 0) return 0;
+  if (!open || channels == 0 || broken) return 0;
   auto* vf = static_cast<OggVorbis_File*>(decoder);
   const u64 wanted = static_cast<u64>(frameCount) * 2 * channels;
   u64 done = 0;
@@ -98,7 +101,9 @@ u32 CSoundReaderOgg::read(void* buffer, u32 frameCount) {
     const int ask = left > INT_MAX ? INT_MAX : static_cast<int>(left);
     int section = 0;
     const long got = ov_read(vf, out + done, ask, 0, 2, 1, &section);
-    // 0 is the end of the stream; a negative result (a hole or a damaged page) is never data.
+    // 0 is the end of the stream. A negative result (a hole or a damaged page) is never data,
+    // and it ends the stream too: what follows the damage is not played.
+    if (got < 0) broken = true;
     if (got <= 0) break;
     done += static_cast<u64>(got);
   }

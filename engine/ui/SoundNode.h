@@ -2,8 +2,8 @@
 // draws nothing; it reaches the sound manager through the cue-player interface.
 #pragma once
 
+#include "engine/core/SoundCuePlayer.h"
 #include "engine/scene/BaseNode.h"
-#include "engine/ui/SoundCuePlayer.h"
 
 namespace quarl::scene {
 

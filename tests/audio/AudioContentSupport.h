@@ -1,8 +1,11 @@
-// The engine test pack's sounds through the real content manager: its folder mounted in a file
-// system, the processors the installs give every processors manager, a content manager over them.
+// Sounds through the real content manager: a folder (the engine test pack unless another is
+// given) mounted in a file system, the processors the installs give every processors manager,
+// a content manager over them.
 #pragma once
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "engine/audio/AudioDriver.h"
 #include "engine/content/ContentManager.h"
@@ -17,11 +20,11 @@ namespace quarl::test {
 class TestPackContent {
 public:
   // The driver makes the sounds; it must outlive this object.
-  explicit TestPackContent(IAudioDriver* audioDriver) {
+  explicit TestPackContent(IAudioDriver* audioDriver, const std::string& folder = QUARL_TEST_DATA_DIR) {
     scene::installUIServices();
     installAudioServices();
     files = io::createFileSystem(nullptr);
-    EXPECT_NE(files->addFileArchive(wide(QUARL_TEST_DATA_DIR)), nullptr);
+    EXPECT_NE(files->addFileArchive(wide(folder)), nullptr);
     processors = new content::CContentProcessorsManager(nullptr, audioDriver, files, nullptr);
     manager = new content::CContentManager(nullptr, files, processors);
   }

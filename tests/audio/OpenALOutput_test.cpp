@@ -137,10 +137,13 @@ ToneMeasure measureLeft(const std::vector<s16>& samples, s32 loud) {
   return m;
 }
 
-void runUpdates(CSoundManager& manager, int maxMs, bool (*done)(CSoundManager&)) {
+// Engine updates every 15 ms, as the device sends them: to the driver (which feeds its streams
+// there when it runs no thread of its own), then to the manager.
+void runUpdates(IAudioDriver* driver, CSoundManager& manager, int maxMs, bool (*done)(CSoundManager&)) {
   for (int waited = 0; waited < maxMs && !done(manager); waited += 15) {
     std::this_thread::sleep_for(std::chrono::milliseconds(15));
     CEventSystemFlowUpdate update(15);
+    driver->onEvent(&update);
     manager.onEvent(&update);
   }
 }
@@ -178,7 +181,7 @@ TEST_F(OpenALOutput, CueOfAKnownTonePlaysAtItsEffectiveVolume) {
     CSoundCue* instance = manager.play(NameId("Tone"), false, 0);
     ASSERT_NE(instance, nullptr);
     EXPECT_FLOAT_EQ(instance->getEffectiveVolume(), 0.2f);
-    runUpdates(manager, 3000, [](CSoundManager& m) { return m.getPlayingCount() == 0; });
+    runUpdates(driver, manager, 3000, [](CSoundManager& m) { return m.getPlayingCount() == 0; });
     EXPECT_EQ(manager.getPlayingCount(), 0u);
     soundPack->unregisterCues(&manager);
   }
@@ -217,7 +220,7 @@ TEST_F(OpenALOutput, TestPackCuePlaysThroughTheContentManager) {
       CSoundCue* instance = manager.play(NameId("ButtonClick"), false, -1);
       ASSERT_NE(instance, nullptr);
       EXPECT_FLOAT_EQ(instance->getEffectiveVolume(), 0.8f);
-      runUpdates(manager, 3000, [](CSoundManager& m) { return m.getPlayingCount() == 0; });
+      runUpdates(driver, manager, 3000, [](CSoundManager& m) { return m.getPlayingCount() == 0; });
       EXPECT_EQ(manager.getPlayingCount(), 0u);
       pack->unregisterCues(&manager);
     }
@@ -312,10 +315,12 @@ TEST_F(OpenALOutput, SixtyFifthSoundDoesNotStartUntilOneStops) {
   EXPECT_EQ(driver->getFreeSourceCount(), 64u);
 }
 
-// A mono 16-bit ramp whose reads are recorded, to see what each buffer fill took.
+// Mono 16-bit frames whose reads are recorded, to see what each buffer fill took. The level
+// steps up by 1000 every stepFrames frames, so the written output shows which part of the
+// stream was heard when.
 class RecordingReader : public CSoundReader {
 public:
-  explicit RecordingReader(u32 total) {
+  explicit RecordingReader(u32 total, u32 stepFrames = 22050) : step(stepFrames) {
     channels = 1;
     sampleRate = 44100;
     format = ESF_MONO16;
@@ -329,11 +334,12 @@ public:
   u32 read(void* buffer, u32 count) override {
     const u32 got = std::min(count, frames - position);
     auto* out = static_cast<s16*>(buffer);
-    for (u32 i = 0; i < got; ++i) out[i] = static_cast<s16>((position + i) & 0x7FFF);
+    for (u32 i = 0; i < got; ++i) out[i] = static_cast<s16>(1000 * (1 + (position + i) / step));
     position += got;
     log.push_back(static_cast<s32>(got));
     return got;
   }
+  u32 step;
   u32 position = 0;
   std::vector<s32> log;  // frames per read, -1 for a rewind
 };
@@ -385,19 +391,139 @@ TEST_F(OpenALOutput, LoopingStreamWrapsInsideAFill) {
   stream->drop();
 }
 
-TEST_F(OpenALOutput, LoopingStreamThatYieldsNothingAfterARewindEnds) {
+// A reader that delivers nothing (a file broken right at its start): a looping fill must not
+// spin for ever, and the stream, whose source stops with nothing queued, ends instead of
+// playing for ever and keeping its cue alive.
+TEST_F(OpenALOutput, StreamThatQueuesNothingAtItsStartEnds) {
   ASSERT_NE(openDriver(false), nullptr);
-  // Announces frames but delivers none: a fill must not spin for ever.
-  auto* reader = new RecordingReader(0);
-  auto* stream = new COpenALStreamedSoundSource(ContentKey(), driver, reader, 22050);
+  for (bool looping : {false, true}) {
+    SCOPED_TRACE(looping);
+    auto* reader = new RecordingReader(0);
+    auto* stream = new COpenALStreamedSoundSource(ContentKey(), driver, reader, 22050);
+    reader->drop();
+    stream->setLooping(looping);
+    ASSERT_TRUE(stream->play());
+    driver->updateSounds();
+    driver->updateSounds();
+    EXPECT_EQ(queuedBuffers(stream->getSourceId()), 0);
+    EXPECT_LT(reader->log.size(), 8u);
+    EXPECT_FALSE(stream->isStreamPlaying());
+    EXPECT_EQ(stream->getState(), ESS_STOPPED);
+    stream->drop();
+  }
+}
+
+// Waits (at most 3 s) until OpenAL has played everything queued on the source.
+bool waitUntilStopped(u32 source) {
+  for (int waited = 0; waited < 3000; waited += 10) {
+    ALint state = 0;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    if (state == AL_STOPPED) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// The levels of the steady stretches (at least 200 equal samples, louder than the floor) of
+// the left channel, in the order they were written; neighbouring equal stretches count once.
+std::vector<s32> steadyLevels(const std::vector<s16>& samples, s32 floor) {
+  std::vector<s32> levels;
+  size_t runStart = 0;
+  for (size_t i = 2; i <= samples.size(); i += 2) {
+    if (i < samples.size() && std::abs(samples[i] - samples[runStart]) <= 1) continue;
+    const s32 level = samples[runStart];
+    if ((i - runStart) / 2 >= 200 && level > floor && (levels.empty() || std::abs(levels.back() - level) > 1))
+      levels.push_back(level);
+    runStart = i;
+  }
+  return levels;
+}
+
+// The update stalls until the four queued buffers have all been played and the source has
+// stopped: the next update refills every buffer with what follows and starts the source once,
+// so nothing already heard is heard again.
+TEST_F(OpenALOutput, StreamThatRanDryGoesOnWhereItStopped) {
+  ASSERT_NE(openDriver(false), nullptr);
+  // Ten steps of 0.1 s, one step per buffer.
+  auto* reader = new RecordingReader(44100, 4410);
+  auto* stream = new COpenALStreamedSoundSource(ContentKey(), driver, reader, 4410);
   reader->drop();
-  stream->setLooping(true);
   ASSERT_TRUE(stream->play());
   driver->updateSounds();
+  ASSERT_TRUE(waitUntilStopped(stream->getSourceId()));
   driver->updateSounds();
-  EXPECT_EQ(queuedBuffers(stream->getSourceId()), 0);
-  EXPECT_LT(reader->log.size(), 8u);
+  EXPECT_EQ(reader->log, (std::vector<s32>{-1, 4410, 4410, 4410, 4410, 4410, 4410, 4410, 4410}));
+  EXPECT_EQ(queuedBuffers(stream->getSourceId()), 4);
+  for (int waited = 0; waited < 3000 && stream->getState() != ESS_STOPPED; waited += 20) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    driver->updateSounds();
+  }
+  EXPECT_EQ(stream->getState(), ESS_STOPPED);
   stream->drop();
+
+  const std::vector<s32> levels = steadyLevels(closeAndReadOutput(), 300);
+  ASSERT_EQ(levels.size(), 10u) << ::testing::PrintToString(levels);
+  for (size_t i = 1; i < levels.size(); ++i) EXPECT_GT(levels[i], levels[i - 1]) << i;
+}
+
+// Paused after the queue ran dry: the refill queues the buffers but does not start the source
+// until the stream is resumed.
+TEST_F(OpenALOutput, StreamPausedAfterItRanDryStaysPaused) {
+  ASSERT_NE(openDriver(false), nullptr);
+  auto* reader = new RecordingReader(44100, 4410);
+  auto* stream = new COpenALStreamedSoundSource(ContentKey(), driver, reader, 4410);
+  reader->drop();
+  ASSERT_TRUE(stream->play());
+  driver->updateSounds();
+  ASSERT_TRUE(waitUntilStopped(stream->getSourceId()));
+  stream->setPaused(true);
+  driver->updateSounds();
+  EXPECT_EQ(queuedBuffers(stream->getSourceId()), 4);
+  ALint state = 0;
+  alGetSourcei(stream->getSourceId(), AL_SOURCE_STATE, &state);
+  EXPECT_NE(state, AL_PLAYING);
+  EXPECT_EQ(stream->getState(), ESS_PAUSED);
+  stream->setPaused(false);
+  alGetSourcei(stream->getSourceId(), AL_SOURCE_STATE, &state);
+  EXPECT_EQ(state, AL_PLAYING);
+  stream->drop();
+}
+
+// Instances that have ended while something else still holds them (as sound nodes hold theirs)
+// give their OpenAL sources back once their cue notices the end, static and streamed alike.
+TEST_F(OpenALOutput, FinishedCueInstancesStillHeldGiveTheirSourcesBack) {
+  // 50 ms of sound in a folder the content manager reads.
+  ASSERT_TRUE(writeFileBytes(dir.file("short.wav"), wav16(2205, 1, 44100)));
+  ASSERT_NE(openDriver(false), nullptr);
+  for (bool streamed : {false, true}) {
+    SCOPED_TRACE(streamed);
+    driver->setStreamingThreshold(streamed ? 0 : 262144);
+    TestPackContent content(driver, dir.path());
+    auto* sound = dynamic_cast<ISound*>(content.manager->getContent(ContentTypes::Sound, stringw(u"short.wav"), false));
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(dynamic_cast<COpenALStreamedSoundSource*>(sound) != nullptr, streamed);
+    std::vector<CSoundCue*> held;
+    {
+      CSoundManager manager(driver);
+      auto* cue = new CSoundCue(NameId("Short"));
+      cue->addVariant(sound);
+      manager.addCue(cue);
+      cue->drop();
+      for (int i = 0; i < 10; ++i) {
+        CSoundCue* instance = manager.play(NameId("Short"), false, -1);
+        ASSERT_NE(instance, nullptr);
+        instance->grab();
+        held.push_back(instance);
+      }
+      EXPECT_EQ(driver->getFreeSourceCount(), 54u);
+      runUpdates(driver, manager, 3000, [](CSoundManager& m) { return m.getPlayingCount() == 0; });
+      EXPECT_EQ(manager.getPlayingCount(), 0u);
+      EXPECT_EQ(driver->getFreeSourceCount(), 64u);
+      for (CSoundCue* instance : held) EXPECT_EQ(instance->getState(), ESS_STOPPED);
+    }
+    for (CSoundCue* instance : held) instance->drop();
+    content.manager->clearCache();
+  }
 }
 
 TEST_F(OpenALOutput, StreamPausedBeforeItsFirstUpdateStaysPaused) {

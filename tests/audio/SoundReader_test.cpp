@@ -206,6 +206,41 @@ TEST_F(OggFiles, DamagedStreamEndsWithinItsAnnouncedLength) {
   reader->drop();
 }
 
+// A page cut out of the middle: vorbisfile reports a hole there. The hole ends the stream, so
+// no later read plays on after it; a rewind starts the stream again.
+TEST_F(OggFiles, HoleInTheStreamEndsIt) {
+  const std::string path = makeOgg("holed", 2, 4.0);
+  ASSERT_FALSE(path.empty());
+  std::string bytes = readFileBytes(path);
+  const std::size_t cut = bytes.find("OggS", bytes.size() / 2);
+  ASSERT_NE(cut, std::string::npos);
+  const std::size_t next = bytes.find("OggS", cut + 4);
+  ASSERT_NE(next, std::string::npos);
+  bytes.erase(cut, next - cut);
+  io::IReadFile* file = memoryFile(bytes, "holed.ogg");
+  CSoundReader* reader = registry.createReader(file, ContentKey());
+  file->drop();
+  ASSERT_NE(reader, nullptr);
+  std::vector<s16> samples(4096 * 2);
+  u64 totals[2] = {};
+  for (u64& total : totals) {
+    ASSERT_TRUE(reader->rewind());
+    // Whole pieces up to the hole, a short one that ends there, then nothing, however often
+    // it is asked.
+    u32 got = 4096;
+    for (int guard = 0; guard < 1000 && got == 4096; ++guard) {
+      got = reader->read(samples.data(), 4096);
+      total += got;
+    }
+    EXPECT_EQ(reader->read(samples.data(), 4096), 0u);
+    EXPECT_EQ(reader->read(samples.data(), 4096), 0u);
+  }
+  EXPECT_GT(totals[0], 0u);
+  EXPECT_LT(totals[0], reader->getFrames());
+  EXPECT_EQ(totals[1], totals[0]);
+  reader->drop();
+}
+
 TEST_F(OggFiles, RegistryTriesExtensionsFirstThenContent) {
   const std::string ogg = makeOgg("pass", 1, 0.1);
   ASSERT_FALSE(ogg.empty());

@@ -1,6 +1,6 @@
-// What the UI nodes need of the sound manager, which lives in the audio library above them:
-// playing a cue by name and holding the instance it gives. The audio library implements both
-// interfaces and installs the locator.
+// What the UI nodes need of the sound manager: playing a cue by name and holding the instance it
+// gives. The UI and audio libraries stand side by side above the core, so neither names the
+// other: the audio library implements both interfaces and installs the locator.
 #pragma once
 
 #include "engine/core/NameRegistry.h"

@@ -1,4 +1,4 @@
-#include "engine/ui/SoundCuePlayer.h"
+#include "engine/core/SoundCuePlayer.h"
 
 namespace quarl {
 
