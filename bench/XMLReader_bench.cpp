@@ -1,9 +1,12 @@
 // The XML reader against libxml2's xmlTextReader on the same generated scene-like document
 // (about 4 MB of nested SceneNode, Properties and State elements), in UTF-8 and in UTF-16LE,
 // in one run. Both visit every node and look at every name, attribute and text; the counter
-// "MB/s" of each pair gives the ratio.
+// "MB/s" of each pair gives the ratio. The fresh cases hand all freed memory back to the kernel
+// before every parse, as happens when other loaders run between two documents, so whatever a
+// parser allocates anew arrives as untouched pages.
 #include <benchmark/benchmark.h>
 #include <libxml/xmlreader.h>
+#include <malloc.h>
 
 #include <cstring>
 #include <string>
@@ -53,9 +56,18 @@ const std::string& document(bool wide) {
   return wide ? utf16 : narrow;
 }
 
-void engineReader(benchmark::State& state, bool wide) {
+// Outside the timed region: the next allocations get pages the kernel has to supply again.
+void returnFreedMemory(benchmark::State& state, bool fresh) {
+  if (!fresh) return;
+  state.PauseTiming();
+  malloc_trim(0);
+  state.ResumeTiming();
+}
+
+void engineReader(benchmark::State& state, bool wide, bool fresh) {
   const std::string& bytes = document(wide);
   for (auto _ : state) {
+    returnFreedMemory(state, fresh);
     io::IReadFile* file =
         new io::CMemoryFile(const_cast<char*>(bytes.data()), static_cast<s32>(bytes.size()), stringw(u"scene.xml"), false);
     io::IXMLReader* reader = io::createXMLReader(file);
@@ -72,9 +84,10 @@ void engineReader(benchmark::State& state, bool wide) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 
-void libxml2Reader(benchmark::State& state, bool wide) {
+void libxml2Reader(benchmark::State& state, bool wide, bool fresh) {
   const std::string& bytes = document(wide);
   for (auto _ : state) {
+    returnFreedMemory(state, fresh);
     xmlTextReaderPtr reader =
         xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), "scene.xml", wide ? "UTF-16LE" : "UTF-8", 0);
     u64 seen = 0;
@@ -94,9 +107,13 @@ void libxml2Reader(benchmark::State& state, bool wide) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 
-BENCHMARK_CAPTURE(engineReader, utf8, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(libxml2Reader, utf8, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(engineReader, utf16le, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(libxml2Reader, utf16le, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(engineReader, utf8, false, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(libxml2Reader, utf8, false, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(engineReader, utf16le, true, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(libxml2Reader, utf16le, true, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(engineReader, utf8_fresh, false, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(libxml2Reader, utf8_fresh, false, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(engineReader, utf16le_fresh, true, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(libxml2Reader, utf16le_fresh, true, true)->Unit(benchmark::kMillisecond);
 
 }  // namespace

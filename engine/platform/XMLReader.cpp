@@ -4,8 +4,18 @@
 #include "engine/platform/XMLReader.h"
 
 #include <cstring>
+#include <mutex>
+#include <utility>
 
 #include "engine/core/ReadFile.h"
+
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#endif
+#ifndef ASAN_POISON_MEMORY_REGION
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
 
 namespace quarl::io {
 
@@ -88,6 +98,97 @@ s64 parseInt64(const wchar* text) {
   return static_cast<s64>(value);
 }
 
+// Bytes read and converted per step; the window lives on the stack.
+constexpr u32 kWindowBytes = 16 * 1024;
+constexpr u32 kReadFailed = 0xFFFFFFFFu;
+
+bool readExactly(IReadFile* file, u8* out, u32 count) {
+  return file->read(out, static_cast<s32>(count)) == static_cast<s32>(count);
+}
+
+// The bytes after the byte-order mark: those the mark check read beyond the mark, then the rest
+// of the file.
+struct SByteSource {
+  IReadFile* file;
+  const u8* head;
+  u32 headSize;
+  u32 fileLeft;
+
+  void skip(u32 count) {
+    head += count;
+    headSize -= count;
+  }
+
+  u32 remaining() const { return headSize + fileLeft; }
+
+  // Fills up to room bytes: the count given, 0 at the end, or kReadFailed when the file delivers
+  // fewer bytes than its size promised.
+  u32 fill(u8* out, u32 room) {
+    const u32 fromHead = headSize < room ? headSize : room;
+    std::memcpy(out, head, fromHead);
+    skip(fromHead);
+    const u32 fromFile = fileLeft < room - fromHead ? fileLeft : room - fromHead;
+    if (fromFile && !readExactly(file, out + fromHead, fromFile)) return kReadFailed;
+    fileLeft -= fromFile;
+    return fromHead + fromFile;
+  }
+
+  bool fillAll(u8* out, u32 count) { return fill(out, count) == count; }
+};
+
+// The text buffer is a reader's one large block. Pages the C library has just taken from the
+// kernel cost more to touch than parsing the text written on them, so the buffer of a dropped
+// reader waits here for the next one. One is kept, the larger, up to kLargestKeptText units.
+// While it waits (and past a document's end) the sanitizer sees it as unusable.
+struct SSpareText {
+  std::mutex lock;
+  wchar* data = nullptr;
+  u32 capacity = 0;
+};
+
+constexpr u32 kLargestKeptText = 8u * 1024 * 1024;
+
+SSpareText& spareText() {
+  // Never destroyed: a reader dropped during exit may still hand its buffer back.
+  static SSpareText* spare = new SSpareText;
+  return *spare;
+}
+
+wchar* acquireText(u32 units, u32& capacity) {
+  SSpareText& spare = spareText();
+  {
+    std::lock_guard<std::mutex> hold(spare.lock);
+    if (spare.data && spare.capacity >= units) {
+      wchar* data = std::exchange(spare.data, nullptr);
+      capacity = std::exchange(spare.capacity, 0);
+      ASAN_UNPOISON_MEMORY_REGION(data, capacity * sizeof(wchar));
+      return data;
+    }
+  }
+  capacity = units;
+  return new wchar[units];
+}
+
+void hideUnusedText(wchar* data, u32 used, u32 capacity) {
+  ASAN_POISON_MEMORY_REGION(data + used, (capacity - used) * sizeof(wchar));
+}
+
+void releaseText(wchar* data, u32 capacity) {
+  if (!data) return;
+  if (capacity <= kLargestKeptText) {
+    SSpareText& spare = spareText();
+    std::lock_guard<std::mutex> hold(spare.lock);
+    if (capacity > spare.capacity) {
+      ASAN_POISON_MEMORY_REGION(data, capacity * sizeof(wchar));
+      std::swap(data, spare.data);
+      std::swap(capacity, spare.capacity);
+    }
+  }
+  if (!data) return;
+  ASAN_UNPOISON_MEMORY_REGION(data, capacity * sizeof(wchar));
+  delete[] data;
+}
+
 struct SAttribute {
   stringw name;
   stringw value;
@@ -98,16 +199,16 @@ public:
   explicit CXMLReader(IReadFile* file) {
     specialCharacters();  // the first reader builds the shared table
     if (file) load(file);
-    position = textBegin;
+    position = textData;
   }
 
-  ~CXMLReader() override { delete[] textData; }
+  ~CXMLReader() override { releaseText(textData, textCapacity); }
 
   CXMLReader(const CXMLReader&) = delete;
   CXMLReader& operator=(const CXMLReader&) = delete;
 
   bool read() override {
-    if (!position || position >= textBegin + textSize || *position == 0) return false;
+    if (!position || position >= textData + textSize || *position == 0) return false;
     parseCurrentNode();
     return true;
   }
@@ -183,116 +284,151 @@ private:
     return nullptr;
   }
 
-  // Reads the file and leaves textData holding UTF-16 with a zero at textBegin[textSize].
+  // Leaves textData holding UTF-16 with a zero at textData[textSize]. The file is read through a
+  // small window and converted as it comes, so the text buffer is the one document-sized block.
   void load(IReadFile* file) {
     const s32 fileSize = file->getSize();
     if (fileSize <= 0) return;
     const u32 size = static_cast<u32>(fileSize);
 
-    // Allocated in 16-bit units so that UTF-16 little-endian text is used in place; the four
-    // zero bytes past the data terminate every encoding.
-    const u32 units = (size + 5) / 2;
-    wchar* raw = new wchar[units];
-    std::memset(raw, 0, static_cast<std::size_t>(units) * sizeof(wchar));
-    if (file->read(raw, fileSize) != fileSize) {
-      delete[] raw;
-      return;
-    }
-    const u8* bytes = reinterpret_cast<const u8*>(raw);
+    u8 mark[4] = {};
+    const u32 markRead = size < 4 ? size : 4;
+    if (!readExactly(file, mark, markRead)) return;
 
-    if (size >= 4 && bytes[0] == 0x00 && bytes[1] == 0x00 && bytes[2] == 0xFE && bytes[3] == 0xFF) {
-      convertUtf32(bytes, size, true);
-      delete[] raw;
-    } else if (size >= 4 && bytes[0] == 0xFF && bytes[1] == 0xFE && bytes[2] == 0x00 && bytes[3] == 0x00) {
-      convertUtf32(bytes, size, false);
-      delete[] raw;
-    } else if (size >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) {
-      useUtf16(raw, size, true);
-    } else if (size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
-      useUtf16(raw, size, false);
-    } else if (size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
-      convertUtf8(bytes + 3, size - 3);
-      delete[] raw;
+    SByteSource source{file, mark, markRead, size - markRead};
+    if (size >= 4 && mark[0] == 0x00 && mark[1] == 0x00 && mark[2] == 0xFE && mark[3] == 0xFF) {
+      source.skip(4);
+      if (!convertUtf32(source, (size - 4) / 4, true)) discardText();
+    } else if (size >= 4 && mark[0] == 0xFF && mark[1] == 0xFE && mark[2] == 0x00 && mark[3] == 0x00) {
+      source.skip(4);
+      if (!convertUtf32(source, (size - 4) / 4, false)) discardText();
+    } else if (size >= 2 && mark[0] == 0xFE && mark[1] == 0xFF) {
+      source.skip(2);
+      if (!readUtf16(source, (size - 2) / 2, true)) discardText();
+    } else if (size >= 2 && mark[0] == 0xFF && mark[1] == 0xFE) {
+      source.skip(2);
+      if (!readUtf16(source, (size - 2) / 2, false)) discardText();
+    } else if (size >= 3 && mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF) {
+      source.skip(3);
+      if (!convertUtf8(source, size - 3)) discardText();
     } else {
-      convert8Bit(bytes, size);
-      delete[] raw;
+      if (!convert8Bit(source, size)) discardText();
     }
   }
 
-  // Each unit keeps its low 16 bits: no surrogate pairs are formed.
-  void convertUtf32(const u8* bytes, u32 size, bool bigEndian) {
-    const u32 count = (size - 4) / 4;
-    textData = new wchar[count + 1];
-    for (u32 i = 0; i < count; ++i) {
-      const u8* b = bytes + 4 + 4 * i;
-      textData[i] = bigEndian ? static_cast<wchar>((b[2] << 8) | b[3]) : static_cast<wchar>((b[1] << 8) | b[0]);
-    }
+  // A failed read anywhere in the file leaves the reader empty.
+  void discardText() {
+    releaseText(textData, textCapacity);
+    textData = nullptr;
+    textCapacity = 0;
+    textSize = 0;
+  }
+
+  void takeText(u32 units) { textData = acquireText(units, textCapacity); }
+
+  // Marks the end of the text; the rest of a reused buffer holds nothing of this document.
+  void endText(u32 count) {
     textData[count] = 0;
-    textBegin = textData;
     textSize = count;
+    hideUnusedText(textData, count + 1, textCapacity);
   }
 
-  void useUtf16(wchar* raw, u32 size, bool bigEndian) {
-    textData = raw;
-    textBegin = raw + 1;
-    textSize = (size - 2) / 2;
+  // Each unit keeps its low 16 bits: no surrogate pairs are formed. The mark is a whole unit
+  // and every window but the last is full, so units never straddle two windows; the bytes of a
+  // unit cut off by the end of the file are read but not converted.
+  bool convertUtf32(SByteSource& source, u32 count, bool bigEndian) {
+    static_assert(kWindowBytes % 4 == 0);
+    takeText(count + 1);
+    u32 out = 0;
+    u8 window[kWindowBytes];
+    while (const u32 got = source.fill(window, kWindowBytes)) {
+      if (got == kReadFailed) return false;
+      for (u32 i = 0; i + 4 <= got; i += 4) {
+        const u8* b = window + i;
+        textData[out++] = bigEndian ? static_cast<wchar>((b[2] << 8) | b[3]) : static_cast<wchar>((b[1] << 8) | b[0]);
+      }
+    }
+    endText(out);
+    return true;
+  }
+
+  // Read straight into the text buffer: little-endian text is used as it comes.
+  bool readUtf16(SByteSource& source, u32 count, bool bigEndian) {
+    takeText(count + 1);
+    if (!source.fillAll(reinterpret_cast<u8*>(textData), source.remaining())) return false;
     if (bigEndian) {
-      for (u32 i = 0; i < textSize; ++i)
-        textBegin[i] = static_cast<wchar>((textBegin[i] >> 8) | (textBegin[i] << 8));
+      for (u32 i = 0; i < count; ++i) textData[i] = static_cast<wchar>((textData[i] >> 8) | (textData[i] << 8));
     }
     // Drops the unpaired last byte of an odd-sized file.
-    textBegin[textSize] = 0;
+    endText(count);
+    return true;
   }
 
-  // One character per byte that is not a continuation byte, so the count is known up front.
-  // A lead byte takes its value from the bytes after it without checking that they are
-  // continuation bytes; those are skipped when the walk reaches them. A sequence cut off by
-  // the end of the text ends the text there.
-  void convertUtf8(const u8* bytes, u32 size) {
-    u32 length = 0;
-    u32 count = 0;
-    while (length < size && bytes[length] != 0) {
-      if (bytes[length] < 0x80 || bytes[length] > 0xBF) ++count;
-      ++length;
-    }
-    textData = new wchar[count + 1];
+  // One character per byte that is not a continuation byte, so there are never more characters
+  // than bytes. A lead byte takes its value from the bytes after it without checking that they
+  // are continuation bytes; those are skipped when the walk reaches them. A sequence cut off by
+  // the end of the text (the end of the file or a zero byte) ends the text there.
+  bool convertUtf8(SByteSource& source, u32 size) {
+    takeText(size + 1);
     u32 out = 0;
-    for (u32 i = 0; i < length; ++i) {
-      const u8 lead = bytes[i];
-      const u32 left = length - i - 1;
-      wchar c;
-      if (lead < 0x80) {
-        c = lead;
-      } else if (lead < 0xC0) {
-        continue;
-      } else if (lead < 0xE0) {
-        if (left < 1) break;
-        c = static_cast<wchar>(((lead & 0x1F) << 6) | (bytes[i + 1] & 0x3F));
-      } else if (lead < 0xF0) {
-        if (left < 2) break;
-        c = static_cast<wchar>(((lead & 0x0F) << 12) | ((bytes[i + 1] & 0x3F) << 6) | (bytes[i + 2] & 0x3F));
-      } else if (lead < 0xF8) {
-        if (left < 3) break;
-        c = u'?';  // beyond the 16-bit range
-      } else {
-        c = u'?';  // not a UTF-8 lead byte at all
+    bool ended = false;
+    u8 window[kWindowBytes];
+    u32 held = 0;
+    for (;;) {
+      const u32 got = source.fill(window + held, kWindowBytes - held);
+      if (got == kReadFailed) return false;
+      held += got;
+      const bool last = source.remaining() == 0;
+      // A lead byte looks up to three bytes ahead: the last three of a window that is not the
+      // last (and so is full) wait for the next one.
+      const u32 settled = last ? held : held - 3;
+      u32 i = 0;
+      for (; i < settled && !ended; ++i) {
+        const u8 lead = window[i];
+        if (lead < 0x80) {
+          if (lead == 0) ended = true;
+          else textData[out++] = lead;
+          continue;
+        }
+        if (lead < 0xC0) continue;
+        const u32 follow = lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : lead < 0xF8 ? 3 : 0;
+        for (u32 k = 1; k <= follow && !ended; ++k)
+          if (i + k >= held || window[i + k] == 0) ended = true;
+        if (ended) break;
+        if (follow == 1)
+          textData[out++] = static_cast<wchar>(((lead & 0x1F) << 6) | (window[i + 1] & 0x3F));
+        else if (follow == 2)
+          textData[out++] = static_cast<wchar>(((lead & 0x0F) << 12) | ((window[i + 1] & 0x3F) << 6) | (window[i + 2] & 0x3F));
+        else
+          textData[out++] = u'?';  // beyond the 16-bit range, or not a UTF-8 lead byte at all
       }
-      textData[out++] = c;
+      if (last) break;
+      // Once the text has ended the rest of the file is only read through.
+      if (ended) i = held;
+      std::memmove(window, window + i, held - i);
+      held -= i;
     }
-    textData[out] = 0;
-    textBegin = textData;
-    textSize = out;
+    endText(out);
+    return true;
   }
 
   // No mark: ISO 8859-1, each byte the character of the same value, up to the first zero byte.
-  void convert8Bit(const u8* bytes, u32 size) {
-    u32 length = 0;
-    while (length < size && bytes[length] != 0) ++length;
-    textData = new wchar[length + 1];
-    for (u32 i = 0; i < length; ++i) textData[i] = bytes[i];
-    textData[length] = 0;
-    textBegin = textData;
-    textSize = length;
+  bool convert8Bit(SByteSource& source, u32 size) {
+    takeText(size + 1);
+    u32 out = 0;
+    bool ended = false;
+    u8 window[kWindowBytes];
+    while (const u32 got = source.fill(window, kWindowBytes)) {
+      if (got == kReadFailed) return false;
+      if (ended) continue;
+      const void* zero = std::memchr(window, 0, got);
+      const u32 length = zero ? static_cast<u32>(static_cast<const u8*>(zero) - window) : got;
+      for (u32 i = 0; i < length; ++i) textData[out + i] = window[i];
+      out += length;
+      ended = zero != nullptr;
+    }
+    endText(out);
+    return true;
   }
 
   void parseCurrentNode() {
@@ -455,8 +591,8 @@ private:
   }
 
   wchar* textData = nullptr;
+  u32 textCapacity = 0;
   const wchar* position = nullptr;
-  wchar* textBegin = nullptr;
   u32 textSize = 0;
   XMLNodeType nodeType = EXN_NONE;
   stringw nodeName;

@@ -2,7 +2,9 @@
 // malformed documents that must end without reading past the text.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -10,15 +12,41 @@
 #include "engine/platform/MemoryFile.h"
 #include "engine/platform/XMLReader.h"
 
+// Counts the program's allocations of at least a given size while watching, so a test can see
+// whether a document was held in memory more than once.
+namespace {
+bool watchingAllocations = false;
+std::size_t largeAllocationSize = 0;
+unsigned largeAllocations = 0;
+
+void* allocate(std::size_t size) {
+  if (watchingAllocations && size >= largeAllocationSize) ++largeAllocations;
+  if (void* memory = std::malloc(size ? size : 1)) return memory;
+  throw std::bad_alloc();
+}
+}  // namespace
+
+// Kept out of line: inlined, the compiler would see free() meet a pointer from operator new.
+__attribute__((noinline)) void* operator new(std::size_t size) { return allocate(size); }
+__attribute__((noinline)) void* operator new[](std::size_t size) { return allocate(size); }
+__attribute__((noinline)) void operator delete(void* memory) noexcept { std::free(memory); }
+__attribute__((noinline)) void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+__attribute__((noinline)) void operator delete[](void* memory) noexcept { std::free(memory); }
+__attribute__((noinline)) void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+
 namespace quarl::io {
 namespace {
 
 using Bytes = std::string;
 
-IXMLReader* readerOver(const Bytes& bytes) {
+IReadFile* fileOver(const Bytes& bytes) {
   u8* copy = new u8[bytes.size() + 1];
   std::memcpy(copy, bytes.data(), bytes.size());
-  IReadFile* file = createMemoryReadFile(copy, static_cast<s32>(bytes.size()), stringw(u"doc.xml"), true);
+  return createMemoryReadFile(copy, static_cast<s32>(bytes.size()), stringw(u"doc.xml"), true);
+}
+
+IXMLReader* readerOver(const Bytes& bytes) {
+  IReadFile* file = fileOver(bytes);
   IXMLReader* reader = createXMLReader(file);
   file->drop();
   return reader;
@@ -46,12 +74,12 @@ std::string describe(const IXMLReader& r) {
   return "bad type";
 }
 
-// Every node until read() is false; a document that does not end is reported as such.
-std::vector<std::string> readAll(const Bytes& bytes) {
+// Every node until read() is false, dropping the reader; a document that does not end is
+// reported as such (each node after the first takes at least one character of the text).
+std::vector<std::string> readThrough(IXMLReader* reader, std::size_t characters) {
   std::vector<std::string> nodes;
-  IXMLReader* reader = readerOver(bytes);
-  for (int i = 0; reader->read(); ++i) {
-    if (i == 1000) {
+  while (reader->read()) {
+    if (nodes.size() > characters + 1) {
       nodes.push_back("<<does not end>>");
       break;
     }
@@ -60,6 +88,8 @@ std::vector<std::string> readAll(const Bytes& bytes) {
   reader->drop();
   return nodes;
 }
+
+std::vector<std::string> readAll(const Bytes& bytes) { return readThrough(readerOver(bytes), bytes.size()); }
 
 using Nodes = std::vector<std::string>;
 
@@ -94,6 +124,48 @@ Bytes utf32be(const std::u32string& s) {
   return b;
 }
 Bytes utf8WithMark(const std::string& s) { return "\xEF\xBB\xBF" + s; }
+
+// One text in every form the reader detects; 8-bit text holds only Latin-1 characters.
+struct SEncoding {
+  const char* name;
+  Bytes (*encode)(const std::u16string& text);
+};
+
+const SEncoding kEncodings[] = {
+    {"8-bit",
+     [](const std::u16string& s) {
+       Bytes b;
+       for (char16_t c : s) b += static_cast<char>(c);
+       return b;
+     }},
+    {"UTF-8", [](const std::u16string& s) { return utf8WithMark(utf16ToUtf8(s.data(), static_cast<u32>(s.size()))); }},
+    {"UTF-16 LE", [](const std::u16string& s) { return utf16le(s); }},
+    {"UTF-16 BE", [](const std::u16string& s) { return utf16be(s); }},
+    {"UTF-32 LE", [](const std::u16string& s) { return utf32le(std::u32string(s.begin(), s.end())); }},
+    {"UTF-32 BE", [](const std::u16string& s) { return utf32be(std::u32string(s.begin(), s.end())); }},
+};
+
+bool isLatin1(const SEncoding& encoding) { return encoding.name == kEncodings[0].name; }
+
+// Tens of kilobytes of elements in any encoding, so the file is read in several steps and
+// multi-byte characters lie across every kind of step boundary.
+struct SLongDocument {
+  std::u16string text;
+  Nodes nodes;
+};
+
+SLongDocument longDocument(char16_t wide) {
+  SLongDocument doc{u"<r>", {"<r>"}};
+  const std::u16string value = std::u16string(u"\u00E9") + wide + u"&amp;";
+  const std::string described = utf16ToUtf8(value.data(), 2) + "&";
+  for (int i = 0; i < 3000; ++i) {
+    doc.text += u"<e v='" + value + u"'>t\u00E9xt</e>\r\n";
+    doc.nodes.insert(doc.nodes.end(), {"<e v=" + described + ">", "text:t\u00E9xt", "</e>"});
+  }
+  doc.text += u"</r>";
+  doc.nodes.push_back("</r>");
+  return doc;
+}
 
 const char* const kExample = "<a>\r\n\t<b/>\r\n</a>";
 
@@ -384,6 +456,73 @@ TEST(XMLReader, MalformedInputEndsCleanly) {
       {"UTF-32 zero unit ends", utf32le(U"<a/>") + Bytes(4, '\0') + utf32le(U"<b/>").substr(4), {"<a/>"}},
   };
   for (const Case& c : cases) EXPECT_EQ(readAll(c.bytes), c.out) << c.name;
+}
+
+// Pages freshly taken from the kernel cost more to touch than parsing the text on them: the
+// document is converted as it is read, into the one buffer that holds the text, and a reader
+// made after another was dropped takes over that buffer.
+TEST(XMLReader, DocumentTextIsItsOnlyLargeBlockAndTheNextReaderReusesIt) {
+  for (const SEncoding& encoding : kEncodings) {
+    const SLongDocument doc = longDocument(isLatin1(encoding) ? u'\u00FF' : u'\u4E2D');
+    const Bytes bytes = encoding.encode(doc.text);
+    largeAllocationSize = bytes.size() / 2;
+    for (unsigned allowed : {1u, 0u}) {
+      IReadFile* file = fileOver(bytes);
+      largeAllocations = 0;
+      watchingAllocations = true;
+      IXMLReader* reader = createXMLReader(file);
+      watchingAllocations = false;
+      file->drop();
+      EXPECT_LE(largeAllocations, allowed) << encoding.name;
+      EXPECT_EQ(readThrough(reader, bytes.size()), doc.nodes) << encoding.name;
+    }
+    // A shorter document in the taken-over buffer shows nothing of the longer one.
+    EXPECT_EQ(readAll(encoding.encode(u"<a/><b")), (Nodes{"<a/>", "<a>"})) << encoding.name;
+  }
+}
+
+TEST(XMLReader, LongDocumentsEndAtTheirFirstZeroCharacter) {
+  for (const SEncoding& encoding : kEncodings) {
+    SLongDocument doc = longDocument(isLatin1(encoding) ? u'\u00FF' : u'\u4E2D');
+    doc.text += std::u16string(1, u'\0') + u"<s/>";
+    EXPECT_EQ(readAll(encoding.encode(doc.text)), doc.nodes) << encoding.name;
+  }
+}
+
+// Multi-byte characters at every offset from wherever the file's bytes are split up.
+TEST(XMLReader, LongRunsOfMultiByteCharactersDecodeWhole) {
+  for (const SEncoding& encoding : kEncodings) {
+    const std::u16string run(20000, isLatin1(encoding) ? u'\u00E9' : u'\u4E2D');
+    for (const char16_t* lead : {u"", u"x", u"xx", u"xxx"}) {
+      const Bytes bytes = encoding.encode(u"<a v='" + (lead + run) + u"'/>");
+      IXMLReader* r = readerOver(bytes);
+      ASSERT_TRUE(r->read()) << encoding.name;
+      const stringw& v = r->getAttributeValue(stringw(u"v"));
+      EXPECT_TRUE(std::u16string(v.c_str(), v.size()) == lead + run) << encoding.name << " after " << v.size();
+      EXPECT_FALSE(r->read()) << encoding.name;
+      r->drop();
+    }
+  }
+}
+
+// A file whose size promises more than it delivers, as a cut archive entry does.
+class CShortFile : public CMemoryFile {
+public:
+  using CMemoryFile::CMemoryFile;
+  s32 getSize() const override { return CMemoryFile::getSize() + 1; }
+};
+
+TEST(XMLReader, FileThatDeliversLessThanItsSizeGivesNoNodes) {
+  for (const SEncoding& encoding : kEncodings) {
+    for (const Bytes& bytes : {encoding.encode(u"<a/>"), encoding.encode(longDocument(u'\u00E9').text)}) {
+      IReadFile* file = new CShortFile(const_cast<char*>(bytes.data()), static_cast<s32>(bytes.size()), stringw(u"cut.xml"), false);
+      IXMLReader* r = createXMLReader(file);
+      file->drop();
+      EXPECT_EQ(r->getNodeType(), EXN_NONE) << encoding.name;
+      EXPECT_FALSE(r->read()) << encoding.name << " of " << bytes.size() << " bytes";
+      r->drop();
+    }
+  }
 }
 
 }  // namespace
