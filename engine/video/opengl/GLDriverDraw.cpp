@@ -106,29 +106,6 @@ GLenum glModeOf(PrimitiveType type) {
   }
 }
 
-u32 indexCountOf(PrimitiveType type, u32 n) {
-  switch (type) {
-    case EPT_LINE_STRIP:
-      return n + 1;
-    case EPT_LINE_LOOP:
-    case EPT_POLYGON:
-      return n;
-    case EPT_LINES:
-      return 2 * n;
-    case EPT_TRIANGLE_STRIP:
-    case EPT_TRIANGLE_FAN:
-      return n + 2;
-    case EPT_TRIANGLES:
-      return 3 * n;
-    case EPT_QUAD_STRIP:
-      return 2 * n + 2;
-    case EPT_QUADS:
-      return 4 * n;
-    default:
-      return 0;
-  }
-}
-
 // Bytes per index; 0 for index types the driver has no layout for.
 u32 indexSizeOf(IndexType type) {
   return type == EIT_16BIT ? 2 : type == EIT_32BIT ? 4 : 0;
@@ -247,7 +224,7 @@ void COpenGLDriver::drawVertexPrimitiveList(const void* vertices, u32 vertexCoun
   const VertexLayout layout = getVertexLayout(vertexType);
   const u32 vertexBytes = vertexCount * layout.pitch;
   const bool indexed = indices && !points;
-  const u32 indexBytes = indexed ? indexCountOf(primitiveType, primitiveCount) * indexSizeOf(indexType) : 0;
+  const u32 indexBytes = indexed ? getPrimitiveVertexCount(primitiveType, primitiveCount) * indexSizeOf(indexType) : 0;
   // Drawn from the buffer objects, the arrays are offsets into them; otherwise client memory.
   const bool buffered = uploadDraw(vertices, vertexBytes, indices, indexBytes);
   const uintptr_t base = buffered ? 0 : reinterpret_cast<uintptr_t>(vertices);
@@ -375,7 +352,7 @@ void COpenGLDriver::submitPrimitives(PrimitiveType primitiveType, u32 primitiveC
   }
 
   const GLenum mode = glModeOf(primitiveType);
-  const u32 count = indexCountOf(primitiveType, n);
+  const u32 count = getPrimitiveVertexCount(primitiveType, n);
   if (count == 0) return;
 
   if (!indexed) {

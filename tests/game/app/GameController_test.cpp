@@ -388,7 +388,12 @@ TEST(GameControllerWindow, AReplacedDriverIsFreedAndTheNewOneDrawsTheSprites) {
           video::CImage* shot = driver->takeScreenshot();
           driver->endScene();
           if (!shot) return 0;
-          const u32 colour = shot->getPixel(700, 400).value & 0xFFFFFFu;
+          // The middle of the 256 x 256 sprite placed at (683, 384), through the canvas's fit to
+          // whatever the window's size is now.
+          scene::CSceneManager* scenes = controller->getSceneManager();
+          const u32 x = static_cast<u32>(scenes->getPosition().x + (683 + 128) * scenes->getScale().x);
+          const u32 y = static_cast<u32>(scenes->getPosition().y + (384 + 128) * scenes->getScale().y);
+          const u32 colour = shot->getPixel(x, y).value & 0xFFFFFFu;
           shot->drop();
           return colour;
         };
@@ -399,7 +404,11 @@ TEST(GameControllerWindow, AReplacedDriverIsFreedAndTheNewOneDrawsTheSprites) {
           if (device->getVideoDriver() == replaced || replaced->getReferenceCount() != 1) return 10 * change + 2;
           replaced->drop();
           if (centre() != 0x12AB34u) return 10 * change + 3;
-          if (change == 0) controller->updateWindowSize();
+          if (change == 0) {
+            controller->updateWindowSize();
+            // The window's own resize notice refits the canvas.
+            for (int i = 0; i < 30; ++i) controller->run();
+          }
         }
         if (madeDrivers.size() != 3) return 4;
         madeDrivers[2]->drop();
