@@ -148,7 +148,10 @@ TEST_F(WeatherNodeTest, BoundsFollowTheImageAndTheCanvasPlacement) {
 }
 
 TEST_F(WeatherNodeTest, LevelStartLiesInsideTheField) {
-  for (int i = 0; i < 50; ++i) {
+  for (int i = 0; i < 100; ++i) {
+    // Half of them with the window reaching 200 pixels left of the canvas: the field's left
+    // bound is then negative.
+    manager->setPosition(vector3df(i < 50 ? 0.0f : 200.0f, 0.0f, 0.0f));
     GWeatherNode* weather = make(i % 7);
     const WeatherField& f = weather->getField();
     const WeatherPoint s = weather->getSegmentStart();
