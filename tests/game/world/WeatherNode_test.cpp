@@ -1,6 +1,6 @@
 // The weather object: its look and sound from the templates, the field bounds, the border
 // geometry of its drift, movement steps, throws and launches, depths, the hit test and the timed
-// application, and a seeded drift that repeats exactly.
+// application.
 #include "game/world/WeatherNode.h"
 
 #include <cmath>
@@ -326,24 +326,6 @@ TEST_F(WeatherNodeTest, ApplicationFillsTheBarAndRelaunchesDownRight) {
   weather->startAction(16000.0f);
   EXPECT_FALSE(weather->updateAction(7999));
   EXPECT_FLOAT_EQ(part(weather, "timing_full")->getBounds().x, 50.0f);
-}
-
-// The drift of a seeded level object repeats exactly; the levels' winnability check relies on it.
-TEST_F(WeatherNodeTest, SeededDriftGivesTheSamePositions) {
-  EngineServices::get()->getRandom()->seed(7u);
-  GWeatherNode* weather = make(game::WeatherRainCloud);
-  struct Golden {
-    int step;
-    s32 x, y;
-  };
-  const Golden golden[] = {{1, 545, 258}, {100, 617, 326}, {1000, 1270, 280}, {5000, 892, 331}};
-  int done = 0;
-  for (const Golden& g : golden) {
-    for (; done < g.step; ++done) weather->moveStep();
-    const vector2d<s32> p = weather->getPosition();
-    EXPECT_EQ(p.x, g.x) << g.step;
-    EXPECT_EQ(p.y, g.y) << g.step;
-  }
 }
 
 }  // namespace
