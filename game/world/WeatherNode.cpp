@@ -180,7 +180,7 @@ void GWeatherNode::construct(WeatherKind value, bool bought, const vector3df& st
   fillLook();
   updateBounds();
 
-  WeatherPoint from{static_cast<f32>(static_cast<s32>(start.x)), static_cast<f32>(static_cast<s32>(start.y))};
+  WeatherPoint from{start.x, start.y};
   if (!bought) {
     from.x = std::clamp(randomWhole(field.left, field.right - 50.0f), field.left, field.right);
     from.y = randomWhole(field.top + 50.0f, field.bottom - 50.0f);
@@ -458,8 +458,11 @@ void GWeatherNode::startAction(f32 durationMs) {
 
 bool GWeatherNode::updateAction(u32 dtMs) {
   elapsed += static_cast<f32>(dtMs);
-  CBaseNode* empty = lookPart("timing_empty");
-  CBaseNode* full = lookPart("timing_full");
+  // Runs on every update: the names are interned once.
+  static const NameId emptyName("timing_empty");
+  static const NameId fullName("timing_full");
+  CBaseNode* empty = sprite ? sprite->findChild(emptyName, 1) : nullptr;
+  CBaseNode* full = sprite ? sprite->findChild(fullName, 1) : nullptr;
   if (empty && full) {
     vector3df b = empty->getBounds();
     b.x = b.x * elapsed / duration;

@@ -163,6 +163,13 @@ TEST_F(WeatherNodeTest, LevelStartLiesInsideTheField) {
   }
 }
 
+TEST_F(WeatherNodeTest, BoughtObjectStartsAtTheShopPoint) {
+  GWeatherNode* weather = new GWeatherNode(nullptr, sceneNode, manager, vector3df(400.5f, 150.0f, 9.0f), 3);
+  expectPoint(weather->getSegmentStart(), 400.5f, 150.0f, "start");
+  EXPECT_EQ(weather->getSoundNode()->getSoundCueName(), NameId("Effect_sun"));
+  weather->drop();
+}
+
 TEST_F(WeatherNodeTest, FirstStepLandsAtTwoStepsAndSegmentsSwitchOnWholeLengths) {
   GWeatherNode* weather = launched(400, 300);
   weather->launchDownRight();
