@@ -12,6 +12,7 @@
 #include "engine/ui/SoundNode.h"
 #include "engine/ui/UIServices.h"
 #include "game/app/GameSceneRegistry.h"
+#include "game/world/WorldServices.h"
 #include "tools/contentcheck/ContentCheck.h"
 
 namespace quarl::test {
@@ -22,6 +23,7 @@ TEST(ContentCheckTypes, NodeTypesAreTheRegisteredOnes) {
   scene::registerUINodeTypes(*factory);
   scene::registerParticleSystemNode(*factory);
   scene::registerSoundNode(*factory);
+  game::registerWorldNodeTypes(*factory);
   std::set<std::string> registered;
   const array<stringw> names = factory->getNodeTypeNames();
   for (u32 i = 0; i < names.size(); ++i) registered.insert(utf16ToUtf8(names[i].c_str()));

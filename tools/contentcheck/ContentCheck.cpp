@@ -186,7 +186,9 @@ const std::set<std::string> kNodeTypes = {
     // game scenes
     "GLogosScene", "GDebugStatsScene", "GLoadingLevelScene", "GOptionsScene", "GSelectPlayerScene",
     "GSelectPlayerInputNameScene", "GMainGameScene", "GQuitScene", "GDeletePlayerScene", "GAuthorsScene",
-    "GChoiceLevelScene", "GMapScene", "GLevelResultsScene", "GGameMenuScene", "GStartLevelScene"};
+    "GChoiceLevelScene", "GMapScene", "GLevelResultsScene", "GGameMenuScene", "GStartLevelScene",
+    // gameplay objects
+    "GWeatherNode", "GTruckNode"};
 
 const std::set<std::string> kAnimatorTypes = {"KeyFrame", "SetProps", "SetStates"};
 const std::set<std::string> kEmitterTypes = {"PointEmitter", "RectangleEmitter"};
