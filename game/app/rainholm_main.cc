@@ -1,4 +1,9 @@
-// The program: finds its data folder beside itself, then runs the game controller.
+// The program: installs the game's scene classes, finds its data folder beside itself, then
+// runs the game controller.
 #include "game/app/GameController.h"
+#include "game/scenes/FrontEndScenes.h"
 
-int main(int argc, char** argv) { return game::runGame(argc, argv); }
+int main(int argc, char** argv) {
+  game::installFrontEndScenes();
+  return game::runGame(argc, argv);
+}
