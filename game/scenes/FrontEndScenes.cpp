@@ -1,9 +1,12 @@
 #include "game/scenes/FrontEndScenes.h"
 
 #include "game/app/GameSceneRegistry.h"
+#include "game/scenes/LogosScene.h"
 
 namespace game {
 
-void installFrontEndScenes() {}
+void installFrontEndScenes() {
+  installGameSceneCreator(GLogosScene::staticTypeName(), &createGameScene<GLogosScene>);
+}
 
 }  // namespace game
