@@ -53,6 +53,8 @@ public:
   quarl::scene::CSceneManager* getLevelSceneManager() const { return levelSceneManager; }
   quarl::content::CContentManager* getContentManager() const { return contentManager; }
   quarl::u32 getLevelIndex() const { return levelIndex; }
+  // The main menu and the map choose the level the next start opens.
+  void setLevelIndex(quarl::u32 index) { levelIndex = index; }
   GLogosConfig* getLogosConfig() const { return logosConfig; }
   quarl::s32 getFrameTimeMs() const { return frameTimeMs; }
   quarl::CQuarlDeviceWin32* getDevice() const { return device; }

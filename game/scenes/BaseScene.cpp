@@ -44,7 +44,8 @@ GBaseScene::GBaseScene(const ContentKey* key, CBaseNode* parentNode, CSceneManag
 
 GBaseScene::~GBaseScene() {
   detach();
-  for (u32 i = 0; i < controls.size(); ++i) controls[i]->drop();
+  for (u32 i = 0; i < controls.size(); ++i)
+    if (controls[i]) controls[i]->drop();
   controls.clear();
 }
 
@@ -132,8 +133,9 @@ bool GBaseScene::OnEventMouseInputRMouseUp(CEventMouseInputRMouseUp*) {
   return true;
 }
 
-void GBaseScene::focusNodesUnderPoint(array<CControlNode*> list, const vector3df& point) {
-  for (u32 i = 0; i < list.size(); ++i) list[i]->setFocused(list[i]->getNodeAt(point) != nullptr);
+void GBaseScene::focusNodesUnderPoint(const array<CControlNode*>& list, const vector3df& point) {
+  for (u32 i = 0; i < list.size(); ++i)
+    if (list[i]) list[i]->setFocused(list[i]->getNodeAt(point) != nullptr);
 }
 
 bool GBaseScene::run(u32) { return true; }
@@ -154,8 +156,7 @@ bool GBaseScene::showLoadingLevelScene() {
 }
 
 void GBaseScene::appendControl(CControlNode* control) {
-  if (!control) return;
-  control->grab();
+  if (control) control->grab();
   controls.push_back(control);
 }
 

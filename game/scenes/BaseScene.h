@@ -65,7 +65,7 @@ public:
   virtual bool OnEventMouseInputRMouseUp(quarl::CEventMouseInputRMouseUp* event);
   // Focuses each control of the list whose hit test finds a node at the point, unfocuses the
   // others.
-  virtual void focusNodesUnderPoint(quarl::array<quarl::scene::CControlNode*> controls, const quarl::vector3df& point);
+  virtual void focusNodesUnderPoint(const quarl::array<quarl::scene::CControlNode*>& list, const quarl::vector3df& point);
 
   // The update task; the base does nothing and stays registered.
   bool run(quarl::u32 elapsedMs) override;
@@ -78,7 +78,7 @@ public:
 
 protected:
   // Appends a control to the control list, which holds a reference to it until the scene
-  // goes; null is skipped.
+  // goes. Null keeps its position empty (a name the scene file lacks); the focus pass skips it.
   void appendControl(quarl::scene::CControlNode* control);
 
   bool backNavigationEnabled;
