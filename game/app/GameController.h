@@ -75,8 +75,9 @@ public:
   void deleteSavedFiles(quarl::content::CProfile* profile);
   void loadLevelScene();
   // Open the briefing of the next level, or of the level at index (0 to 39; others do nothing).
-  void loadNextLevel();
-  void loadLevel(quarl::u32 index);
+  // Whether the briefing opened, so that a caller can act on a level that does not.
+  bool loadNextLevel();
+  bool loadLevel(quarl::u32 index);
   // The hidden debug keys behind the unlock word (driver switch, screenshot); always false.
   // Builds with the debug keys call it from onKeyDown.
   bool onDebugKey(quarl::CEventKeyInputDown* event);
