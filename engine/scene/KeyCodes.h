@@ -8,6 +8,7 @@ namespace quarl::scene {
 
 constexpr u32 kKeyBackspace = 8;
 constexpr u32 kKeyEnter = 13;
+constexpr u32 kKeyEscape = 27;
 constexpr u32 kKeyEnd = 35;
 constexpr u32 kKeyHome = 36;
 constexpr u32 kKeyLeft = 37;

@@ -53,6 +53,8 @@ public:
   quarl::scene::CSceneManager* getLevelSceneManager() const { return levelSceneManager; }
   quarl::content::CContentManager* getContentManager() const { return contentManager; }
   quarl::u32 getLevelIndex() const { return levelIndex; }
+  // The main menu and the map choose the level the next start opens.
+  void setLevelIndex(quarl::u32 index) { levelIndex = index; }
   GLogosConfig* getLogosConfig() const { return logosConfig; }
   quarl::s32 getFrameTimeMs() const { return frameTimeMs; }
   quarl::CQuarlDeviceWin32* getDevice() const { return device; }
@@ -78,8 +80,9 @@ public:
   quarl::stringc reserveSaveFileName(quarl::content::CProfile* profile);
   void loadLevelScene();
   // Open the briefing of the next level, or of the level at index (0 to 39; others do nothing).
-  void loadNextLevel();
-  void loadLevel(quarl::u32 index);
+  // Whether the briefing opened, so that a caller can act on a level that does not.
+  bool loadNextLevel();
+  bool loadLevel(quarl::u32 index);
   // The hidden debug keys behind the unlock word (driver switch, screenshot); always false.
   // Builds with the debug keys call it from onKeyDown.
   bool onDebugKey(quarl::CEventKeyInputDown* event);

@@ -28,11 +28,11 @@ namespace {
 constexpr u32 kLastLevelIndex = 39;
 
 // The briefing of level levelIndex + 1: its help text, its medal times (none on the first
-// level), shown as the only scene of the main scene manager.
-void openLevelBriefing(GGameController* controller) {
+// level), shown as the only scene of the main scene manager. Whether it opened.
+bool openLevelBriefing(GGameController* controller) {
   content::CContentManager* content = controller->getContentManager();
   io::IFileSystem* files = content ? content->getFileSystem() : nullptr;
-  if (!files) return;
+  if (!files) return false;
   const u32 index = controller->getLevelIndex();
   const std::string number = std::to_string(index + 1);
 
@@ -52,7 +52,7 @@ void openLevelBriefing(GGameController* controller) {
   if (!briefing || !shown) {
     if (object) object->drop();
     release();
-    return;
+    return false;
   }
 
   if (content::CDictionary* dictionary = EngineServices::get()->getDictionary()) {
@@ -66,10 +66,12 @@ void openLevelBriefing(GGameController* controller) {
     briefing->setMedalTimes(configuration->getLevelTimingGold(), configuration->getLevelTimingSilver(),
                             configuration->getLevelTiming());
   }
-  if (scene::CSceneManager* scenes = controller->getSceneManager()) scenes->setScene(shown);
+  scene::CSceneManager* scenes = controller->getSceneManager();
+  const bool opened = scenes && scenes->setScene(shown);
   controller->collectGarbage();
   object->drop();
   release();
+  return opened;
 }
 
 // The first "screenshot<N>.jpg" of the folder that does not exist yet, N counting from 0.
@@ -96,16 +98,16 @@ bool gScreenshotRequested = false;
 
 bool areDebugKeysUnlocked() { return gDebugKeysUnlocked; }
 
-void GGameController::loadNextLevel() {
-  if (levelIndex + 1 > kLastLevelIndex) return;
+bool GGameController::loadNextLevel() {
+  if (levelIndex + 1 > kLastLevelIndex) return false;
   ++levelIndex;
-  openLevelBriefing(this);
+  return openLevelBriefing(this);
 }
 
-void GGameController::loadLevel(u32 index) {
-  if (index > kLastLevelIndex) return;
+bool GGameController::loadLevel(u32 index) {
+  if (index > kLastLevelIndex) return false;
   levelIndex = index;
-  openLevelBriefing(this);
+  return openLevelBriefing(this);
 }
 
 bool GGameController::onDebugKey(CEventKeyInputDown* event) {

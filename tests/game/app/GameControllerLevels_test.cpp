@@ -145,7 +145,8 @@ std::string observe(GGameController* controller) {
 
 struct BriefingCase {
   const char* name;
-  std::function<void(GGameController*)> steps;
+  // Whether the last load reported the briefing open.
+  std::function<bool(GGameController*)> steps;
   std::string expected;
 };
 
@@ -155,36 +156,37 @@ TEST(GameControllerLevels, BriefingsOpenWithTheLevelsHelpTextAndMedalTimes) {
   test::TempDir data;
   makeGameData(data);
   const BriefingCase cases[] = {
-      {"the last level reads its own configuration", [](GGameController* c) { c->loadLevel(39); },
-       "help:Last  fields  times:61000,125000,400000 | index 39 shown 1176"},
+      {"the last level reads its own configuration", [](GGameController* c) { return c->loadLevel(39); },
+       "help:Last  fields  times:61000,125000,400000 | index 39 shown 1176 opened 1"},
       {"past the last level nothing happens",
        [](GGameController* c) {
          c->loadLevel(5);
          gBriefingCalls.clear();
-         c->loadLevel(40);
+         return c->loadLevel(40);
        },
-       "| index 5 shown 1176"},
+       "| index 5 shown 1176 opened 0"},
       {"the last level has no next one",
        [](GGameController* c) {
          c->loadLevel(39);
          gBriefingCalls.clear();
-         c->loadNextLevel();
+         return c->loadNextLevel();
        },
-       "| index 39 shown 1176"},
+       "| index 39 shown 1176 opened 0"},
       {"the next level after the first is the second, gold silver bronze in order",
-       [](GGameController* c) { c->loadNextLevel(); }, "help:Second fields times:45000,90000,300000 | index 1 shown 1176"},
-      {"the first level hides its medals", [](GGameController* c) { c->loadLevel(0); },
-       "help:First fields hide:0 | index 0 shown 1176"},
-      {"a level without configuration file shows the default times", [](GGameController* c) { c->loadLevel(6); },
-       "help:%ttr7_first_meeting% times:60000,100000,360000 | index 6 shown 1176"},
+       [](GGameController* c) { return c->loadNextLevel(); },
+       "help:Second fields times:45000,90000,300000 | index 1 shown 1176 opened 1"},
+      {"the first level hides its medals", [](GGameController* c) { return c->loadLevel(0); },
+       "help:First fields hide:0 | index 0 shown 1176 opened 1"},
+      {"a level without configuration file shows the default times", [](GGameController* c) { return c->loadLevel(6); },
+       "help:%ttr7_first_meeting% times:60000,100000,360000 | index 6 shown 1176 opened 1"},
   };
   for (const BriefingCase& row : cases) {
     SCOPED_TRACE(row.name);
     const std::string seen = inStartedGame(data, &createGameScene<RecordingBriefing<GameSceneClassId::StartLevelScene>>,
                                            [&](GGameController* controller) {
                                              gBriefingCalls.clear();
-                                             row.steps(controller);
-                                             return observe(controller);
+                                             const bool opened = row.steps(controller);
+                                             return observe(controller) + " opened " + std::to_string(opened);
                                            });
     EXPECT_EQ(seen, row.expected);
   }
@@ -214,10 +216,10 @@ TEST(GameControllerLevels, ABriefingThatIsMissingOrOfAnotherKindShowsNothing) {
     makeGameData(data, row.briefingType);
     const std::string seen = inStartedGame(data, row.creator, [](GGameController* controller) {
       gBriefingCalls.clear();
-      controller->loadLevel(4);
-      return observe(controller);
+      const bool opened = controller->loadLevel(4);
+      return observe(controller) + " opened " + std::to_string(opened);
     });
-    EXPECT_EQ(seen, logoShown);
+    EXPECT_EQ(seen, logoShown + " opened 0");
   }
 }
 

@@ -1,0 +1,93 @@
+// The base of every game scene: an update task on the scene's own scheduler while it is shown,
+// the scene events mapped to handlers the scenes override, back navigation with Escape or
+// Enter, a focus pass over a list of controls, and the click sound of buttons and list items.
+#pragma once
+
+#include "engine/core/Array.h"
+#include "engine/core/Events.h"
+#include "engine/core/Math.h"
+#include "engine/core/String.h"
+#include "engine/core/Task.h"
+#include "engine/core/Types.h"
+#include "engine/scene/ControlNode.h"
+#include "engine/scene/SceneNode.h"
+
+namespace game {
+
+class GBaseScene : public quarl::scene::CSceneNode, public quarl::core::ITask {
+public:
+  QUARL_DECLARE_EVENT_MAP()
+
+  GBaseScene(const quarl::ContentKey* key, quarl::scene::CBaseNode* parent, quarl::scene::CSceneManager* manager);
+  // Leaves the scheduler before the scene part goes.
+  ~GBaseScene() override;
+
+  static const quarl::stringw& staticTypeName();
+
+  quarl::scene::CBaseNode* clone(quarl::scene::CBaseNode* newParent, quarl::scene::CSceneManager* manager) override;
+  const quarl::stringw& getTypeName() const override;
+  const quarl::stringw& getClassName() const override;
+  quarl::s32 getTypeId() const override;
+  bool isKindOf(quarl::s32 classId) const override;
+
+  // A scene never takes the pressed state, never reports itself pressed, and swallows the
+  // mouse its children leave.
+  bool OnEventNodePress(quarl::CEventNodePress* event) override;
+  bool OnEventScenePress(quarl::CEventNodePressed* event) override;
+  bool OnEventMouseInputMove(quarl::CEventMouseInputMove* event) override;
+  bool OnEventMouseInputLMouseDown(quarl::CEventMouseInputLMouseDown* event) override;
+  bool OnEventMouseInputLMouseUp(quarl::CEventMouseInputLMouseUp* event) override;
+  // Back navigation on the release of Escape or Enter when the scene enables it.
+  bool OnEventKeyInputUp(quarl::CEventKeyInputUp* event) override;
+
+  virtual bool OnEventSystemFlowClose(quarl::CEventSystemFlowClose* event);
+  virtual bool OnEventSystemFlowActivate(quarl::CEventSystemFlowWindowActivate* event);
+  virtual bool OnEventMessageBoxResult(quarl::CEventMessageBoxResult* event);
+  // The scene being left detaches its update task; overrides call this first.
+  virtual bool OnEventSceneTransitionStarted(quarl::CEventSceneTransitionStarted* event);
+  // The arriving scene registers its update task; overrides call this first.
+  virtual bool OnEventSceneTransitionFinished(quarl::CEventSceneTransitionFinished* event);
+  virtual bool OnEventTabChanged(quarl::CEventTabChanged* event);
+  virtual bool OnEventTabSelected(quarl::CEventTabSelected* event);
+  // "ButtonClick" when the control whose press started is a button (back buttons and check
+  // boxes included).
+  virtual bool OnEventNodePressStarted(quarl::CEventNodeClickNotify* event);
+  virtual bool OnEventNodePressed(quarl::CEventNodePressedNotify* event);
+  virtual bool OnEventNodeHovered(quarl::CEventNodeHoverNotify* event);
+  virtual bool OnEventNodeUnhovered(quarl::CEventNodeUnhoverNotify* event);
+  virtual bool OnEventNodeFocused(quarl::CEventNodeFocusNotify* event);
+  virtual bool OnEventNodeUnfocused(quarl::CEventNodeUnfocusNotify* event);
+  virtual bool OnEventValueChanged(quarl::CEventValueChanged* event);
+  // Every pressed list item clicks.
+  virtual bool OnEventListItemPressed(quarl::CEventListItemPressed* event);
+  virtual bool OnEventListItemHovered(quarl::CEventListItemHovered* event);
+  virtual bool OnEventMouseInputLDoubleClick(quarl::IEvent* event);
+  virtual bool OnEventMouseInputRMouseUp(quarl::CEventMouseInputRMouseUp* event);
+  // Focuses each control of the list whose hit test finds a node at the point, unfocuses the
+  // others.
+  virtual void focusNodesUnderPoint(const quarl::array<quarl::scene::CControlNode*>& list, const quarl::vector3df& point);
+
+  // The update task; the base does nothing and stays registered.
+  bool run(quarl::u32 elapsedMs) override;
+
+  // Replaces every scene of this scene's manager by the level loading scene; false, with
+  // nothing changed, when the file does not load as one.
+  bool showLoadingLevelScene();
+
+  bool isBackNavigationEnabled() const { return backNavigationEnabled; }
+
+protected:
+  // Appends a control to the control list, which holds a reference to it until the scene
+  // goes. Null keeps its position empty (a name the scene file lacks); the focus pass skips it.
+  void appendControl(quarl::scene::CControlNode* control);
+
+  bool backNavigationEnabled;
+  quarl::array<quarl::scene::CControlNode*> controls;
+};
+
+// Plays a sound by name through the installed sound player; nothing without one.
+void playSceneSound(const quarl::NameId& name);
+// The click every button press and list item press plays.
+const quarl::NameId& buttonClickSound();
+
+}  // namespace game

@@ -1,0 +1,295 @@
+#include "game/scenes/ChoiceLevelScene.h"
+
+#include <cstdio>
+
+#include "engine/audio/SoundManager.h"
+#include "engine/content/ContentManager.h"
+#include "engine/content/Dictionary.h"
+#include "engine/content/Profile.h"
+#include "engine/content/ProfileManager.h"
+#include "engine/core/ContentManager.h"
+#include "engine/core/EngineServices.h"
+#include "engine/core/Logger.h"
+#include "engine/platform/CursorControl.h"
+#include "engine/platform/QuarlDeviceWin32.h"
+#include "engine/scene/SceneFile.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/TextNode.h"
+#include "game/app/GameController.h"
+#include "game/app/GameSceneRegistry.h"
+
+namespace game {
+
+using namespace quarl;
+using namespace quarl::scene;
+
+namespace {
+
+NameId nameOf(const char* text) { return NameId(stringc(text)); }
+
+const NameId& menuMusic() {
+  static const NameId id(stringc("Music_Menu"));
+  return id;
+}
+
+NameId levelButtonName(u32 level) {
+  char text[24];
+  std::snprintf(text, sizeof(text), "Level%uButton", level);
+  return nameOf(text);
+}
+
+// The level (1 to 40) a level button's name stands for; 0 for any other name.
+u32 levelOfButton(const stringc& name) {
+  unsigned level = 0;
+  char rest[8] = {};
+  if (std::sscanf(name.c_str(), "Level%uButton%7s", &level, rest) != 1) return 0;
+  if (level < 1 || level > GChoiceLevelScene::kLevelCount || name != stringc(levelButtonName(level).getName())) return 0;
+  return level;
+}
+
+CControlNode* buttonChild(CBaseNode* root, const char* name) {
+  return root ? castToControlNode(root->findChild(nameOf(name), 1)) : nullptr;
+}
+
+void showChild(CBaseNode* node, const char* first, const char* second) {
+  if (!node) return;
+  if (CBaseNode* outer = node->findChild(nameOf(first), 1)) {
+    if (CBaseNode* inner = outer->findChild(nameOf(second), 1)) inner->setVisible(true);
+  }
+}
+
+}  // namespace
+
+stringw escapeTextTags(const stringw& text) {
+  stringw out;
+  for (u32 i = 0; i < text.size(); ++i) {
+    if (text[i] == u'%') out += u'%';
+    out += text[i];
+  }
+  return out;
+}
+
+GChoiceLevelScene::GChoiceLevelScene(const ContentKey* key, CBaseNode* parentNode, CSceneManager* manager)
+    : GBaseScene(key, parentNode, manager), sceneRoot(nullptr), selectedLevel(kNoLevel) {
+  backNavigationEnabled = true;
+}
+
+GChoiceLevelScene::~GChoiceLevelScene() { CLogger::getInstance()->log(">>>>>>>>>>>>>>>>>>>main destruct", 1); }
+
+const stringw& GChoiceLevelScene::staticTypeName() {
+  static const stringw typeName(u"GChoiceLevelScene");
+  return typeName;
+}
+
+CBaseNode* GChoiceLevelScene::clone(CBaseNode* newParent, CSceneManager* manager) {
+  if (!manager) manager = sceneManager;
+  GChoiceLevelScene* copy = new GChoiceLevelScene(&getContentKey(), newParent, manager);
+  copy->copyFrom(this, manager);
+  copy->onLoaded();
+  if (newParent) copy->drop();
+  return copy;
+}
+
+const stringw& GChoiceLevelScene::getTypeName() const { return staticTypeName(); }
+const stringw& GChoiceLevelScene::getClassName() const { return staticTypeName(); }
+s32 GChoiceLevelScene::getTypeId() const { return GameSceneClassId::ChoiceLevelScene; }
+bool GChoiceLevelScene::isKindOf(s32 classId) const {
+  return classId == GameSceneClassId::ChoiceLevelScene || GBaseScene::isKindOf(classId);
+}
+
+content::CProfile* GChoiceLevelScene::currentProfile() const {
+  GGameController* controller = getGameController();
+  CQuarlDeviceWin32* device = controller ? controller->getDevice() : nullptr;
+  content::CProfileManager* profiles = device ? device->getProfileManager() : nullptr;
+  return profiles ? profiles->getCurrentProfile() : nullptr;
+}
+
+vector3df GChoiceLevelScene::pointerPosition() const {
+  GGameController* controller = getGameController();
+  CQuarlDeviceWin32* device = controller ? controller->getDevice() : nullptr;
+  ICursorControl* cursor = device ? device->getCursorControl() : nullptr;
+  const vector2di position = cursor ? cursor->getPosition() : vector2di(-1, -1);
+  return vector3df(static_cast<f32>(position.x), static_cast<f32>(position.y), 0.0f);
+}
+
+void GChoiceLevelScene::refreshWelcomeText() {
+  if (!sceneRoot) return;
+  CTextNode* welcome = castToTextNode(sceneRoot->findChild(nameOf("WelcomeText"), 1));
+  content::CDictionary* dictionary = EngineServices::get()->getDictionary();
+  if (!welcome || !dictionary) return;
+  content::CProfile* profile = currentProfile();
+  // A player's name is shown as typed, never expanded.
+  const stringw name = profile ? escapeTextTags(profile->getName()) : stringw();
+  welcome->setText(dictionary->format(stringc("MainMenu_WelcomeTxt"), name, stringw(), stringw(), stringw()));
+}
+
+void GChoiceLevelScene::onLoaded() {
+  GBaseScene::onLoaded();
+  selectedLevel = kNoLevel;
+  sceneRoot = castToSceneNode(findChild(nameOf("Scene"), 1));
+  if (!sceneRoot) return;
+
+  if (sceneRoot->findChild(nameOf("WelcomeText"), 1)) {
+    refreshWelcomeText();
+    for (const char* name : {"GameButton", "OptionsButton", "AuthorsButton", "QuitButton"})
+      appendControl(buttonChild(sceneRoot, name));
+  }
+  if (sceneRoot->findChild(nameOf("m"), 1)) setUpLevelPart(sceneRoot);
+}
+
+void GChoiceLevelScene::setUpLevelPart(CBaseNode* root) {
+  selectedLevel = kLevelCount - 1;
+  content::CProfile* profile = currentProfile();
+  for (u32 i = 0; i < kLevelCount; ++i) {
+    CControlNode* button = castToControlNode(root->findChild(levelButtonName(i + 1), 1));
+    appendControl(button);
+    // Without a player every level reads as locked.
+    char valueName[16];
+    std::snprintf(valueName, sizeof(valueName), "Level%u", i + 1);
+    const s32 value = profile ? profile->getInt(stringc(valueName)) : 0;
+    if (!button) continue;
+    if (value == 1) {
+      showChild(button, "bg", "gold");
+    } else if (value == 2) {
+      showChild(button, "bg", "silver");
+    } else if (value == 3) {
+      showChild(button, "bg", "bronze");
+    } else if (value == 0) {
+      button->setVisible(false);
+    } else {
+      button->setVisible(true);
+      if (i <= selectedLevel) {
+        selectedLevel = i;
+        button->setHovered(true);
+      }
+    }
+  }
+  appendControl(buttonChild(root, "BackButton"));
+  appendControl(buttonChild(root, "PlayButton"));
+}
+
+bool GChoiceLevelScene::OnEventSceneTransitionStarted(CEventSceneTransitionStarted* event) {
+  GGameController* controller = getGameController();
+  if (controller && controller->getContentManager()) controller->getContentManager()->collectGarbage();
+  if (ISoundCuePlayer* player = getSoundCuePlayer()) player->play(menuMusic(), true, 0);
+  if (GBaseScene::OnEventSceneTransitionStarted(event)) return true;
+  if (event->getTo() == this) {
+    if (sceneRoot) sceneRoot->setState(nameOf("navTo"), nullptr, NameId());
+    refreshWelcomeText();
+    return true;
+  }
+  if (event->getFrom() == this && sceneRoot) sceneRoot->setState(nameOf("navFrom"), nullptr, NameId());
+  return false;
+}
+
+bool GChoiceLevelScene::OnEventSceneTransitionFinished(CEventSceneTransitionFinished* event) {
+  GBaseScene::OnEventSceneTransitionFinished(event);
+  if (event->getTo() != this) return false;
+  if (!currentProfile()) {
+    navigateTo(stringw(u"scenes/SelectPlayerScene.qscn"), true, navFromState(), navToState());
+    // From the player selection the first navigation has just made current.
+    CSceneNode* current = sceneManager ? sceneManager->getCurrentScene() : nullptr;
+    if (current) current->navigateTo(stringw(u"scenes/SelectPlayerInputNameScene.qscn"), true, navFromState(), navToState());
+  }
+  return true;
+}
+
+bool GChoiceLevelScene::openMap() {
+  GGameController* controller = getGameController();
+  CLogger::getInstance()->log("if game button", 1);
+  if (controller && controller->getLevelSceneManager()) controller->getLevelSceneManager()->setScene(nullptr);
+  IContentManager* contentManager = getContentManager();
+  if (controller && controller->getContentManager()) controller->getContentManager()->collectGarbage();
+  IContentObject* content =
+      contentManager ? contentManager->getContent(ContentTypes::SceneNode, stringw(u"scenes/MapScene.qscn"), true) : nullptr;
+  CLogger::getInstance()->log("endif game button", 1);
+  CBaseNode* node = contentToNode(content);
+  if (!node) {
+    if (content) content->drop();
+    return false;
+  }
+  CSceneNode* map = node->isKindOf(GameSceneClassId::MapScene) ? castToSceneNode(node) : nullptr;
+  const bool shown = map && sceneManager && sceneManager->setScene(map, navToState());
+  node->drop();
+  return shown;
+}
+
+bool GChoiceLevelScene::OnEventNodePressed(CEventNodePressedNotify* event) {
+  CBaseNode* node = event->getNode();
+  const stringc name = node ? stringc(node->getName().getName()) : stringc();
+  CLogger::getInstance()->log(name, 1);
+  GBaseScene::OnEventNodePressed(event);
+  GGameController* controller = getGameController();
+
+  if (const u32 level = levelOfButton(name)) {
+    if (controller) controller->setLevelIndex(level - 1);
+    if (level - 1 == selectedLevel) {
+      if (GGameController* c = controller; c && c->getDevice() && c->getDevice()->getSoundManager())
+        c->getDevice()->getSoundManager()->stop(menuMusic(), 0);
+      navigateTo(stringw(u"scenes/LoadingLevelScene.qscn"), false, navFromState(), navToState());
+    } else {
+      selectedLevel = level - 1;
+    }
+    return true;
+  }
+  if (name == "ResumeButton") {
+    navigateBack(0, navBackFromState(), navBackToState());
+  } else if (name == "OptionsButton") {
+    navigateTo(stringw(u"scenes/OptionsScene.qscn"), true, navFromState(), navToState());
+  } else if (name == "HelpButton") {
+    navigateTo(stringw(u"scenes/HelpScene.qscn"), true, navFromState(), navToState());
+  } else if (name == "AuthorsButton") {
+    navigateTo(stringw(u"scenes/AuthorsScene.qscn"), true, navFromState(), navToState());
+  } else if (name == "MainMenuButton") {
+    if (controller) controller->loadNextLevel();
+  } else if (name == "QuitButton") {
+    navigateTo(stringw(u"scenes/QuitScene.qscn"), true, nameOf("NoTransTo"), navToState());
+  } else if (name == "GameButton") {
+    return openMap();
+  } else if (name == "ChangeLoginButton") {
+    navigateTo(stringw(u"scenes/SelectPlayerScene.qscn"), true, navFromState(), navToState());
+  } else if (name == "BackButton") {
+    navigateTo(stringw(u"scenes/ChoiceLevelScene.qscn"), false, navFromState(), navToState());
+  } else if (name == "PlayButton") {
+    if (controller) controller->setLevelIndex(selectedLevel);
+    navigateTo(stringw(u"scenes/LoadingLevelScene.qscn"), false, navFromState(), navToState());
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void GChoiceLevelScene::focusNodesUnderPoint(const array<CControlNode*>& list, const vector3df& point) {
+  for (u32 i = 0; i < list.size(); ++i) {
+    CControlNode* control = list[i];
+    if (!control) continue;
+    if (i == selectedLevel) {
+      control->setHovered(true);
+      continue;
+    }
+    control->setHovered(false);
+    control->setFocused(control->isPointInside(point) && control->isVisible());
+  }
+}
+
+void GChoiceLevelScene::highlightChangeLogin(const vector3df& point) {
+  // Runs with the update task: the names are interned once.
+  static const NameId buttonName = nameOf("ChangeLoginButton");
+  static const NameId textName = nameOf("Text");
+  static const NameId hit = nameOf("Hit");
+  static const NameId normal = nameOf("Normal");
+  if (!sceneRoot) return;
+  CBaseNode* button = sceneRoot->findChild(buttonName, 1);
+  CTextNode* text = button ? castToTextNode(button->findChild(textName, 1)) : nullptr;
+  if (!text) return;
+  text->setState(text->isPointInside(point) ? hit : normal, nullptr, NameId());
+}
+
+bool GChoiceLevelScene::run(u32) {
+  const vector3df point = pointerPosition();
+  focusNodesUnderPoint(controls, point);
+  highlightChangeLogin(point);
+  return true;
+}
+
+}  // namespace game
