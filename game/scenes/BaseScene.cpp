@@ -6,7 +6,7 @@
 #include "engine/scene/KeyCodes.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/ui/SoundCuePlayer.h"
+#include "engine/core/SoundCuePlayer.h"
 #include "game/app/GameSceneRegistry.h"
 
 namespace game {

@@ -13,7 +13,7 @@
 #include "engine/ui/ButtonNode.h"
 #include "engine/ui/CheckBoxNode.h"
 #include "engine/ui/SliderNode.h"
-#include "engine/ui/SoundCuePlayer.h"
+#include "engine/core/SoundCuePlayer.h"
 #include "game/app/GameSceneRegistry.h"
 
 namespace game {
