@@ -571,6 +571,9 @@ bool GGameController::init() {
     logo->drop();
     return false;
   }
+  // Another class shows the file but never plays the logos or opens the main menu.
+  if (!logoScene->isKindOf(GameSceneClassId::LogosScene))
+    warnStartUpFile(kLogoSceneFile, "its root is not the logos scene (\"GLogosScene\"): no logos are shown");
   if (sceneManager) sceneManager->setScene(logoScene);
   logo->drop();
   updateWindowSize();

@@ -2,6 +2,7 @@
 
 #include "engine/content/AtlasTexture.h"
 #include "engine/core/ContentManager.h"
+#include "engine/core/Logger.h"
 #include "engine/platform/QuarlDeviceWin32.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/ui/SpriteNode.h"
@@ -78,6 +79,13 @@ void GLogosScene::onLoaded() {
   if (CBaseNode* stage = findChild(NameId(stringc("Scene")), 1)) {
     logo1 = castToSpriteNode(stage->findChild(NameId(stringc("Logo1")), 1));
     logo2 = castToSpriteNode(stage->findChild(NameId(stringc("Logo2")), 1));
+  }
+  // A file without its sprites still runs the sequence; the logos just do not show.
+  if (!logo1 || !logo2) {
+    stringw text(getContentKey().getName());
+    text += !logo1 && !logo2 ? u": no sprites \"Logo1\" and \"Logo2\"" : !logo1 ? u": no sprite \"Logo1\"" : u": no sprite \"Logo2\"";
+    text += u" under \"Scene\": the logos are not shown";
+    CLogger::getInstance()->log(text, ELL_WARNING);
   }
   if (GGameController* controller = getGameController()) {
     if (!logos) setLogosConfig(controller->getLogosConfig());

@@ -33,6 +33,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
 #include "game/app/GameController.h"
+#include "game/scenes/FrontEndScenes.h"
 #include "game/app/GameSceneRegistry.h"
 #include "game/app/LogosConfig.h"
 #include "tests/audio/AudioTestSupport.h"
@@ -983,6 +984,8 @@ std::vector<std::string> startUpProblems(const std::string& dataFolder, int& exi
     if (!log || chdir(dataFolder.c_str()) != 0) return 100;
     CLogger::setObserver(&appendLogLine, log);
     installGameServices();
+    // As the program does: the logo scene file names the logos scene class.
+    installFrontEndScenes();
     GGameController* controller = new GGameController();
     int result = 0;
     if (controller->init()) {
@@ -1038,6 +1041,8 @@ TEST(GameProgram, EachBrokenStartUpFileIsNamedWithItsCause) {
       {"logo scene root not a scene", "scenes/LogosScene.qscn", replaced(logoScene, "Type=\"SceneNode\" ClassOverride=\"GLogosScene\"", "Type=\"BaseNode\""), "scenes/LogosScene.qscn", "root is not a scene node", 1},
       {"logo scene empty", "scenes/LogosScene.qscn", "", "scenes/LogosScene.qscn", "not a readable scene file", 1},
       {"logo scene random", "scenes/LogosScene.qscn", random, "scenes/LogosScene.qscn", "not a readable scene file", 1},
+      {"logo scene without a sprite", "scenes/LogosScene.qscn", replaced(logoScene, "Value=\"Logo2\"", "Value=\"Logo3\""), "scenes/LogosScene.qscn", "no sprite \"Logo2\"", 0},
+      {"logo scene of another class", "scenes/LogosScene.qscn", replaced(logoScene, " ClassOverride=\"GLogosScene\"", ""), "scenes/LogosScene.qscn", "not the logos scene", 0},
       {"sound pack random", "sounds/SoundPack.xml", random, "sounds/SoundPack.xml", "not a sound pack", 0},
       {"sound pack cut", "sounds/SoundPack.xml", soundPack.substr(0, soundPack.size() / 2), "sounds/SoundPack.xml", "cut short", 0},
       {"sound pack names a missing file", "sounds/SoundPack.xml", replaced(soundPack, "music.ogg", "nothere.ogg"), "nothere.ogg", "missing", 0},
