@@ -249,8 +249,14 @@ void GGameController::deleteSavedFiles(content::CProfile* profile) {
   // The folder the saved files were reserved in (reserveSaveFileName).
   io::IFileSystem* files = device->getFileSystem();
   const stringw folder = files->getUserDataFolder();
-  files->removeFile(folder + u"/_" + stringw(name));
-  files->removeFile(folder + u"/" + stringw(name));
+  for (const stringw& file : {folder + u"/_" + stringw(name), folder + u"/" + stringw(name)}) {
+    // A file that is not there was never written; any other failure is worth a line.
+    if (!files->removeFile(file) && errno != ENOENT) {
+      stringw text(u"Could not remove saved file ");
+      text += file;
+      CLogger::getInstance()->log(text, ELL_WARNING);
+    }
+  }
 }
 
 void GGameController::loadLevelScene() {
