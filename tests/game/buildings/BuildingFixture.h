@@ -4,6 +4,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ class BuildingFixture : public WorldFixture {
 protected:
   void SetUp() override {
     WorldFixture::SetUp();
+    resetConfig();
     activeRecorder = &cues;
     installSoundCuePlayerLocator([]() -> ISoundCuePlayer* { return activeRecorder; });
   }
@@ -45,7 +47,12 @@ protected:
   }
 
   // Reads the configuration from a file holding these value elements.
-  void loadConfig(const std::string& values) { files.load(config, game::test::levelWith(values)); }
+  void loadConfig(const std::string& values) { files.load(*config, game::test::levelWith(values)); }
+  // Starts over from the defaults: need lists grow with every file read.
+  void resetConfig() {
+    configs.push_back(std::make_unique<game::GGameConfiguration>());
+    config = configs.back().get();
+  }
 
   // The need list of a crop as the configuration file writes it.
   static std::string needs(const char* key, std::initializer_list<const char*> words) {
@@ -75,14 +82,14 @@ protected:
           std::initializer_list<const char*> flags = {}) {
     game::GCropFarmNode* made = game::createCropFarm(type, sceneNode, manager);
     owned.push_back(made);
-    made->setupForLevel(levelNode(templateName, position, flags), config);
+    made->setupForLevel(levelNode(templateName, position, flags), *config);
     return static_cast<T*>(made);
   }
 
   // Buys a locked farm as the level scene does.
   void buy(game::GFarmNode* building) {
     building->unlock();
-    building->upgradeLevel(config);
+    building->upgradeLevel(*config);
   }
 
   game::GWeatherNode* weather(game::WeatherKind kind) {
@@ -144,7 +151,8 @@ protected:
   }
 
   game::test::ConfigFiles files;
-  game::GGameConfiguration config;
+  std::vector<std::unique_ptr<game::GGameConfiguration>> configs;
+  game::GGameConfiguration* config = nullptr;
   CueRecorder cues;
   std::vector<scene::CBaseNode*> owned;
 };

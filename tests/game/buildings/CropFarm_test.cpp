@@ -288,7 +288,7 @@ TEST_F(CropFarmTest, IncomeShowsWithThousandsSeparators) {
   loadConfig("<vector3d Name=\"MelonFarm1\" Value=\"1;1;12500\"/>\n<vector3d Name=\"MelonFarm2\" Value=\"1;1;1234567.9\"/>\n");
   GCropFarmNode* melon = farm(4, "melonfarm1");
   EXPECT_EQ(moneyText(melon), "12,500");
-  melon->upgradeLevel(config);
+  melon->upgradeLevel(*config);
   EXPECT_EQ(moneyText(melon), "1,234,567");
 }
 
@@ -316,7 +316,7 @@ TEST_F(CropFarmTest, FactoryCityAndTruckFlagsOfTheLevelNode) {
   }
   // Level x the overwork energy price (50).
   EXPECT_EQ(textOf(child(bubble, "energy_text")), "100");
-  linked->upgradeLevel(config);
+  linked->upgradeLevel(*config);
   EXPECT_EQ(textOf(child(bubble, "energy_text")), "150");
   EXPECT_TRUE(linked->isAffectedByCity());
   EXPECT_NE(child(linked->getMoodMark(), "smile"), nullptr);
@@ -344,7 +344,7 @@ TEST_F(CropFarmTest, WorkersComeBackAfterAnApplicationOnlyOnReshowingFarms) {
     EXPECT_EQ(picture(f), 2) << c.type;
     EXPECT_EQ(lookShown(f, "workers"), c.reshown) << c.type;
     look(f, "workers")->setVisible(false);
-    f->upgradeLevel(config);
+    f->upgradeLevel(*config);
     EXPECT_EQ(lookShown(f, "workers"), c.reshown) << c.type;
   }
 }
@@ -435,7 +435,7 @@ TEST_F(CropFarmTest, RipeHarvestKeepsItsPictureAndHiddenBubbleThroughAnUpgrade) 
     for (int update = 0; update < 120; ++update)
       if (f->updateUpgrade(100)) {
         f->finishUpgrade();
-        f->upgradeLevel(config);
+        f->upgradeLevel(*config);
         f->restoreNeedBubble();
       }
     EXPECT_EQ(f->getLevel(), 2u) << c.look;
