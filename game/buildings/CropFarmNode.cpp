@@ -130,7 +130,7 @@ const CropProfile& ananasProfile() {
 }
 const CropProfile& coffeProfile() {
   static const CropProfile p =
-      cropProfile(7, "coffe", "CoffeFarm", 150.0f, {50, 60}, {15, 35}, kLargeFarm, kAllNeedWords, true, true);
+      cropProfile(7, "coffe", "CoffeFarm", 150.0f, {60, 70}, {15, 35}, kLargeFarm, kAllNeedWords, true, true);
   return p;
 }
 

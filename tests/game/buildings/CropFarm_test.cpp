@@ -89,7 +89,7 @@ TEST_F(CropFarmTest, MemberValuesOfTheEightCrops) {
   const Case cases[] = {{0, "corn", 100, {62, 43}, {0, 0}, small, 0},    {1, "grape", 200, {50, 60}, {0, 0}, small, 0},
                         {2, "orange", 150, {50, 60}, {0, 0}, small, 0},  {3, "wheat", 150, {50, 80}, {12, 23}, large, 0},
                         {4, "melon", 150, {50, 60}, {20, 10}, large, 0}, {5, "banana", 150, {50, 60}, {12, 35}, large, 30},
-                        {6, "ananas", 150, {50, 60}, {0, 0}, large, 0},  {7, "coffe", 150, {50, 60}, {15, 35}, large, 0}};
+                        {6, "ananas", 150, {50, 60}, {0, 0}, large, 0},  {7, "coffe", 150, {60, 70}, {15, 35}, large, 0}};
   const vector3df place(400.0f, 300.0f, 2.0f);
   for (const Case& c : cases) {
     // An unknown start look keeps the constructor's values.
