@@ -24,7 +24,8 @@ using scene::CSceneManager;
 
 namespace {
 
-constexpr const char* kNeedWordTexts[kNeedWordCount] = {"rain", "sun", "emptyCloud", "wind", "partlyCloudy", "slepRain"};
+constexpr const char* kNeedWordTexts[kNeedWordCount] = {"rain", "sun",          "emptyCloud",
+                                                        "wind", "partlyCloudy", "slepRain"};
 constexpr WeatherKind kNeedWordKinds[kNeedWordCount] = {WeatherRainCloud, WeatherSun,          WeatherEmptyCloud,
                                                         WeatherWind,      WeatherPartlyCloudy, WeatherBlindRain};
 
@@ -39,7 +40,8 @@ const NameId& needIcon(u32 word) {
 const vector3df kMoneyTarget(1130.0f, 10.0f, 0.0f);
 
 constexpr WorkerTime kCropWorkerTimes[] = {{"work1", 1, 3000, 8000}, {"work2", 1, 3000, 8000}};
-constexpr WorkerTime kGrapeWorkerTimes[] = {{"left", 1, 3000, 5000}, {"right", 1, 3000, 5000}, {"work1", 0, 2000, 4000}};
+constexpr WorkerTime kGrapeWorkerTimes[] = {
+    {"left", 1, 3000, 5000}, {"right", 1, 3000, 5000}, {"work1", 0, 2000, 4000}};
 
 constexpr u32 kCornAcceptWords = kNeedWordsButSlepRain;
 constexpr u32 kCornHintWords = needBit(NeedRain) | needBit(NeedSun) | needBit(NeedEmptyCloud);
@@ -202,7 +204,8 @@ void GCropFarmNode::prepareMoneyBurst() {
   if (!burst) return;
   // The burst shows the crop's picture; the pictures of the other crops go.
   if (CBaseNode* picture = part(burst, "MoneyBurst", NameId(profile.crop)))
-    if (scene::CSpriteNode* sprite = scene::castToSpriteNode(picture)) burst->setAtlasTexture(sprite->getAtlasTexture());
+    if (scene::CSpriteNode* sprite = scene::castToSpriteNode(picture))
+      burst->setAtlasTexture(sprite->getAtlasTexture());
   burst->removeAllChildren();
 }
 

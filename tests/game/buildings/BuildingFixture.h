@@ -142,7 +142,8 @@ protected:
     std::string text;
     scene::CBaseNode* bubble = look(building, "bubble");
     for (u32 i = 0; bubble && i < bubble->getChildCount(); ++i)
-      if (bubble->getChild(i)->isVisible()) text += (text.empty() ? "" : ",") + std::string(bubble->getChild(i)->getName().getName().c_str());
+      if (bubble->getChild(i)->isVisible())
+        text += (text.empty() ? "" : ",") + std::string(bubble->getChild(i)->getName().getName().c_str());
     return text;
   }
   static std::string stateOf(scene::CBaseNode* node) {

@@ -86,10 +86,14 @@ TEST_F(CropFarmTest, MemberValuesOfTheEightCrops) {
     s32 anchorDrop;
   };
   const vector3df small(180, 120, 0), large(175, 160, 0);
-  const Case cases[] = {{0, "corn", 100, {62, 43}, {0, 0}, small, 0},    {1, "grape", 200, {50, 60}, {0, 0}, small, 0},
-                        {2, "orange", 150, {50, 60}, {0, 0}, small, 0},  {3, "wheat", 150, {50, 80}, {12, 23}, large, 0},
-                        {4, "melon", 150, {50, 60}, {20, 10}, large, 0}, {5, "banana", 150, {50, 60}, {12, 35}, large, 30},
-                        {6, "ananas", 150, {50, 60}, {0, 0}, large, 0},  {7, "coffe", 150, {60, 70}, {15, 35}, large, 0}};
+  const Case cases[] = {{0, "corn", 100, {62, 43}, {0, 0}, small, 0},
+                        {1, "grape", 200, {50, 60}, {0, 0}, small, 0},
+                        {2, "orange", 150, {50, 60}, {0, 0}, small, 0},
+                        {3, "wheat", 150, {50, 80}, {12, 23}, large, 0},
+                        {4, "melon", 150, {50, 60}, {20, 10}, large, 0},
+                        {5, "banana", 150, {50, 60}, {12, 35}, large, 30},
+                        {6, "ananas", 150, {50, 60}, {0, 0}, large, 0},
+                        {7, "coffe", 150, {60, 70}, {15, 35}, large, 0}};
   const vector3df place(400.0f, 300.0f, 2.0f);
   for (const Case& c : cases) {
     // An unknown start look keeps the constructor's values.
@@ -131,7 +135,8 @@ TEST_F(CropFarmTest, ShortNeedListIsLoggedAndItsMissingEntriesAskForNothing) {
   GCropFarmNode* ananas = farm(6, "ananasfarm1");
   GCropFarmNode* grape = farm(1, "grapefarm1");
   ASSERT_EQ(log.count(ELL_WARNING), 1u);
-  EXPECT_TRUE(log.contains(std::string(ananas->getNodeName().c_str()) + ": the need list of ananas holds 1 words, the farm reads 4"));
+  EXPECT_TRUE(log.contains(std::string(ananas->getNodeName().c_str()) +
+                           ": the need list of ananas holds 1 words, the farm reads 4"));
   (void)grape;
 
   // The one word is met at release; after it the farm asks for nothing and accepts nothing.
@@ -285,7 +290,8 @@ TEST_F(CropFarmTest, RipeHarvestShowsTheLevelFromLevelTwoOn) {
 }
 
 TEST_F(CropFarmTest, IncomeShowsWithThousandsSeparators) {
-  loadConfig("<vector3d Name=\"MelonFarm1\" Value=\"1;1;12500\"/>\n<vector3d Name=\"MelonFarm2\" Value=\"1;1;1234567.9\"/>\n");
+  loadConfig("<vector3d Name=\"MelonFarm1\" Value=\"1;1;12500\"/>\n"
+             "<vector3d Name=\"MelonFarm2\" Value=\"1;1;1234567.9\"/>\n");
   GCropFarmNode* melon = farm(4, "melonfarm1");
   EXPECT_EQ(moneyText(melon), "12,500");
   melon->upgradeLevel(*config);
