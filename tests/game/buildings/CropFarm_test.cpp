@@ -277,7 +277,14 @@ TEST_F(CropFarmTest, RipeHarvestShowsTheLevelFromLevelTwoOn) {
   for (const char* start : {"wheatfarm1", "wheatfarm3"}) {
     GCropFarmNode* wheat = farm(3, start);
     scene::CBaseNode* text = child(wheat->getHarvestNode(), "text");
-    for (int i = 0; i < 3; ++i) applyWhole(wheat, weather(game::WeatherRainCloud));
+    // Every word is "rain", yet one weather meets one word: the end of an application never
+    // takes a second step.
+    const int pictures[] = {3, 4, 5};
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_FALSE(wheat->isHarvestReady()) << start << " " << i;
+      applyWhole(wheat, weather(game::WeatherRainCloud));
+      EXPECT_EQ(picture(wheat), pictures[i]) << start << " " << i;
+    }
     ASSERT_TRUE(wheat->isHarvestReady()) << start;
     if (wheat->getLevel() == 1) {
       EXPECT_EQ(textOf(text), "");
