@@ -188,7 +188,7 @@ const std::set<std::string> kNodeTypes = {
     "GSelectPlayerInputNameScene", "GMainGameScene", "GQuitScene", "GDeletePlayerScene", "GAuthorsScene",
     "GChoiceLevelScene", "GMapScene", "GLevelResultsScene", "GGameMenuScene", "GStartLevelScene",
     // gameplay objects
-    "GWeatherNode", "GTruckNode"};
+    "GWeatherNode", "GTruckNode", "GFarmNode"};
 
 const std::set<std::string> kAnimatorTypes = {"KeyFrame", "SetProps", "SetStates"};
 const std::set<std::string> kEmitterTypes = {"PointEmitter", "RectangleEmitter"};
