@@ -11,6 +11,7 @@
 #include "engine/platform/QuarlDeviceWin32.h"
 #include "game/app/GameController.h"
 #include "game/app/GameSceneRegistry.h"
+#include "game/scenes/IntroScene.h"
 
 namespace game {
 
@@ -150,6 +151,18 @@ bool GBaseScene::showLoadingLevelScene() {
   const bool shown = sceneManager->setScene(scene, navToState());
   scene->drop();
   return shown;
+}
+
+bool GBaseScene::showIntroScene(s32 loadMode, const stringw& nextScene) {
+  if (!sceneManager) return false;
+  CSceneNode* scene = loadSceneOfClass(stringw(u"scenes/IntroScene.qscn"), GameSceneClassId::IntroScene);
+  if (!scene) return false;
+  GGameController* controller = getGameController();
+  if (controller && controller->getLevelSceneManager()) controller->getLevelSceneManager()->setTemplateCollection(nullptr);
+  castToIntroScene(scene)->setLoadMode(loadMode, nextScene);
+  sceneManager->setScene(scene, navToState());
+  scene->drop();
+  return true;
 }
 
 CSceneNode* GBaseScene::loadSceneOfClass(const stringw& path, s32 classId) const {

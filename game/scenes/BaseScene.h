@@ -73,6 +73,9 @@ public:
   // Replaces every scene of this scene's manager by the level loading scene; false, with
   // nothing changed, when the file does not load as one.
   bool showLoadingLevelScene();
+  // The same with the intro scene, which gets the load mode and the scene to open after it;
+  // the level layer's templates are dropped first.
+  bool showIntroScene(quarl::s32 loadMode, const quarl::stringw& nextScene);
 
   bool isBackNavigationEnabled() const { return backNavigationEnabled; }
 
