@@ -86,6 +86,8 @@ class GIntroScene;
 class GLoadingLevelScene;
 class GChoiceLevelScene;
 class GStartLevelScene;
+class GAuthorsScene;
+class GDebugStatsScene;
 
 // The node when it is not null and of that class (its isKindOf accepts the class id), else
 // null. Templates so that only callers need the class's header; T must derive from the base
@@ -111,6 +113,14 @@ T* castToStartLevelScene(quarl::scene::CBaseNode* node) {
   } else {
     return node && node->isKindOf(GameSceneClassId::StartLevelScene) ? dynamic_cast<T*>(node) : nullptr;
   }
+}
+template <typename T = GAuthorsScene>
+T* castToAuthorsScene(quarl::scene::CBaseNode* node) {
+  return quarl::scene::nodeCast<T>(node, GameSceneClassId::AuthorsScene);
+}
+template <typename T = GDebugStatsScene>
+T* castToDebugStatsScene(quarl::scene::CBaseNode* node) {
+  return quarl::scene::nodeCast<T>(node, GameSceneClassId::DebugStatsScene);
 }
 
 }  // namespace game

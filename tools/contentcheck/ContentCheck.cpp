@@ -680,9 +680,13 @@ private:
 
   // The logo scene asks for the images from the top search path, which is the data folder.
   void checkLogos(const Document& doc) {
-    for (const Node& n : doc.nodes)
-      if (n.type == io::EXN_ELEMENT && (n.name == "Logo" || n.name == "PvLogo"))
-        requireAtlasTexture(doc, n.line, n.value("Image"), false);
+    for (const Node& n : doc.nodes) {
+      if (n.type != io::EXN_ELEMENT || (n.name != "Logo" && n.name != "PvLogo")) continue;
+      requireAtlasTexture(doc, n.line, n.value("Image"), false);
+      // The reader gives a logo without Time no time at all.
+      if (n.name == "Logo" && !n.attribute("Time"))
+        report(doc.path, n.line, "logo \"" + n.value("Image") + "\" has no Time; it shows for 0 ms");
+    }
   }
 
   void checkScene(const Document& doc) {
