@@ -44,9 +44,7 @@ GBaseScene::GBaseScene(const ContentKey* key, CBaseNode* parentNode, CSceneManag
 
 GBaseScene::~GBaseScene() {
   detach();
-  for (u32 i = 0; i < controls.size(); ++i)
-    if (controls[i]) controls[i]->drop();
-  controls.clear();
+  releaseControls();
 }
 
 const stringw& GBaseScene::staticTypeName() {
@@ -158,6 +156,12 @@ bool GBaseScene::showLoadingLevelScene() {
 void GBaseScene::appendControl(CControlNode* control) {
   if (control) control->grab();
   controls.push_back(control);
+}
+
+void GBaseScene::releaseControls() {
+  for (u32 i = 0; i < controls.size(); ++i)
+    if (controls[i]) controls[i]->drop();
+  controls.clear();
 }
 
 void playSceneSound(const NameId& name) {
