@@ -167,6 +167,35 @@ inline void usePlayers(GGameController* controller, const std::vector<const char
   profiles->saveUserProfiles();
 }
 
+// The profile file read back by a store of its own, as the next start of the game reads it.
+class SavedProfiles {
+public:
+  explicit SavedProfiles(GGameController* controller)
+      : store(new content::CProfileManager(controller->getDevice()->getFileSystem(), controller->getDevice()->getSettings())) {
+    store->loadProfiles();
+  }
+  ~SavedProfiles() { store->drop(); }
+  SavedProfiles(const SavedProfiles&) = delete;
+  SavedProfiles& operator=(const SavedProfiles&) = delete;
+
+  // The players' names in file order, the active one marked with a '*'.
+  std::string names() const {
+    std::string out;
+    for (u32 i = 0; i < store->getProfileCount(); ++i) {
+      content::CProfile* profile = store->getUserProfile(i);
+      if (!out.empty()) out += ",";
+      out += quarl::test::narrow(profile->getName());
+      if (profile == store->getCurrentProfile()) out += "*";
+    }
+    return out;
+  }
+  content::CProfile* player(u32 index) const { return store->getUserProfile(index); }
+  content::CProfile* common() const { return store->getCommonProfile(); }
+
+private:
+  content::CProfileManager* store;
+};
+
 // Records what the scenes play through the sound-cue interface.
 class RecordingPlayer : public ISoundCuePlayer {
 public:
