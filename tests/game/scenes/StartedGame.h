@@ -127,8 +127,10 @@ inline void key(GGameController* controller, u32 code, char16_t character = 0) {
   keyUp(controller, code, character);
   step(controller);
 }
-// Each letter or digit as the keyboard gives it: the virtual key and its character.
+// Each letter or digit as the keyboard gives it: the virtual key and its character. An edit
+// field ignores keys for a moment after its text was set (as on arrival): the player is slower.
 inline void typeText(GGameController* controller, const char* text) {
+  ::usleep(150000);
   for (const char* c = text; *c; ++c) {
     const char upper = (*c >= 'a' && *c <= 'z') ? static_cast<char>(*c - 'a' + 'A') : *c;
     key(controller, static_cast<u32>(upper), static_cast<char16_t>(*c));
