@@ -13,6 +13,7 @@
 
 #include "engine/audio/SoundManager.h"
 #include "engine/core/Logger.h"
+#include "engine/platform/os/Window.h"
 #include "engine/scene/KeyCodes.h"
 #include "engine/ui/EditNode.h"
 #include "engine/ui/ListNode.h"
@@ -396,6 +397,155 @@ TEST(DeletePlayerScene, AFailedSaveIsLoggedAndKeepsTheOldFile) {
     bool named = false;
     for (const std::string& line : loggedErrors) named = named || line.find("profile.dat") != std::string::npos;
     EXPECT_TRUE(named) << loggedErrors.size();
+  });
+}
+
+// --- the whole road through the game's window ---
+
+// What the player does in the game's window, as SDL hands it to the platform layer.
+class WindowInput {
+public:
+  explicit WindowInput(GGameController* controller) : controller(controller) {
+    auto* window = static_cast<os::Window*>(controller->getDevice()->getCreationParameters().windowHandle);
+    id = window ? SDL_GetWindowID(static_cast<SDL_Window*>(window->handle())) : 0;
+  }
+  bool ready() const { return id != 0; }
+
+  // A key with the text it types (none for keys that type nothing).
+  void key(SDL_Scancode code, SDL_Keycode sym, const char* text = nullptr) {
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_KEYDOWN;
+    event.key.windowID = id;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.scancode = code;
+    event.key.keysym.sym = sym;
+    SDL_PushEvent(&event);
+    if (text) {
+      SDL_Event typed;
+      SDL_zero(typed);
+      typed.type = SDL_TEXTINPUT;
+      typed.text.windowID = id;
+      std::snprintf(typed.text.text, sizeof(typed.text.text), "%s", text);
+      SDL_PushEvent(&typed);
+    }
+    event.type = SDL_KEYUP;
+    event.key.state = SDL_RELEASED;
+    SDL_PushEvent(&event);
+  }
+  void type(const char* letters) {
+    for (const char* c = letters; *c; ++c) {
+      const char lower = static_cast<char>(*c | 0x20);
+      const char text[2] = {*c, 0};
+      key(static_cast<SDL_Scancode>(SDL_SCANCODE_A + (lower - 'a')), lower, text);
+    }
+  }
+  void moveTo(vector2di at) {
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = id;
+    event.motion.x = at.x;
+    event.motion.y = at.y;
+    SDL_PushEvent(&event);
+  }
+  void click(scene::CBaseNode* node) {
+    const vector2di at = centreOf(node);
+    moveTo(at);
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_MOUSEBUTTONDOWN;
+    event.button.windowID = id;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = SDL_PRESSED;
+    event.button.clicks = 1;
+    event.button.x = at.x;
+    event.button.y = at.y;
+    SDL_PushEvent(&event);
+    event.type = SDL_MOUSEBUTTONUP;
+    event.button.state = SDL_RELEASED;
+    SDL_PushEvent(&event);
+  }
+
+  // Runs the game's frames until done, for at most five seconds.
+  bool runUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 500; ++i) {
+      if (done()) return true;
+      controller->run();
+      ::usleep(10000);
+    }
+    return done();
+  }
+  // A few frames more, so the edit field takes keys again (it holds them back briefly after
+  // its text was set).
+  void pause() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    while (std::chrono::steady_clock::now() < until) {
+      controller->run();
+      ::usleep(10000);
+    }
+  }
+
+private:
+  GGameController* controller;
+  u32 id = 0;
+};
+
+TEST(PlayerScenesThroughTheWindow, AFirstStartNamesAPlayerThenPicksAnotherAndDeletesOne) {
+  inStartedGame("3", [](GGameController* controller) {
+    WindowInput input(controller);
+    ASSERT_TRUE(input.ready());
+    // The menu without a player opens the list and the name entry over it at once.
+    scene::CSceneNode* menu = showScene(controller, u"scenes/ChoiceLevelScene.qscn");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(input.runUntil([&] { return asNameEntry(currentScene(controller)) != nullptr; }));
+    GSelectPlayerInputNameScene* entry = asNameEntry(currentScene(controller));
+    GSelectPlayerScene* selection = asSelection(entry->getPreviousScene());
+    ASSERT_NE(selection, nullptr);
+    EXPECT_EQ(selection->getPreviousScene(), menu);
+
+    input.pause();
+    input.type("Ann");
+    ASSERT_TRUE(input.runUntil([&] { return entry->getName() == stringw(u"Ann"); }));
+    EXPECT_EQ(nameShown(entry), "Ann");
+    input.key(SDL_SCANCODE_RETURN, SDLK_RETURN);
+    ASSERT_TRUE(input.runUntil([&] { return currentScene(controller) == selection; }));
+    EXPECT_EQ(SavedProfiles(controller).names(), "Ann");
+    EXPECT_EQ(selection->getPlayersList()->getSelectedItem(), 0);
+
+    input.click(sceneChild(selection, "NewPlayerButton"));
+    ASSERT_TRUE(input.runUntil([&] { return asNameEntry(currentScene(controller)) != nullptr; }));
+    entry = asNameEntry(currentScene(controller));
+    input.pause();
+    input.type("Bob");
+    // Off the buttons, so that the list keeps the keys when it is back.
+    input.moveTo(vector2di(5, 5));
+    ASSERT_TRUE(input.runUntil([&] { return entry->getName() == stringw(u"Bob"); }));
+    input.key(SDL_SCANCODE_RETURN, SDLK_RETURN);
+    ASSERT_TRUE(input.runUntil([&] { return currentScene(controller) == selection; }));
+    EXPECT_EQ(SavedProfiles(controller).names(), "Ann,Bob");
+    EXPECT_EQ(selection->getPlayersList()->getSelectedItem(), 1);
+
+    // Up to Ann, and Enter plays as her.
+    input.key(SDL_SCANCODE_UP, SDLK_UP);
+    ASSERT_TRUE(input.runUntil([&] { return selection->getPlayersList()->getSelectedItem() == 0; }));
+    input.key(SDL_SCANCODE_RETURN, SDLK_RETURN);
+    ASSERT_TRUE(input.runUntil([&] { return currentScene(controller) == menu; }));
+    EXPECT_EQ(SavedProfiles(controller).names(), "Ann*,Bob");
+
+    // As the menu's ChangeLoginButton: the list again, Bob picked with Down and deleted.
+    selection = asSelection(menu->navigateTo(stringw(u"scenes/SelectPlayerScene.qscn"), true));
+    ASSERT_NE(selection, nullptr);
+    ASSERT_TRUE(input.runUntil([&] { return selection->getPlayersList()->isFocused(); }));
+    EXPECT_EQ(selection->getPlayersList()->getSelectedItem(), 0);
+    input.key(SDL_SCANCODE_DOWN, SDLK_DOWN);
+    ASSERT_TRUE(input.runUntil([&] { return selection->getPlayersList()->getSelectedItem() == 1; }));
+    input.click(sceneChild(selection, "DeletePlayerButton"));
+    ASSERT_TRUE(input.runUntil([&] { return castToDeletePlayerScene(currentScene(controller)) != nullptr; }));
+    input.click(sceneChild(currentScene(controller), "YesButton"));
+    ASSERT_TRUE(input.runUntil([&] { return currentScene(controller) == selection; }));
+    EXPECT_EQ(SavedProfiles(controller).names(), "Ann");
+    EXPECT_EQ(rows(selection->getPlayersList()), "Ann");
   });
 }
 
