@@ -15,6 +15,7 @@
 #include "engine/core/Logger.h"
 #include "engine/platform/os/Window.h"
 #include "engine/scene/KeyCodes.h"
+#include "engine/scene/NodeState.h"
 #include "engine/ui/EditNode.h"
 #include "engine/ui/ListNode.h"
 #include "engine/ui/TextNode.h"
@@ -546,6 +547,25 @@ TEST(PlayerScenesThroughTheWindow, AFirstStartNamesAPlayerThenPicksAnotherAndDel
     ASSERT_TRUE(input.runUntil([&] { return currentScene(controller) == selection; }));
     EXPECT_EQ(SavedProfiles(controller).names(), "Ann");
     EXPECT_EQ(rows(selection->getPlayersList()), "Ann");
+  });
+}
+
+std::string bgState(scene::CBaseNode* entry, const char* button) {
+  scene::CNodeState* state = sceneChild(entry, button)->findChild(nameId("bg"), 1)->getCurrentState();
+  return state ? state->getNameString().c_str() : "";
+}
+
+// Without a cursor (no window) the pointer is over neither button.
+TEST(SelectPlayerInputNameScene, EveryUpdateShowsOkUnavailableUntilANameIsTyped) {
+  inStartedGame("0", [](GGameController* controller) {
+    GSelectPlayerInputNameScene* entry = openNameEntry(controller, {});
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(bgState(entry, "OkButton"), "NormalDisable");
+    EXPECT_EQ(bgState(entry, "CancelButton"), "Normal");
+    typeText(controller, "A");
+    EXPECT_EQ(bgState(entry, "OkButton"), "Normal");
+    key(controller, scene::kKeyBackspace);
+    EXPECT_EQ(bgState(entry, "OkButton"), "NormalDisable");
   });
 }
 
