@@ -88,6 +88,7 @@ class GChoiceLevelScene;
 class GStartLevelScene;
 class GAuthorsScene;
 class GDebugStatsScene;
+class GDeletePlayerScene;
 
 // The node when it is not null and of that class (its isKindOf accepts the class id), else
 // null. Templates so that only callers need the class's header; T must derive from the base
@@ -121,6 +122,11 @@ T* castToAuthorsScene(quarl::scene::CBaseNode* node) {
 template <typename T = GDebugStatsScene>
 T* castToDebugStatsScene(quarl::scene::CBaseNode* node) {
   return quarl::scene::nodeCast<T>(node, GameSceneClassId::DebugStatsScene);
+}
+
+template <typename T = GDeletePlayerScene>
+T* castToDeletePlayerScene(quarl::scene::CBaseNode* node) {
+  return quarl::scene::nodeCast<T>(node, GameSceneClassId::DeletePlayerScene);
 }
 
 }  // namespace game

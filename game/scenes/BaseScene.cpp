@@ -48,9 +48,7 @@ GBaseScene::GBaseScene(const ContentKey* key, CBaseNode* parentNode, CSceneManag
 
 GBaseScene::~GBaseScene() {
   detach();
-  for (u32 i = 0; i < controls.size(); ++i)
-    if (controls[i]) controls[i]->drop();
-  controls.clear();
+  releaseControls();
 }
 
 const stringw& GBaseScene::staticTypeName() {
@@ -189,6 +187,12 @@ vector3df GBaseScene::pointerPosition() const {
 void GBaseScene::appendControl(CControlNode* control) {
   if (control) control->grab();
   controls.push_back(control);
+}
+
+void GBaseScene::releaseControls() {
+  for (u32 i = 0; i < controls.size(); ++i)
+    if (controls[i]) controls[i]->drop();
+  controls.clear();
 }
 
 void playSceneSound(const NameId& name) {

@@ -89,6 +89,8 @@ protected:
   // Appends a control to the control list, which holds a reference to it until the scene
   // goes. Null keeps its position empty (a name the scene file lacks); the focus pass skips it.
   void appendControl(quarl::scene::CControlNode* control);
+  // Drops every listed control and empties the list.
+  void releaseControls();
 
   bool backNavigationEnabled;
   quarl::array<quarl::scene::CControlNode*> controls;
