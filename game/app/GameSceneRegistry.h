@@ -86,6 +86,9 @@ class GIntroScene;
 class GLoadingLevelScene;
 class GChoiceLevelScene;
 class GStartLevelScene;
+class GMapScene;
+class GLevelResultsScene;
+class GGameMenuScene;
 
 // The node when it is not null and of that class (its isKindOf accepts the class id), else
 // null. Templates so that only callers need the class's header; T must derive from the base
@@ -111,6 +114,19 @@ T* castToStartLevelScene(quarl::scene::CBaseNode* node) {
   } else {
     return node && node->isKindOf(GameSceneClassId::StartLevelScene) ? dynamic_cast<T*>(node) : nullptr;
   }
+}
+
+template <typename T = GMapScene>
+T* castToMapScene(quarl::scene::CBaseNode* node) {
+  return quarl::scene::nodeCast<T>(node, GameSceneClassId::MapScene);
+}
+template <typename T = GLevelResultsScene>
+T* castToLevelResultsScene(quarl::scene::CBaseNode* node) {
+  return quarl::scene::nodeCast<T>(node, GameSceneClassId::LevelResultsScene);
+}
+template <typename T = GGameMenuScene>
+T* castToGameMenuScene(quarl::scene::CBaseNode* node) {
+  return quarl::scene::nodeCast<T>(node, GameSceneClassId::GameMenuScene);
 }
 
 }  // namespace game

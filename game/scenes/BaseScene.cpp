@@ -1,13 +1,12 @@
 #include "game/scenes/BaseScene.h"
 
 #include "engine/core/ContentManager.h"
-#include "engine/core/ContentObject.h"
 #include "engine/core/Logger.h"
 #include "engine/scene/KeyCodes.h"
-#include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/core/SoundCuePlayer.h"
 #include "game/app/GameSceneRegistry.h"
+#include "game/scenes/SceneFlow.h"
 
 namespace game {
 
@@ -141,18 +140,8 @@ void GBaseScene::focusNodesUnderPoint(const array<CControlNode*>& list, const ve
 bool GBaseScene::run(u32) { return true; }
 
 bool GBaseScene::showLoadingLevelScene() {
-  IContentManager* contentManager = getContentManager();
-  if (!contentManager || !sceneManager) return false;
-  IContentObject* content = contentManager->getContent(ContentTypes::SceneNode, stringw(u"scenes/LoadingLevelScene.qscn"), true);
-  CBaseNode* node = contentToNode(content);
-  if (!node) {
-    if (content) content->drop();
-    return false;
-  }
-  CSceneNode* scene = castToLoadingLevelScene<CSceneNode>(node);
-  const bool shown = scene && sceneManager->setScene(scene, navToState());
-  node->drop();
-  return shown;
+  return showOnlyScene(getContentManager(), sceneManager, stringw(u"scenes/LoadingLevelScene.qscn"),
+                       GameSceneClassId::LoadingLevelScene);
 }
 
 void GBaseScene::appendControl(CControlNode* control) {
