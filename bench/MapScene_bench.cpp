@@ -136,6 +136,13 @@ void BM_MapFocusPass(benchmark::State& state) {
     const unsigned long long before = benchAllocations.load(std::memory_order_relaxed);
     map->focusNodesUnderPoint(map->getControls(), point);
     allocated += benchAllocations.load(std::memory_order_relaxed) - before;
+    // The scene manager delivers the queued notifications on its updates; without them the
+    // queue would only grow. Untimed, and outside the count.
+    if (moving && pass % 256 == 0) {
+      state.PauseTiming();
+      scenes->run(0);
+      state.ResumeTiming();
+    }
   }
   state.counters["allocs/pass"] = benchmark::Counter(static_cast<double>(allocated), benchmark::Counter::kAvgIterations);
   // Leaves the notifications the moves queued to the scene manager's next update.
