@@ -118,6 +118,7 @@ class LevelResultsSceneTest : public ::testing::Test {
 protected:
   void SetUp() override {
     if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
+    data.addMusicCues();
   }
   GameData data;
 };

@@ -107,6 +107,7 @@ protected:
   void SetUp() override {
     if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
     data.put("scenes/Layer.qscn", sceneOfType("SceneNode", "Layer"));
+    data.addMusicCues();
   }
   GameEnvironment environment{"0"};
   // The menu music plays through OpenAL on its null output.

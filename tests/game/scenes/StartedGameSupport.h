@@ -43,12 +43,24 @@ public:
   GameData() {
     const std::string pack = QUARL_TEST_DATA_DIR;
     for (const std::string& entry : quarl::test::filesIn(pack)) {
-      if (entry == "scenes") continue;
+      if (entry == "scenes" || entry == "sounds") continue;
       ::symlink((pack + "/" + entry).c_str(), dir.file(entry).c_str());
     }
-    ::mkdir(dir.file("scenes").c_str(), 0700);
-    for (const std::string& entry : quarl::test::filesIn(pack + "/scenes"))
-      ::symlink((pack + "/scenes/" + entry).c_str(), dir.file("scenes/" + entry).c_str());
+    for (const std::string folder : {"scenes", "sounds"}) {
+      ::mkdir(dir.file(folder).c_str(), 0700);
+      for (const std::string& entry : quarl::test::filesIn(pack + "/" + folder))
+        ::symlink((pack + "/" + folder + "/" + entry).c_str(), dir.file(folder + "/" + entry).c_str());
+    }
+  }
+  // The pack's sound pack with the menu and results music, which the scenes start and stop.
+  void addMusicCues() const {
+    std::string soundPack = quarl::test::readFileBytes(std::string(QUARL_TEST_DATA_DIR) + "/sounds/SoundPack.xml");
+    const std::string cues =
+        "\t<SoundCue Name=\"Music_Menu\" GroupID=\"1\" Loop=\"true\" StreamingType=\"0\">\n\t\t<Sound Filename=\"tune.ogg\" />\n"
+        "\t</SoundCue>\n\t<SoundCue Name=\"Music_Game_Statistic\" GroupID=\"1\" Loop=\"true\" StreamingType=\"0\">\n"
+        "\t\t<Sound Filename=\"tune.ogg\" />\n\t</SoundCue>\n";
+    soundPack.insert(soundPack.find("</SoundPack>"), cues);
+    put("sounds/SoundPack.xml", soundPack);
   }
   // Writes (or replaces) a file, relative to the folder.
   void put(const std::string& relative, const std::string& bytes) const {
