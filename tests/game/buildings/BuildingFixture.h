@@ -125,8 +125,8 @@ protected:
   game::GStantionNode* station(s32 type, const char* templateName,
                                const vector3df& position = vector3df(300.0f, 400.0f, 2.0f),
                                std::initializer_list<const char*> flags = {}) {
-    game::GStantionNode* made =
-        new game::GStantionNode(nullptr, sceneNode, manager, type, 1, levelNode(templateName, position, flags), *config);
+    scene::CControlNode* place = levelNode(templateName, position, flags);
+    game::GStantionNode* made = new game::GStantionNode(nullptr, sceneNode, manager, type, 1, place, *config);
     owned.push_back(made);
     return made;
   }
