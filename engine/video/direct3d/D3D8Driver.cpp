@@ -212,7 +212,8 @@ bool CD3D8Driver::initDriver(const SQuarlCreationParameters& parameters) {
   if (antiAlias > 1) device->SetRenderState(D3DRS_MULTISAMPLEANTIALIAS, TRUE);
   setFog(fogColor, fogLinear, fogStart, fogEnd, fogDensity, fogPixel, fogRange);
 
-  nativeHandles.renderingContext = direct3D;
+  // The last three of the record's five words.
+  nativeHandles.window = direct3D;
   nativeHandles.reserved[0] = device;
   nativeHandles.reserved[1] = window;
 

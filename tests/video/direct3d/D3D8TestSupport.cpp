@@ -60,11 +60,10 @@ TestWindow::TestWindow(int width, int height) : window(nullptr) {
     RegisterClassExW(&windowClass);
     registered = true;
   }
-  RECT area{0, 0, width, height};
-  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
-  AdjustWindowRect(&area, style, FALSE);
-  window = CreateWindowExW(0, className, L"Direct3D 8 test", style, 0, 0, area.right - area.left,
-                           area.bottom - area.top, nullptr, nullptr, instance, nullptr);
+  // Without a frame: a captioned window may not be made narrower than its buttons, and the
+  // client area must have exactly the size asked for.
+  window = CreateWindowExW(0, className, L"Direct3D 8 test", WS_POPUP, 16, 24, width, height, nullptr, nullptr,
+                           instance, nullptr);
   if (!window) throw std::runtime_error("no window");
   ShowWindow(window, SW_SHOWNORMAL);
   UpdateWindow(window);

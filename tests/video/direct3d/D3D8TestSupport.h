@@ -451,7 +451,7 @@ private:
 // The recorder every driver made from now on records into (null: Direct3D is not wrapped).
 void interceptDirect3D8(D3D8Recorder* recorder);
 
-// A visible top-level window whose client area has the given size.
+// A visible top-level window without a frame, at (16, 24) on the screen, of the given size.
 class TestWindow {
 public:
   TestWindow(int width, int height);
