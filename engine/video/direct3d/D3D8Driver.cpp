@@ -3,7 +3,6 @@
 // the capability answers.
 #include "engine/video/direct3d/D3D8Driver_internal.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -45,7 +44,9 @@ CD3D8Driver::CD3D8Driver(const SQuarlCreationParameters& parameters, io::IFileSy
       lastVertexType(-1),
       textureUnits(0),
       userClipPlanes(0),
-      maxLightRange(std::sqrt(3.4028235e38f)),
+      // The square root of the largest float, rounded to nearest: 2^64. Computed through double,
+      // sqrt gives the float below it.
+      maxLightRange(1.8446744e19f),
       lastLightIndex(-1),
       deviceLost(false),
       ambientLight(0.0f, 0.0f, 0.0f, 0.0f),

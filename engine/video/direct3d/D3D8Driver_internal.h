@@ -106,6 +106,7 @@ public:
   using CNullVideoDriver::draw2DImage;
   void draw2DRectangle(const recti& area, SColor upperLeft, SColor upperRight, SColor lowerLeft, SColor lowerRight,
                        const recti* clipRect) override;
+  using CNullVideoDriver::draw2DRectangle;
   void draw2DLine(const vector2d<s32>& start, const vector2d<s32>& end, SColor color) override;
   void drawPixel(u32 x, u32 y, SColor color) override;
   void drawShadowVolume(const vector3df* triangles, s32 vertexCount, bool zFail) override;

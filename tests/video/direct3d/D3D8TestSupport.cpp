@@ -71,6 +71,30 @@ TestWindow::TestWindow(int width, int height) : window(nullptr) {
 
 TestWindow::~TestWindow() { DestroyWindow(window); }
 
+video::SMaterial flatMaterial(s32 type) {
+  video::SMaterial material;
+  material.materialType = type;
+  material.lighting = false;
+  material.backFaceCulling = false;
+  material.textureLayerCount = 1;
+  material.textureLayers[0].bilinearFilter = false;
+  return material;
+}
+
+D3D8Fixture::D3D8Fixture() : window(kWidth, kHeight), parameters(direct3D8Parameters(window.handle(), kWidth, kHeight)) {
+  interceptDirect3D8(&recorder);
+}
+
+D3D8Fixture::~D3D8Fixture() {
+  if (driver) driver->drop();
+  interceptDirect3D8(nullptr);
+}
+
+bool D3D8Fixture::make() {
+  driver = new video::CD3D8Driver(parameters, nullptr);
+  return driver->initDriver(parameters);
+}
+
 SQuarlCreationParameters direct3D8Parameters(HWND window, u32 width, u32 height) {
   SQuarlCreationParameters parameters;
   parameters.driverType = 1;

@@ -15,6 +15,8 @@
 #include <type_traits>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "engine/video/direct3d/D3D8Driver_internal.h"
 
 namespace quarl::test {
@@ -464,10 +466,30 @@ private:
   HWND window;
 };
 
+// A lit-free, unculled material of the type, so vertex colours reach the screen as they are.
+video::SMaterial flatMaterial(s32 type);
+
 // Windowed 32-bit parameters on the window.
 SQuarlCreationParameters direct3D8Parameters(HWND window, u32 width, u32 height);
 
 // The pixels of the device's back buffer, ARGB words, rows from the top (alpha as stored).
 std::vector<u32> readBackBuffer(IDirect3DDevice8* device, u32& width, u32& height);
+
+// A driver of its own window, made through the wrapper, for every test of a suite.
+class D3D8Fixture : public ::testing::Test {
+protected:
+  static constexpr u32 kWidth = 64;
+  static constexpr u32 kHeight = 48;
+
+  D3D8Fixture();
+  ~D3D8Fixture() override;
+  // initDriver's result; the driver is kept either way.
+  bool make();
+
+  TestWindow window;
+  SQuarlCreationParameters parameters;
+  D3D8Recorder recorder;
+  video::CD3D8Driver* driver = nullptr;
+};
 
 }  // namespace quarl::test
