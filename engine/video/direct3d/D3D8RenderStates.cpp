@@ -1,6 +1,5 @@
 // The Direct3D 8 driver's device states: materials through their renderers, the basic states
 // every renderer ends with, the render modes, transforms, lights, fog and clip planes.
-#include <cmath>
 #include <cstring>
 
 #include "engine/core/Logger.h"
