@@ -195,6 +195,8 @@ bool CD3D8Driver::initDriver(const SQuarlCreationParameters& parameters) {
       break;
     device = nullptr;
   }
+  // Reported for the three failures, and again for the missing device.
+  if (!device) logLine("Was not able to create Direct3D8 device.", ELL_ERROR);
   if (!device) {
     logLine("Was not able to create Direct3D8 device.", ELL_ERROR);
     return false;

@@ -137,6 +137,7 @@ TEST_F(D3D8DriverTest, DeviceCreationFallsBackFromHardwareToMixedToSoftware) {
   const std::vector<D3D8Call> failed = recorder.callsOf("CreateDevice");
   ASSERT_EQ(failed.size(), 3u);
   for (const D3D8Call& call : failed) EXPECT_TRUE(call.args[3] & D3DCREATE_FPU_PRESERVE);
+  EXPECT_EQ(log.count(ELL_ERROR), 2u);
   EXPECT_TRUE(logged(log, ELL_ERROR, "Was not able to create Direct3D8 device."));
 }
 
@@ -276,6 +277,29 @@ TEST_F(D3D8DriverTest, LostDeviceSkipsFramesUntilItCanBeReset) {
   EXPECT_FALSE(driver->isDeviceLost());
   EXPECT_TRUE(logged(log, ELL_INFORMATION, "Resetting D3D8 device."));
   recorder.answer = nullptr;
+  EXPECT_TRUE(driver->endScene());
+}
+
+TEST_F(D3D8DriverTest, FullScreenDeviceLostOnDeactivationIsResetOnReturn) {
+  parameters.fullscreen = true;
+  parameters.windowWidth = 1366;
+  parameters.windowHeight = 768;
+  ASSERT_TRUE(make());
+  ASSERT_TRUE(driver->beginScene(true, true, SColor(0), nullptr, nullptr));
+  ASSERT_TRUE(driver->endScene());
+
+  // Wine loses a full-screen device when its application is deactivated.
+  SendMessageW(window.handle(), WM_ACTIVATEAPP, FALSE, 0);
+  ASSERT_TRUE(driver->beginScene(true, true, SColor(0), nullptr, nullptr));
+  EXPECT_FALSE(driver->endScene());
+  EXPECT_TRUE(driver->isDeviceLost());
+  EXPECT_FALSE(driver->beginScene(true, true, SColor(0), nullptr, nullptr));
+
+  SendMessageW(window.handle(), WM_ACTIVATEAPP, TRUE, 0);
+  recorder.clear();
+  EXPECT_TRUE(driver->beginScene(true, true, SColor(0), nullptr, nullptr));
+  EXPECT_EQ(recorder.callsOf("Reset").size(), 1u);
+  EXPECT_FALSE(driver->isDeviceLost());
   EXPECT_TRUE(driver->endScene());
 }
 
