@@ -32,7 +32,8 @@ xvfb-run -a -s "-screen 0 1366x768x24" ctest --output-on-failure -j "$(nproc)" -
 cd "$root"
 cmake -S . -B build/mingw -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARL_WERROR=ON -DQUARL_SCENE_REFERENCE_DIR="$root/build/test/scene-references" \
-  $launcher
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" \
+  -DQUARL_TEST_COMPILE_OPTIONS=-O0 $launcher
 cmake --build build/mingw
 # A fresh Wine prefix per run; a crash must end the program, not wait on a debugger dialog.
 wine=/usr/lib/wine/wine64
