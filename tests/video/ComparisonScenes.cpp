@@ -53,13 +53,11 @@ void lines(video::IVideoDriver* driver, video::ITexture*) {
                                     video::S2DVertex(20.5f, 32.5f, 0, magenta, 0, 0),
                                     video::S2DVertex(40.5f, 32.5f, 0, magenta, 0, 0)};
   const u16 indices[3] = {0, 1, 2};
-  driver->drawVertexPrimitiveList(loop, 3, indices, 3, video::EVT_STANDARD, video::EIT_16BIT,
-                                  video::EPT_LINE_LOOP);
+  driver->drawVertexPrimitiveList(loop, 3, indices, 3, video::EVT_STANDARD, video::EIT_16BIT, video::EPT_LINE_LOOP);
   const video::S2DVertex strip[3] = {video::S2DVertex(10.5f, 41.5f, 0, SColor(0xFFFFFFFFu), 0, 0),
                                      video::S2DVertex(30.5f, 41.5f, 0, SColor(0xFF8080FFu), 0, 0),
                                      video::S2DVertex(30.5f, 44.5f, 0, SColor(0xFF8080FFu), 0, 0)};
-  driver->drawVertexPrimitiveList(strip, 3, nullptr, 2, video::EVT_STANDARD, video::EIT_16BIT,
-                                  video::EPT_LINE_STRIP);
+  driver->drawVertexPrimitiveList(strip, 3, nullptr, 2, video::EVT_STANDARD, video::EIT_16BIT, video::EPT_LINE_STRIP);
 }
 
 void horizontalLines(video::IVideoDriver* driver, video::ITexture*) {

@@ -71,8 +71,8 @@ CD3D8Driver::~CD3D8Driver() {
 }
 
 const matrix4& CD3D8Driver::getSphereMapMatrix() {
-  static const matrix4 sphere({0.5f, 0.0f, 0.0f, 0.0f, 0.0f, -0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.5f, 0.5f,
-                               0.0f, 1.0f});
+  static const matrix4 sphere(
+      {0.5f, 0.0f, 0.0f, 0.0f, 0.0f, -0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.5f, 0.5f, 0.0f, 1.0f});
   return sphere;
 }
 
@@ -87,8 +87,8 @@ bool CD3D8Driver::initDriver(const SQuarlCreationParameters& parameters) {
     return false;
   }
   using CreateFunction = IDirect3D8*(WINAPI*)(UINT);
-  const CreateFunction create = reinterpret_cast<CreateFunction>(
-      reinterpret_cast<void (*)()>(GetProcAddress(library, "Direct3DCreate8")));
+  const CreateFunction create =
+      reinterpret_cast<CreateFunction>(reinterpret_cast<void (*)()>(GetProcAddress(library, "Direct3DCreate8")));
   if (!create) {
     logLine("Error, could not get proc adress of Direct3DCreate8.", ELL_ERROR);
     return false;
@@ -159,8 +159,8 @@ bool CD3D8Driver::initDriver(const SQuarlCreationParameters& parameters) {
   if (stencilBuffer) {
     if (depthFormatAccepted(D3DFMT_D24S8)) {
       presentParameters.AutoDepthStencilFormat = D3DFMT_D24S8;
-      if (!succeeded(direct3D->CheckDepthStencilMatch(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, format, format,
-                                                      D3DFMT_D24S8))) {
+      if (!succeeded(
+              direct3D->CheckDepthStencilMatch(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, format, format, D3DFMT_D24S8))) {
         logLine("Depth-stencil format is not compatible with display format, disabling stencil buffer.", ELL_WARNING);
         stencilBuffer = false;
       }
@@ -190,8 +190,8 @@ bool CD3D8Driver::initDriver(const SQuarlCreationParameters& parameters) {
   const DWORD processing[3] = {D3DCREATE_HARDWARE_VERTEXPROCESSING, D3DCREATE_MIXED_VERTEXPROCESSING,
                                D3DCREATE_SOFTWARE_VERTEXPROCESSING};
   for (DWORD flags : processing) {
-    if (succeeded(direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, flags | fpu,
-                                         &presentParameters, &device)))
+    if (succeeded(direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, flags | fpu, &presentParameters,
+                                         &device)))
       break;
     device = nullptr;
   }

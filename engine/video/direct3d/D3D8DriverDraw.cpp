@@ -235,10 +235,9 @@ void CD3D8Driver::draw2DRectangle(const recti& area, SColor upperLeft, SColor up
   const f32 top = static_cast<f32>(r.upperLeft.y);
   const f32 right = static_cast<f32>(r.lowerRight.x);
   const f32 bottom = static_cast<f32>(r.lowerRight.y);
-  const S2DVertex quad[4] = {S2DVertex(left, top, 0.0f, upperLeft, 0.0f, 0.0f),
-                             S2DVertex(right, top, 0.0f, upperRight, 0.0f, 0.0f),
-                             S2DVertex(right, bottom, 0.0f, lowerRight, 0.0f, 0.0f),
-                             S2DVertex(left, bottom, 0.0f, lowerLeft, 0.0f, 0.0f)};
+  const S2DVertex quad[4] = {
+      S2DVertex(left, top, 0.0f, upperLeft, 0.0f, 0.0f), S2DVertex(right, top, 0.0f, upperRight, 0.0f, 0.0f),
+      S2DVertex(right, bottom, 0.0f, lowerRight, 0.0f, 0.0f), S2DVertex(left, bottom, 0.0f, lowerLeft, 0.0f, 0.0f)};
   if (!set2DRenderStates()) return;
   unbindStage0();
   setVertexType(EVT_STANDARD);
@@ -247,9 +246,8 @@ void CD3D8Driver::draw2DRectangle(const recti& area, SColor upperLeft, SColor up
 
 void CD3D8Driver::draw2DLine(const vector2d<s32>& start, const vector2d<s32>& end, SColor color) {
   if (!device) return;
-  const S2DVertex line[2] = {
-      S2DVertex(static_cast<f32>(start.x), static_cast<f32>(start.y), 0.0f, color, 0.0f, 0.0f),
-      S2DVertex(static_cast<f32>(end.x), static_cast<f32>(end.y), 0.0f, color, 0.0f, 0.0f)};
+  const S2DVertex line[2] = {S2DVertex(static_cast<f32>(start.x), static_cast<f32>(start.y), 0.0f, color, 0.0f, 0.0f),
+                             S2DVertex(static_cast<f32>(end.x), static_cast<f32>(end.y), 0.0f, color, 0.0f, 0.0f)};
   if (!set2DRenderStates()) return;
   unbindStage0();
   setVertexType(EVT_STANDARD);
@@ -292,10 +290,9 @@ void CD3D8Driver::drawShadowVolume(const vector3df* triangles, s32 vertexCount, 
 void CD3D8Driver::drawShadowOverlay(bool clearStencilBuffer, SColor upperLeft, SColor upperRight, SColor lowerLeft,
                                     SColor lowerRight) {
   if (!stencilBuffer || !device) return;
-  const SVertex quad[4] = {vertexAt(1.0f, 1.0f, 0.0f, upperLeft, 0.0f, 0.0f),
-                           vertexAt(1.0f, -1.0f, 0.0f, upperRight, 0.0f, 1.0f),
-                           vertexAt(-1.0f, 1.0f, 0.0f, lowerLeft, 1.0f, 0.0f),
-                           vertexAt(-1.0f, -1.0f, 0.0f, lowerRight, 1.0f, 1.0f)};
+  const SVertex quad[4] = {
+      vertexAt(1.0f, 1.0f, 0.0f, upperLeft, 0.0f, 0.0f), vertexAt(1.0f, -1.0f, 0.0f, upperRight, 0.0f, 1.0f),
+      vertexAt(-1.0f, 1.0f, 0.0f, lowerLeft, 1.0f, 0.0f), vertexAt(-1.0f, -1.0f, 0.0f, lowerRight, 1.0f, 1.0f)};
   static constexpr u16 indices[6] = {0, 1, 2, 1, 3, 2};
   const bool alpha = upperLeft.getAlpha() < 255 || upperRight.getAlpha() < 255 || lowerLeft.getAlpha() < 255 ||
                      lowerRight.getAlpha() < 255;

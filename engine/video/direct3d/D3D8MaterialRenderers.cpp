@@ -38,41 +38,53 @@ constexpr StateStep kSolidChange[] = {{0, D3DTSS_COLOROP, D3DTOP_MODULATE},
                                       {0, D3DTSS_ALPHAOP, D3DTOP_DISABLE}};
 constexpr StateStep kSolidEvery[] = {{1, D3DTSS_COLOROP, D3DTOP_DISABLE}, {kRender, D3DRS_ALPHABLENDENABLE, FALSE}};
 
-constexpr StateStep kAddChange[] = {{0, D3DTSS_COLOROP, D3DTOP_MODULATE},   {0, D3DTSS_COLORARG1, D3DTA_TEXTURE},
-                                    {0, D3DTSS_COLORARG2, D3DTA_DIFFUSE},   {0, D3DTSS_ALPHAOP, D3DTOP_DISABLE},
-                                    {1, D3DTSS_COLOROP, D3DTOP_DISABLE},    {kRender, D3DRS_ALPHABLENDENABLE, TRUE},
-                                    {kRender, D3DRS_SRCBLEND, D3DBLEND_ONE}, {kRender, D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR}};
+constexpr StateStep kAddChange[] = {
+    {0, D3DTSS_COLOROP, D3DTOP_MODULATE},    {0, D3DTSS_COLORARG1, D3DTA_TEXTURE},
+    {0, D3DTSS_COLORARG2, D3DTA_DIFFUSE},    {0, D3DTSS_ALPHAOP, D3DTOP_DISABLE},
+    {1, D3DTSS_COLOROP, D3DTOP_DISABLE},     {kRender, D3DRS_ALPHABLENDENABLE, TRUE},
+    {kRender, D3DRS_SRCBLEND, D3DBLEND_ONE}, {kRender, D3DRS_DESTBLEND, D3DBLEND_INVSRCCOLOR}};
 
 constexpr StateStep kAlphaRefChange[] = {
-    {0, D3DTSS_COLOROP, D3DTOP_MODULATE},       {0, D3DTSS_COLORARG1, D3DTA_TEXTURE},
-    {0, D3DTSS_COLORARG2, D3DTA_CURRENT},       {0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1},
-    {0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE},       {1, D3DTSS_COLOROP, D3DTOP_DISABLE},
-    {1, D3DTSS_ALPHAOP, D3DTOP_DISABLE},        {kRender, D3DRS_ALPHABLENDENABLE, FALSE},
-    {kRender, D3DRS_ALPHAREF, 127},             {kRender, D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL},
+    {0, D3DTSS_COLOROP, D3DTOP_MODULATE},  {0, D3DTSS_COLORARG1, D3DTA_TEXTURE},
+    {0, D3DTSS_COLORARG2, D3DTA_CURRENT},  {0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1},
+    {0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE},  {1, D3DTSS_COLOROP, D3DTOP_DISABLE},
+    {1, D3DTSS_ALPHAOP, D3DTOP_DISABLE},   {kRender, D3DRS_ALPHABLENDENABLE, FALSE},
+    {kRender, D3DRS_ALPHAREF, 127},        {kRender, D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL},
     {kRender, D3DRS_ALPHATESTENABLE, TRUE}};
 
-constexpr StateStep kVertexAlphaChange[] = {
-    {0, D3DTSS_COLOROP, D3DTOP_MODULATE},       {0, D3DTSS_COLORARG1, D3DTA_TEXTURE},
-    {0, D3DTSS_COLORARG2, D3DTA_DIFFUSE},       {0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1},
-    {0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE},       {1, D3DTSS_COLOROP, D3DTOP_DISABLE},
-    {kRender, D3DRS_ALPHABLENDENABLE, TRUE},    {kRender, D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
-    {kRender, D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA}};
+constexpr StateStep kVertexAlphaChange[] = {{0, D3DTSS_COLOROP, D3DTOP_MODULATE},
+                                            {0, D3DTSS_COLORARG1, D3DTA_TEXTURE},
+                                            {0, D3DTSS_COLORARG2, D3DTA_DIFFUSE},
+                                            {0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1},
+                                            {0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE},
+                                            {1, D3DTSS_COLOROP, D3DTOP_DISABLE},
+                                            {kRender, D3DRS_ALPHABLENDENABLE, TRUE},
+                                            {kRender, D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
+                                            {kRender, D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA}};
 
 // The destination blend (third step) is replaced by ONE for additive sprites.
-constexpr StateStep kSpriteModulateChange[] = {
-    {kRender, D3DRS_ALPHABLENDENABLE, TRUE}, {kRender, D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
-    {kRender, D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA}, {0, D3DTSS_COLOROP, D3DTOP_MODULATE},
-    {0, D3DTSS_COLORARG1, D3DTA_TEXTURE},    {0, D3DTSS_COLORARG2, D3DTA_DIFFUSE},
-    {0, D3DTSS_ALPHAOP, D3DTOP_MODULATE},    {0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE},
-    {0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE},    {1, D3DTSS_COLOROP, D3DTOP_DISABLE},
-    {1, D3DTSS_ALPHAOP, D3DTOP_DISABLE}};
-constexpr StateStep kSpriteAddChange[] = {
-    {kRender, D3DRS_ALPHABLENDENABLE, TRUE}, {kRender, D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
-    {kRender, D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA}, {0, D3DTSS_COLOROP, D3DTOP_ADD},
-    {0, D3DTSS_COLORARG1, D3DTA_TEXTURE},    {0, D3DTSS_COLORARG2, D3DTA_DIFFUSE},
-    {0, D3DTSS_ALPHAOP, D3DTOP_MODULATE},    {0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE},
-    {0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE},    {1, D3DTSS_COLOROP, D3DTOP_DISABLE},
-    {1, D3DTSS_ALPHAOP, D3DTOP_DISABLE}};
+constexpr StateStep kSpriteModulateChange[] = {{kRender, D3DRS_ALPHABLENDENABLE, TRUE},
+                                               {kRender, D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
+                                               {kRender, D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA},
+                                               {0, D3DTSS_COLOROP, D3DTOP_MODULATE},
+                                               {0, D3DTSS_COLORARG1, D3DTA_TEXTURE},
+                                               {0, D3DTSS_COLORARG2, D3DTA_DIFFUSE},
+                                               {0, D3DTSS_ALPHAOP, D3DTOP_MODULATE},
+                                               {0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE},
+                                               {0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE},
+                                               {1, D3DTSS_COLOROP, D3DTOP_DISABLE},
+                                               {1, D3DTSS_ALPHAOP, D3DTOP_DISABLE}};
+constexpr StateStep kSpriteAddChange[] = {{kRender, D3DRS_ALPHABLENDENABLE, TRUE},
+                                          {kRender, D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
+                                          {kRender, D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA},
+                                          {0, D3DTSS_COLOROP, D3DTOP_ADD},
+                                          {0, D3DTSS_COLORARG1, D3DTA_TEXTURE},
+                                          {0, D3DTSS_COLORARG2, D3DTA_DIFFUSE},
+                                          {0, D3DTSS_ALPHAOP, D3DTOP_MODULATE},
+                                          {0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE},
+                                          {0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE},
+                                          {1, D3DTSS_COLOROP, D3DTOP_DISABLE},
+                                          {1, D3DTSS_ALPHAOP, D3DTOP_DISABLE}};
 
 constexpr StateStep kAlphaTestOff[] = {{kRender, D3DRS_ALPHATESTENABLE, FALSE}};
 

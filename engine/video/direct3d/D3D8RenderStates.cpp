@@ -89,8 +89,7 @@ void CD3D8Driver::applyBaseStates(const SMaterial& m, const SMaterial& last, boo
   IDirect3DDevice8* d = device;
 
   if (reset || m.ambientColor != last.ambientColor || m.diffuseColor != last.diffuseColor ||
-      m.specularColor != last.specularColor || m.emissiveColor != last.emissiveColor ||
-      m.shininess != last.shininess) {
+      m.specularColor != last.specularColor || m.emissiveColor != last.emissiveColor || m.shininess != last.shininess) {
     D3DMATERIAL8 values{};
     values.Diffuse = toColorValue(m.diffuseColor);
     values.Ambient = toColorValue(m.ambientColor);
@@ -119,9 +118,8 @@ void CD3D8Driver::applyBaseStates(const SMaterial& m, const SMaterial& last, boo
   if (reset || m.lighting != last.lighting) d->SetRenderState(D3DRS_LIGHTING, m.lighting);
 
   if (reset || m.depthTest != last.depthTest) {
-    static constexpr D3DCMPFUNC functions[8] = {D3DCMP_NEVER,        D3DCMP_LESSEQUAL, D3DCMP_EQUAL,
-                                                D3DCMP_LESS,         D3DCMP_NOTEQUAL,  D3DCMP_GREATEREQUAL,
-                                                D3DCMP_GREATER,      D3DCMP_ALWAYS};
+    static constexpr D3DCMPFUNC functions[8] = {D3DCMP_NEVER,    D3DCMP_LESSEQUAL,    D3DCMP_EQUAL,   D3DCMP_LESS,
+                                                D3DCMP_NOTEQUAL, D3DCMP_GREATEREQUAL, D3DCMP_GREATER, D3DCMP_ALWAYS};
     if (m.depthTest == ECFN_OFF) {
       d->SetRenderState(D3DRS_ZENABLE, FALSE);
     } else if (m.depthTest < 8) {
@@ -131,10 +129,10 @@ void CD3D8Driver::applyBaseStates(const SMaterial& m, const SMaterial& last, boo
   }
   if (reset || m.depthWrite != last.depthWrite) d->SetRenderState(D3DRS_ZWRITEENABLE, m.depthWrite);
   if (reset || m.backFaceCulling != last.backFaceCulling || m.frontFaceCulling != last.frontFaceCulling)
-    d->SetRenderState(D3DRS_CULLMODE,
-                      m.frontFaceCulling ? D3DCULL_CW : m.backFaceCulling ? D3DCULL_CCW : D3DCULL_NONE);
+    d->SetRenderState(D3DRS_CULLMODE, m.frontFaceCulling ? D3DCULL_CW : m.backFaceCulling ? D3DCULL_CCW : D3DCULL_NONE);
   if (reset || m.fog != last.fog) d->SetRenderState(D3DRS_FOGENABLE, m.fog);
-  if (reset || m.normalizeNormals != last.normalizeNormals) d->SetRenderState(D3DRS_NORMALIZENORMALS, m.normalizeNormals);
+  if (reset || m.normalizeNormals != last.normalizeNormals)
+    d->SetRenderState(D3DRS_NORMALIZENORMALS, m.normalizeNormals);
   if (hasFeature(25) && (reset || m.colorMask != last.colorMask)) {
     DWORD mask = 0;
     if (m.colorMask & ECP_ALPHA) mask |= D3DCOLORWRITEENABLE_ALPHA;
@@ -184,11 +182,13 @@ void CD3D8Driver::applyBaseStates(const SMaterial& m, const SMaterial& last, boo
 }
 
 void CD3D8Driver::setVertexShaderConstant(const f32* data, s32 startRegister, s32 constantCount) {
-  if (data && device) device->SetVertexShaderConstant(static_cast<DWORD>(startRegister), data, static_cast<DWORD>(constantCount));
+  if (data && device)
+    device->SetVertexShaderConstant(static_cast<DWORD>(startRegister), data, static_cast<DWORD>(constantCount));
 }
 
 void CD3D8Driver::setPixelShaderConstant(const f32* data, s32 startRegister, s32 constantCount) {
-  if (data && device) device->SetPixelShaderConstant(static_cast<DWORD>(startRegister), data, static_cast<DWORD>(constantCount));
+  if (data && device)
+    device->SetPixelShaderConstant(static_cast<DWORD>(startRegister), data, static_cast<DWORD>(constantCount));
 }
 
 bool CD3D8Driver::setVertexShaderConstant(const char*, const f32*, s32) {
@@ -467,12 +467,15 @@ void CD3D8Driver::setAmbientLight(const SColorf& color) {
 s32 CD3D8Driver::addLight(const SLight& light) {
   CNullVideoDriver::addLight(light);
   D3DLIGHT8 values{};
-  values.Type = light.type == ELT_SPOT ? D3DLIGHT_SPOT : light.type == ELT_DIRECTIONAL ? D3DLIGHT_DIRECTIONAL
-                                                                                       : D3DLIGHT_POINT;
-  values.Diffuse = D3DCOLORVALUE{light.diffuseColor.r, light.diffuseColor.g, light.diffuseColor.b, light.diffuseColor.a};
+  values.Type = light.type == ELT_SPOT          ? D3DLIGHT_SPOT
+                : light.type == ELT_DIRECTIONAL ? D3DLIGHT_DIRECTIONAL
+                                                : D3DLIGHT_POINT;
+  values.Diffuse =
+      D3DCOLORVALUE{light.diffuseColor.r, light.diffuseColor.g, light.diffuseColor.b, light.diffuseColor.a};
   values.Specular =
       D3DCOLORVALUE{light.specularColor.r, light.specularColor.g, light.specularColor.b, light.specularColor.a};
-  values.Ambient = D3DCOLORVALUE{light.ambientColor.r, light.ambientColor.g, light.ambientColor.b, light.ambientColor.a};
+  values.Ambient =
+      D3DCOLORVALUE{light.ambientColor.r, light.ambientColor.g, light.ambientColor.b, light.ambientColor.a};
   values.Position = D3DVECTOR{light.position.x, light.position.y, light.position.z};
   values.Direction = D3DVECTOR{light.direction.x, light.direction.y, light.direction.z};
   values.Range = light.radius < maxLightRange ? light.radius : maxLightRange;
@@ -521,9 +524,10 @@ bool CD3D8Driver::setClipPlane(u32 index, const SPlane& plane, bool enable) {
     for (u32 i = 0; i < 16; ++i) normalMatrix[i] = 0.0f;
     if (world.getInverse(inverse)) normalMatrix = inverse.getTransposed();
     // Normals are directions: no translation.
-    vector3df normal(plane.normal.x * normalMatrix[0] + plane.normal.y * normalMatrix[4] + plane.normal.z * normalMatrix[8],
-                     plane.normal.x * normalMatrix[1] + plane.normal.y * normalMatrix[5] + plane.normal.z * normalMatrix[9],
-                     plane.normal.x * normalMatrix[2] + plane.normal.y * normalMatrix[6] + plane.normal.z * normalMatrix[10]);
+    vector3df normal(
+        plane.normal.x * normalMatrix[0] + plane.normal.y * normalMatrix[4] + plane.normal.z * normalMatrix[8],
+        plane.normal.x * normalMatrix[1] + plane.normal.y * normalMatrix[5] + plane.normal.z * normalMatrix[9],
+        plane.normal.x * normalMatrix[2] + plane.normal.y * normalMatrix[6] + plane.normal.z * normalMatrix[10]);
     const f32 distance = -(normal.x * point.x + normal.y * point.y + normal.z * point.z);
     const f32 values[4] = {normal.x, normal.y, normal.z, distance};
     device->SetClipPlane(index, values);

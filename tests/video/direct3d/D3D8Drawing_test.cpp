@@ -61,18 +61,21 @@ TEST_F(D3D8Drawing, PrimitiveTypesAndCounts) {
     u32 primitives;
     D3DPRIMITIVETYPE drawn;  // D3DPT_FORCE_DWORD: nothing drawn
   } cases[] = {
-      {video::EPT_LINE_STRIP, 3, D3DPT_LINESTRIP},       {video::EPT_LINES, 2, D3DPT_LINELIST},
-      {video::EPT_TRIANGLE_STRIP, 2, D3DPT_TRIANGLESTRIP}, {video::EPT_TRIANGLE_FAN, 2, D3DPT_TRIANGLEFAN},
-      {video::EPT_TRIANGLES, 2, D3DPT_TRIANGLELIST},     {video::EPT_QUAD_STRIP, 1, D3DPT_FORCE_DWORD},
-      {video::EPT_QUADS, 1, D3DPT_FORCE_DWORD},          {video::EPT_POLYGON, 1, D3DPT_FORCE_DWORD},
+      {video::EPT_LINE_STRIP, 3, D3DPT_LINESTRIP},
+      {video::EPT_LINES, 2, D3DPT_LINELIST},
+      {video::EPT_TRIANGLE_STRIP, 2, D3DPT_TRIANGLESTRIP},
+      {video::EPT_TRIANGLE_FAN, 2, D3DPT_TRIANGLEFAN},
+      {video::EPT_TRIANGLES, 2, D3DPT_TRIANGLELIST},
+      {video::EPT_QUAD_STRIP, 1, D3DPT_FORCE_DWORD},
+      {video::EPT_QUADS, 1, D3DPT_FORCE_DWORD},
+      {video::EPT_POLYGON, 1, D3DPT_FORCE_DWORD},
       {video::EPT_POINTS, 4, D3DPT_POINTLIST},
   };
   u32 counted = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
     recorder.clear();
-    driver->drawVertexPrimitiveList(vertices, 4, indices, c.primitives, video::EVT_STANDARD, video::EIT_16BIT,
-                                    c.type);
+    driver->drawVertexPrimitiveList(vertices, 4, indices, c.primitives, video::EVT_STANDARD, video::EIT_16BIT, c.type);
     counted += c.primitives;
     const std::vector<D3D8Call> draws = recorder.callsOf("DrawIndexedPrimitiveUP");
     if (c.drawn == D3DPT_FORCE_DWORD) {
@@ -87,8 +90,7 @@ TEST_F(D3D8Drawing, PrimitiveTypesAndCounts) {
   }
   // No vertices: nothing drawn, the primitives still counted.
   recorder.clear();
-  driver->drawVertexPrimitiveList(vertices, 0, indices, 5, video::EVT_STANDARD, video::EIT_16BIT,
-                                  video::EPT_TRIANGLES);
+  driver->drawVertexPrimitiveList(vertices, 0, indices, 5, video::EVT_STANDARD, video::EIT_16BIT, video::EPT_TRIANGLES);
   counted += 5;
   EXPECT_TRUE(recorder.callsOf("DrawIndexedPrimitiveUP").empty());
   // 32-bit indices for any other index type.
@@ -103,11 +105,10 @@ TEST_F(D3D8Drawing, PrimitiveTypesAndCounts) {
 }
 
 TEST_F(D3D8Drawing, LineLoopIsAStripAndAClosingLine) {
-  const video::S2DVertex vertices[4] = {
-      video::S2DVertex(10.5f, 10.5f, 0, SColor(0xFFFF0000u), 0, 0),
-      video::S2DVertex(30.5f, 10.5f, 0, SColor(0xFFFF0000u), 0, 0),
-      video::S2DVertex(30.5f, 30.5f, 0, SColor(0xFFFF0000u), 0, 0),
-      video::S2DVertex(10.5f, 30.5f, 0, SColor(0xFFFF0000u), 0, 0)};
+  const video::S2DVertex vertices[4] = {video::S2DVertex(10.5f, 10.5f, 0, SColor(0xFFFF0000u), 0, 0),
+                                        video::S2DVertex(30.5f, 10.5f, 0, SColor(0xFFFF0000u), 0, 0),
+                                        video::S2DVertex(30.5f, 30.5f, 0, SColor(0xFFFF0000u), 0, 0),
+                                        video::S2DVertex(10.5f, 30.5f, 0, SColor(0xFFFF0000u), 0, 0)};
   driver->draw2DRectangle(SColor(0xFF000000u), recti(0, 0, 1, 1), nullptr);
   std::vector<u16> closing;
   recorder.answer = [&](const D3D8Call& call, HRESULT&) {
@@ -118,8 +119,7 @@ TEST_F(D3D8Drawing, LineLoopIsAStripAndAClosingLine) {
     return false;
   };
   recorder.clear();
-  driver->drawVertexPrimitiveList(vertices, 4, nullptr, 4, video::EVT_STANDARD, video::EIT_16BIT,
-                                  video::EPT_LINE_LOOP);
+  driver->drawVertexPrimitiveList(vertices, 4, nullptr, 4, video::EVT_STANDARD, video::EIT_16BIT, video::EPT_LINE_LOOP);
   const std::vector<D3D8Call> strips = recorder.callsOf("DrawPrimitiveUP");
   ASSERT_EQ(strips.size(), 1u);
   EXPECT_EQ(strips[0].args[0], static_cast<std::uint64_t>(D3DPT_LINESTRIP));
@@ -190,7 +190,8 @@ TEST_F(D3D8Drawing, ShadowVolumeDrawsTwoPassesOfWholeTriangles) {
       EXPECT_EQ(draw.args[3], 12u);
     }
     const std::vector<DWORD> culling = recorder.renderStatesSent(D3DRS_CULLMODE);
-    EXPECT_EQ(culling, zFail ? (std::vector<DWORD>{D3DCULL_CW, D3DCULL_CCW}) : (std::vector<DWORD>{D3DCULL_CCW, D3DCULL_CW}));
+    EXPECT_EQ(culling,
+              zFail ? (std::vector<DWORD>{D3DCULL_CW, D3DCULL_CCW}) : (std::vector<DWORD>{D3DCULL_CCW, D3DCULL_CW}));
     const std::vector<DWORD> counting = recorder.renderStatesSent(zFail ? D3DRS_STENCILZFAIL : D3DRS_STENCILPASS);
     EXPECT_EQ(counting.back(), static_cast<DWORD>(D3DSTENCILOP_DECRSAT));
     EXPECT_EQ(driver->getRenderMode(), zFail ? video::ED3D8RM_SHADOW_VOLUME_ZFAIL : video::ED3D8RM_SHADOW_VOLUME_ZPASS);

@@ -170,9 +170,11 @@ TEST_F(D3D8DriverTest, AntiAliasingIsTriedFromSixteenDownToTwo) {
     }
     EXPECT_EQ(asked, c.asked);
     EXPECT_EQ(driver->getPresentParameters().MultiSampleType, c.obtained);
-    const bool warned = logged(caseLog, ELL_WARNING, "Anti aliasing disabled because hardware/driver lacks necessary caps.");
+    const bool warned =
+        logged(caseLog, ELL_WARNING, "Anti aliasing disabled because hardware/driver lacks necessary caps.");
     EXPECT_EQ(warned, c.requested > 1 && c.obtained == D3DMULTISAMPLE_NONE);
-    EXPECT_EQ(recorder.renderStatesSent(D3DRS_MULTISAMPLEANTIALIAS).size(), c.obtained != D3DMULTISAMPLE_NONE ? 1u : 0u);
+    EXPECT_EQ(recorder.renderStatesSent(D3DRS_MULTISAMPLEANTIALIAS).size(),
+              c.obtained != D3DMULTISAMPLE_NONE ? 1u : 0u);
     driver->drop();
     driver = nullptr;
   }
@@ -190,13 +192,31 @@ TEST_F(D3D8DriverTest, DepthFormatIsTheFirstAcceptedInOrder) {
     const char* warning;
   } cases[] = {
       {"stencil on Wine", true, {}, false, true, D3DFMT_D24S8, true, nullptr},
-      {"stencil, D24S8 not matching", true, {}, true, true, D3DFMT_D24X8, false,
+      {"stencil, D24S8 not matching",
+       true,
+       {},
+       true,
+       true,
+       D3DFMT_D24X8,
+       false,
        "Depth-stencil format is not compatible with display format, disabling stencil buffer."},
       {"stencil, only D15S1", true, {D3DFMT_D24S8, D3DFMT_D24X4S4}, false, true, D3DFMT_D15S1, true, nullptr},
-      {"stencil, none", true, {D3DFMT_D24S8, D3DFMT_D24X4S4, D3DFMT_D15S1}, false, true, D3DFMT_D24X8, false,
+      {"stencil, none",
+       true,
+       {D3DFMT_D24S8, D3DFMT_D24X4S4, D3DFMT_D15S1},
+       false,
+       true,
+       D3DFMT_D24X8,
+       false,
        "Device does not support stencilbuffer, disabling stencil buffer."},
       {"depth, only D16", false, {D3DFMT_D32, D3DFMT_D24X8}, false, true, D3DFMT_D16, false, nullptr},
-      {"depth, none", false, {D3DFMT_D32, D3DFMT_D24X8, D3DFMT_D16}, false, false, D3DFMT_UNKNOWN, false,
+      {"depth, none",
+       false,
+       {D3DFMT_D32, D3DFMT_D24X8, D3DFMT_D16},
+       false,
+       false,
+       D3DFMT_UNKNOWN,
+       false,
        "Device does not support required depth buffer."},
   };
   for (const auto& c : cases) {
@@ -394,7 +414,8 @@ TEST_F(D3D8DriverTest, ScreenshotMakesAnXRGBFrontBufferOpaque) {
     surface->GetDesc(&description);
     for (UINT y = 0; y < description.Height; ++y) {
       u32* row = reinterpret_cast<u32*>(static_cast<u8*>(locked.pBits) + y * locked.Pitch);
-      for (UINT x = 0; x < description.Width; ++x) row[x] = (x == UINT(origin.x) && y == UINT(origin.y) ? firstAlpha : 0x20000000u) | (x << 8) | y;
+      for (UINT x = 0; x < description.Width; ++x)
+        row[x] = (x == UINT(origin.x) && y == UINT(origin.y) ? firstAlpha : 0x20000000u) | (x << 8) | y;
     }
     surface->UnlockRect();
     result = D3D_OK;
@@ -410,8 +431,8 @@ TEST_F(D3D8DriverTest, ScreenshotMakesAnXRGBFrontBufferOpaque) {
     EXPECT_EQ(shot->getSize(), dimension2d<u32>(kWidth, kHeight));
     // The window's client area, from its screen position.
     const u32 expectedAlpha = alpha == 0 ? 0xFF000000u : 0x20000000u;
-    EXPECT_EQ(shot->getPixel(5, 7).value, expectedAlpha | (static_cast<u32>(origin.x + 5) << 8) |
-                                              static_cast<u32>(origin.y + 7));
+    EXPECT_EQ(shot->getPixel(5, 7).value,
+              expectedAlpha | (static_cast<u32>(origin.x + 5) << 8) | static_cast<u32>(origin.y + 7));
     shot->drop();
   }
 }

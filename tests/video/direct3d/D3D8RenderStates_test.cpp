@@ -175,9 +175,9 @@ TEST_F(D3D8RenderStates, LayerWrapModesBiasAndFilters) {
   const struct {
     u8 wrap;
     DWORD address;
-  } wraps[] = {{video::ETW_REPEAT, D3DTADDRESS_WRAP},          {video::ETW_CLAMP, D3DTADDRESS_CLAMP},
-               {video::ETW_CLAMP_TO_EDGE, D3DTADDRESS_CLAMP},   {video::ETW_CLAMP_TO_BORDER, D3DTADDRESS_BORDER},
-               {video::ETW_MIRROR, D3DTADDRESS_MIRROR},        {5, D3DTADDRESS_WRAP}};
+  } wraps[] = {{video::ETW_REPEAT, D3DTADDRESS_WRAP},         {video::ETW_CLAMP, D3DTADDRESS_CLAMP},
+               {video::ETW_CLAMP_TO_EDGE, D3DTADDRESS_CLAMP}, {video::ETW_CLAMP_TO_BORDER, D3DTADDRESS_BORDER},
+               {video::ETW_MIRROR, D3DTADDRESS_MIRROR},       {5, D3DTADDRESS_WRAP}};
   for (const auto& w : wraps) {
     SMaterial material;
     material.textureLayers[2].wrapMode = w.wrap;
@@ -274,8 +274,8 @@ TEST_F(D3D8RenderStates, TwoDProjectionPutsPixelPositionsOnPixelCentres) {
   D3DMATRIX projection{};
   driver->getDevice()->GetTransform(D3DTS_PROJECTION, &projection);
   const f32 w = 64.0f, h = 48.0f;
-  const f32 expected[16] = {2.0f / w,        0, 0, 0, 0, -2.0f / h, 0, 0, 0, 0, 1.0f / 20000.0f, 0,
-                            -1.0f - 1.0f / w, 1.0f + 1.0f / h, 0, 1};
+  const f32 expected[16] = {2.0f / w,        0, 0, 0, 0, -2.0f / h, 0, 0, 0, 0, 1.0f / 20000.0f, 0, -1.0f - 1.0f / w,
+                            1.0f + 1.0f / h, 0, 1};
   for (u32 i = 0; i < 16; ++i) EXPECT_EQ(projection.m[i / 4][i % 4], expected[i]) << i;
   D3DMATRIX view{};
   driver->getDevice()->GetTransform(D3DTS_VIEW, &view);

@@ -29,8 +29,7 @@ std::vector<u8> readFrame() {
   glReadPixels(0, 0, kSceneWidth, kSceneHeight, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
   std::vector<u8> rgb(bottomUp.size());
   const u32 row = kSceneWidth * 3;
-  for (u32 y = 0; y < kSceneHeight; ++y)
-    std::copy_n(&bottomUp[(kSceneHeight - 1 - y) * row], row, &rgb[y * row]);
+  for (u32 y = 0; y < kSceneHeight; ++y) std::copy_n(&bottomUp[(kSceneHeight - 1 - y) * row], row, &rgb[y * row]);
   return rgb;
 }
 
