@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "engine/core/ContentObject.h"
+
 #include "engine/core/ContentKey.h"
 #include "engine/video/Image.h"
 #include "engine/video/Material.h"
@@ -89,6 +91,48 @@ void clippedImage(video::IVideoDriver* driver, video::ITexture* texture) {
   driver->draw2DImage(texture, vector2d<s32>(20, 30), whole, nullptr, SColor(0xFFFFFFFFu), false);
 }
 
+// A material layer's texture object around one driver texture (not owned).
+class LayerTexture : public video::IImageTexture {
+public:
+  explicit LayerTexture(video::ITexture* texture) : texture(texture) {}
+  IContentObject* cloneContent() override { return nullptr; }
+  video::ITexture* getTexture() const override { return texture; }
+
+private:
+  video::ITexture* texture;
+};
+
+// Quads of the picture through the vertex-array draw, as the quad batch draws sprites: scaled
+// up twice with point sampling, tinted, translucent, and added.
+void texturedSprites(video::IVideoDriver* driver, video::ITexture* texture) {
+  driver->setMaterial(flatMaterial(video::EMT_SOLID));
+  driver->draw2DRectangle(SColor(0xFF3060A0u), recti(0, 0, 64, 24), nullptr);
+  LayerTexture layer(texture);
+  video::SMaterial sprite = flatMaterial(video::EMT_SPRITE_COLOR_MODULATE);
+  sprite.textureLayers[0].texture = &layer;
+  const u16 indices[6] = {0, 1, 2, 0, 2, 3};
+  auto quad = [&](f32 x, f32 y, f32 size, SColor color) {
+    const video::S2DVertex vertices[4] = {
+        video::S2DVertex(x, y, 0, color, 0, 0), video::S2DVertex(x + size, y, 0, color, 1, 0),
+        video::S2DVertex(x + size, y + size, 0, color, 1, 1), video::S2DVertex(x, y + size, 0, color, 0, 1)};
+    driver->drawVertexPrimitiveList(vertices, 4, indices, 2, video::EVT_STANDARD, video::EIT_16BIT,
+                                    video::EPT_TRIANGLES);
+  };
+  driver->setMaterial(sprite);
+  quad(4, 4, 16, SColor(0xFFFFFFFFu));
+  quad(24, 4, 16, SColor(0xFFFF8040u));
+  quad(44, 16, 16, SColor(0x80FFFFFFu));
+  sprite.additiveBlending = true;
+  driver->setMaterial(sprite);
+  quad(8, 28, 16, SColor(0xFFFFFFFFu));
+  sprite.materialType = video::EMT_SPRITE_COLOR_ADD;
+  sprite.additiveBlending = false;
+  driver->setMaterial(sprite);
+  quad(32, 30, 8, SColor(0xFF204080u));
+  // The texture leaves with the material.
+  driver->setMaterial(flatMaterial(video::EMT_SOLID));
+}
+
 }  // namespace
 
 const std::vector<ComparisonScene>& comparisonScenes() {
@@ -97,7 +141,8 @@ const std::vector<ComparisonScene>& comparisonScenes() {
                                                       {"lines", &lines},
                                                       {"horizontal_lines", &horizontalLines, 1},
                                                       {"clipped_rectangles", &clippedRectangles},
-                                                      {"clipped_image", &clippedImage}};
+                                                      {"clipped_image", &clippedImage},
+                                                      {"textured_sprites", &texturedSprites}};
   return scenes;
 }
 
