@@ -235,14 +235,20 @@ TEST_F(D3D8RenderStates, EqualMaterialsAreAppliedOnce) {
   driver->setMaterial(changed);
   drawRectangle();
   EXPECT_EQ(spyA.applied, 2);
+  // The positioned image's fixed states overwrite the material's: the next draw sends them again.
+  driver->enter2DMode(true, true, true);
+  drawRectangle();
+  EXPECT_EQ(spyA.applied, 3);
+  drawRectangle();
+  EXPECT_EQ(spyA.applied, 3);
   // A device reset sends every state again: it ends in the 3D mode, and the next 2D draw
   // switches modes.
   ASSERT_TRUE(driver->resetDevice());
-  EXPECT_EQ(spyA.applied, 3);
-  drawRectangle();
   EXPECT_EQ(spyA.applied, 4);
   drawRectangle();
-  EXPECT_EQ(spyA.applied, 4);
+  EXPECT_EQ(spyA.applied, 5);
+  drawRectangle();
+  EXPECT_EQ(spyA.applied, 5);
 }
 
 TEST_F(D3D8RenderStates, OnlyTheThreeDModeReleasesTheMaterialItLeaves) {
