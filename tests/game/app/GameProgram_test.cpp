@@ -99,6 +99,9 @@ private:
 
 // The line the program writes once start-up has shown the logo scene and sized the window.
 const char* const kStarted = "------------------------------->update window size";
+// Leaving saves the profiles (synced to disk) and, under the sanitizers, scans for leaks: that
+// takes seconds on a loaded machine.
+constexpr int kExitWaitMs = 30000;
 
 // A signal is the system's request to end: the program leaves through its close path and
 // exits 0, with a window and without one.
@@ -116,7 +119,7 @@ TEST(GameProgram, TerminationSignalsEndTheProgramThroughItsClosePath) {
     // Let the frame loop run.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_EQ(kill(program.pid, c.signal), 0);
-    EXPECT_EQ(program.waitForExit(5000), 0) << program.output();
+    EXPECT_EQ(program.waitForExit(kExitWaitMs), 0) << program.output();
     const std::string text = program.output();
     EXPECT_NE(text.find("CEventSystemFlowCloseRequest event received"), std::string::npos) << text;
     EXPECT_NE(text.find("WM_DESTROY command received"), std::string::npos) << text;
@@ -209,7 +212,7 @@ TEST(GameProgram, ATerminationSignalEndsAMinimisedCopy) {
   ASSERT_TRUE(eventually([&] { return !screen.isViewable(game); }, 5000));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_EQ(kill(program.pid, SIGTERM), 0);
-  EXPECT_EQ(program.waitForExit(5000), 0) << program.output();
+  EXPECT_EQ(program.waitForExit(kExitWaitMs), 0) << program.output();
   EXPECT_NE(program.output().find("CEventSystemFlowCloseRequest event received"), std::string::npos);
 }
 
