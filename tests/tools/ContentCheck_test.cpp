@@ -137,8 +137,12 @@ TEST(ContentCheck, EachRuleIsCaughtAtItsFileAndLine) {
       {"frame in no collection",
        {{"scenes/Part.qscn", scene + "\t<Properties><atlasTexture Name=\"AtlasTexture\" Value=\"images/buton.png\" /></Properties>\n</SceneNode>\n"}},
        "scenes/Part.qscn", 3, "is in no atlas collection"},
-      {"logo in no collection", {{"Rainholm/logo/Logos.xml", std::string(kHeader) + "<Logos>\n\t<Logo Image=\"logo.png\" />\n</Logos>\n"}},
+      {"logo in no collection", {{"Rainholm/logo/Logos.xml", std::string(kHeader) + "<Logos>\n\t<Logo Image=\"logo.png\" Time=\"100\" />\n</Logos>\n"}},
        "Rainholm/logo/Logos.xml", 3, "is in no atlas collection"},
+      {"logo without a time",
+       {{"Rainholm/logo/Logos.xml", std::string(kHeader) + "<Logos>\n\t<Logo Image=\"scenes/images/button.png\" Time=\"1\" />\n"
+                                                          "\t<Logo Image=\"scenes/images/button.png\" />\n</Logos>\n"}},
+       "Rainholm/logo/Logos.xml", 4, "without \"Time\""},
       {"font without space",
        {{"scenes/fonts/F.qfnt", std::string(kHeader) + "<Font Type=\"Bitmap\">\n\t<Texture Filename=\"F_0.png\" />\n"
                                                        "\t<c c=\"A\" r=\"0,0,8,10\" />\n</Font>\n"}},

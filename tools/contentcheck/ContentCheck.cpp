@@ -680,9 +680,13 @@ private:
 
   // The logo scene asks for the images from the top search path, which is the data folder.
   void checkLogos(const Document& doc) {
-    for (const Node& n : doc.nodes)
+    for (const Node& n : doc.nodes) {
       if (n.type == io::EXN_ELEMENT && (n.name == "Logo" || n.name == "PvLogo"))
         requireAtlasTexture(doc, n.line, n.value("Image"), false);
+      // The logo list reads a missing Time as 0 ms, not as a default: the logo is never seen.
+      if (n.type == io::EXN_ELEMENT && n.name == "Logo" && !n.attribute("Time"))
+        report(doc.path, n.line, "a logo without \"Time\" is shown for 0 ms");
+    }
   }
 
   void checkScene(const Document& doc) {
