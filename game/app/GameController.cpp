@@ -541,8 +541,9 @@ bool GGameController::init() {
       continue;
     }
     auto* collection = static_cast<content::CAtlasTextureCollection*>(object);
-    // Garbage reads as a collection without a single texture.
-    if (collection->getAtlasTextureCount() == 0) warnStartUpFile(kCollections[i], "not a readable atlas collection (no atlas textures)");
+    // Garbage reads as a collection without a single page. Its frames are no measure: on a
+    // driver that makes no textures (the null driver) a sound collection has none either.
+    if (collection->getPageCount() == 0) warnStartUpFile(kCollections[i], "not a readable atlas collection (no atlas pages)");
     addAtlasCollection(collection);
     object->drop();
     logLine(kCollectionLog[i], ELL_INFORMATION);

@@ -86,6 +86,9 @@ class GIntroScene;
 class GLoadingLevelScene;
 class GChoiceLevelScene;
 class GStartLevelScene;
+class GAuthorsScene;
+class GDebugStatsScene;
+class GDeletePlayerScene;
 
 // The node when it is not null and of that class (its isKindOf accepts the class id), else
 // null. Templates so that only callers need the class's header; T must derive from the base
@@ -111,6 +114,19 @@ T* castToStartLevelScene(quarl::scene::CBaseNode* node) {
   } else {
     return node && node->isKindOf(GameSceneClassId::StartLevelScene) ? dynamic_cast<T*>(node) : nullptr;
   }
+}
+template <typename T = GAuthorsScene>
+T* castToAuthorsScene(quarl::scene::CBaseNode* node) {
+  return quarl::scene::nodeCast<T>(node, GameSceneClassId::AuthorsScene);
+}
+template <typename T = GDebugStatsScene>
+T* castToDebugStatsScene(quarl::scene::CBaseNode* node) {
+  return quarl::scene::nodeCast<T>(node, GameSceneClassId::DebugStatsScene);
+}
+
+template <typename T = GDeletePlayerScene>
+T* castToDeletePlayerScene(quarl::scene::CBaseNode* node) {
+  return quarl::scene::nodeCast<T>(node, GameSceneClassId::DeletePlayerScene);
 }
 
 }  // namespace game

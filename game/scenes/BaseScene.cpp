@@ -7,7 +7,11 @@
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/core/SoundCuePlayer.h"
+#include "engine/platform/CursorControl.h"
+#include "engine/platform/QuarlDeviceWin32.h"
+#include "game/app/GameController.h"
 #include "game/app/GameSceneRegistry.h"
+#include "game/scenes/IntroScene.h"
 
 namespace game {
 
@@ -44,9 +48,7 @@ GBaseScene::GBaseScene(const ContentKey* key, CBaseNode* parentNode, CSceneManag
 
 GBaseScene::~GBaseScene() {
   detach();
-  for (u32 i = 0; i < controls.size(); ++i)
-    if (controls[i]) controls[i]->drop();
-  controls.clear();
+  releaseControls();
 }
 
 const stringw& GBaseScene::staticTypeName() {
@@ -141,23 +143,56 @@ void GBaseScene::focusNodesUnderPoint(const array<CControlNode*>& list, const ve
 bool GBaseScene::run(u32) { return true; }
 
 bool GBaseScene::showLoadingLevelScene() {
+  if (!sceneManager) return false;
+  CSceneNode* scene = loadSceneOfClass(stringw(u"scenes/LoadingLevelScene.qscn"), GameSceneClassId::LoadingLevelScene);
+  if (!scene) return false;
+  const bool shown = sceneManager->setScene(scene, navToState());
+  scene->drop();
+  return shown;
+}
+
+bool GBaseScene::showIntroScene(s32 loadMode, const stringw& nextScene) {
+  if (!sceneManager) return false;
+  CSceneNode* scene = loadSceneOfClass(stringw(u"scenes/IntroScene.qscn"), GameSceneClassId::IntroScene);
+  if (!scene) return false;
+  GGameController* controller = getGameController();
+  if (controller && controller->getLevelSceneManager()) controller->getLevelSceneManager()->setTemplateCollection(nullptr);
+  castToIntroScene(scene)->setLoadMode(loadMode, nextScene);
+  sceneManager->setScene(scene, navToState());
+  scene->drop();
+  return true;
+}
+
+CSceneNode* GBaseScene::loadSceneOfClass(const stringw& path, s32 classId) const {
   IContentManager* contentManager = getContentManager();
-  if (!contentManager || !sceneManager) return false;
-  IContentObject* content = contentManager->getContent(ContentTypes::SceneNode, stringw(u"scenes/LoadingLevelScene.qscn"), true);
+  IContentObject* content = contentManager ? contentManager->getContent(ContentTypes::SceneNode, path, true) : nullptr;
   CBaseNode* node = contentToNode(content);
   if (!node) {
     if (content) content->drop();
-    return false;
+    return nullptr;
   }
-  CSceneNode* scene = castToLoadingLevelScene<CSceneNode>(node);
-  const bool shown = scene && sceneManager->setScene(scene, navToState());
-  node->drop();
-  return shown;
+  CSceneNode* scene = node->isKindOf(classId) ? castToSceneNode(node) : nullptr;
+  if (!scene) node->drop();
+  return scene;
+}
+
+vector3df GBaseScene::pointerPosition() const {
+  GGameController* controller = getGameController();
+  CQuarlDeviceWin32* device = controller ? controller->getDevice() : nullptr;
+  ICursorControl* cursor = device ? device->getCursorControl() : nullptr;
+  const vector2di position = cursor ? cursor->getPosition() : vector2di(-1, -1);
+  return vector3df(static_cast<f32>(position.x), static_cast<f32>(position.y), 0.0f);
 }
 
 void GBaseScene::appendControl(CControlNode* control) {
   if (control) control->grab();
   controls.push_back(control);
+}
+
+void GBaseScene::releaseControls() {
+  for (u32 i = 0; i < controls.size(); ++i)
+    if (controls[i]) controls[i]->drop();
+  controls.clear();
 }
 
 void playSceneSound(const NameId& name) {

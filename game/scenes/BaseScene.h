@@ -73,13 +73,24 @@ public:
   // Replaces every scene of this scene's manager by the level loading scene; false, with
   // nothing changed, when the file does not load as one.
   bool showLoadingLevelScene();
+  // The same with the intro scene, which gets the load mode and the scene to open after it;
+  // the level layer's templates are dropped first.
+  bool showIntroScene(quarl::s32 loadMode, const quarl::stringw& nextScene);
 
   bool isBackNavigationEnabled() const { return backNavigationEnabled; }
 
 protected:
+  // The scene file loaded through this scene's content manager when its root is a scene of the
+  // class; one reference for the caller. Null, with nothing kept, otherwise.
+  quarl::scene::CSceneNode* loadSceneOfClass(const quarl::stringw& path, quarl::s32 classId) const;
+  // Where the pointer is, in the scene's coordinates; off every control without a cursor.
+  virtual quarl::vector3df pointerPosition() const;
+
   // Appends a control to the control list, which holds a reference to it until the scene
   // goes. Null keeps its position empty (a name the scene file lacks); the focus pass skips it.
   void appendControl(quarl::scene::CControlNode* control);
+  // Drops every listed control and empties the list.
+  void releaseControls();
 
   bool backNavigationEnabled;
   quarl::array<quarl::scene::CControlNode*> controls;

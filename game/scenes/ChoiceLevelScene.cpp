@@ -10,9 +10,7 @@
 #include "engine/core/ContentManager.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/Logger.h"
-#include "engine/platform/CursorControl.h"
 #include "engine/platform/QuarlDeviceWin32.h"
-#include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/TextNode.h"
 #include "game/app/GameController.h"
@@ -104,14 +102,6 @@ content::CProfile* GChoiceLevelScene::currentProfile() const {
   return profiles ? profiles->getCurrentProfile() : nullptr;
 }
 
-vector3df GChoiceLevelScene::pointerPosition() const {
-  GGameController* controller = getGameController();
-  CQuarlDeviceWin32* device = controller ? controller->getDevice() : nullptr;
-  ICursorControl* cursor = device ? device->getCursorControl() : nullptr;
-  const vector2di position = cursor ? cursor->getPosition() : vector2di(-1, -1);
-  return vector3df(static_cast<f32>(position.x), static_cast<f32>(position.y), 0.0f);
-}
-
 void GChoiceLevelScene::refreshWelcomeText() {
   if (!sceneRoot) return;
   CTextNode* welcome = castToTextNode(sceneRoot->findChild(nameOf("WelcomeText"), 1));
@@ -198,19 +188,12 @@ bool GChoiceLevelScene::openMap() {
   GGameController* controller = getGameController();
   CLogger::getInstance()->log("if game button", 1);
   if (controller && controller->getLevelSceneManager()) controller->getLevelSceneManager()->setScene(nullptr);
-  IContentManager* contentManager = getContentManager();
   if (controller && controller->getContentManager()) controller->getContentManager()->collectGarbage();
-  IContentObject* content =
-      contentManager ? contentManager->getContent(ContentTypes::SceneNode, stringw(u"scenes/MapScene.qscn"), true) : nullptr;
+  CSceneNode* map = loadSceneOfClass(stringw(u"scenes/MapScene.qscn"), GameSceneClassId::MapScene);
   CLogger::getInstance()->log("endif game button", 1);
-  CBaseNode* node = contentToNode(content);
-  if (!node) {
-    if (content) content->drop();
-    return false;
-  }
-  CSceneNode* map = node->isKindOf(GameSceneClassId::MapScene) ? castToSceneNode(node) : nullptr;
-  const bool shown = map && sceneManager && sceneManager->setScene(map, navToState());
-  node->drop();
+  if (!map) return false;
+  const bool shown = sceneManager && sceneManager->setScene(map, navToState());
+  map->drop();
   return shown;
 }
 

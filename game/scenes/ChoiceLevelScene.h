@@ -52,8 +52,6 @@ public:
 protected:
   // The active player's profile; null when there is none.
   virtual quarl::content::CProfile* currentProfile() const;
-  // Where the pointer is, in the scene's coordinates.
-  virtual quarl::vector3df pointerPosition() const;
 
 private:
   void refreshWelcomeText();

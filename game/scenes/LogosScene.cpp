@@ -4,7 +4,6 @@
 #include "engine/core/ContentManager.h"
 #include "engine/core/Logger.h"
 #include "engine/platform/QuarlDeviceWin32.h"
-#include "engine/scene/SceneFile.h"
 #include "engine/ui/SpriteNode.h"
 #include "game/app/GameController.h"
 #include "game/app/GameSceneRegistry.h"
@@ -196,18 +195,10 @@ bool GLogosScene::run(u32 elapsedMs) {
 }
 
 bool GLogosScene::openMainMenu() {
-  IContentManager* contentManager = getContentManager();
-  if (!contentManager) return false;
-  IContentObject* content =
-      contentManager->getContent(ContentTypes::SceneNode, stringw(u"scenes/ChoiceLevelScene.qscn"), true);
-  CBaseNode* node = contentToNode(content);
-  if (!node) {
-    if (content) content->drop();
-    return false;
-  }
-  CSceneNode* menu = castToChoiceLevelScene<CSceneNode>(node);
-  const bool shown = menu && navigateToNode(menu, false, navFromState(), navToState());
-  node->drop();
+  CSceneNode* menu = loadSceneOfClass(stringw(u"scenes/ChoiceLevelScene.qscn"), GameSceneClassId::ChoiceLevelScene);
+  if (!menu) return false;
+  const bool shown = navigateToNode(menu, false, navFromState(), navToState());
+  menu->drop();
   return shown;
 }
 

@@ -3,12 +3,11 @@
 
 #include <algorithm>
 
-#include "engine/content/Dictionary.h"
-#include "engine/core/EngineServices.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/TextNode.h"
+#include "game/world/WorldServices.h"
 
 namespace game {
 
@@ -86,7 +85,6 @@ void GTruckNode::updateCargoText() {
       {GCargoCounters::CannedGrape, "OverWorkGrape"}, {GCargoCounters::CannedOrange, "OverWorkOrange"},
       {GCargoCounters::Wood, "Wood"},                 {GCargoCounters::Stone, "Stone"},
       {GCargoCounters::Milk, "Milk"},                 {GCargoCounters::Cheese, "Cheese"}};
-  content::CDictionary* dictionary = EngineServices::get()->getDictionary();
   const u32 childCount = cargoText->getChildCount();
   u32 line = 0;
   const stringw none;
@@ -95,14 +93,7 @@ void GTruckNode::updateCargoText() {
     if (value == 0) continue;
     // More lines than text children: the rest have nowhere to go.
     if (line >= childCount) break;
-    stringw text;
-    if (dictionary) {
-      text = dictionary->format(stringc(entry.key), none, none, none, none);
-    } else {
-      text = u"%";
-      text += stringw(entry.key);
-      text += u"%";
-    }
+    stringw text = dictionaryText(entry.key);
     text += u": ";
     text += stringw(value);
     if (scene::CTextNode* node = scene::castToTextNode(cargoText->getChild(line))) node->setText(text);

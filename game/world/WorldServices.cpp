@@ -1,9 +1,11 @@
 // Registration of the gameplay node classes.
 #include "game/world/WorldServices.h"
 
+#include "engine/content/Dictionary.h"
 #include "engine/core/EngineServices.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/ui/UIServices.h"
+#include "game/buildings/FarmNode.h"
 #include "game/world/TruckNode.h"
 #include "game/world/WeatherNode.h"
 
@@ -12,6 +14,18 @@ namespace game {
 void registerWorldNodeTypes(quarl::scene::CNodeFactory& factory) {
   registerWeatherNode(factory);
   registerTruckNode(factory);
+  registerFarmNode(factory);
+}
+
+quarl::stringw dictionaryText(const char* key) {
+  if (quarl::content::CDictionary* dictionary = quarl::EngineServices::get()->getDictionary()) {
+    const quarl::stringw none;
+    return dictionary->format(quarl::stringc(key), none, none, none, none);
+  }
+  quarl::stringw text(u"%");
+  text += quarl::stringw(key);
+  text += u"%";
+  return text;
 }
 
 void installWorldServices() {

@@ -140,9 +140,9 @@ TEST(ContentCheck, EachRuleIsCaughtAtItsFileAndLine) {
       {"logo in no collection", {{"Rainholm/logo/Logos.xml", std::string(kHeader) + "<Logos>\n\t<Logo Image=\"logo.png\" Time=\"100\" />\n</Logos>\n"}},
        "Rainholm/logo/Logos.xml", 3, "is in no atlas collection"},
       {"logo without a time",
-       {{"Rainholm/logo/Logos.xml", std::string(kHeader) + "<Logos>\n\t<Logo Image=\"scenes/images/button.png\" Time=\"1\" />\n"
-                                                          "\t<Logo Image=\"scenes/images/button.png\" />\n</Logos>\n"}},
-       "Rainholm/logo/Logos.xml", 4, "without \"Time\""},
+       {{"Rainholm/logo/Logos.xml", std::string(kHeader) + "<Logos>\n\t<Logo Image=\"scenes/images/button.png\" Time=\"100\" />\n"
+                                                          "\t<Logo Image=\"scenes/images/button.png\" Skippable=\"true\" />\n</Logos>\n"}},
+       "Rainholm/logo/Logos.xml", 4, "no Time"},
       {"font without space",
        {{"scenes/fonts/F.qfnt", std::string(kHeader) + "<Font Type=\"Bitmap\">\n\t<Texture Filename=\"F_0.png\" />\n"
                                                        "\t<c c=\"A\" r=\"0,0,8,10\" />\n</Font>\n"}},

@@ -188,7 +188,7 @@ const std::set<std::string> kNodeTypes = {
     "GSelectPlayerInputNameScene", "GMainGameScene", "GQuitScene", "GDeletePlayerScene", "GAuthorsScene",
     "GChoiceLevelScene", "GMapScene", "GLevelResultsScene", "GGameMenuScene", "GStartLevelScene",
     // gameplay objects
-    "GWeatherNode", "GTruckNode"};
+    "GWeatherNode", "GTruckNode", "GFarmNode"};
 
 const std::set<std::string> kAnimatorTypes = {"KeyFrame", "SetProps", "SetStates"};
 const std::set<std::string> kEmitterTypes = {"PointEmitter", "RectangleEmitter"};
@@ -681,11 +681,11 @@ private:
   // The logo scene asks for the images from the top search path, which is the data folder.
   void checkLogos(const Document& doc) {
     for (const Node& n : doc.nodes) {
-      if (n.type == io::EXN_ELEMENT && (n.name == "Logo" || n.name == "PvLogo"))
-        requireAtlasTexture(doc, n.line, n.value("Image"), false);
-      // The logo list reads a missing Time as 0 ms, not as a default: the logo is never seen.
-      if (n.type == io::EXN_ELEMENT && n.name == "Logo" && !n.attribute("Time"))
-        report(doc.path, n.line, "a logo without \"Time\" is shown for 0 ms");
+      if (n.type != io::EXN_ELEMENT || (n.name != "Logo" && n.name != "PvLogo")) continue;
+      requireAtlasTexture(doc, n.line, n.value("Image"), false);
+      // The reader gives a logo without Time no time at all.
+      if (n.name == "Logo" && !n.attribute("Time"))
+        report(doc.path, n.line, "logo \"" + n.value("Image") + "\" has no Time; it shows for 0 ms");
     }
   }
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/EngineServices.h"
 #include "engine/scene/NodeFactory.h"
+#include "game/buildings/FarmNode.h"
 #include "game/world/TruckNode.h"
 #include "game/world/WeatherNode.h"
 #include "game/world/WorldServices.h"
@@ -20,7 +21,9 @@ TEST(WorldServices, FactoryCreatesTheGameplayNodesByTypeName) {
     const char16_t* typeName;
     s32 classId;
   };
-  const Case cases[] = {{u"GWeatherNode", game::kWeatherNodeClassId}, {u"GTruckNode", game::kTruckNodeClassId}};
+  const Case cases[] = {{u"GWeatherNode", game::kWeatherNodeClassId},
+                        {u"GTruckNode", game::kTruckNodeClassId},
+                        {u"GFarmNode", game::kFarmNodeClassId}};
   for (const Case& c : cases) {
     scene::CBaseNode* node = factory->createNode(stringw(c.typeName), nullptr);
     ASSERT_NE(node, nullptr);
