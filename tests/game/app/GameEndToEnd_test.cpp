@@ -253,10 +253,32 @@ int clickStretches(const std::vector<float>& s) {
 
 // --- the scenes' probes
 
+// The main menu's house wall as each scene leaves it: bare, under one dialog's veil, under two.
+constexpr unsigned long kHouse = 0xf1e3c6, kHouseUnderDialog = 0x73726e, kHouseUnderTwoDialogs = 0x3a3f47;
+constexpr unsigned long kBoard = 0xf7f1e1;  // the face of a dialog's board
+
 // The logo scene's backdrop and the centre of the engine logo's mark, fully faded in.
 const std::vector<Probe> kLogo = {{"backdrop", 40, 40, 0xf4f7fb}, {"logo mark", 533, 384, 0x2b4c7e}};
-// The main menu: a house wall of the backdrop and the welcome plate's rim.
-const std::vector<Probe> kMainMenu = {{"house wall", 165, 600, 0xf1e3c6}, {"roof", 1198, 590, 0x8e3f2e}};
+// The name entry over the player selection over the main menu: the empty field, the board.
+const std::vector<Probe> kNameEntry = {
+    {"name field", 683, 372, 0xffffff}, {"board", 400, 520, kBoard}, {"house", 165, 600, kHouseUnderTwoDialogs}};
+const std::vector<Probe> kPlayerSelection = {{"board", 340, 630, kBoard}, {"house", 165, 600, kHouseUnderDialog}};
+// The main menu with a player: the bare house and the welcome plate over the sky.
+const std::vector<Probe> kMainMenu = {{"house", 165, 600, kHouse}, {"welcome plate", 683, 300, 0x37577d}};
+// The options over the main menu: the board and the effects switch, on.
+const std::vector<Probe> kOptions = {
+    {"board", 340, 630, kBoard}, {"effects switch", 530, 246, 0x3571c3}, {"house", 165, 600, kHouseUnderDialog}};
+const std::vector<Probe> kAuthors = {
+    {"board", 340, 630, kBoard}, {"no switch", 530, 246, kBoard}, {"house", 165, 600, kHouseUnderDialog}};
+
+// Canvas points of the controls the player uses.
+struct Point {
+  int x, y;
+};
+constexpr Point kMenuOptions{683, 478}, kMenuAuthors{683, 638};
+constexpr Point kDialogBack{683, 578};  // the options' Back, the credits' OK
+
+void click(Point p) { xdotool("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1"); }
 
 class GameEndToEnd : public ::testing::Test {
 protected:
@@ -270,32 +292,64 @@ protected:
     EXPECT_TRUE(screen.save(std::string("screenshots/") + name + ".png")) << name;
   }
 
+  std::string log() { return readFileBytes(home.file("log.txt")); }
+
   TempDir home;
 };
 
-TEST_F(GameEndToEnd, NewPlayerGoesFromTheLogosToTheMainMenuWithMusic) {
+// A first start: the logos, the new player's name, the main menu with the welcome, options and
+// credits opened and closed; then profile.dat and the sound.
+TEST_F(GameEndToEnd, FirstStartFromTheLogosThroughTheMenus) {
   const std::string wave = configureWaveOutput(home.path());
   Screen screen;
   ASSERT_TRUE(screen.ok());
   Game game(home.path(), home.file("log.txt"));
 
-  ASSERT_TRUE(screen.waitFor("first logo", kLogo, 30000)) << readFileBytes(home.file("log.txt"));
+  ASSERT_TRUE(screen.waitFor("first logo", kLogo, 30000)) << log();
   shot(screen, "01-logo");
-  // The logos are skippable: a click moves on at once.
+  // Both logos are skippable: a click moves on to the next one.
   xdotool("mousemove 683 700 click 1");
   std::this_thread::sleep_for(std::chrono::milliseconds(600));
   xdotool("click 1");
-  ASSERT_TRUE(screen.waitFor("main menu", kMainMenu, 15000)) << readFileBytes(home.file("log.txt"));
-  shot(screen, "02-main-menu");
-  // Some menu music into the wave file, and a button's click.
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-  xdotool("mousemove 683 478 click 1");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
-  ASSERT_EQ(game.end(15000), 0) << readFileBytes(home.file("log.txt"));
+  // Without a player the main menu opens the player selection and the name entry over itself.
+  ASSERT_TRUE(screen.waitFor("name entry", kNameEntry, 15000)) << log();
+  shot(screen, "02-name-entry");
+  xdotool("type --delay 60 Tess");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  xdotool("key Return");
+  ASSERT_TRUE(screen.waitFor("player selection", kPlayerSelection, 5000)) << log();
+  shot(screen, "03-player-selection");
+  // The new player is the selected one: Enter makes her current.
+  xdotool("key Return");
+  ASSERT_TRUE(screen.waitFor("main menu", kMainMenu, 5000)) << log();
+  shot(screen, "04-main-menu");
+
+  click(kMenuOptions);
+  ASSERT_TRUE(screen.waitFor("options", kOptions, 5000)) << log();
+  shot(screen, "05-options");
+  click(kDialogBack);
+  ASSERT_TRUE(screen.waitFor("main menu after the options", kMainMenu, 5000)) << log();
+
+  click(kMenuAuthors);
+  ASSERT_TRUE(screen.waitFor("authors", kAuthors, 5000)) << log();
+  shot(screen, "06-authors");
+  click(kDialogBack);
+  ASSERT_TRUE(screen.waitFor("main menu after the authors", kMainMenu, 5000)) << log();
+
+  ASSERT_EQ(game.end(15000), 0) << log();
+
+  // The new player, current, with the fresh progress.
+  const std::string bytes = readFileBytes(home.path() + "/Rainholm/Rainholm/profile.dat");
+  ASSERT_GE(bytes.size(), 2u);
+  const std::string text = utf16ToUtf8(reinterpret_cast<const wchar*>(bytes.data() + 2), static_cast<u32>(bytes.size() / 2 - 1));
+  EXPECT_NE(text.find("<Profile Name=\"Tess\" Active=\"true\">"), std::string::npos) << text;
+  EXPECT_NE(text.find("<int Name=\"Level1\" Value=\"-1\" />"), std::string::npos) << text;
+
+  // The menu music played from the main menu on, and every press clicked.
   const std::vector<float> sound = leftChannel(readFileBytes(wave));
   EXPECT_GT(musicSeconds(sound), 2.0) << "samples: " << sound.size();
-  EXPECT_GT(clickStretches(sound), 0);
+  EXPECT_GE(clickStretches(sound), 5);
 }
 
 }  // namespace
