@@ -26,6 +26,29 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 xvfb-run -a -s "-screen 0 1366x768x24" ctest --output-on-failure -j "$(nproc)" --timeout 300
 
+# The Direct3D 8 driver, cross-built for Windows with mingw-w64 and run under Wine (whose
+# Direct3D draws on Mesa) in its own Xvfb. Its scene comparison reads the pictures the OpenGL
+# driver drew above, in build/test/scene-references.
+cd "$root"
+cmake -S . -B build/mingw -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARL_WERROR=ON -DQUARL_SCENE_REFERENCE_DIR="$root/build/test/scene-references" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" \
+  -DQUARL_TEST_COMPILE_OPTIONS=-O0 $launcher
+cmake --build build/mingw
+# A fresh Wine prefix per run; a crash must end the program, not wait on a debugger dialog.
+wine=/usr/lib/wine/wine64
+export WINEPREFIX="$(mktemp -d)" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+trap 'rm -rf "$WINEPREFIX"' EXIT
+"$wine" wineboot --init >/dev/null 2>&1
+"$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+# That server knew no display: it must be gone before the tests start one inside Xvfb.
+/usr/lib/wine/wineserver -w
+cd build/mingw
+# The Wine services are started before ctest: a wine server started by a test would keep
+# ctest's pipes open and the run would never end.
+xvfb-run -a -s "-screen 0 1366x768x24" sh -c \
+  "\"$wine\" wineboot >/dev/null 2>&1 && ctest --output-on-failure -j 3 --timeout 300; status=\$?; /usr/lib/wine/wineserver -k; exit \$status"
+
 # The audio tests again under ThreadSanitizer: the OpenAL driver's update thread shares its
 # stream lists and streams with the main thread. Only those test programs are built.
 cd "$root"

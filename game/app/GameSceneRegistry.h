@@ -89,6 +89,9 @@ class GStartLevelScene;
 class GAuthorsScene;
 class GDebugStatsScene;
 class GDeletePlayerScene;
+class GMapScene;
+class GLevelResultsScene;
+class GGameMenuScene;
 
 // The node when it is not null and of that class (its isKindOf accepts the class id), else
 // null. Templates so that only callers need the class's header; T must derive from the base
@@ -127,6 +130,19 @@ T* castToDebugStatsScene(quarl::scene::CBaseNode* node) {
 template <typename T = GDeletePlayerScene>
 T* castToDeletePlayerScene(quarl::scene::CBaseNode* node) {
   return quarl::scene::nodeCast<T>(node, GameSceneClassId::DeletePlayerScene);
+}
+
+template <typename T = GMapScene>
+T* castToMapScene(quarl::scene::CBaseNode* node) {
+  return quarl::scene::nodeCast<T>(node, GameSceneClassId::MapScene);
+}
+template <typename T = GLevelResultsScene>
+T* castToLevelResultsScene(quarl::scene::CBaseNode* node) {
+  return quarl::scene::nodeCast<T>(node, GameSceneClassId::LevelResultsScene);
+}
+template <typename T = GGameMenuScene>
+T* castToGameMenuScene(quarl::scene::CBaseNode* node) {
+  return quarl::scene::nodeCast<T>(node, GameSceneClassId::GameMenuScene);
 }
 
 }  // namespace game

@@ -140,8 +140,6 @@ vector3df offsetBy(const vector3df& position, const vector2df& offset) {
   return vector3df(position.x + offset.x, position.y + offset.y, position.z);
 }
 
-u32 truncated(f32 value) { return static_cast<u32>(value); }
-
 }  // namespace
 
 const char* needWordText(NeedWord word) { return kNeedWordTexts[word]; }
@@ -306,8 +304,7 @@ void GCropFarmNode::setupForLevel(CControlNode* levelNode, const GGameConfigurat
   scaffoldNode->setPosition(offsetBy(place, profile.scaffoldOffset));
   harvestNode->setPosition(offsetBy(place, profile.harvestOffset));
   textNode->setPosition(offsetBy(place, profile.harvestOffset));
-  buttonPanel->setParent(buildingNode);
-  buttonPanel->setPositionZ(40.0f);
+  attachButtonPanel();
   buildingNode->setBounds(profile.bounds);
 
   stringc look = levelNode->getTemplateNameText();
@@ -315,15 +312,10 @@ void GCropFarmNode::setupForLevel(CControlNode* levelNode, const GGameConfigurat
   s32 startLevel = -1;
   for (u32 l = 0; l <= 4 && startLevel < 0; ++l)
     if (lookOf(l) == look) startLevel = static_cast<s32>(l);
-  const u32 type = static_cast<u32>(buildingType);
   if (startLevel == 0) {
-    level = 0;
     copyLook(lookOf(1));
     prepareMoneyBurst();
-    const vector3df row = config.getBuildingRow(type, 1);
-    income = row.z;
-    nextMoneyPrice = truncated(row.x);
-    nextEnergyPrice = truncated(row.y);
+    takeRowValues(config, 0);
     fillBubble();
     lockNode->setVisible(true);
     locked = true;
@@ -336,14 +328,8 @@ void GCropFarmNode::setupForLevel(CControlNode* levelNode, const GGameConfigurat
     return;
   }
   if (startLevel >= 1) {
-    level = static_cast<u32>(startLevel);
-    income = config.getBuildingRow(type, level).z;
     // Level 4 has no next level: its prices are never read.
-    if (level < 4) {
-      const vector3df next = config.getBuildingRow(type, level + 1);
-      nextMoneyPrice = truncated(next.x);
-      nextEnergyPrice = truncated(next.y);
-    }
+    takeRowValues(config, static_cast<u32>(startLevel));
   } else {
     look = lookOf(1);
   }
@@ -436,17 +422,8 @@ void GCropFarmNode::showRipeHarvest() {
 
 void GCropFarmNode::restartCycle(const vector3df& target, bool collected) {
   const BuildingNames& n = names();
-  buildingNode->refreshWorldTransform();
-  const vector3df w = buildingNode->getWorldPosition();
   CBaseNode* flyer = harvestNode->getChildCount() > 0 ? harvestNode->getChild(0) : nullptr;
-  scene::CNodeState* anim = flyer ? flyer->getState(n.moneyAnim) : nullptr;
-  scene::CKeyFrameAnimator* animator =
-      anim ? scene::animatorCast<scene::CKeyFrameAnimator>(anim->getAnimator(0)) : nullptr;
-  if (animator && animator->getKeyFrames().size() > 1 && animator->getKeyFrames()[1].values.size() > 0) {
-    makeVector3dProperty(animator->getKeyFrames()[1].values[0], vector3df(target.x - w.x, target.y - w.y, 1.0f));
-  } else {
-    reportMissing("MoneyBurst", n.moneyAnim);
-  }
+  aimBurst(flyer, target);
   enterState(flyer, n.moneyAnim);
   if (collected)
     for (u32 i = 1; i < 3 && i < harvestNode->getChildCount(); ++i) enterState(harvestNode->getChild(i), n.moneyText);
@@ -480,15 +457,7 @@ vector2d<s32> GCropFarmNode::getAnchorPosition() const {
 
 void GCropFarmNode::upgradeLevel(const GGameConfiguration& config) {
   if (level >= 4) return;
-  const u32 next = level + 1;
-  const u32 type = static_cast<u32>(buildingType);
-  income = config.getBuildingRow(type, next).z;
-  if (next < 4) {
-    const vector3df row = config.getBuildingRow(type, next + 1);
-    nextMoneyPrice = truncated(row.x);
-    nextEnergyPrice = truncated(row.y);
-  }
-  level = next;
+  takeRowValues(config, level + 1);
   showIncome();
   if (profile.workersReshown)
     if (CBaseNode* workers = optionalPart(buildingNode, names().workers)) workers->setVisible(true);
@@ -496,11 +465,7 @@ void GCropFarmNode::upgradeLevel(const GGameConfiguration& config) {
 }
 
 bool GCropFarmNode::hasVisibleNeed() const {
-  CBaseNode* bubble = optionalPart(buildingNode, names().bubble);
-  if (!bubble) return false;
-  for (u32 i = 0; i < bubble->getChildCount(); ++i)
-    if (bubble->getChild(i)->isVisible()) return true;
-  return false;
+  return needIconShown();
 }
 
 void GCropFarmNode::showNextLevelLook() {
@@ -515,10 +480,7 @@ void GCropFarmNode::showNextLevelLook() {
   if (CBaseNode* bubble = optionalPart(buildingNode, n.bubble))
     for (u32 i = 0; i < bubble->getChildCount(); ++i)
       if (bubble->getChild(i)->isVisible()) shownIcon = static_cast<s32>(i);
-  NameId hoverState;
-  if (CBaseNode* hover = optionalPart(buildingNode, n.hover))
-    if (scene::CNodeState* state = hover->getCurrentState())
-      if (state->getName() == n.Move || state->getName() == n.Hit) hoverState = state->getName();
+  const NameId hoverState = hoverStateToKeep(false);
 
   buildingNode->removeAllChildren();
   source->cloneChildrenAndStatesInto(buildingNode);
@@ -539,8 +501,7 @@ void GCropFarmNode::showNextLevelLook() {
   if (hoverState != NameId()) enterState(lookPart(n.hover), hoverState);
   if (bubble) bubble->setVisible(false);
 
-  buttonPanel->setParent(buildingNode);
-  buttonPanel->setPositionZ(40.0f);
+  attachButtonPanel();
   prepareWorkers();
   if (CBaseNode* workers = optionalPart(buildingNode, n.workers)) workers->setVisible(false);
 }

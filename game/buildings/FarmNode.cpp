@@ -2,11 +2,14 @@
 #include "game/buildings/FarmNode.h"
 
 #include "engine/core/Logger.h"
+#include "engine/core/PropertyData.h"
 #include "engine/core/SoundCuePlayer.h"
 #include "engine/scene/ControlNode.h"
+#include "engine/scene/KeyFrameAnimator.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/NodeState.h"
 #include "engine/scene/SceneManager.h"
+#include "game/app/GameConfiguration.h"
 #include "game/buildings/BuildingNames.h"
 #include "game/world/WeatherNode.h"
 
@@ -205,26 +208,15 @@ vector2d<s32> GFarmNode::getAnchorPosition() const {
   return {static_cast<s32>(p.x + b.x - 65.0f), static_cast<s32>(p.y)};
 }
 
-void GFarmNode::startUpgrade(f32 durationMs) {
-  const BuildingNames& n = names();
+void GFarmNode::startUpgradeTimer(f32 durationMs) {
   upgradeDuration = durationMs;
   // Non-zero from the first moment, so isUpgrading holds at once.
   upgradeElapsed = 1.0f;
   timerBar->setVisible(true);
-  scaffoldNode->setVisible(true);
-  enterState(part(scaffoldNode, "building", n.front), n.upgradeState);
-  enterState(part(scaffoldNode, "building", n.behind), n.upgradeState);
-  if (CBaseNode* workers = optionalPart(buildingNode, n.workers)) workers->setVisible(false);
 }
 
-bool GFarmNode::updateUpgrade(u32 elapsedMs) {
+bool GFarmNode::advanceUpgradeTimer(u32 elapsedMs) {
   const BuildingNames& n = names();
-  const f32 half = upgradeDuration / 2.0f;
-  // Tested before the step is added: a step longer than the window can jump over it.
-  if (halfwayPending && half <= upgradeElapsed && upgradeElapsed <= half + 500.0f) {
-    showNextLevelLook();
-    halfwayPending = false;
-  }
   upgradeElapsed += static_cast<f32>(elapsedMs);
   upgradeProgress = upgradeElapsed / upgradeDuration;
   CBaseNode* empty = part(timerBar, "farm_timing", n.timing_empty);
@@ -238,21 +230,90 @@ bool GFarmNode::updateUpgrade(u32 elapsedMs) {
   return upgradeDuration <= upgradeElapsed;
 }
 
-void GFarmNode::finishUpgrade() {
-  const BuildingNames& n = names();
-  halfwayPending = true;
+void GFarmNode::resetUpgradeTimer() {
   upgradeDuration = 0.0f;
   upgradeElapsed = 0.0f;
-  if (CBaseNode* full = part(timerBar, "farm_timing", n.timing_full)) {
+  if (CBaseNode* full = part(timerBar, "farm_timing", names().timing_full)) {
     vector3df bounds = full->getBounds();
     bounds.x = 0.0f;
     full->setBounds(bounds);
     full->refreshWorldTransform();
   }
   timerBar->setVisible(false);
+}
+
+void GFarmNode::startUpgrade(f32 durationMs) {
+  const BuildingNames& n = names();
+  startUpgradeTimer(durationMs);
+  scaffoldNode->setVisible(true);
+  enterState(part(scaffoldNode, "building", n.front), n.upgradeState);
+  enterState(part(scaffoldNode, "building", n.behind), n.upgradeState);
+  if (CBaseNode* workers = optionalPart(buildingNode, n.workers)) workers->setVisible(false);
+}
+
+bool GFarmNode::updateUpgrade(u32 elapsedMs) {
+  const f32 half = upgradeDuration / 2.0f;
+  // Tested before the step is added: a step longer than the window can jump over it.
+  if (halfwayPending && half <= upgradeElapsed && upgradeElapsed <= half + 500.0f) {
+    showNextLevelLook();
+    halfwayPending = false;
+  }
+  return advanceUpgradeTimer(elapsedMs);
+}
+
+void GFarmNode::finishUpgrade() {
+  const BuildingNames& n = names();
+  halfwayPending = true;
+  resetUpgradeTimer();
   scaffoldNode->setVisible(false);
   if (needIndex == 0)
     if (CBaseNode* workers = optionalPart(buildingNode, n.workers)) workers->setVisible(true);
+}
+
+void GFarmNode::takeRowValues(const GGameConfiguration& config, u32 newLevel) {
+  const u32 type = static_cast<u32>(buildingType);
+  level = newLevel;
+  income = config.getBuildingRow(type, newLevel == 0 ? 1 : newLevel).z;
+  if (newLevel >= 4) return;
+  const vector3df next = config.getBuildingRow(type, newLevel == 0 ? 1 : newLevel + 1);
+  nextMoneyPrice = static_cast<u32>(next.x);
+  nextEnergyPrice = static_cast<u32>(next.y);
+}
+
+NameId GFarmNode::hoverStateToKeep(bool fallbackHit) const {
+  const BuildingNames& n = names();
+  CBaseNode* hover = optionalPart(buildingNode, n.hover);
+  scene::CNodeState* state = hover ? hover->getCurrentState() : nullptr;
+  if (!state) return NameId();
+  if (state->getName() == n.Move || state->getName() == n.Hit) return state->getName();
+  return fallbackHit ? n.Hit : NameId();
+}
+
+bool GFarmNode::needIconShown() const {
+  CBaseNode* bubble = optionalPart(buildingNode, names().bubble);
+  if (!bubble) return false;
+  for (u32 i = 0; i < bubble->getChildCount(); ++i)
+    if (bubble->getChild(i)->isVisible()) return true;
+  return false;
+}
+
+void GFarmNode::attachButtonPanel() {
+  buttonPanel->setParent(buildingNode);
+  buttonPanel->setPositionZ(40.0f);
+}
+
+void GFarmNode::aimBurst(CBaseNode* flyer, const vector3df& target) const {
+  const BuildingNames& n = names();
+  buildingNode->refreshWorldTransform();
+  const vector3df w = buildingNode->getWorldPosition();
+  scene::CNodeState* anim = flyer ? flyer->getState(n.moneyAnim) : nullptr;
+  scene::CKeyFrameAnimator* animator =
+      anim ? scene::animatorCast<scene::CKeyFrameAnimator>(anim->getAnimator(0)) : nullptr;
+  if (animator && animator->getKeyFrames().size() > 1 && animator->getKeyFrames()[1].values.size() > 0) {
+    makeVector3dProperty(animator->getKeyFrames()[1].values[0], vector3df(target.x - w.x, target.y - w.y, 1.0f));
+  } else {
+    reportMissing("MoneyBurst", n.moneyAnim);
+  }
 }
 
 void GFarmNode::restoreNeedBubble() {

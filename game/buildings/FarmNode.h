@@ -130,6 +130,25 @@ protected:
   void setLookPartVisible(const NameId& child, bool visible) const;
   static void enterState(scene::CBaseNode* node, const NameId& state);
 
+  // Level, income and next prices from the configuration rows of the building type: at level 0
+  // (locked) row 1 gives all three; otherwise the level's row gives the income and the next
+  // level's row the prices. Level 4 has no next level and keeps the prices it has.
+  void takeRowValues(const GGameConfiguration& config, u32 newLevel);
+  // The upgrade timer alone, as every timed building uses it: starting shows the timer bar,
+  // advancing fills it and answers whether the time is up, resetting empties and hides it.
+  void startUpgradeTimer(f32 durationMs);
+  bool advanceUpgradeTimer(u32 elapsedMs);
+  void resetUpgradeTimer();
+  // The "hover" state a new look keeps: "Move" or "Hit" when the hover is in it; otherwise
+  // "Hit" when fallbackHit and the hover runs some state, else no state.
+  NameId hoverStateToKeep(bool fallbackHit) const;
+  // Whether any icon of the look's need bubble shows.
+  bool needIconShown() const;
+  // The button panel rides on the building node, above its look.
+  void attachButtonPanel();
+  // Aims the flying burst (flyer, whose "moneyAnim" moves it) from the building node to target.
+  void aimBurst(scene::CBaseNode* flyer, const vector3df& target) const;
+
   scene::CControlNode* buttonPanel;
   bool withFactory;
   bool withCity;

@@ -12,6 +12,7 @@
 #include "game/app/GameController.h"
 #include "game/app/GameSceneRegistry.h"
 #include "game/scenes/IntroScene.h"
+#include "game/scenes/SceneFlow.h"
 
 namespace game {
 
@@ -177,11 +178,7 @@ CSceneNode* GBaseScene::loadSceneOfClass(const stringw& path, s32 classId) const
 }
 
 vector3df GBaseScene::pointerPosition() const {
-  GGameController* controller = getGameController();
-  CQuarlDeviceWin32* device = controller ? controller->getDevice() : nullptr;
-  ICursorControl* cursor = device ? device->getCursorControl() : nullptr;
-  const vector2di position = cursor ? cursor->getPosition() : vector2di(-1, -1);
-  return vector3df(static_cast<f32>(position.x), static_cast<f32>(position.y), 0.0f);
+  return cursorPoint();
 }
 
 void GBaseScene::appendControl(CControlNode* control) {

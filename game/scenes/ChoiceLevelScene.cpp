@@ -1,20 +1,18 @@
 #include "game/scenes/ChoiceLevelScene.h"
 
-#include <cstdio>
-
-#include "engine/audio/SoundManager.h"
 #include "engine/content/ContentManager.h"
 #include "engine/content/Dictionary.h"
 #include "engine/content/Profile.h"
-#include "engine/content/ProfileManager.h"
 #include "engine/core/ContentManager.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/Logger.h"
 #include "engine/platform/QuarlDeviceWin32.h"
+#include "engine/core/SoundCuePlayer.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/TextNode.h"
 #include "game/app/GameController.h"
 #include "game/app/GameSceneRegistry.h"
+#include "game/scenes/SceneFlow.h"
 
 namespace game {
 
@@ -23,37 +21,10 @@ using namespace quarl::scene;
 
 namespace {
 
-NameId nameOf(const char* text) { return NameId(stringc(text)); }
-
-const NameId& menuMusic() {
-  static const NameId id(stringc("Music_Menu"));
-  return id;
-}
-
-NameId levelButtonName(u32 level) {
-  char text[24];
-  std::snprintf(text, sizeof(text), "Level%uButton", level);
-  return nameOf(text);
-}
-
-// The level (1 to 40) a level button's name stands for; 0 for any other name.
-u32 levelOfButton(const stringc& name) {
-  unsigned level = 0;
-  char rest[8] = {};
-  if (std::sscanf(name.c_str(), "Level%uButton%7s", &level, rest) != 1) return 0;
-  if (level < 1 || level > GChoiceLevelScene::kLevelCount || name != stringc(levelButtonName(level).getName())) return 0;
-  return level;
-}
+NameId nameOf(const char* text) { return sceneName(text); }
 
 CControlNode* buttonChild(CBaseNode* root, const char* name) {
   return root ? castToControlNode(root->findChild(nameOf(name), 1)) : nullptr;
-}
-
-void showChild(CBaseNode* node, const char* first, const char* second) {
-  if (!node) return;
-  if (CBaseNode* outer = node->findChild(nameOf(first), 1)) {
-    if (CBaseNode* inner = outer->findChild(nameOf(second), 1)) inner->setVisible(true);
-  }
 }
 
 }  // namespace
@@ -95,12 +66,7 @@ bool GChoiceLevelScene::isKindOf(s32 classId) const {
   return classId == GameSceneClassId::ChoiceLevelScene || GBaseScene::isKindOf(classId);
 }
 
-content::CProfile* GChoiceLevelScene::currentProfile() const {
-  GGameController* controller = getGameController();
-  CQuarlDeviceWin32* device = controller ? controller->getDevice() : nullptr;
-  content::CProfileManager* profiles = device ? device->getProfileManager() : nullptr;
-  return profiles ? profiles->getCurrentProfile() : nullptr;
-}
+content::CProfile* GChoiceLevelScene::currentProfile() const { return currentPlayerProfile(); }
 
 void GChoiceLevelScene::refreshWelcomeText() {
   if (!sceneRoot) return;
@@ -128,32 +94,9 @@ void GChoiceLevelScene::onLoaded() {
 }
 
 void GChoiceLevelScene::setUpLevelPart(CBaseNode* root) {
-  selectedLevel = kLevelCount - 1;
-  content::CProfile* profile = currentProfile();
-  for (u32 i = 0; i < kLevelCount; ++i) {
-    CControlNode* button = castToControlNode(root->findChild(levelButtonName(i + 1), 1));
-    appendControl(button);
-    // Without a player every level reads as locked.
-    char valueName[16];
-    std::snprintf(valueName, sizeof(valueName), "Level%u", i + 1);
-    const s32 value = profile ? profile->getInt(stringc(valueName)) : 0;
-    if (!button) continue;
-    if (value == 1) {
-      showChild(button, "bg", "gold");
-    } else if (value == 2) {
-      showChild(button, "bg", "silver");
-    } else if (value == 3) {
-      showChild(button, "bg", "bronze");
-    } else if (value == 0) {
-      button->setVisible(false);
-    } else {
-      button->setVisible(true);
-      if (i <= selectedLevel) {
-        selectedLevel = i;
-        button->setHovered(true);
-      }
-    }
-  }
+  array<CControlNode*> buttons;
+  selectedLevel = setUpLevelButtons(root, currentProfile(), EFinishedMark::Open, buttons);
+  for (u32 i = 0; i < buttons.size(); ++i) appendControl(buttons[i]);
   appendControl(buttonChild(root, "BackButton"));
   appendControl(buttonChild(root, "PlayButton"));
 }
@@ -185,16 +128,12 @@ bool GChoiceLevelScene::OnEventSceneTransitionFinished(CEventSceneTransitionFini
 }
 
 bool GChoiceLevelScene::openMap() {
-  GGameController* controller = getGameController();
   CLogger::getInstance()->log("if game button", 1);
-  if (controller && controller->getLevelSceneManager()) controller->getLevelSceneManager()->setScene(nullptr);
+  clearLevelLayer();
+  GGameController* controller = getGameController();
   if (controller && controller->getContentManager()) controller->getContentManager()->collectGarbage();
-  CSceneNode* map = loadSceneOfClass(stringw(u"scenes/MapScene.qscn"), GameSceneClassId::MapScene);
   CLogger::getInstance()->log("endif game button", 1);
-  if (!map) return false;
-  const bool shown = sceneManager && sceneManager->setScene(map, navToState());
-  map->drop();
-  return shown;
+  return showOnlyScene(getContentManager(), sceneManager, stringw(u"scenes/MapScene.qscn"), GameSceneClassId::MapScene);
 }
 
 bool GChoiceLevelScene::OnEventNodePressed(CEventNodePressedNotify* event) {
@@ -207,8 +146,7 @@ bool GChoiceLevelScene::OnEventNodePressed(CEventNodePressedNotify* event) {
   if (const u32 level = levelOfButton(name)) {
     if (controller) controller->setLevelIndex(level - 1);
     if (level - 1 == selectedLevel) {
-      if (GGameController* c = controller; c && c->getDevice() && c->getDevice()->getSoundManager())
-        c->getDevice()->getSoundManager()->stop(menuMusic(), 0);
+      stopSceneSound(menuMusic());
       navigateTo(stringw(u"scenes/LoadingLevelScene.qscn"), false, navFromState(), navToState());
     } else {
       selectedLevel = level - 1;
@@ -243,35 +181,13 @@ bool GChoiceLevelScene::OnEventNodePressed(CEventNodePressedNotify* event) {
 }
 
 void GChoiceLevelScene::focusNodesUnderPoint(const array<CControlNode*>& list, const vector3df& point) {
-  for (u32 i = 0; i < list.size(); ++i) {
-    CControlNode* control = list[i];
-    if (!control) continue;
-    if (i == selectedLevel) {
-      control->setHovered(true);
-      continue;
-    }
-    control->setHovered(false);
-    control->setFocused(control->isPointInside(point) && control->isVisible());
-  }
-}
-
-void GChoiceLevelScene::highlightChangeLogin(const vector3df& point) {
-  // Runs with the update task: the names are interned once.
-  static const NameId buttonName = nameOf("ChangeLoginButton");
-  static const NameId textName = nameOf("Text");
-  static const NameId hit = nameOf("Hit");
-  static const NameId normal = nameOf("Normal");
-  if (!sceneRoot) return;
-  CBaseNode* button = sceneRoot->findChild(buttonName, 1);
-  CTextNode* text = button ? castToTextNode(button->findChild(textName, 1)) : nullptr;
-  if (!text) return;
-  text->setState(text->isPointInside(point) ? hit : normal, nullptr, NameId());
+  focusLevelChoice(list, point, selectedLevel);
 }
 
 bool GChoiceLevelScene::run(u32) {
   const vector3df point = pointerPosition();
   focusNodesUnderPoint(controls, point);
-  highlightChangeLogin(point);
+  highlightChangeLogin(sceneRoot, point);
   return true;
 }
 

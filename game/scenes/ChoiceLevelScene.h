@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/scenes/BaseScene.h"
+#include "game/scenes/LevelChoice.h"
 
 namespace quarl::content {
 class CProfile;
@@ -17,9 +18,8 @@ quarl::stringw escapeTextTags(const quarl::stringw& text);
 
 class GChoiceLevelScene : public GBaseScene {
 public:
-  static constexpr quarl::u32 kLevelCount = 40;
-  // The selected level when none is.
-  static constexpr quarl::u32 kNoLevel = 100;
+  static constexpr quarl::u32 kLevelCount = game::kLevelCount;
+  static constexpr quarl::u32 kNoLevel = game::kNoLevel;
 
   GChoiceLevelScene(const quarl::ContentKey* key, quarl::scene::CBaseNode* parent, quarl::scene::CSceneManager* manager);
   ~GChoiceLevelScene() override;
@@ -56,7 +56,6 @@ protected:
 private:
   void refreshWelcomeText();
   void setUpLevelPart(quarl::scene::CBaseNode* root);
-  void highlightChangeLogin(const quarl::vector3df& point);
   bool openMap();
 
   quarl::scene::CSceneNode* sceneRoot;

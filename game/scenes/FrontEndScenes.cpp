@@ -11,6 +11,10 @@
 #include "game/scenes/QuitScene.h"
 #include "game/scenes/SelectPlayerInputNameScene.h"
 #include "game/scenes/SelectPlayerScene.h"
+#include "game/scenes/GameMenuScene.h"
+#include "game/scenes/LevelResultsScene.h"
+#include "game/scenes/MapScene.h"
+#include "game/scenes/StartLevelScene.h"
 
 namespace game {
 
@@ -25,6 +29,10 @@ void installFrontEndScenes() {
   installGameSceneCreator(GSelectPlayerScene::staticTypeName(), &createGameScene<GSelectPlayerScene>);
   installGameSceneCreator(GSelectPlayerInputNameScene::staticTypeName(), &createGameScene<GSelectPlayerInputNameScene>);
   installGameSceneCreator(GDeletePlayerScene::staticTypeName(), &createGameScene<GDeletePlayerScene>);
+  installGameSceneCreator(GMapScene::staticTypeName(), &createGameScene<GMapScene>);
+  installGameSceneCreator(GStartLevelScene::staticTypeName(), &createGameScene<GStartLevelScene>);
+  installGameSceneCreator(GLevelResultsScene::staticTypeName(), &createGameScene<GLevelResultsScene>);
+  installGameSceneCreator(GGameMenuScene::staticTypeName(), &createGameScene<GGameMenuScene>);
 }
 
 }  // namespace game

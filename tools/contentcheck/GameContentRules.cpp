@@ -145,7 +145,8 @@ void checkLogos(const std::string& folder, std::vector<ContentProblem>& problems
 }
 
 std::vector<std::string> makeDictionaryKeys() {
-  std::vector<std::string> keys = {"TitleName", "MainMenu_WelcomeTxt", "TapToEdit", "On", "Off"};
+  std::vector<std::string> keys = {"TitleName", "MainMenu_WelcomeTxt", "LevelCompleteText", "LevelFailText",
+                                   "TapToEdit", "On", "Off"};
   for (int n = 1; n <= kLevelCount; ++n) keys.push_back("ttr" + std::to_string(n) + "_first_meeting");
   return keys;
 }
@@ -158,7 +159,8 @@ const std::vector<std::string>& gameDictionaryKeys() {
 }
 
 const std::vector<std::string>& gameSoundCues() {
-  static const std::vector<std::string> cues = {"ButtonClick", "Music_Menu", "SoundVolumeChange"};
+  static const std::vector<std::string> cues = {"ButtonClick", "Music_Menu", "Music_Game_Statistic",
+                                                "SoundVolumeChange"};
   return cues;
 }
 

@@ -270,13 +270,21 @@ const std::vector<Probe> kOptions = {
     {"board", 340, 630, kBoard}, {"effects switch", 530, 246, 0x3571c3}, {"house", 165, 600, kHouseUnderDialog}};
 const std::vector<Probe> kAuthors = {
     {"board", 340, 630, kBoard}, {"no switch", 530, 246, kBoard}, {"house", 165, 600, kHouseUnderDialog}};
+// The map of a new player: a tree, level 1's stop (selected), no stop for level 2 on the road.
+const std::vector<Probe> kMap = {
+    {"tree", 60, 260, 0x4f8f3a}, {"level 1", 200, 175, 0xdeb33c}, {"road without level 2", 352, 190, 0xd9c08a}};
+const std::vector<Probe> kLoading = {{"sky", 340, 600, 0x7aa3c4}, {"field", 683, 720, 0x5f9e45}};
+// The first level's briefing shows no medal times: the board where the gold medal would be.
+const std::vector<Probe> kBriefing = {
+    {"board", 340, 630, kBoard}, {"no gold medal", 419, 436, kBoard}, {"field", 683, 720, 0x5f9e45}};
 
 // Canvas points of the controls the player uses.
 struct Point {
   int x, y;
 };
-constexpr Point kMenuOptions{683, 478}, kMenuAuthors{683, 638};
+constexpr Point kMenuPlay{683, 398}, kMenuOptions{683, 478}, kMenuAuthors{683, 638};
 constexpr Point kDialogBack{683, 578};  // the options' Back, the credits' OK
+constexpr Point kMapLevel1{200, 175};
 
 void click(Point p) { xdotool("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1"); }
 
@@ -298,8 +306,8 @@ protected:
 };
 
 // A first start: the logos, the new player's name, the main menu with the welcome, options and
-// credits opened and closed; then profile.dat and the sound.
-TEST_F(GameEndToEnd, FirstStartFromTheLogosThroughTheMenus) {
+// credits opened and closed, the map, level 1 and its briefing; then profile.dat and the sound.
+TEST_F(GameEndToEnd, FirstStartFromTheLogosToTheFirstBriefing) {
   const std::string wave = configureWaveOutput(home.path());
   Screen screen;
   ASSERT_TRUE(screen.ok());
@@ -337,6 +345,18 @@ TEST_F(GameEndToEnd, FirstStartFromTheLogosThroughTheMenus) {
   click(kDialogBack);
   ASSERT_TRUE(screen.waitFor("main menu after the authors", kMainMenu, 5000)) << log();
 
+  click(kMenuPlay);
+  // Off the stops, so level 1 keeps its selected look.
+  xdotool("mousemove 683 600");
+  ASSERT_TRUE(screen.waitFor("map", kMap, 5000)) << log();
+  shot(screen, "07-map");
+  // Level 1 is the selected one: one press starts it.
+  click(kMapLevel1);
+  ASSERT_TRUE(screen.waitFor("loading", kLoading, 5000)) << log();
+  shot(screen, "08-loading");
+  ASSERT_TRUE(screen.waitFor("briefing", kBriefing, 10000)) << log();
+  shot(screen, "09-briefing");
+
   ASSERT_EQ(game.end(15000), 0) << log();
 
   // The new player, current, with the fresh progress.
@@ -346,7 +366,7 @@ TEST_F(GameEndToEnd, FirstStartFromTheLogosThroughTheMenus) {
   EXPECT_NE(text.find("<Profile Name=\"Tess\" Active=\"true\">"), std::string::npos) << text;
   EXPECT_NE(text.find("<int Name=\"Level1\" Value=\"-1\" />"), std::string::npos) << text;
 
-  // The menu music played from the main menu on, and every press clicked.
+  // The menu music played from the main menu to the level start, and every press clicked.
   const std::vector<float> sound = leftChannel(readFileBytes(wave));
   EXPECT_GT(musicSeconds(sound), 2.0) << "samples: " << sound.size();
   EXPECT_GE(clickStretches(sound), 5);

@@ -9,22 +9,50 @@
 #include <vector>
 
 #include "engine/core/SoundCuePlayer.h"
+#include "engine/core/Utf.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/scene/NodeState.h"
+#include "engine/ui/TextNode.h"
 #include "game/app/GameConfiguration.h"
 #include "game/buildings/CropFarmNode.h"
+#include "game/buildings/FactoryNode.h"
+#include "game/buildings/StationNode.h"
 #include "tests/game/app/ConfigFileSupport.h"
 #include "tests/game/world/WorldFixture.h"
 
 namespace quarl::test {
 
+// Records the cues played and the instances stopped ("stop:" + cue) in one list.
 class CueRecorder : public ISoundCuePlayer {
 public:
+  class Instance : public ISoundCueInstance {
+  public:
+    Instance(CueRecorder& owner, std::string cue) : recorder(owner), name(std::move(cue)) {}
+    s32 getState() override { return stopped ? 0 : 2; }
+    s32 stop(s32 /*fadeOutMs*/) override {
+      recorder.played.push_back("stop:" + name);
+      stopped = true;
+      return 0;
+    }
+    ISoundCueInstance* play(s32 /*fadeInMs*/) override { return nullptr; }
+
+  private:
+    CueRecorder& recorder;
+    std::string name;
+    bool stopped = false;
+  };
+
+  ~CueRecorder() {
+    for (Instance* instance : instances) instance->drop();
+  }
   ISoundCueInstance* play(const NameId& name, bool onlyIfNotPlaying, s32 /*fadeInMs*/) override {
     played.push_back(std::string(name.getName().c_str()) + (onlyIfNotPlaying ? ":once" : ""));
-    return nullptr;
+    // Owned here, as the sound manager owns its instances.
+    instances.push_back(new Instance(*this, name.getName().c_str()));
+    return instances.back();
   }
   std::vector<std::string> played;
+  std::vector<Instance*> instances;
 };
 
 inline CueRecorder* activeRecorder = nullptr;
@@ -84,6 +112,28 @@ protected:
     owned.push_back(made);
     made->setupForLevel(levelNode(templateName, position, flags), *config);
     return static_cast<T*>(made);
+  }
+
+  // The level's factory at its level node's place; dropped at the end.
+  game::GFactoryNode* factory(const vector3df& position = vector3df(700.0f, 200.0f, 3.0f)) {
+    game::GFactoryNode* made = new game::GFactoryNode(nullptr, sceneNode, manager, levelNode("factory", position));
+    owned.push_back(made);
+    return made;
+  }
+
+  // A station as the level scene builds it: level argument 1, the look name decides.
+  game::GStantionNode* station(s32 type, const char* templateName,
+                               const vector3df& position = vector3df(300.0f, 400.0f, 2.0f),
+                               std::initializer_list<const char*> flags = {}) {
+    scene::CControlNode* place = levelNode(templateName, position, flags);
+    game::GStantionNode* made = new game::GStantionNode(nullptr, sceneNode, manager, type, 1, place, *config);
+    owned.push_back(made);
+    return made;
+  }
+
+  static std::string textOf(scene::CBaseNode* node) {
+    scene::CTextNode* text = scene::castToTextNode(node);
+    return text ? utf16ToUtf8(text->getText().c_str()) : "<none>";
   }
 
   // Buys a locked farm as the level scene does.

@@ -19,11 +19,6 @@ namespace {
 
 using game::GCropFarmNode;
 
-std::string textOf(scene::CBaseNode* node) {
-  scene::CTextNode* text = scene::castToTextNode(node);
-  return text ? utf16ToUtf8(text->getText().c_str()) : "<none>";
-}
-
 class CropFarmTest : public BuildingFixture {
 protected:
   std::string moneyText(GCropFarmNode* f) { return textOf(child(f->getHarvestNode(), "moneyText")); }

@@ -1,6 +1,7 @@
 // A corn farm through the calls the level scene makes: bought when affordable, fed rain and sun
 // by weather objects dropped on it, ripened, collected for money, upgraded and harvested again,
-// with the truck's corn counter rising by the farm's level each time.
+// with the truck's corn counter rising by the farm's level each time; and a farm marked
+// "withFactory" whose harvest the factory cans into the truck's canned counter.
 #include "game/world/TruckNode.h"
 #include "tests/game/buildings/BuildingFixture.h"
 
@@ -23,6 +24,28 @@ protected:
       farmNode->setAppliedWeather(nullptr);
       applying = nullptr;
     }
+    // The quest sites' work timer: one step per update.
+    if (factoryNode && factoryNode->isUpgrading() && factoryNode->updateUpgrade(elapsedMs)) {
+      factoryNode->finishUpgrade();
+      truck->onQuestRemoved(factoryNode->getQuestKind());
+    }
+  }
+
+  // The overwork press on the farm: true when the harvest went to the factory.
+  bool sendToFactory() {
+    if (factoryNode->isWorking() || factoryNode->getCollectButton()->isVisible()) return false;
+    const u32 cost = factoryNode->acceptHarvest(farmNode, *config);
+    if (energy < cost) return false;
+    factoryNode->updateWeatherHint();
+    factoryNode->getBuildingNode()->refreshWorldTransform();
+    farmNode->sendHarvestTo(factoryNode->getBuildingNode()->getWorldPosition());
+    energy -= cost;
+    return true;
+  }
+
+  // The press on the factory's collect button.
+  void collectFromFactory() {
+    if (factoryNode->collectProducts(truck)) money += static_cast<u32>(factoryNode->getIncome());
   }
 
   // The player drops a new weather object of the kind at the point; true when the farm took it.
@@ -40,11 +63,19 @@ protected:
     return true;
   }
 
+  void makeTruck() {
+    scene::CControlNode* truckPlace = levelNode("truck", vector3df(50.0f, 600.0f, 0.0f));
+    truck = new game::GTruckNode(nullptr, sceneNode, manager, truckPlace, nullptr, nullptr);
+    owned.push_back(truck);
+  }
+
   void run(u32 updates) {
     for (u32 i = 0; i < updates; ++i) update(100);
   }
 
   game::GCropFarmNode* farmNode = nullptr;
+  game::GFactoryNode* factoryNode = nullptr;
+  game::GTruckNode* truck = nullptr;
   game::GWeatherNode* applying = nullptr;
   u32 money = 500;
   u32 energy = 300;
@@ -53,9 +84,7 @@ protected:
 
 TEST_F(FarmScenarioTest, BoughtCornFarmGrowsOnRainAndSunAndPaysIntoTheTruck) {
   loadConfig(needs("CornFarmWeather", {"rain", "rain", "sun", "sun"}));
-  scene::CControlNode* truckPlace = levelNode("truck", vector3df(50.0f, 600.0f, 0.0f));
-  game::GTruckNode* truck = new game::GTruckNode(nullptr, sceneNode, manager, truckPlace, nullptr, nullptr);
-  owned.push_back(truck);
+  makeTruck();
   farmNode = farm(0, "cornfarm0", vector3df(400.0f, 300.0f, 2.0f));
   const vector2d<s32> onFarm{450, 350};
 
@@ -117,6 +146,52 @@ TEST_F(FarmScenarioTest, BoughtCornFarmGrowsOnRainAndSunAndPaysIntoTheTruck) {
   harvest(200);
   EXPECT_EQ(money, 500u);
   EXPECT_EQ(truck->cargo.values[game::GCargoCounters::CornCollected], 3u);
+}
+
+TEST_F(FarmScenarioTest, FactoryCansTheHarvestOfAWithFactoryCornFarm) {
+  loadConfig(needs("CornFarmWeather", {"rain", "rain", "sun", "sun"}));
+  makeTruck();
+  factoryNode = factory(vector3df(800.0f, 150.0f, 0.0f));
+  farmNode = farm(0, "cornfarm2", vector3df(400.0f, 300.0f, 2.0f), {"withFactory"});
+  const vector2d<s32> onFarm{450, 350};
+  energy = 100;
+  // The overwork bubble tells the cost: level 2 x 50.
+  EXPECT_EQ(textOf(child(child(farmNode->getOverworkButton(), "overwork_bubble"), "energy_text")), "100");
+
+  ASSERT_TRUE(drop(game::WeatherRainCloud, onFarm));
+  run(80);
+  ASSERT_TRUE(drop(game::WeatherSun, onFarm));
+  run(80);
+  ASSERT_TRUE(farmNode->isHarvestReady());
+  EXPECT_TRUE(farmNode->getOverworkButton()->isVisible());
+
+  ASSERT_TRUE(sendToFactory());
+  EXPECT_EQ(energy, 0u);
+  EXPECT_FALSE(farmNode->isHarvestReady());
+  EXPECT_TRUE(factoryNode->isWorking());
+  // Busy: a second press is absorbed.
+  EXPECT_FALSE(sendToFactory());
+
+  // 9 s of production, 100 ms an update, the timer starting at 1 ms: done on the 90th update.
+  run(89);
+  EXPECT_TRUE(factoryNode->isWorking());
+  EXPECT_FALSE(factoryNode->getCollectButton()->isVisible());
+  update(100);
+  EXPECT_FALSE(factoryNode->isWorking());
+  EXPECT_TRUE(factoryNode->getCollectButton()->isVisible());
+  EXPECT_EQ(textOf(look(factoryNode, "text")), "x2");
+  // Products wait: further presses are absorbed.
+  EXPECT_FALSE(sendToFactory());
+
+  const u32 moneyBefore = money;
+  collectFromFactory();
+  EXPECT_EQ(money, moneyBefore + 400u);
+  EXPECT_EQ(truck->cargo.values[game::GCargoCounters::CannedCorn], 2u);
+  EXPECT_EQ(truck->cargo.values[game::GCargoCounters::CornCollected], 0u);
+  // A second press on the hidden button pays nothing.
+  collectFromFactory();
+  EXPECT_EQ(money, moneyBefore + 400u);
+  EXPECT_EQ(truck->cargo.values[game::GCargoCounters::CannedCorn], 2u);
 }
 
 }  // namespace

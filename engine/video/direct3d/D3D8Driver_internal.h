@@ -1,0 +1,191 @@
+// What the Direct3D 8 driver's sources (and its tests) share: the driver class with its device
+// state. Only these files include the Direct3D 8 headers; no other Direct3D API may join them
+// in one translation unit.
+#pragma once
+
+#include <windows.h>
+
+#include <d3d8.h>
+
+#include "engine/core/Types.h"
+#include "engine/video/Material.h"
+#include "engine/video/NullDriver.h"
+#include "engine/video/direct3d/D3D8Driver.h"
+
+namespace quarl::video {
+
+// How the driver is drawing: the mode operations switch between these.
+enum D3D8RenderMode : s32 {
+  ED3D8RM_NONE = 0,
+  ED3D8RM_2D = 1,
+  ED3D8RM_3D = 2,
+  ED3D8RM_STENCIL_FILL = 3,
+  ED3D8RM_SHADOW_VOLUME_ZFAIL = 4,
+  ED3D8RM_SHADOW_VOLUME_ZPASS = 5,
+};
+
+// The Direct3D 8 vertex layout code of each engine vertex type.
+inline constexpr DWORD kD3D8VertexLayouts[5] = {
+    D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1,
+    D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX2,
+    D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1,
+    D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX2,
+    D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX3 | D3DFVF_TEXCOORDSIZE3(1) | D3DFVF_TEXCOORDSIZE3(2),
+};
+
+// The SDK version the driver asks Direct3DCreate8 for.
+inline constexpr UINT kD3D8SdkVersion = 120;
+
+// A test seam: when set, every IDirect3D8 the driver makes is handed to it, and the driver
+// uses what it answers (which then owns the one it was given). Tests wrap the interface to
+// see the calls and to give results Direct3D cannot be made to give.
+using D3D8Interceptor = IDirect3D8* (*)(IDirect3D8* direct3D);
+void setDirect3D8Interceptor(D3D8Interceptor interceptor);
+
+class CD3D8Driver : public CNullVideoDriver, public IMaterialRendererServices {
+public:
+  CD3D8Driver(const SQuarlCreationParameters& parameters, io::IFileSystem* fileSystem);
+  // Releases the renderers, the device and the Direct3D object; d3d8.dll stays loaded.
+  ~CD3D8Driver() override;
+
+  CD3D8Driver(const CD3D8Driver&) = delete;
+  CD3D8Driver& operator=(const CD3D8Driver&) = delete;
+
+  // Loads Direct3D 8 and makes the device on parameters.windowHandle. False, logged, on failure.
+  bool initDriver(const SQuarlCreationParameters& parameters);
+
+  // --- IDeviceVideoDriver
+  u32 getDriverType() const override;
+  // The common step, then a device reset (the back buffer follows the window).
+  void onResize(const dimension2d<u32>& size) override;
+
+  // --- IVideoDriver: frames and presentation (D3D8Driver.cpp)
+  // windowId overrides the window Present shows in; sourceRect (kept by pointer until
+  // endScene) is the part of the back buffer shown.
+  bool beginScene(bool clearBackBuffer, bool clearZBuffer, SColor color, void* windowId,
+                  const recti* sourceRect) override;
+  bool endScene() override;
+  bool hasFeature(s32 feature) const override;
+  ITexture* createTextureFromImage(CImage* image) override;
+  bool setRenderTarget(ITexture* texture, bool clearBackBuffer, bool clearZBuffer, SColor color) override;
+  void setViewPort(const recti& area) override;
+  recti getViewPort() const override;
+  dimension2d<u32> getCurrentRenderTargetSize() const override;
+  const wchar* getName() const override;
+  u32 getPrimitiveLimit() const override;
+  IShaderMaterialServices* getShaderMaterialServices() override;
+  void clearZBuffer() override;
+  // The front buffer's part under the window, as an A8R8G8B8 image.
+  CImage* takeScreenshot() override;
+
+  // --- IVideoDriver: states, modes, lights, fog, clipping (D3D8RenderStates.cpp)
+  bool set3DRenderStates() override;
+  bool set2DRenderStates() override;
+  void setTransform(TransformState state, const matrix4& matrix) override;
+  void setMaterial(const SMaterial& material) override;
+  void setFog(SColor color, bool linearFog, f32 start, f32 end, f32 density, bool pixelFog, bool rangeFog) override;
+  void removeAllLights() override;
+  s32 addLight(const SLight& light) override;
+  u32 getLightLimit() const override;
+  void setLightEnabled(u32 index, bool enabled) override;
+  void setTextureCreationFlag(u32 flag, bool enabled) override;
+  bool setClipPlane(u32 index, const SPlane& plane, bool enable) override;
+  void enableClipPlane(u32 index, bool enable) override;
+  void setScissorRect(const recti& area) override;
+  void enableScissor(bool enable) override;
+  void setAmbientLight(const SColorf& color) override;
+
+  // --- IVideoDriver: drawing (D3D8DriverDraw.cpp)
+  void drawVertexPrimitiveList(const void* vertices, u32 vertexCount, const void* indices, u32 primitiveCount,
+                               VertexType vertexType, IndexType indexType, PrimitiveType primitiveType) override;
+  // Stretched: drawn in the 2D material mode, in pixel positions; clip and alpha channel unused.
+  void draw2DImage(ITexture* texture, const recti& destRect, const recti& sourceRect, const recti* clipRect,
+                   const SColor* colors, bool useAlphaChannelOfTexture) override;
+  void draw2DImage(ITexture* texture, const vector2d<s32>& destPos, const recti& sourceRect, const recti* clipRect,
+                   SColor color, bool useAlphaChannelOfTexture) override;
+  using CNullVideoDriver::draw2DImage;
+  void draw2DRectangle(const recti& area, SColor upperLeft, SColor upperRight, SColor lowerLeft, SColor lowerRight,
+                       const recti* clipRect) override;
+  using CNullVideoDriver::draw2DRectangle;
+  void draw2DLine(const vector2d<s32>& start, const vector2d<s32>& end, SColor color) override;
+  void drawPixel(u32 x, u32 y, SColor color) override;
+  void drawShadowVolume(const vector3df* triangles, s32 vertexCount, bool zFail) override;
+  void drawShadowOverlay(bool clearStencilBuffer, SColor upperLeft, SColor upperRight, SColor lowerLeft,
+                         SColor lowerRight) override;
+  // The driver's addition: a line in 3D space, drawn in the 3D mode.
+  virtual void draw3DLine(const vector3df& start, const vector3df& end, SColor color);
+
+  // --- IMaterialRendererServices
+  // The material's colours, flags, depth mode and layer filters: what differs from
+  // lastMaterial, or everything with reset (the colour material only when it differs).
+  void applyBaseStates(const SMaterial& material, const SMaterial& lastMaterial, bool resetAllRenderStates) override;
+  void setVertexShaderConstant(const f32* data, s32 startRegister, s32 constantCount) override;
+  bool setVertexShaderConstant(const char* name, const f32* floats, s32 count) override;
+  void setPixelShaderConstant(const f32* data, s32 startRegister, s32 constantCount) override;
+  bool setPixelShaderConstant(const char* name, const f32* floats, s32 count) override;
+  IVideoDriver* getVideoDriver() override;
+
+  // --- for the renderers, the textures and the tests
+  // Binds texture (null: none) on a stage; false for a texture of another driver.
+  bool setActiveTexture(u32 stage, ITexture* texture);
+  // Resets the device with the stored present parameters.
+  bool resetDevice();
+  // The fixed 2D state set of the positioned image draw.
+  void enter2DMode(bool alpha, bool texture, bool alphaChannel);
+  void enterStencilFillMode(bool alpha);
+  void enterShadowVolumeMode(bool zFail);
+  void setVertexType(s32 vertexType);
+
+  IDirect3DDevice8* getDevice() const { return device; }
+  IDirect3D8* getDirect3D() const { return direct3D; }
+  const D3DPRESENT_PARAMETERS& getPresentParameters() const { return presentParameters; }
+  const D3DCAPS8& getCaps() const { return caps; }
+  D3D8RenderMode getRenderMode() const { return renderMode; }
+  bool isDeviceLost() const { return deviceLost; }
+  bool hasStencilBuffer() const { return stencilBuffer; }
+  s32 getLastVertexType() const { return lastVertexType; }
+  const SMaterial& getMaterial() const { return material; }
+  const SMaterial& getLastMaterial() const { return lastMaterial; }
+  static const matrix4& getSphereMapMatrix();
+
+private:
+  void createMaterialRenderers();
+  IMaterialRenderer* rendererOf(s32 materialType) const;
+  // The 2D projection of the current render target (pixel positions on pixel centres).
+  void load2DTransforms();
+  // Unbinds stage 0 when a texture is bound there.
+  void unbindStage0();
+  // DrawIndexedPrimitiveUP of one quad of four vertices.
+  void drawQuad(const void* vertices, UINT stride);
+
+  D3D8RenderMode renderMode;
+  D3DPRESENT_PARAMETERS presentParameters;
+  bool windowedVSync;
+  SMaterial material;
+  SMaterial lastMaterial;
+  bool resetRenderStates;
+  bool stencilBuffer;
+  ITexture* currentTextures[kMaxTextureLayers];
+  HMODULE library;
+  IDirect3D8* direct3D;
+  IDirect3DDevice8* device;
+  IDirect3DSurface8* previousRenderTarget;
+  dimension2d<u32> renderTargetSize;
+  HWND presentWindow;
+  const recti* presentSourceRect;
+  D3DCAPS8 caps;
+  s32 lastVertexType;
+  u32 textureUnits;
+  u32 userClipPlanes;
+  f32 maxLightRange;
+  s32 lastLightIndex;
+  bool deviceLost;
+  SColorf ambientLight;
+  recti scissorRect;
+  HWND window;
+  // Whether the device holds enter2DMode's identity transforms, which the 2D material mode
+  // must replace with its pixel projection before it draws.
+  bool fixed2DTransforms = false;
+};
+
+}  // namespace quarl::video

@@ -1,0 +1,100 @@
+#include "game/scenes/LevelChoice.h"
+
+#include <cstdio>
+
+#include "engine/content/Profile.h"
+#include "engine/scene/BaseNode.h"
+#include "engine/scene/ControlNode.h"
+#include "engine/ui/TextNode.h"
+#include "game/scenes/SceneFlow.h"
+
+namespace game {
+
+using namespace quarl;
+using namespace quarl::scene;
+
+NameId levelButtonName(u32 level) {
+  char text[24];
+  std::snprintf(text, sizeof(text), "Level%uButton", level);
+  return sceneName(text);
+}
+
+u32 levelOfButton(const stringc& name) {
+  unsigned level = 0;
+  char rest[8] = {};
+  if (std::sscanf(name.c_str(), "Level%uButton%7s", &level, rest) != 1) return 0;
+  if (level < 1 || level > kLevelCount || name != levelButtonName(level).getName()) return 0;
+  return level;
+}
+
+stringc levelProgressKey(u32 level) {
+  char text[16];
+  std::snprintf(text, sizeof(text), "Level%u", level);
+  return stringc(text);
+}
+
+u32 setUpLevelButtons(CBaseNode* root, const content::CProfile* profile, EFinishedMark finished,
+                      array<CControlNode*>& buttons) {
+  static const NameId bg = sceneName("bg");
+  struct Mark {
+    s32 value;
+    NameId node;
+  };
+  static const Mark marks[] = {{LevelProgress::Gold, sceneName("gold")},
+                               {LevelProgress::Silver, sceneName("silver")},
+                               {LevelProgress::Bronze, sceneName("bronze")},
+                               {LevelProgress::Finished, sceneName("ok")}};
+  const u32 markCount = finished == EFinishedMark::Ok ? 4 : 3;
+
+  u32 selected = kLevelCount - 1;
+  for (u32 i = 0; i < kLevelCount; ++i) {
+    CControlNode* button = root ? castToControlNode(root->findChild(levelButtonName(i + 1), 1)) : nullptr;
+    buttons.push_back(button);
+    const s32 value = profile ? profile->getInt(levelProgressKey(i + 1)) : LevelProgress::Locked;
+    if (!button) continue;
+    bool marked = false;
+    for (u32 m = 0; m < markCount && !marked; ++m) {
+      if (value != marks[m].value) continue;
+      setNodeVisible(grandChild(button, bg, marks[m].node), true);
+      marked = true;
+    }
+    if (marked) continue;
+    if (value == LevelProgress::Locked) {
+      button->setVisible(false);
+      continue;
+    }
+    // Open, or any value no one writes.
+    button->setVisible(true);
+    if (i <= selected) {
+      selected = i;
+      button->setHovered(true);
+    }
+  }
+  return selected;
+}
+
+void focusLevelChoice(const array<CControlNode*>& list, const vector3df& point, u32 selectedLevel) {
+  for (u32 i = 0; i < list.size(); ++i) {
+    CControlNode* control = list[i];
+    if (!control) continue;
+    if (i == selectedLevel) {
+      control->setHovered(true);
+      continue;
+    }
+    control->setHovered(false);
+    control->setFocused(control->isPointInside(point) && control->isVisible());
+  }
+}
+
+void highlightChangeLogin(CBaseNode* root, const vector3df& point) {
+  // Runs with the update task: the names are interned once.
+  static const NameId buttonName = sceneName("ChangeLoginButton");
+  static const NameId textName = sceneName("Text");
+  static const NameId hit = sceneName("Hit");
+  static const NameId normal = sceneName("Normal");
+  CTextNode* text = castToTextNode(grandChild(root, buttonName, textName));
+  if (!text) return;
+  text->setState(text->isPointInside(point) ? hit : normal, nullptr, NameId());
+}
+
+}  // namespace game

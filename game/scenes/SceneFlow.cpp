@@ -1,0 +1,121 @@
+#include "game/scenes/SceneFlow.h"
+
+#include "engine/audio/SoundManager.h"
+#include "engine/content/ContentManager.h"
+#include "engine/content/Profile.h"
+#include "engine/content/ProfileManager.h"
+#include "engine/core/ContentManager.h"
+#include "engine/core/ContentObject.h"
+#include "engine/platform/CursorControl.h"
+#include "engine/platform/QuarlDeviceWin32.h"
+#include "engine/scene/KeyCodes.h"
+#include "engine/scene/SceneFile.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneNode.h"
+#include "engine/ui/TextNode.h"
+#include "game/app/GameController.h"
+#include "game/app/GameSceneRegistry.h"
+
+namespace game {
+
+using namespace quarl;
+using namespace quarl::scene;
+
+namespace {
+
+CQuarlDeviceWin32* gameDevice() {
+  GGameController* controller = getGameController();
+  return controller ? controller->getDevice() : nullptr;
+}
+
+CSoundManager* soundManager() {
+  CQuarlDeviceWin32* device = gameDevice();
+  return device ? device->getSoundManager() : nullptr;
+}
+
+}  // namespace
+
+NameId sceneName(const char* text) { return NameId(stringc(text)); }
+
+content::CProfileManager* playerProfiles() {
+  CQuarlDeviceWin32* device = gameDevice();
+  return device ? device->getProfileManager() : nullptr;
+}
+
+content::CProfile* currentPlayerProfile() {
+  content::CProfileManager* profiles = playerProfiles();
+  return profiles ? profiles->getCurrentProfile() : nullptr;
+}
+
+vector3df cursorPoint() {
+  CQuarlDeviceWin32* device = gameDevice();
+  ICursorControl* cursor = device ? device->getCursorControl() : nullptr;
+  const vector2di position = cursor ? cursor->getPosition() : vector2di(-1, -1);
+  return vector3df(static_cast<f32>(position.x), static_cast<f32>(position.y), 0.0f);
+}
+
+void clearLevelLayer() {
+  GGameController* controller = getGameController();
+  if (controller && controller->getLevelSceneManager()) controller->getLevelSceneManager()->setScene(nullptr);
+}
+
+void stopSceneSound(const NameId& name) {
+  if (CSoundManager* sounds = soundManager()) sounds->stop(name, 0);
+}
+
+void stopSoundGroup(s32 group) {
+  if (CSoundManager* sounds = soundManager()) sounds->stopGroup(group);
+}
+
+const NameId& menuMusic() {
+  static const NameId id(stringc("Music_Menu"));
+  return id;
+}
+
+bool showOnlyScene(IContentManager* content, CSceneManager* manager, const stringw& path, s32 classId) {
+  if (!content || !manager) return false;
+  IContentObject* object = content->getContent(ContentTypes::SceneNode, path, true);
+  CBaseNode* node = contentToNode(object);
+  if (!node) {
+    if (object) object->drop();
+    return false;
+  }
+  CSceneNode* scene = node->isKindOf(classId) ? castToSceneNode(node) : nullptr;
+  const bool shown = scene && manager->setScene(scene, CSceneNode::navToState());
+  node->drop();
+  return shown;
+}
+
+bool showOnlyScene(CSceneManager* manager, const stringw& path, s32 classId) {
+  GGameController* controller = getGameController();
+  return showOnlyScene(controller ? controller->getContentManager() : nullptr, manager, path, classId);
+}
+
+bool showMainMenuInPlaceOfAll(CSceneManager* manager) {
+  clearLevelLayer();
+  return showOnlyScene(manager, stringw(u"scenes/ChoiceLevelScene.qscn"), GameSceneClassId::ChoiceLevelScene);
+}
+
+stringw formatMinutesSeconds(f32 milliseconds) {
+  // Truncated toward zero; a value no u32 holds would be undefined, so it is held at the ends.
+  if (!(milliseconds > 0.0f)) return formatTimeMS(0);
+  if (milliseconds >= 4294967295.0f) return formatTimeMS(4294967295u);
+  return formatTimeMS(static_cast<u32>(milliseconds));
+}
+
+bool isEscapeOrEnter(u32 keyCode) { return keyCode == kKeyEscape || keyCode == kKeyEnter; }
+
+void setNodeText(CBaseNode* node, const stringw& text) {
+  if (CTextNode* textNode = castToTextNode(node)) textNode->setText(text);
+}
+
+void setNodeVisible(CBaseNode* node, bool visible) {
+  if (node) node->setVisible(visible);
+}
+
+CBaseNode* grandChild(CBaseNode* root, const NameId& first, const NameId& second) {
+  CBaseNode* outer = root ? root->findChild(first, 1) : nullptr;
+  return outer ? outer->findChild(second, 1) : nullptr;
+}
+
+}  // namespace game

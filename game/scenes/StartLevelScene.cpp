@@ -1,0 +1,101 @@
+#include "game/scenes/StartLevelScene.h"
+
+#include <cstdio>
+
+#include "engine/core/Logger.h"
+#include "engine/scene/SceneManager.h"
+#include "game/app/GameController.h"
+#include "game/scenes/SceneFlow.h"
+
+namespace game {
+
+using namespace quarl;
+using namespace quarl::scene;
+
+GStartLevelScene::GStartLevelScene(const ContentKey* key, CBaseNode* parentNode, CSceneManager* manager)
+    : GBaseScene(key, parentNode, manager), sceneRoot(nullptr), levelNumber(0) {}
+
+GStartLevelScene::~GStartLevelScene() {
+  CLogger::getInstance()->log("start level destruct", 1);
+  if (sceneRoot) sceneRoot->removeAllChildren();
+}
+
+const stringw& GStartLevelScene::staticTypeName() {
+  static const stringw typeName(u"GStartLevelScene");
+  return typeName;
+}
+
+CBaseNode* GStartLevelScene::clone(CBaseNode* newParent, CSceneManager* manager) {
+  if (!manager) manager = sceneManager;
+  GStartLevelScene* copy = new GStartLevelScene(&getContentKey(), newParent, manager);
+  copy->copyFrom(this, manager);
+  copy->onLoaded();
+  if (newParent) copy->drop();
+  return copy;
+}
+
+const stringw& GStartLevelScene::getTypeName() const { return staticTypeName(); }
+const stringw& GStartLevelScene::getClassName() const { return staticTypeName(); }
+s32 GStartLevelScene::getTypeId() const { return GameSceneClassId::StartLevelScene; }
+bool GStartLevelScene::isKindOf(s32 classId) const {
+  return classId == GameSceneClassId::StartLevelScene || GBaseScene::isKindOf(classId);
+}
+
+void GStartLevelScene::onLoaded() {
+  GBaseScene::onLoaded();
+  sceneRoot = findChild(sceneName("Scene"), 1);
+  if (!sceneRoot) return;
+  appendControl(castToControlNode(sceneRoot->findChild(sceneName("ContinueButton"), 1)));
+  GGameController* controller = getGameController();
+  levelNumber = (controller ? controller->getLevelIndex() : 0) + 1;
+  char number[16];
+  std::snprintf(number, sizeof(number), "%u", levelNumber);
+  setNodeText(sceneRoot->findChild(sceneName("levelNumber"), 1), stringw(number));
+}
+
+void GStartLevelScene::setHelpText(const stringw& text) {
+  if (sceneRoot) setNodeText(sceneRoot->findChild(sceneName("helpText"), 1), text);
+}
+
+void GStartLevelScene::hideMedals(bool keep) {
+  if (keep || !sceneRoot) return;
+  for (const char* name : {"list", "gold", "silver", "bronze"}) setNodeVisible(sceneRoot->findChild(sceneName(name), 1), false);
+}
+
+void GStartLevelScene::setMedalTimes(f32 gold, f32 silver, f32 bronze) {
+  if (!sceneRoot) return;
+  setNodeText(sceneRoot->findChild(sceneName("task1"), 1), formatMinutesSeconds(gold));
+  setNodeText(sceneRoot->findChild(sceneName("task2"), 1), formatMinutesSeconds(silver));
+  setNodeText(sceneRoot->findChild(sceneName("task3"), 1), formatMinutesSeconds(bronze));
+}
+
+bool GStartLevelScene::OnEventKeyInputUp(CEventKeyInputUp* event) {
+  if (GBaseScene::OnEventKeyInputUp(event)) return true;
+  return isEscapeOrEnter(event->getKeyCode());
+}
+
+bool GStartLevelScene::OnEventSceneTransitionStarted(CEventSceneTransitionStarted* event) {
+  if (GBaseScene::OnEventSceneTransitionStarted(event)) return true;
+  return event->getTo() == this;
+}
+
+bool GStartLevelScene::OnEventNodePressed(CEventNodePressedNotify* event) {
+  static const NameId continueButton = sceneName("ContinueButton");
+  CBaseNode* node = event->getNode();
+  if (!node || node->getName() != continueButton) return true;
+  GGameController* controller = getGameController();
+  CSceneManager* scenes = controller ? controller->getSceneManager() : nullptr;
+  if (!scenes) return false;
+  // The level of the index at the time of the press; until the level's file loads as a scene
+  // the briefing stays.
+  CSceneNode* before = scenes->getCurrentScene();
+  controller->loadLevelScene();
+  return scenes->getCurrentScene() != before;
+}
+
+bool GStartLevelScene::run(u32) {
+  focusNodesUnderPoint(controls, cursorPoint());
+  return true;
+}
+
+}  // namespace game

@@ -1,0 +1,93 @@
+// The level briefing from its file, opened by the controller as a level starts: number, help
+// text, medal times, and the level it shows on Continue.
+#include "game/scenes/StartLevelScene.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/app/GameSceneRegistry.h"
+#include "tests/game/scenes/StartedGameSupport.h"
+#include "tests/platform/os/XSession.h"
+
+namespace game {
+namespace {
+
+using namespace quarl;
+using namespace game::test;
+
+std::string medalTimes(const std::string& gold, const std::string& silver, const std::string& bronze) {
+  return "<?xml version=\"1.0\"?>\n<Level>\n<Properties>\n<float Name=\"LevelTimingGold\" Value=\"" + gold +
+         "\"/>\n<float Name=\"LevelTimingSilver\" Value=\"" + silver + "\"/>\n<float Name=\"LevelTiming\" Value=\"" + bronze +
+         "\"/>\n</Properties>\n</Level>\n";
+}
+
+class StartLevelSceneTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  }
+  GameEnvironment environment{"0"};
+  GameData data;
+};
+
+TEST_F(StartLevelSceneTest, ShowsTheLevelNumberHelpTextAndMedalTimesInMinutesAndSeconds) {
+  data.put("scenes/LevelConfiguration2.xml", medalTimes("60000", "100000", "360000"));
+  // Truncated to whole seconds; whole hours are dropped.
+  data.put("scenes/LevelConfiguration3.xml", medalTimes("59999.9", "3600000", "3659999"));
+  data.put("scenes/LevelConfiguration4.xml", medalTimes("-1", "0", "1000"));
+  struct Row {
+    u32 index;
+    const char* expected;
+  };
+  const Row rows[] = {
+      // The first level has no medal times: the file's texts stay, the display is hidden.
+      {0, "level 1 | Bring the rain to the corn. | --:-- --:-- --:-- | medals 0000"},
+      {1, "level 2 | The grapes want sun. | 01:00 01:40 06:00 | medals 1111"},
+      {2, "level 3 | %ttr3_first_meeting% | 00:59 00:00 00:59 | medals 1111"},
+      {3, "level 4 | %ttr4_first_meeting% | 00:00 00:00 00:01 | medals 1111"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.index);
+    const std::string seen = inStartedGame(data.path(), {-1}, [&](GGameController* controller) {
+      if (!controller->loadLevel(row.index)) return std::string("no briefing");
+      auto* briefing = castToStartLevelScene(controller->getSceneManager()->getCurrentScene());
+      if (!briefing) return std::string("not a briefing");
+      std::string medals;
+      for (const char* node : {"list", "gold", "silver", "bronze"}) medals += shown(briefing, std::string("Scene/") + node);
+      return "level " + textAt(briefing, "Scene/levelNumber") + " | " + textAt(briefing, "Scene/helpText") + " | " +
+             textAt(briefing, "Scene/task1") + " " + textAt(briefing, "Scene/task2") + " " + textAt(briefing, "Scene/task3") +
+             " | medals " + medals;
+    });
+    EXPECT_EQ(seen, row.expected);
+  }
+}
+
+// Continue shows the level of the index at the time of the press; a level that does not load
+// leaves the briefing. Every other press is taken, and Escape and Enter do nothing.
+TEST_F(StartLevelSceneTest, ContinueShowsTheCurrentLevelOtherPressesAndBackKeysAreTakenInPlace) {
+  data.put("scenes/Scene4.qscn", sceneOfType("SceneNode", "Level4"));
+  const std::string seen = inStartedGame(data.path(), {-1}, [](GGameController* controller) {
+    scene::CSceneManager* scenes = controller->getSceneManager();
+    std::string report;
+    auto step = [&](const std::string& what, bool handled) {
+      settle(controller);
+      report += what + " " + std::to_string(handled) + " " + current(scenes) + " | ";
+    };
+    controller->loadLevel(2);
+    scene::CSceneNode* briefing = scenes->getCurrentScene();
+    for (u32 key : {27u, 13u, 65u}) step("key " + std::to_string(key), keyUp(briefing, key));
+    step("other", pressNamed(briefing, "task1"));
+    // The level of index 2 has no scene file.
+    step("continue", press(briefing, "Scene/ContinueButton"));
+    controller->setLevelIndex(3);
+    step("continue", press(briefing, "Scene/ContinueButton"));
+    return report;
+  });
+  EXPECT_EQ(seen,
+            "key 27 1 StartLevelScene:1176 | key 13 1 StartLevelScene:1176 | key 65 0 StartLevelScene:1176 | "
+            "other 1 StartLevelScene:1176 | continue 0 StartLevelScene:1176 | continue 1 Level4:6 | ");
+}
+
+}  // namespace
+}  // namespace game

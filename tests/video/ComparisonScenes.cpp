@@ -1,0 +1,179 @@
+#include "tests/video/ComparisonScenes.h"
+
+#include <fstream>
+
+#include "engine/core/ContentObject.h"
+
+#include "engine/core/ContentKey.h"
+#include "engine/video/Image.h"
+#include "engine/video/Material.h"
+#include "engine/video/VideoDriver.h"
+
+namespace quarl::test {
+
+namespace {
+
+// Unlit and unculled, so vertex colours reach the screen as they are.
+video::SMaterial flatMaterial(s32 type) {
+  video::SMaterial material;
+  material.materialType = type;
+  material.lighting = false;
+  material.backFaceCulling = false;
+  material.textureLayerCount = 1;
+  material.textureLayers[0].bilinearFilter = false;
+  return material;
+}
+
+void blendedQuads(video::IVideoDriver* driver, video::ITexture*) {
+  driver->setMaterial(flatMaterial(video::EMT_SOLID));
+  driver->draw2DRectangle(SColor(0xFF2040C0u), recti(4, 4, 40, 30), nullptr);
+  driver->setMaterial(flatMaterial(video::EMT_TRANSPARENT_VERTEX_ALPHA));
+  driver->draw2DRectangle(SColor(0x80FF8000u), recti(20, 12, 60, 44), nullptr);
+  driver->draw2DRectangle(SColor(0x40FFFFFFu), recti(0, 36, 30, 48), nullptr);
+}
+
+void gouraudQuad(video::IVideoDriver* driver, video::ITexture*) {
+  driver->setMaterial(flatMaterial(video::EMT_SOLID));
+  // Red grows to the right and blue downwards, so the colour is linear over the whole quad and
+  // the same whichever diagonal a driver cuts the quad along (Direct3D and Mesa's quads differ).
+  driver->draw2DRectangle(recti(8, 6, 56, 42), SColor(0xFF000000u), SColor(0xFFFF0000u), SColor(0xFF0000FFu),
+                          SColor(0xFFFF00FFu), nullptr);
+  driver->draw2DRectangle(recti(0, 0, 6, 48), SColor(0xFF20C040u), SColor(0xFF20C040u), SColor(0xFFE0FF80u),
+                          SColor(0xFFE0FF80u), nullptr);
+}
+
+void lines(video::IVideoDriver* driver, video::ITexture*) {
+  driver->setMaterial(flatMaterial(video::EMT_SOLID));
+  driver->draw2DLine(vector2d<s32>(5, 6), vector2d<s32>(5, 40), SColor(0xFF00FFFFu));
+  driver->draw2DLine(vector2d<s32>(50, 4), vector2d<s32>(50, 30), SColor(0xFFFF8000u));
+  // Corners on pixel centres and a closing diagonal that never passes a pixel edge exactly, so
+  // no rasterizer has a tie to break. Vertical segments run downwards: one that runs upwards
+  // loses its first pixel under Wine, which renders with y flipped, so the line rule's
+  // half-open ends fall the other way.
+  const SColor magenta(0xFFFF00FFu);
+  const video::S2DVertex loop[3] = {video::S2DVertex(20.5f, 20.5f, 0, magenta, 0, 0),
+                                    video::S2DVertex(20.5f, 32.5f, 0, magenta, 0, 0),
+                                    video::S2DVertex(40.5f, 32.5f, 0, magenta, 0, 0)};
+  const u16 indices[3] = {0, 1, 2};
+  driver->drawVertexPrimitiveList(loop, 3, indices, 3, video::EVT_STANDARD, video::EIT_16BIT, video::EPT_LINE_LOOP);
+  const video::S2DVertex strip[3] = {video::S2DVertex(10.5f, 41.5f, 0, SColor(0xFFFFFFFFu), 0, 0),
+                                     video::S2DVertex(30.5f, 41.5f, 0, SColor(0xFF8080FFu), 0, 0),
+                                     video::S2DVertex(30.5f, 44.5f, 0, SColor(0xFF8080FFu), 0, 0)};
+  driver->drawVertexPrimitiveList(strip, 3, nullptr, 2, video::EVT_STANDARD, video::EIT_16BIT, video::EPT_LINE_STRIP);
+}
+
+void horizontalLines(video::IVideoDriver* driver, video::ITexture*) {
+  driver->setMaterial(flatMaterial(video::EMT_SOLID));
+  driver->draw2DLine(vector2d<s32>(2, 2), vector2d<s32>(60, 2), SColor(0xFFFFFF00u));
+  driver->draw2DLine(vector2d<s32>(10, 30), vector2d<s32>(40, 30), SColor(0xFF00FF80u));
+}
+
+void clippedRectangles(video::IVideoDriver* driver, video::ITexture*) {
+  driver->setMaterial(flatMaterial(video::EMT_SOLID));
+  const recti clip(10, 8, 50, 40);
+  driver->draw2DRectangle(SColor(0xFF80FF40u), recti(0, 0, 30, 20), &clip);
+  driver->draw2DRectangle(SColor(0xFFC000C0u), recti(40, 30, 70, 60), &clip);
+  // Wholly outside the clip: nothing.
+  driver->draw2DRectangle(SColor(0xFFFFFFFFu), recti(52, 0, 60, 6), &clip);
+}
+
+void clippedImage(video::IVideoDriver* driver, video::ITexture* texture) {
+  driver->setMaterial(flatMaterial(video::EMT_SOLID));
+  driver->draw2DRectangle(SColor(0xFF404040u), recti(0, 24, 64, 48), nullptr);
+  const recti whole(0, 0, 8, 8);
+  const recti clip(2, 12, 30, 40);
+  // Cut on the left and at the top by the clip rectangle.
+  driver->draw2DImage(texture, vector2d<s32>(-3, 10), whole, &clip, SColor(0xFFFFFFFFu), true);
+  // Past the right and bottom edges of the target.
+  driver->draw2DImage(texture, vector2d<s32>(60, 44), whole, nullptr, SColor(0xFFFFFFFFu), true);
+  // A part of the picture, without its alpha, tinted and translucent.
+  driver->draw2DImage(texture, vector2d<s32>(40, 20), recti(2, 2, 8, 6), nullptr, SColor(0x80FFFF00u), false);
+  driver->draw2DImage(texture, vector2d<s32>(20, 30), whole, nullptr, SColor(0xFFFFFFFFu), false);
+}
+
+// A material layer's texture object around one driver texture (not owned).
+class LayerTexture : public video::IImageTexture {
+public:
+  explicit LayerTexture(video::ITexture* texture) : texture(texture) {}
+  IContentObject* cloneContent() override { return nullptr; }
+  video::ITexture* getTexture() const override { return texture; }
+
+private:
+  video::ITexture* texture;
+};
+
+// Quads of the picture through the vertex-array draw, as the quad batch draws sprites: scaled
+// up twice with point sampling, tinted, translucent, and added.
+void texturedSprites(video::IVideoDriver* driver, video::ITexture* texture) {
+  driver->setMaterial(flatMaterial(video::EMT_SOLID));
+  driver->draw2DRectangle(SColor(0xFF3060A0u), recti(0, 0, 64, 24), nullptr);
+  LayerTexture layer(texture);
+  video::SMaterial sprite = flatMaterial(video::EMT_SPRITE_COLOR_MODULATE);
+  sprite.textureLayers[0].texture = &layer;
+  const u16 indices[6] = {0, 1, 2, 0, 2, 3};
+  auto quad = [&](f32 x, f32 y, f32 size, SColor color) {
+    const video::S2DVertex vertices[4] = {
+        video::S2DVertex(x, y, 0, color, 0, 0), video::S2DVertex(x + size, y, 0, color, 1, 0),
+        video::S2DVertex(x + size, y + size, 0, color, 1, 1), video::S2DVertex(x, y + size, 0, color, 0, 1)};
+    driver->drawVertexPrimitiveList(vertices, 4, indices, 2, video::EVT_STANDARD, video::EIT_16BIT,
+                                    video::EPT_TRIANGLES);
+  };
+  driver->setMaterial(sprite);
+  quad(4, 4, 16, SColor(0xFFFFFFFFu));
+  quad(24, 4, 16, SColor(0xFFFF8040u));
+  quad(44, 16, 16, SColor(0x80FFFFFFu));
+  sprite.additiveBlending = true;
+  driver->setMaterial(sprite);
+  quad(8, 28, 16, SColor(0xFFFFFFFFu));
+  sprite.materialType = video::EMT_SPRITE_COLOR_ADD;
+  sprite.additiveBlending = false;
+  driver->setMaterial(sprite);
+  quad(32, 30, 8, SColor(0xFF204080u));
+  // The texture leaves with the material.
+  driver->setMaterial(flatMaterial(video::EMT_SOLID));
+}
+
+}  // namespace
+
+const std::vector<ComparisonScene>& comparisonScenes() {
+  static const std::vector<ComparisonScene> scenes = {{"blended_quads", &blendedQuads},
+                                                      {"gouraud_quad", &gouraudQuad},
+                                                      {"lines", &lines},
+                                                      {"horizontal_lines", &horizontalLines, 1},
+                                                      {"clipped_rectangles", &clippedRectangles},
+                                                      {"clipped_image", &clippedImage},
+                                                      {"textured_sprites", &texturedSprites}};
+  return scenes;
+}
+
+video::CImage* makeSceneTextureImage() {
+  auto* image = new video::CImage(ContentKey(), video::ECF_A8R8G8B8, dimension2d<u32>(8, 8));
+  for (u32 y = 0; y < 8; ++y) {
+    for (u32 x = 0; x < 8; ++x) {
+      // Opaque except the last column (translucent) and one clear texel.
+      const u32 alpha = x == 7 ? 0x80u : (x == 3 && y == 3) ? 0u : 0xFFu;
+      image->setPixel(x, y, SColor(alpha << 24 | (x * 32 + 16) << 16 | (y * 32 + 16) << 8 | ((x + y) * 16)));
+    }
+  }
+  return image;
+}
+
+bool writePicture(const std::string& path, u32 width, u32 height, const std::vector<u8>& rgb) {
+  std::ofstream out(path, std::ios::binary);
+  out << "P6\n" << width << ' ' << height << "\n255\n";
+  out.write(reinterpret_cast<const char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
+  return static_cast<bool>(out);
+}
+
+bool readPicture(const std::string& path, u32 width, u32 height, std::vector<u8>& rgb) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  u32 w = 0, h = 0, depth = 0;
+  if (!(in >> magic >> w >> h >> depth) || magic != "P6" || w != width || h != height || depth != 255) return false;
+  in.get();
+  rgb.assign(static_cast<size_t>(width) * height * 3, 0);
+  in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
+  return static_cast<bool>(in);
+}
+
+}  // namespace quarl::test

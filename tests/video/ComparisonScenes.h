@@ -1,0 +1,43 @@
+// Fixed 2D scenes that every video driver must draw alike: the OpenGL driver draws them
+// natively and writes what it drew as reference pictures; the Direct3D 8 driver draws them
+// under Wine and is compared with those pictures pixel by pixel.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Types.h"
+
+namespace quarl::video {
+class IVideoDriver;
+class ITexture;
+class CImage;
+}  // namespace quarl::video
+
+namespace quarl::test {
+
+inline constexpr u32 kSceneWidth = 64;
+inline constexpr u32 kSceneHeight = 48;
+
+struct ComparisonScene {
+  const char* name;
+  // Draws into a frame cleared to black; texture is the driver's texture of sceneTextureImage.
+  void (*draw)(video::IVideoDriver* driver, video::ITexture* texture);
+  // Rows the Direct3D picture lies above the OpenGL one, as a whole. A horizontal line at a
+  // whole-number height lies exactly on the edge between two pixel rows; under Wine (which
+  // renders with y flipped) Mesa takes the row above, natively the row below. Vertical lines
+  // agree. Such a scene must match exactly once moved by this many rows.
+  u32 rowsAbove = 0;
+};
+
+const std::vector<ComparisonScene>& comparisonScenes();
+
+// The 8 x 8 A8R8G8B8 picture the image scenes draw: every texel different, some translucent.
+video::CImage* makeSceneTextureImage();
+
+// Red, green and blue bytes of width x height pixels, rows from the top, as a binary PPM.
+bool writePicture(const std::string& path, u32 width, u32 height, const std::vector<u8>& rgb);
+// False when the file is missing or not a picture of that size.
+bool readPicture(const std::string& path, u32 width, u32 height, std::vector<u8>& rgb);
+
+}  // namespace quarl::test
