@@ -108,11 +108,12 @@ function(quarl_content_copy out_var source output)
   set(${out_var} ${${out_var}} "${output}" PARENT_SCOPE)
 endfunction()
 
-# quarl_content_check(<name> <folder> <content target>): a test that runs contentcheck over the
-# built folder.
+# quarl_content_check(<name> <folder> <content target> [OPTIONS <contentcheck option>...]): a
+# test that runs contentcheck over the built folder.
 function(quarl_content_check name folder content_target)
+  cmake_parse_arguments(C "" "" "OPTIONS" ${ARGN})
   if(QUARL_TESTS)
-    add_test(NAME ${name} COMMAND $<TARGET_FILE:contentcheck> "${folder}")
+    add_test(NAME ${name} COMMAND $<TARGET_FILE:contentcheck> ${C_OPTIONS} "${folder}")
     set_tests_properties(${name} PROPERTIES TIMEOUT 120)
   endif()
 endfunction()

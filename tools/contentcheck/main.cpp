@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "tools/contentcheck/ContentCheck.h"
+#include "tools/contentcheck/GameContentRules.h"
 
 namespace {
 
 const char* kUsage =
-    "usage: contentcheck FOLDER...\n"
+    "usage: contentcheck [--game] FOLDER...\n"
     "  Checks every XML file (.xml, .qscn, .qfnt) of each data folder: the files parse; every\n"
     "  path they name exists with its exact letter case and stays inside the folder; atlas\n"
     "  frames that scenes and logos ask for exist in a collection (or as an image); fonts have\n"
@@ -20,17 +21,25 @@ const char* kUsage =
     "  (gold < silver < bronze); scene, animator and emitter types are registered. Folders\n"
     "  that cannot be listed, links that leave the data folder and files above 16 MiB are\n"
     "  reported too.\n"
+    "  --game  also checks what the game's own code asks of its data folder: every dictionary\n"
+    "          entry and sound cue it uses exists, and the logo images live in an atlas\n"
+    "          collection kept loaded from start-up.\n"
     "  Problems go to standard error as FOLDER/FILE:LINE: message.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> folders;
+  bool game = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "-h" || arg == "--help") {
       std::fputs(kUsage, stdout);
       return 0;
+    }
+    if (arg == "--game") {
+      game = true;
+      continue;
     }
     if (!arg.empty() && arg[0] == '-') {
       std::fprintf(stderr, "contentcheck: unknown option %s\n", arg.c_str());
@@ -51,7 +60,12 @@ int main(int argc, char** argv) {
       ++total;
       continue;
     }
-    for (const quarl::tools::ContentProblem& p : quarl::tools::checkDataFolder(folder)) {
+    std::vector<quarl::tools::ContentProblem> problems = quarl::tools::checkDataFolder(folder);
+    if (game) {
+      const std::vector<quarl::tools::ContentProblem> more = quarl::tools::checkGameContent(folder);
+      problems.insert(problems.end(), more.begin(), more.end());
+    }
+    for (const quarl::tools::ContentProblem& p : problems) {
       std::fprintf(stderr, "%s/%s:%d: %s\n", folder.c_str(), p.file.c_str(), p.line, p.message.c_str());
       ++total;
     }

@@ -1,0 +1,232 @@
+// contentcheck's game rules: each caught on a small game folder at the right file and line, the
+// game's own data folder clean, and the names the rules look for equal to the names the game's
+// start-up and front-end code use.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+
+// g++ 12 warns falsely inside <regex>'s own automaton when optimising (GCC bug 105562).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <regex>
+#pragma GCC diagnostic pop
+
+#include "tests/tools/ToolTestSupport.h"
+#include "tools/contentcheck/GameContentRules.h"
+
+namespace quarl::test {
+namespace {
+
+namespace fs = std::filesystem;
+using tools::ContentProblem;
+using Files = std::map<std::string, std::string>;
+
+const char* kHeader = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+std::string dictionaryWith(const std::set<std::string>& leaveOut, const std::string& extra = std::string()) {
+  std::string text = std::string(kHeader) + "<Dictionary>\n";
+  for (const std::string& key : tools::gameDictionaryKeys())
+    if (!leaveOut.count(key)) text += "\t<s n=\"" + key + "\">text</s>\n";
+  return text + extra + "</Dictionary>\n";
+}
+
+std::string soundPackWith(const std::set<std::string>& leaveOut) {
+  std::string text = std::string(kHeader) + "<SoundPack>\n";
+  for (const std::string& cue : tools::gameSoundCues())
+    if (!leaveOut.count(cue)) text += "\t<SoundCue Name=\"" + cue + "\">\n\t\t<Sound Filename=\"a.wav\" />\n\t</SoundCue>\n";
+  return text + "</SoundPack>\n";
+}
+
+std::string collection(const std::string& frame) {
+  return std::string(kHeader) + "<AtlasTextureCollection>\n\t<a f=\"p.png\" />\n\t<t n=\"" + frame +
+         "\" i=\"0\" r=\"0,0,8,8\" />\n</AtlasTextureCollection>\n";
+}
+
+std::string logos(const std::string& secondImage) {
+  return std::string(kHeader) + "<Logos>\n\t<Logo Image=\"scenes/images/a.png\" Time=\"100\" />\n"
+                                "\t<Logo Image=\"" + secondImage + "\" Time=\"100\" Skippable=\"true\" />\n"
+                                "\t<PvLogo Image=\"scenes/images/late.png\" Pos=\"1;2\" URL=\"https://example.org/\" />\n</Logos>\n";
+}
+
+// A game folder the rules are happy with: the logo frames live in the last kept collection, a
+// frame of a collection loaded later lives in animation.xml (the linked logo, which no scene
+// shows, uses it).
+Files cleanGameFolder() {
+  return {
+      {"strings/GameDictionary.xml", dictionaryWith({})},
+      {"sounds/SoundPack.xml", soundPackWith({})},
+      {tools::gameKeptAtlasCollections().back(), collection("scenes/images/a.png")},
+      {"atlasCollection/animation.xml", collection("scenes/images/late.png")},
+      {"Rainholm/logo/Logos.xml", logos("scenes/images/a.png")},
+  };
+}
+
+std::string describe(const std::vector<ContentProblem>& problems) {
+  std::string text;
+  for (const ContentProblem& p : problems) text += p.file + ":" + std::to_string(p.line) + ": " + p.message + "\n";
+  return text;
+}
+
+void writeFolder(const std::string& folder, const Files& files) {
+  for (const auto& [name, text] : files) {
+    const std::string path = folder + "/" + name;
+    fs::create_directories(fs::path(path).parent_path());
+    ASSERT_TRUE(writeFileBytes(path, text)) << name;
+  }
+}
+
+TEST(GameContentRules, CleanGameFolderHasNoProblems) {
+  TempDir dir;
+  writeFolder(dir.path(), cleanGameFolder());
+  const std::vector<ContentProblem> problems = tools::checkGameContent(dir.path());
+  EXPECT_TRUE(problems.empty()) << describe(problems);
+}
+
+struct BrokenCase {
+  const char* what;
+  Files changes;  // replaces files of the clean folder; an empty text removes the file
+  std::string file;
+  int line;
+  std::string message;
+};
+
+TEST(GameContentRules, EachRuleIsCaughtAtItsFileAndLine) {
+  const std::string firstKey = tools::gameDictionaryKeys().front();
+  const std::string lastKey = tools::gameDictionaryKeys().back();
+  const std::string firstCue = tools::gameSoundCues().front();
+  const std::string lastCue = tools::gameSoundCues().back();
+  const BrokenCase cases[] = {
+      {"first key missing", {{"strings/GameDictionary.xml", dictionaryWith({firstKey})}}, "strings/GameDictionary.xml", 0,
+       "no text for \"" + firstKey + "\""},
+      {"last key missing", {{"strings/GameDictionary.xml", dictionaryWith({lastKey})}}, "strings/GameDictionary.xml", 0,
+       "no text for \"" + lastKey + "\""},
+      // An entry without text gives nothing: the engine keeps only entries with a text.
+      {"key without text",
+       {{"strings/GameDictionary.xml", dictionaryWith({firstKey}, "\t<s n=\"" + firstKey + "\"></s>\n")}},
+       "strings/GameDictionary.xml", 0, "no text for \"" + firstKey + "\""},
+      {"key in another letter case",
+       {{"strings/GameDictionary.xml", dictionaryWith({firstKey}, "\t<s n=\"titlename\">x</s>\n")}},
+       "strings/GameDictionary.xml", 0, "no text for \"" + firstKey + "\""},
+      {"no dictionary", {{"strings/GameDictionary.xml", ""}}, "strings/GameDictionary.xml", 0, "missing"},
+      {"first cue missing", {{"sounds/SoundPack.xml", soundPackWith({firstCue})}}, "sounds/SoundPack.xml", 0,
+       "no cue \"" + firstCue + "\""},
+      {"last cue missing", {{"sounds/SoundPack.xml", soundPackWith({lastCue})}}, "sounds/SoundPack.xml", 0,
+       "no cue \"" + lastCue + "\""},
+      {"no sound pack", {{"sounds/SoundPack.xml", ""}}, "sounds/SoundPack.xml", 0, "missing"},
+      {"logo frame of a collection loaded later", {{"Rainholm/logo/Logos.xml", logos("scenes/images/late.png")}},
+       "Rainholm/logo/Logos.xml", 4, "\"scenes/images/late.png\" is in no atlas collection the game keeps"},
+      {"logo frame in no collection", {{"Rainholm/logo/Logos.xml", logos("scenes/images/b.png")}},
+       "Rainholm/logo/Logos.xml", 4, "in no atlas collection the game keeps"},
+      {"kept collection missing", {{tools::gameKeptAtlasCollections().back(), ""}}, "Rainholm/logo/Logos.xml", 3,
+       "\"scenes/images/a.png\" is in no atlas collection"},
+  };
+  for (const BrokenCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    Files files = cleanGameFolder();
+    for (const auto& [name, text] : c.changes) {
+      if (text.empty()) files.erase(name);
+      else files[name] = text;
+    }
+    writeFolder(dir.path(), files);
+    const std::vector<ContentProblem> problems = tools::checkGameContent(dir.path());
+    ASSERT_GE(problems.size(), 1u) << describe(problems);
+    EXPECT_EQ(problems[0].file, c.file);
+    EXPECT_EQ(problems[0].line, c.line);
+    EXPECT_NE(problems[0].message.find(c.message), std::string::npos) << problems[0].message;
+    // A missing kept collection takes both logos with it; every other case breaks one thing.
+    EXPECT_EQ(problems.size(), std::string(c.what) == "kept collection missing" ? 2u : 1u) << describe(problems);
+  }
+}
+
+TEST(GameContentRules, ToolReportsGameRulesOnlyWhenAsked) {
+  TempDir dir;
+  Files files = cleanGameFolder();
+  files["sounds/SoundPack.xml"] = soundPackWith({tools::gameSoundCues().back()});
+  files["sounds/a.wav"] = "wav";
+  files["atlasCollection/p.png"] = "png";
+  writeFolder(dir.path(), files);
+  const ToolRun plain = runTool(QUARL_CONTENTCHECK, {dir.path()});
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  const ToolRun game = runTool(QUARL_CONTENTCHECK, {"--game", dir.path()});
+  EXPECT_EQ(game.status, 1);
+  EXPECT_NE(game.err.find("sounds/SoundPack.xml:0: no cue \"" + tools::gameSoundCues().back() + "\""), std::string::npos)
+      << game.err;
+}
+
+// --- the tables equal the code ---
+
+std::string sourceDir() {
+  const char* dir = std::getenv("QUARL_SOURCE_DIR");
+  return dir ? dir : "";
+}
+
+// The text of every C++ source of the game's start-up (game/app) and front end (game/scenes).
+std::vector<std::string> frontEndSources(std::vector<const char*> folders = {"game/app", "game/scenes"}) {
+  std::vector<std::string> texts;
+  for (const char* folder : folders) {
+    for (const auto& entry : fs::directory_iterator(sourceDir() + "/" + folder)) {
+      const std::string ext = entry.path().extension().string();
+      if (ext == ".cpp" || ext == ".h" || ext == ".cc") texts.push_back(readFileBytes(entry.path().string()));
+    }
+  }
+  return texts;
+}
+
+std::set<std::string> matches(const std::vector<std::string>& texts, const std::regex& pattern) {
+  std::set<std::string> found;
+  for (const std::string& text : texts)
+    for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it)
+      for (std::size_t g = 1; g < it->size(); ++g)
+        if ((*it)[g].matched) found.insert((*it)[g].str());
+  return found;
+}
+
+// Dictionary keys: literal tags given to the dictionary, "%Tag%" texts the code shows (a text
+// node expands them), and the briefing text of every level.
+TEST(GameContentRules, DictionaryKeysAreTheOnesTheCodeReads) {
+  const std::vector<std::string> texts = frontEndSources();
+  ASSERT_FALSE(texts.empty());
+  std::set<std::string> used =
+      matches(texts, std::regex(R"re(\b(?:format|lookup|findText)\s*\(\s*(?:stringc\s*\(\s*)?"(\w+)")re"));
+  const std::set<std::string> shown = matches(texts, std::regex(R"re(u"%(\w+)%")re"));
+  used.insert(shown.begin(), shown.end());
+  if (!matches(texts, std::regex(R"re(("ttr")\s*\+[^;]*"_first_meeting")re")).empty())
+    for (int n = 1; n <= 40; ++n) used.insert("ttr" + std::to_string(n) + "_first_meeting");
+  const std::vector<std::string>& table = tools::gameDictionaryKeys();
+  EXPECT_EQ(std::set<std::string>(table.begin(), table.end()), used);
+  EXPECT_EQ(table.size(), used.size()) << "a key is listed twice";
+}
+
+// Cue names: a literal name handed to play, stop or isPlaying, or the literal inside the small
+// function whose result is handed to them.
+TEST(GameContentRules, SoundCuesAreTheOnesTheCodePlays) {
+  const std::vector<std::string> texts = frontEndSources();
+  const std::string call = R"re(\b(?:play|stop|isPlaying|playSceneSound)\s*\(\s*)re";
+  std::set<std::string> used = matches(texts, std::regex(call + R"re(NameId\s*\(\s*(?:stringc\s*\(\s*)?"(\w+)")re"));
+  for (const std::string& function : matches(texts, std::regex(call + R"re((\w+)\s*\(\s*\))re"))) {
+    const std::set<std::string> literal =
+        matches(texts, std::regex("\\b" + function + R"re(\s*\(\s*\)\s*\{[^}]*?stringc\s*\(\s*"(\w+)")re"));
+    EXPECT_EQ(literal.size(), 1u) << "cue function " << function;
+    used.insert(literal.begin(), literal.end());
+  }
+  const std::vector<std::string>& table = tools::gameSoundCues();
+  EXPECT_EQ(std::set<std::string>(table.begin(), table.end()), used);
+}
+
+// Start-up (game/app) names the collections it keeps; the loading scene's come later.
+TEST(GameContentRules, KeptCollectionsAreTheOnesStartUpLoads) {
+  const std::set<std::string> loaded = matches(frontEndSources({"game/app"}), std::regex(R"re(u"(atlasCollection/\w+\.xml)")re"));
+  const std::vector<std::string>& table = tools::gameKeptAtlasCollections();
+  EXPECT_EQ(std::set<std::string>(table.begin(), table.end()), loaded);
+}
+
+TEST(GameContentRules, GameDataFolderHasNoProblems) {
+  const std::vector<ContentProblem> problems = tools::checkGameContent(RAINHOLM_DATA_DIR);
+  EXPECT_TRUE(problems.empty()) << describe(problems);
+}
+
+}  // namespace
+}  // namespace quarl::test

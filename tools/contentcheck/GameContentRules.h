@@ -1,0 +1,24 @@
+// The rules only the game's own data folder must meet: every dictionary entry the game's code
+// asks for, every sound cue it plays, and the logo images it asks for at start-up, which must
+// live in an atlas collection the game keeps loaded. The engine reads all of these silently:
+// a missing entry shows its tag, a missing cue is silence, a missing logo an empty screen.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/contentcheck/ContentCheck.h"
+
+namespace quarl::tools {
+
+// The names the game's start-up and front-end code use, in the order a reader finds them. The
+// tool does not link the game, so they are listed here; a test compares them with the code.
+const std::vector<std::string>& gameDictionaryKeys();
+const std::vector<std::string>& gameSoundCues();
+// The atlas collections start-up loads and keeps before the first scene, relative to the folder.
+const std::vector<std::string>& gameKeptAtlasCollections();
+
+// Problems of the game rules in the folder, in file order and then line order.
+std::vector<ContentProblem> checkGameContent(const std::string& folder);
+
+}  // namespace quarl::tools
