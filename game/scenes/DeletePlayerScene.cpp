@@ -5,7 +5,7 @@
 #include "engine/ui/ButtonNode.h"
 #include "game/app/GameController.h"
 #include "game/app/GameSceneRegistry.h"
-#include "game/scenes/SceneSupport.h"
+#include "game/scenes/SceneFlow.h"
 
 namespace game {
 
@@ -51,7 +51,7 @@ bool GDeletePlayerScene::OnEventSceneTransitionStarted(CEventSceneTransitionStar
 }
 
 void GDeletePlayerScene::deletePlayer() {
-  content::CProfileManager* profiles = gameProfiles();
+  content::CProfileManager* profiles = playerProfiles();
   if (!profiles) return;
   // Only through the controller: it removes nothing but the game's own file names in the
   // player's data folder, and logs what it cannot remove.
@@ -81,7 +81,7 @@ bool GDeletePlayerScene::OnEventKeyInputUp(CEventKeyInputUp* event) {
 }
 
 bool GDeletePlayerScene::run(u32) {
-  focusNodesUnderPoint(controls, gamePointerPoint());
+  focusNodesUnderPoint(controls, cursorPoint());
   return true;
 }
 

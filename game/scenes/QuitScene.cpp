@@ -4,7 +4,7 @@
 #include "engine/ui/ButtonNode.h"
 #include "game/app/GameController.h"
 #include "game/app/GameSceneRegistry.h"
-#include "game/scenes/SceneSupport.h"
+#include "game/scenes/SceneFlow.h"
 
 namespace game {
 
@@ -72,7 +72,7 @@ bool GQuitScene::OnEventKeyInputUp(CEventKeyInputUp* event) {
 }
 
 bool GQuitScene::run(u32) {
-  focusNodesUnderPoint(controls, gamePointerPoint());
+  focusNodesUnderPoint(controls, cursorPoint());
   return true;
 }
 
