@@ -41,13 +41,13 @@ content::CProfile* GMapScene::currentProfile() const { return currentPlayerProfi
 void GMapScene::onLoaded() {
   GBaseScene::onLoaded();
   selectedLevel = kNoLevel;
-  sceneRoot = castToSceneNode(findChild(sceneName("Scene"), 1));
-  if (!sceneRoot || !sceneRoot->findChild(sceneName("m"), 1)) return;
+  sceneRoot = castToSceneNode(namedChild(this, sceneChildName()));
+  if (!sceneRoot || !namedChild(sceneRoot, sceneName("m"))) return;
 
   array<CControlNode*> buttons;
   selectedLevel = setUpLevelButtons(sceneRoot, currentProfile(), EFinishedMark::Ok, buttons);
   for (u32 i = 0; i < buttons.size(); ++i) appendControl(buttons[i]);
-  for (const char* name : {"BackButton", "PlayButton"}) appendControl(castToControlNode(sceneRoot->findChild(sceneName(name), 1)));
+  for (const char* name : {"BackButton", "PlayButton"}) appendControl(castToControlNode(namedChild(sceneRoot, sceneName(name))));
 }
 
 bool GMapScene::OnEventSceneTransitionStarted(CEventSceneTransitionStarted* event) {
@@ -96,7 +96,7 @@ bool GMapScene::OnEventNodePressed(CEventNodePressedNotify* event) {
   } else if (name == "MainMenuButton") {
     if (controller) controller->loadNextLevel();
   } else if (name == "QuitButton") {
-    navigateTo(stringw(u"scenes/QuitScene.qscn"), true, sceneName("NoTransTo"), navToState());
+    navigateTo(stringw(u"scenes/QuitScene.qscn"), true, noTransToState(), navToState());
   } else if (name == "GameButton") {
     navigateTo(stringw(u"scenes/MapScene.qscn"), false, navFromState(), navToState());
   } else if (name == "ChangeLoginButton") {
