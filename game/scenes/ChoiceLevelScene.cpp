@@ -151,24 +151,11 @@ bool GChoiceLevelScene::OnEventNodePressed(CEventNodePressedNotify* event) {
     }
     return true;
   }
-  if (name == "ResumeButton") {
-    navigateBack(0, navBackFromState(), navBackToState());
-  } else if (name == "OptionsButton") {
-    navigateTo(stringw(u"scenes/OptionsScene.qscn"), true, navFromState(), navToState());
-  } else if (name == "HelpButton") {
-    navigateTo(stringw(u"scenes/HelpScene.qscn"), true, navFromState(), navToState());
-  } else if (name == "AuthorsButton") {
+  if (pressSharedMenuButton(this, name)) return true;
+  if (name == "AuthorsButton") {
     navigateTo(stringw(u"scenes/AuthorsScene.qscn"), true, navFromState(), navToState());
-  } else if (name == "MainMenuButton") {
-    if (controller) controller->loadNextLevel();
-  } else if (name == "QuitButton") {
-    navigateTo(stringw(u"scenes/QuitScene.qscn"), true, noTransToState(), navToState());
   } else if (name == "GameButton") {
     return openMap();
-  } else if (name == "ChangeLoginButton") {
-    navigateTo(stringw(u"scenes/SelectPlayerScene.qscn"), true, navFromState(), navToState());
-  } else if (name == "BackButton") {
-    navigateTo(stringw(u"scenes/ChoiceLevelScene.qscn"), false, navFromState(), navToState());
   } else if (name == "PlayButton") {
     if (controller) controller->setLevelIndex(selectedLevel);
     navigateTo(stringw(u"scenes/LoadingLevelScene.qscn"), false, navFromState(), navToState());
