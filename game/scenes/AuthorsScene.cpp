@@ -2,6 +2,7 @@
 
 #include "engine/scene/KeyCodes.h"
 #include "game/app/GameSceneRegistry.h"
+#include "game/scenes/SceneFlow.h"
 
 namespace game {
 
@@ -36,8 +37,8 @@ bool GAuthorsScene::isKindOf(s32 classId) const {
 
 void GAuthorsScene::onLoaded() {
   GBaseScene::onLoaded();
-  CBaseNode* stage = findChild(NameId(stringc("Scene")), 1);
-  CControlNode* button = stage ? castToControlNode(stage->findChild(NameId(stringc("OkButton")), 1)) : nullptr;
+  CBaseNode* stage = namedChild(this, sceneChildName());
+  CControlNode* button = stage ? castToControlNode(namedChild(stage, sceneName("OkButton"))) : nullptr;
   if (!button || okButton) return;
   okButton = button;
   appendControl(okButton);

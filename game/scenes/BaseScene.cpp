@@ -1,13 +1,8 @@
 #include "game/scenes/BaseScene.h"
 
-#include "engine/core/ContentManager.h"
-#include "engine/core/ContentObject.h"
 #include "engine/core/Logger.h"
-#include "engine/scene/KeyCodes.h"
-#include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/core/SoundCuePlayer.h"
-#include "engine/platform/CursorControl.h"
 #include "engine/platform/QuarlDeviceWin32.h"
 #include "game/app/GameController.h"
 #include "game/app/GameSceneRegistry.h"
@@ -82,8 +77,7 @@ bool GBaseScene::OnEventMouseInputLMouseUp(CEventMouseInputLMouseUp*) { return t
 bool GBaseScene::OnEventKeyInputUp(CEventKeyInputUp* event) {
   if (CSceneNode::OnEventKeyInputUp(event)) return true;
   if (!backNavigationEnabled) return false;
-  const u32 key = event->getKeyCode();
-  if (key != kKeyEscape && key != kKeyEnter) return false;
+  if (!isEscapeOrEnter(event->getKeyCode())) return false;
   // Handled whether or not there was a scene to go back to.
   navigateBack(0, navBackFromState(), navBackToState());
   return true;
@@ -144,12 +138,8 @@ void GBaseScene::focusNodesUnderPoint(const array<CControlNode*>& list, const ve
 bool GBaseScene::run(u32) { return true; }
 
 bool GBaseScene::showLoadingLevelScene() {
-  if (!sceneManager) return false;
-  CSceneNode* scene = loadSceneOfClass(stringw(u"scenes/LoadingLevelScene.qscn"), GameSceneClassId::LoadingLevelScene);
-  if (!scene) return false;
-  const bool shown = sceneManager->setScene(scene, navToState());
-  scene->drop();
-  return shown;
+  return showOnlyScene(getContentManager(), sceneManager, stringw(u"scenes/LoadingLevelScene.qscn"),
+                       GameSceneClassId::LoadingLevelScene);
 }
 
 bool GBaseScene::showIntroScene(s32 loadMode, const stringw& nextScene) {
@@ -165,16 +155,7 @@ bool GBaseScene::showIntroScene(s32 loadMode, const stringw& nextScene) {
 }
 
 CSceneNode* GBaseScene::loadSceneOfClass(const stringw& path, s32 classId) const {
-  IContentManager* contentManager = getContentManager();
-  IContentObject* content = contentManager ? contentManager->getContent(ContentTypes::SceneNode, path, true) : nullptr;
-  CBaseNode* node = contentToNode(content);
-  if (!node) {
-    if (content) content->drop();
-    return nullptr;
-  }
-  CSceneNode* scene = node->isKindOf(classId) ? castToSceneNode(node) : nullptr;
-  if (!scene) node->drop();
-  return scene;
+  return game::loadSceneOfClass(getContentManager(), path, classId);
 }
 
 vector3df GBaseScene::pointerPosition() const {

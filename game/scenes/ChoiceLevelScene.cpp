@@ -21,10 +21,8 @@ using namespace quarl::scene;
 
 namespace {
 
-NameId nameOf(const char* text) { return sceneName(text); }
-
 CControlNode* buttonChild(CBaseNode* root, const char* name) {
-  return root ? castToControlNode(root->findChild(nameOf(name), 1)) : nullptr;
+  return castToControlNode(namedChild(root, sceneName(name)));
 }
 
 }  // namespace
@@ -70,7 +68,7 @@ content::CProfile* GChoiceLevelScene::currentProfile() const { return currentPla
 
 void GChoiceLevelScene::refreshWelcomeText() {
   if (!sceneRoot) return;
-  CTextNode* welcome = castToTextNode(sceneRoot->findChild(nameOf("WelcomeText"), 1));
+  CTextNode* welcome = castToTextNode(namedChild(sceneRoot, sceneName("WelcomeText")));
   content::CDictionary* dictionary = EngineServices::get()->getDictionary();
   if (!welcome || !dictionary) return;
   content::CProfile* profile = currentProfile();
@@ -82,15 +80,15 @@ void GChoiceLevelScene::refreshWelcomeText() {
 void GChoiceLevelScene::onLoaded() {
   GBaseScene::onLoaded();
   selectedLevel = kNoLevel;
-  sceneRoot = castToSceneNode(findChild(nameOf("Scene"), 1));
+  sceneRoot = castToSceneNode(namedChild(this, sceneChildName()));
   if (!sceneRoot) return;
 
-  if (sceneRoot->findChild(nameOf("WelcomeText"), 1)) {
+  if (namedChild(sceneRoot, sceneName("WelcomeText"))) {
     refreshWelcomeText();
     for (const char* name : {"GameButton", "OptionsButton", "AuthorsButton", "QuitButton"})
       appendControl(buttonChild(sceneRoot, name));
   }
-  if (sceneRoot->findChild(nameOf("m"), 1)) setUpLevelPart(sceneRoot);
+  if (namedChild(sceneRoot, sceneName("m"))) setUpLevelPart(sceneRoot);
 }
 
 void GChoiceLevelScene::setUpLevelPart(CBaseNode* root) {
@@ -107,11 +105,11 @@ bool GChoiceLevelScene::OnEventSceneTransitionStarted(CEventSceneTransitionStart
   if (ISoundCuePlayer* player = getSoundCuePlayer()) player->play(menuMusic(), true, 0);
   if (GBaseScene::OnEventSceneTransitionStarted(event)) return true;
   if (event->getTo() == this) {
-    if (sceneRoot) sceneRoot->setState(nameOf("navTo"), nullptr, NameId());
+    if (sceneRoot) sceneRoot->setState(sceneName("navTo"), nullptr, NameId());
     refreshWelcomeText();
     return true;
   }
-  if (event->getFrom() == this && sceneRoot) sceneRoot->setState(nameOf("navFrom"), nullptr, NameId());
+  if (event->getFrom() == this && sceneRoot) sceneRoot->setState(sceneName("navFrom"), nullptr, NameId());
   return false;
 }
 
@@ -153,24 +151,11 @@ bool GChoiceLevelScene::OnEventNodePressed(CEventNodePressedNotify* event) {
     }
     return true;
   }
-  if (name == "ResumeButton") {
-    navigateBack(0, navBackFromState(), navBackToState());
-  } else if (name == "OptionsButton") {
-    navigateTo(stringw(u"scenes/OptionsScene.qscn"), true, navFromState(), navToState());
-  } else if (name == "HelpButton") {
-    navigateTo(stringw(u"scenes/HelpScene.qscn"), true, navFromState(), navToState());
-  } else if (name == "AuthorsButton") {
+  if (pressSharedMenuButton(this, name)) return true;
+  if (name == "AuthorsButton") {
     navigateTo(stringw(u"scenes/AuthorsScene.qscn"), true, navFromState(), navToState());
-  } else if (name == "MainMenuButton") {
-    if (controller) controller->loadNextLevel();
-  } else if (name == "QuitButton") {
-    navigateTo(stringw(u"scenes/QuitScene.qscn"), true, nameOf("NoTransTo"), navToState());
   } else if (name == "GameButton") {
     return openMap();
-  } else if (name == "ChangeLoginButton") {
-    navigateTo(stringw(u"scenes/SelectPlayerScene.qscn"), true, navFromState(), navToState());
-  } else if (name == "BackButton") {
-    navigateTo(stringw(u"scenes/ChoiceLevelScene.qscn"), false, navFromState(), navToState());
   } else if (name == "PlayButton") {
     if (controller) controller->setLevelIndex(selectedLevel);
     navigateTo(stringw(u"scenes/LoadingLevelScene.qscn"), false, navFromState(), navToState());

@@ -1,11 +1,9 @@
 #include "game/scenes/DeletePlayerScene.h"
 
 #include "engine/content/ProfileManager.h"
-#include "engine/scene/KeyCodes.h"
-#include "engine/ui/ButtonNode.h"
 #include "game/app/GameController.h"
 #include "game/app/GameSceneRegistry.h"
-#include "game/scenes/SceneSupport.h"
+#include "game/scenes/SceneFlow.h"
 
 namespace game {
 
@@ -13,7 +11,7 @@ using namespace quarl;
 using namespace quarl::scene;
 
 GDeletePlayerScene::GDeletePlayerScene(const ContentKey* key, CBaseNode* parentNode, CSceneManager* manager)
-    : GBaseScene(key, parentNode, manager), sceneRoot(nullptr), playerIndex(0) {}
+    : GQuestionScene(key, parentNode, manager), playerIndex(0) {}
 
 const stringw& GDeletePlayerScene::staticTypeName() {
   static const stringw typeName(u"GDeletePlayerScene");
@@ -33,25 +31,11 @@ const stringw& GDeletePlayerScene::getTypeName() const { return staticTypeName()
 const stringw& GDeletePlayerScene::getClassName() const { return staticTypeName(); }
 s32 GDeletePlayerScene::getTypeId() const { return GameSceneClassId::DeletePlayerScene; }
 bool GDeletePlayerScene::isKindOf(s32 classId) const {
-  return classId == GameSceneClassId::DeletePlayerScene || GBaseScene::isKindOf(classId);
-}
-
-void GDeletePlayerScene::findAnswers() {
-  sceneRoot = castToSceneNode(namedChild(this, sceneChildName()));
-  // Found again on every transition: the list keeps one reference per button.
-  releaseControls();
-  appendControl(castToButtonNode(namedChild(sceneRoot, yesButtonName())));
-  appendControl(castToButtonNode(namedChild(sceneRoot, noButtonName())));
-}
-
-bool GDeletePlayerScene::OnEventSceneTransitionStarted(CEventSceneTransitionStarted* event) {
-  findAnswers();
-  const bool handled = GBaseScene::OnEventSceneTransitionStarted(event);
-  return handled || event->getTo() == this;
+  return classId == GameSceneClassId::DeletePlayerScene || GQuestionScene::isKindOf(classId);
 }
 
 void GDeletePlayerScene::deletePlayer() {
-  content::CProfileManager* profiles = gameProfiles();
+  content::CProfileManager* profiles = playerProfiles();
   if (!profiles) return;
   // Only through the controller: it removes nothing but the game's own file names in the
   // player's data folder, and logs what it cannot remove.
@@ -61,7 +45,7 @@ void GDeletePlayerScene::deletePlayer() {
 }
 
 bool GDeletePlayerScene::OnEventNodePressed(CEventNodePressedNotify* event) {
-  GBaseScene::OnEventNodePressed(event);
+  GQuestionScene::OnEventNodePressed(event);
   CBaseNode* node = event->getNode();
   if (!node) return false;
   if (node->getName() == yesButtonName()) {
@@ -70,18 +54,6 @@ bool GDeletePlayerScene::OnEventNodePressed(CEventNodePressedNotify* event) {
     return false;
   }
   closeQuestion(this);
-  return true;
-}
-
-bool GDeletePlayerScene::OnEventKeyInputUp(CEventKeyInputUp* event) {
-  if (GBaseScene::OnEventKeyInputUp(event)) return true;
-  if (event->getKeyCode() != kKeyEscape) return false;
-  closeQuestion(this);
-  return true;
-}
-
-bool GDeletePlayerScene::run(u32) {
-  focusNodesUnderPoint(controls, gamePointerPoint());
   return true;
 }
 

@@ -3,11 +3,11 @@
 // list below stays visible and arrives again with "NoTransTo".
 #pragma once
 
-#include "game/scenes/BaseScene.h"
+#include "game/scenes/QuestionScene.h"
 
 namespace game {
 
-class GDeletePlayerScene : public GBaseScene {
+class GDeletePlayerScene : public GQuestionScene {
 public:
   GDeletePlayerScene(const quarl::ContentKey* key, quarl::scene::CBaseNode* parent, quarl::scene::CSceneManager* manager);
 
@@ -20,28 +20,17 @@ public:
   quarl::s32 getTypeId() const override;
   bool isKindOf(quarl::s32 classId) const override;
 
-  // Escape answers no; Enter does nothing.
-  bool OnEventKeyInputUp(quarl::CEventKeyInputUp* event) override;
-  // Finds "Scene" and the two buttons again on every transition; handled when arriving.
-  bool OnEventSceneTransitionStarted(quarl::CEventSceneTransitionStarted* event) override;
   bool OnEventNodePressed(quarl::CEventNodePressedNotify* event) override;
-  // Focus follows the pointer over the two buttons.
-  bool run(quarl::u32 elapsedMs) override;
 
   // The player to delete, by its index in the profile store (the order of the player list).
   void setPlayerIndex(quarl::u32 index) { playerIndex = index; }
   quarl::u32 getPlayerIndex() const { return playerIndex; }
 
-  quarl::scene::CSceneNode* getSceneRoot() const { return sceneRoot; }
-  const quarl::array<quarl::scene::CControlNode*>& getControls() const { return controls; }
-
 private:
-  void findAnswers();
   // Saved files, then the profile; the profile file is written even when the index names no
   // player, so that no player is left marked active in it.
   void deletePlayer();
 
-  quarl::scene::CSceneNode* sceneRoot;
   quarl::u32 playerIndex;
 };
 

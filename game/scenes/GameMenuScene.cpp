@@ -41,9 +41,9 @@ bool GGameMenuScene::isKindOf(s32 classId) const {
 
 void GGameMenuScene::onLoaded() {
   GBaseScene::onLoaded();
-  sceneRoot = castToSceneNode(findChild(sceneName("Scene"), 1));
+  sceneRoot = castToSceneNode(namedChild(this, sceneChildName()));
   for (const char* name : {"ResumeButton", "OptionsButton", "RestartButton", "MapButton", "ExitButton"})
-    appendControl(sceneRoot ? castToButtonNode(sceneRoot->findChild(sceneName(name), 1)) : nullptr);
+    appendControl(sceneRoot ? castToButtonNode(namedChild(sceneRoot, sceneName(name))) : nullptr);
 }
 
 bool GGameMenuScene::OnEventSceneTransitionStarted(CEventSceneTransitionStarted* event) {
@@ -90,7 +90,7 @@ bool GGameMenuScene::OnEventNodePressed(CEventNodePressedNotify* event) {
   } else if (name == "MapButton") {
     return showMainMenuInPlaceOfAll(sceneManager);
   } else if (name == "ExitButton") {
-    navigateTo(stringw(u"scenes/QuitScene.qscn"), true, sceneName("NoTransTo"), navToState());
+    navigateTo(stringw(u"scenes/QuitScene.qscn"), true, noTransToState(), navToState());
   } else {
     return false;
   }

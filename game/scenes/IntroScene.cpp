@@ -11,6 +11,7 @@
 #include "engine/scene/SceneManager.h"
 #include "game/app/GameController.h"
 #include "game/app/GameSceneRegistry.h"
+#include "game/scenes/SceneFlow.h"
 
 namespace game {
 
@@ -24,12 +25,6 @@ constexpr f32 kBarSteps = 20.0f;
 
 // The long table runs once per program run.
 bool gFirstRun = true;
-
-CSoundManager* soundManager() {
-  GGameController* controller = getGameController();
-  CQuarlDeviceWin32* device = controller ? controller->getDevice() : nullptr;
-  return device ? device->getSoundManager() : nullptr;
-}
 
 void collectGarbage() {
   if (GGameController* controller = getGameController()) controller->collectGarbage();
@@ -106,9 +101,9 @@ void GIntroScene::onLoaded() {
   GBaseScene::onLoaded();
   progressBg = nullptr;
   progressBar = nullptr;
-  if (CBaseNode* stage = findChild(NameId(stringc("Scene")), 1)) {
-    progressBg = stage->findChild(NameId(stringc("ProgressBg")), 1);
-    progressBar = stage->findChild(NameId(stringc("Progress")), 1);
+  if (CBaseNode* stage = namedChild(this, sceneChildName())) {
+    progressBg = namedChild(stage, sceneName("ProgressBg"));
+    progressBar = namedChild(stage, sceneName("Progress"));
   }
 }
 
@@ -123,7 +118,7 @@ void GIntroScene::resetFirstRun() { gFirstRun = true; }
 bool GIntroScene::OnEventSceneTransitionStarted(CEventSceneTransitionStarted* event) {
   if (GBaseScene::OnEventSceneTransitionStarted(event)) return true;
   if (event->getTo() != this) return false;
-  if (CSoundManager* sounds = soundManager()) {
+  if (CSoundManager* sounds = gameSoundManager()) {
     for (s32 group : {1, 0, 2}) sounds->stopGroup(group);
   }
   return true;
@@ -191,7 +186,7 @@ void GIntroScene::loadSoundPack() {
   IContentObject* pack = getContentManager() ? getContentManager()->getContent(ContentTypes::SoundPack, stringw(u"sounds/SoundPack.xml"), true)
                                              : nullptr;
   if (!pack) return;
-  if (CSoundManager* sounds = soundManager()) static_cast<CSoundPack*>(pack)->registerCues(sounds);
+  if (CSoundManager* sounds = gameSoundManager()) static_cast<CSoundPack*>(pack)->registerCues(sounds);
   pack->drop();
 }
 

@@ -5,7 +5,9 @@
 #include "engine/content/Profile.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/ControlNode.h"
+#include "engine/scene/SceneNode.h"
 #include "engine/ui/TextNode.h"
+#include "game/app/GameController.h"
 #include "game/scenes/SceneFlow.h"
 
 namespace game {
@@ -48,7 +50,7 @@ u32 setUpLevelButtons(CBaseNode* root, const content::CProfile* profile, EFinish
 
   u32 selected = kLevelCount - 1;
   for (u32 i = 0; i < kLevelCount; ++i) {
-    CControlNode* button = root ? castToControlNode(root->findChild(levelButtonName(i + 1), 1)) : nullptr;
+    CControlNode* button = root ? castToControlNode(namedChild(root, levelButtonName(i + 1))) : nullptr;
     buttons.push_back(button);
     const s32 value = profile ? profile->getInt(levelProgressKey(i + 1)) : LevelProgress::Locked;
     if (!button) continue;
@@ -95,6 +97,29 @@ void highlightChangeLogin(CBaseNode* root, const vector3df& point) {
   CTextNode* text = castToTextNode(grandChild(root, buttonName, textName));
   if (!text) return;
   text->setState(text->isPointInside(point) ? hit : normal, nullptr, NameId());
+}
+
+bool pressSharedMenuButton(CSceneNode* scene, const stringc& name) {
+  const NameId from = CSceneNode::navFromState();
+  const NameId to = CSceneNode::navToState();
+  if (name == "ResumeButton") {
+    scene->navigateBack(0, CSceneNode::navBackFromState(), CSceneNode::navBackToState());
+  } else if (name == "OptionsButton") {
+    scene->navigateTo(stringw(u"scenes/OptionsScene.qscn"), true, from, to);
+  } else if (name == "HelpButton") {
+    scene->navigateTo(stringw(u"scenes/HelpScene.qscn"), true, from, to);
+  } else if (name == "MainMenuButton") {
+    if (GGameController* controller = getGameController()) controller->loadNextLevel();
+  } else if (name == "QuitButton") {
+    scene->navigateTo(stringw(u"scenes/QuitScene.qscn"), true, noTransToState(), to);
+  } else if (name == "ChangeLoginButton") {
+    scene->navigateTo(stringw(u"scenes/SelectPlayerScene.qscn"), true, from, to);
+  } else if (name == "BackButton") {
+    scene->navigateTo(stringw(u"scenes/ChoiceLevelScene.qscn"), false, from, to);
+  } else {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace game

@@ -16,6 +16,7 @@ class CProfile;
 namespace scene {
 class CBaseNode;
 class CControlNode;
+class CSceneNode;
 }  // namespace scene
 }  // namespace quarl
 
@@ -55,5 +56,9 @@ void focusLevelChoice(const quarl::array<quarl::scene::CControlNode*>& list, con
 // The "Text" of root's "ChangeLoginButton" enters "Hit" while the point lies inside it and
 // "Normal" otherwise; nothing without them.
 void highlightChangeLogin(quarl::scene::CBaseNode* root, const quarl::vector3df& point);
+
+// The buttons the main menu and the map answer alike (resume, options, help, main menu, quit,
+// change login, back): the scene goes where the button leads. Whether the name is one of them.
+bool pressSharedMenuButton(quarl::scene::CSceneNode* scene, const quarl::stringc& name);
 
 }  // namespace game

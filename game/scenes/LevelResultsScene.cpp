@@ -37,7 +37,7 @@ stringc bestTimeKey(u32 level) {
 
 bool isMedal(s32 value) { return value >= LevelProgress::Gold && value <= LevelProgress::Finished; }
 
-CBaseNode* child(CBaseNode* root, const char* name) { return root ? root->findChild(sceneName(name), 1) : nullptr; }
+CBaseNode* child(CBaseNode* root, const char* name) { return namedChild(root, sceneName(name)); }
 
 }  // namespace
 
@@ -77,7 +77,7 @@ bool GLevelResultsScene::isKindOf(s32 classId) const {
 
 void GLevelResultsScene::onLoaded() {
   GBaseScene::onLoaded();
-  sceneRoot = findChild(sceneName("Scene"), 1);
+  sceneRoot = namedChild(this, sceneChildName());
 }
 
 void GLevelResultsScene::setLevelComplete(bool complete) {

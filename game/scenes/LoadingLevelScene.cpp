@@ -9,6 +9,7 @@
 #include "engine/ui/SpriteNode.h"
 #include "game/app/GameController.h"
 #include "game/app/GameSceneRegistry.h"
+#include "game/scenes/SceneFlow.h"
 
 namespace game {
 
@@ -59,9 +60,9 @@ void GLoadingLevelScene::onLoaded() {
   GBaseScene::onLoaded();
   emptyBar = nullptr;
   bar = nullptr;
-  if (CBaseNode* stage = findChild(NameId(stringc("Scene")), 1)) {
-    emptyBar = castToSpriteNode(stage->findChild(NameId(stringc("ProgressEmpty")), 1));
-    bar = castToSpriteNode(stage->findChild(NameId(stringc("Progress")), 1));
+  if (CBaseNode* stage = namedChild(this, sceneChildName())) {
+    emptyBar = castToSpriteNode(namedChild(stage, sceneName("ProgressEmpty")));
+    bar = castToSpriteNode(namedChild(stage, sceneName("Progress")));
   }
   elapsed = 1.0f;
   duration = kLoadingMs;

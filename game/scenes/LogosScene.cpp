@@ -8,6 +8,7 @@
 #include "game/app/GameController.h"
 #include "game/app/GameSceneRegistry.h"
 #include "game/app/LogosConfig.h"
+#include "game/scenes/SceneFlow.h"
 
 namespace game {
 
@@ -75,9 +76,9 @@ void GLogosScene::onLoaded() {
   GBaseScene::onLoaded();
   logo1 = nullptr;
   logo2 = nullptr;
-  if (CBaseNode* stage = findChild(NameId(stringc("Scene")), 1)) {
-    logo1 = castToSpriteNode(stage->findChild(NameId(stringc("Logo1")), 1));
-    logo2 = castToSpriteNode(stage->findChild(NameId(stringc("Logo2")), 1));
+  if (CBaseNode* stage = namedChild(this, sceneChildName())) {
+    logo1 = castToSpriteNode(namedChild(stage, sceneName("Logo1")));
+    logo2 = castToSpriteNode(namedChild(stage, sceneName("Logo2")));
   }
   // A file without its sprites still runs the sequence; the logos just do not show.
   if (!logo1 || !logo2) {

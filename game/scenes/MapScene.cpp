@@ -41,13 +41,13 @@ content::CProfile* GMapScene::currentProfile() const { return currentPlayerProfi
 void GMapScene::onLoaded() {
   GBaseScene::onLoaded();
   selectedLevel = kNoLevel;
-  sceneRoot = castToSceneNode(findChild(sceneName("Scene"), 1));
-  if (!sceneRoot || !sceneRoot->findChild(sceneName("m"), 1)) return;
+  sceneRoot = castToSceneNode(namedChild(this, sceneChildName()));
+  if (!sceneRoot || !namedChild(sceneRoot, sceneName("m"))) return;
 
   array<CControlNode*> buttons;
   selectedLevel = setUpLevelButtons(sceneRoot, currentProfile(), EFinishedMark::Ok, buttons);
   for (u32 i = 0; i < buttons.size(); ++i) appendControl(buttons[i]);
-  for (const char* name : {"BackButton", "PlayButton"}) appendControl(castToControlNode(sceneRoot->findChild(sceneName(name), 1)));
+  for (const char* name : {"BackButton", "PlayButton"}) appendControl(castToControlNode(namedChild(sceneRoot, sceneName(name))));
 }
 
 bool GMapScene::OnEventSceneTransitionStarted(CEventSceneTransitionStarted* event) {
@@ -87,22 +87,9 @@ bool GMapScene::OnEventNodePressed(CEventNodePressedNotify* event) {
     selectedLevel = level - 1;
     return true;
   }
-  if (name == "ResumeButton") {
-    navigateBack(0, navBackFromState(), navBackToState());
-  } else if (name == "OptionsButton") {
-    navigateTo(stringw(u"scenes/OptionsScene.qscn"), true, navFromState(), navToState());
-  } else if (name == "HelpButton") {
-    navigateTo(stringw(u"scenes/HelpScene.qscn"), true, navFromState(), navToState());
-  } else if (name == "MainMenuButton") {
-    if (controller) controller->loadNextLevel();
-  } else if (name == "QuitButton") {
-    navigateTo(stringw(u"scenes/QuitScene.qscn"), true, sceneName("NoTransTo"), navToState());
-  } else if (name == "GameButton") {
+  if (pressSharedMenuButton(this, name)) return true;
+  if (name == "GameButton") {
     navigateTo(stringw(u"scenes/MapScene.qscn"), false, navFromState(), navToState());
-  } else if (name == "ChangeLoginButton") {
-    navigateTo(stringw(u"scenes/SelectPlayerScene.qscn"), true, navFromState(), navToState());
-  } else if (name == "BackButton") {
-    navigateTo(stringw(u"scenes/ChoiceLevelScene.qscn"), false, navFromState(), navToState());
   } else if (name == "PlayButton") {
     // Without the level part nothing is selected, and no level of that index exists.
     if (selectedLevel >= kLevelCount) return true;

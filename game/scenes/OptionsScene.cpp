@@ -10,7 +10,7 @@
 #include "engine/ui/SliderNode.h"
 #include "game/app/GameController.h"
 #include "game/app/GameSceneRegistry.h"
-#include "game/scenes/SceneSupport.h"
+#include "game/scenes/SceneFlow.h"
 
 namespace game {
 
@@ -32,7 +32,7 @@ const NameId& volumeSampleSound() {
   return id;
 }
 
-CButtonNode* buttonNamed(CBaseNode* root, const char* name) { return castToButtonNode(namedChild(root, NameId(stringc(name)))); }
+CButtonNode* buttonNamed(CBaseNode* root, const char* name) { return castToButtonNode(namedChild(root, sceneName(name))); }
 
 bool held(const CSliderNode* slider) { return slider && slider->isPressed(); }
 
@@ -84,8 +84,8 @@ void GOptionsScene::onLoaded() {
   GBaseScene::onLoaded();
   CBaseNode* root = namedChild(this, sceneChildName());
   if (!root) return;
-  soundSlider = castToSliderNode(namedChild(root, NameId(stringc("SoundSlider"))));
-  musicSlider = castToSliderNode(namedChild(root, NameId(stringc("MusicSlider"))));
+  soundSlider = castToSliderNode(namedChild(root, sceneName("SoundSlider")));
+  musicSlider = castToSliderNode(namedChild(root, sceneName("MusicSlider")));
   muteSoundButton = buttonNamed(root, "MuteSoundButton");
   muteMusicButton = buttonNamed(root, "MuteMusicButton");
   fullScreenButton = buttonNamed(root, "FullscreenButton");
@@ -118,7 +118,7 @@ bool GOptionsScene::OnEventSceneTransitionStarted(CEventSceneTransitionStarted* 
   if (event->getFrom() == this) writeUnsavedVolume();
   if (event->getTo() != this) return false;
 
-  content::CProfileManager* profiles = gameProfiles();
+  content::CProfileManager* profiles = playerProfiles();
   if (content::CProfile* common = profiles ? profiles->getCommonProfile() : nullptr) {
     setOnOffButton(fullScreenButton, common->getBool("FullScreen"));
     setOnOffButton(cursorButton, common->getBool("WindowsCursor"));
@@ -133,7 +133,7 @@ bool GOptionsScene::OnEventSceneTransitionStarted(CEventSceneTransitionStarted* 
 }
 
 bool GOptionsScene::toggleSoundSwitch(CButtonNode* button, const char* key) {
-  content::CProfile* user = currentGameProfile();
+  content::CProfile* user = currentPlayerProfile();
   if (!user) return false;
   const bool on = button->getTemplateName() != onTemplateName();
   setOnOffButton(button, on);
@@ -144,7 +144,7 @@ bool GOptionsScene::toggleSoundSwitch(CButtonNode* button, const char* key) {
 }
 
 bool GOptionsScene::toggleDisplaySwitch(CButtonNode* button, const char* key) {
-  content::CProfileManager* profiles = gameProfiles();
+  content::CProfileManager* profiles = playerProfiles();
   content::CProfile* common = profiles ? profiles->getCommonProfile() : nullptr;
   if (!common) return false;
   const bool on = button->getTemplateName() != onTemplateName();
@@ -186,7 +186,7 @@ bool GOptionsScene::OnEventValueChanged(CEventValueChanged* event) {
   GBaseScene::OnEventValueChanged(event);
   CBaseNode* node = event->getNode();
   if (!node || (node != soundSlider && node != musicSlider)) return false;
-  content::CProfile* user = currentGameProfile();
+  content::CProfile* user = currentPlayerProfile();
   if (!user) return false;
   CSliderNode* slider = node == soundSlider ? soundSlider : musicSlider;
   user->setFloat(slider == soundSlider ? "SoundVolume" : "MusicVolume", slider->getValue());
@@ -203,11 +203,11 @@ bool GOptionsScene::OnEventValueChanged(CEventValueChanged* event) {
 void GOptionsScene::writeUnsavedVolume() {
   if (!unsavedVolume) return;
   unsavedVolume = false;
-  if (content::CProfile* user = currentGameProfile()) user->save();
+  if (content::CProfile* user = currentPlayerProfile()) user->save();
 }
 
 bool GOptionsScene::run(u32) {
-  focusNodesUnderPoint(controls, gamePointerPoint());
+  focusNodesUnderPoint(controls, cursorPoint());
   if (unsavedVolume && !held(soundSlider) && !held(musicSlider)) writeUnsavedVolume();
   return true;
 }

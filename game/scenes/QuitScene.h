@@ -2,11 +2,11 @@
 // scene below, which stays visible underneath.
 #pragma once
 
-#include "game/scenes/BaseScene.h"
+#include "game/scenes/QuestionScene.h"
 
 namespace game {
 
-class GQuitScene : public GBaseScene {
+class GQuitScene : public GQuestionScene {
 public:
   GQuitScene(const quarl::ContentKey* key, quarl::scene::CBaseNode* parent, quarl::scene::CSceneManager* manager);
 
@@ -18,21 +18,7 @@ public:
   quarl::s32 getTypeId() const override;
   bool isKindOf(quarl::s32 classId) const override;
 
-  // Escape answers no; Enter does nothing.
-  bool OnEventKeyInputUp(quarl::CEventKeyInputUp* event) override;
-  // Finds "Scene" and the two buttons again on every transition; handled when arriving.
-  bool OnEventSceneTransitionStarted(quarl::CEventSceneTransitionStarted* event) override;
   bool OnEventNodePressed(quarl::CEventNodePressedNotify* event) override;
-  // Focus follows the pointer over the two buttons.
-  bool run(quarl::u32 elapsedMs) override;
-
-  quarl::scene::CSceneNode* getSceneRoot() const { return sceneRoot; }
-  const quarl::array<quarl::scene::CControlNode*>& getControls() const { return controls; }
-
-private:
-  void findAnswers();
-
-  quarl::scene::CSceneNode* sceneRoot;
 };
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include "engine/core/ContentObject.h"
 #include "engine/platform/CursorControl.h"
 #include "engine/platform/QuarlDeviceWin32.h"
+#include "engine/scene/BaseNode.h"
 #include "engine/scene/KeyCodes.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
@@ -28,14 +29,29 @@ CQuarlDeviceWin32* gameDevice() {
   return controller ? controller->getDevice() : nullptr;
 }
 
-CSoundManager* soundManager() {
-  CQuarlDeviceWin32* device = gameDevice();
-  return device ? device->getSoundManager() : nullptr;
-}
-
 }  // namespace
 
 NameId sceneName(const char* text) { return NameId(stringc(text)); }
+
+const NameId& sceneChildName() {
+  static const NameId id(stringc("Scene"));
+  return id;
+}
+
+const NameId& yesButtonName() {
+  static const NameId id(stringc("YesButton"));
+  return id;
+}
+
+const NameId& noButtonName() {
+  static const NameId id(stringc("NoButton"));
+  return id;
+}
+
+const NameId& noTransToState() {
+  static const NameId id(stringc("NoTransTo"));
+  return id;
+}
 
 content::CProfileManager* playerProfiles() {
   CQuarlDeviceWin32* device = gameDevice();
@@ -45,6 +61,11 @@ content::CProfileManager* playerProfiles() {
 content::CProfile* currentPlayerProfile() {
   content::CProfileManager* profiles = playerProfiles();
   return profiles ? profiles->getCurrentProfile() : nullptr;
+}
+
+CSoundManager* gameSoundManager() {
+  CQuarlDeviceWin32* device = gameDevice();
+  return device ? device->getSoundManager() : nullptr;
 }
 
 vector3df cursorPoint() {
@@ -60,11 +81,11 @@ void clearLevelLayer() {
 }
 
 void stopSceneSound(const NameId& name) {
-  if (CSoundManager* sounds = soundManager()) sounds->stop(name, 0);
+  if (CSoundManager* sounds = gameSoundManager()) sounds->stop(name, 0);
 }
 
 void stopSoundGroup(s32 group) {
-  if (CSoundManager* sounds = soundManager()) sounds->stopGroup(group);
+  if (CSoundManager* sounds = gameSoundManager()) sounds->stopGroup(group);
 }
 
 const NameId& menuMusic() {
@@ -72,17 +93,24 @@ const NameId& menuMusic() {
   return id;
 }
 
-bool showOnlyScene(IContentManager* content, CSceneManager* manager, const stringw& path, s32 classId) {
-  if (!content || !manager) return false;
-  IContentObject* object = content->getContent(ContentTypes::SceneNode, path, true);
+CSceneNode* loadSceneOfClass(IContentManager* content, const stringw& path, s32 classId) {
+  IContentObject* object = content ? content->getContent(ContentTypes::SceneNode, path, true) : nullptr;
   CBaseNode* node = contentToNode(object);
   if (!node) {
     if (object) object->drop();
-    return false;
+    return nullptr;
   }
   CSceneNode* scene = node->isKindOf(classId) ? castToSceneNode(node) : nullptr;
-  const bool shown = scene && manager->setScene(scene, CSceneNode::navToState());
-  node->drop();
+  if (!scene) node->drop();
+  return scene;
+}
+
+bool showOnlyScene(IContentManager* content, CSceneManager* manager, const stringw& path, s32 classId) {
+  if (!content || !manager) return false;
+  CSceneNode* scene = loadSceneOfClass(content, path, classId);
+  if (!scene) return false;
+  const bool shown = manager->setScene(scene, CSceneNode::navToState());
+  scene->drop();
   return shown;
 }
 
@@ -94,6 +122,17 @@ bool showOnlyScene(CSceneManager* manager, const stringw& path, s32 classId) {
 bool showMainMenuInPlaceOfAll(CSceneManager* manager) {
   clearLevelLayer();
   return showOnlyScene(manager, stringw(u"scenes/ChoiceLevelScene.qscn"), GameSceneClassId::ChoiceLevelScene);
+}
+
+void closeQuestion(CSceneNode* scene) { scene->navigateBack(0, NameId(), noTransToState()); }
+
+bool isNewPlayerName(const stringw& name) {
+  if (name.empty()) return false;
+  content::CProfileManager* profiles = playerProfiles();
+  const u32 count = profiles ? profiles->getProfileCount() : 0;
+  for (u32 i = 0; i < count; ++i)
+    if (content::CProfile* profile = profiles->getUserProfile(i); profile && profile->getName() == name) return false;
+  return true;
 }
 
 stringw formatMinutesSeconds(f32 milliseconds) {
@@ -113,9 +152,10 @@ void setNodeVisible(CBaseNode* node, bool visible) {
   if (node) node->setVisible(visible);
 }
 
+CBaseNode* namedChild(CBaseNode* parent, const NameId& name) { return parent ? parent->findChild(name, 1) : nullptr; }
+
 CBaseNode* grandChild(CBaseNode* root, const NameId& first, const NameId& second) {
-  CBaseNode* outer = root ? root->findChild(first, 1) : nullptr;
-  return outer ? outer->findChild(second, 1) : nullptr;
+  return namedChild(namedChild(root, first), second);
 }
 
 }  // namespace game

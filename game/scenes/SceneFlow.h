@@ -1,5 +1,6 @@
-// What the front-end scenes reach of the running game: the active player, the pointer, the
-// level layer and the menu music, and the one way a scene replaces every scene of its manager.
+// What the front-end scenes reach of the running game: the profile store and the active player,
+// the pointer, the sound manager, the level layer and the menu music; the names they look up,
+// and the one way a scene replaces every scene of its manager.
 #pragma once
 
 #include "engine/core/Math.h"
@@ -8,6 +9,7 @@
 #include "engine/core/Types.h"
 
 namespace quarl {
+class CSoundManager;
 class IContentManager;
 namespace content {
 class CProfile;
@@ -16,6 +18,7 @@ class CProfileManager;
 namespace scene {
 class CBaseNode;
 class CSceneManager;
+class CSceneNode;
 class CTextNode;
 }  // namespace scene
 }  // namespace quarl
@@ -25,11 +28,20 @@ namespace game {
 // The interned name of a node, state or cue.
 quarl::NameId sceneName(const char* text);
 
-// The store of the player profiles; null before the game runs.
+// Names the scenes look up and compare, interned once.
+const quarl::NameId& sceneChildName();    // "Scene", the root of a scene file's nodes
+const quarl::NameId& yesButtonName();
+const quarl::NameId& noButtonName();
+const quarl::NameId& noTransToState();    // a scene below that stays as it is
+
+// The started game's profile store; null before the game runs.
 quarl::content::CProfileManager* playerProfiles();
 // The active player's profile; null when there is none.
 quarl::content::CProfile* currentPlayerProfile();
-// Where the pointer is, in the scene's coordinates; (-1, -1) without a cursor.
+// The started game's sound manager; null without a game or device.
+quarl::CSoundManager* gameSoundManager();
+// Where the pointer is, in the scene's coordinates, as the hit tests take it: (x, y, 0);
+// (-1, -1), off every node, without a cursor.
 quarl::vector3df cursorPoint();
 
 // Empties the running level's scene manager.
@@ -40,6 +52,10 @@ void stopSceneSound(const quarl::NameId& name);
 void stopSoundGroup(quarl::s32 group);
 const quarl::NameId& menuMusic();
 
+// The scene file loaded through the content manager when its root is a scene of the class; one
+// reference for the caller. Null, with nothing kept, otherwise.
+quarl::scene::CSceneNode* loadSceneOfClass(quarl::IContentManager* content, const quarl::stringw& path,
+                                           quarl::s32 classId);
 // Loads the scene file through the content manager and, when its root is of the class,
 // makes it the only scene of the manager. False, with the manager unchanged, when the file
 // does not load, is of another class or the manager refuses it.
@@ -51,6 +67,14 @@ bool showOnlyScene(quarl::scene::CSceneManager* manager, const quarl::stringw& p
 // Ends the running level and shows the main menu as the only scene of the manager: the level
 // layer is emptied first, whether or not the main menu then loads. Whether it is shown.
 bool showMainMenuInPlaceOfAll(quarl::scene::CSceneManager* manager);
+
+// Back to the scene directly below, which arrives with "NoTransTo" (the question over it goes,
+// nothing else changes); the scene manager's leaving state.
+void closeQuestion(quarl::scene::CSceneNode* scene);
+
+// Whether a player of exactly that name may be created: not empty, and no player has it
+// (16-bit units compared, so case and spaces count).
+bool isNewPlayerName(const quarl::stringw& name);
 
 // A time in milliseconds as "mm:ss", truncated to whole milliseconds; hours are dropped.
 // Below zero (or not a number) reads as zero.
@@ -64,6 +88,8 @@ bool isEscapeOrEnter(quarl::u32 keyCode);
 void setNodeVisible(quarl::scene::CBaseNode* node, bool visible);
 // The node as a text node (null for a missing node or another kind) gets the text.
 void setNodeText(quarl::scene::CBaseNode* node, const quarl::stringw& text);
+// The direct child of that name; null for a null parent or none.
+quarl::scene::CBaseNode* namedChild(quarl::scene::CBaseNode* parent, const quarl::NameId& name);
 // The direct child of a direct child (root/first/second), null when either is missing.
 quarl::scene::CBaseNode* grandChild(quarl::scene::CBaseNode* root, const quarl::NameId& first, const quarl::NameId& second);
 

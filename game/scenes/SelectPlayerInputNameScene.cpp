@@ -10,7 +10,7 @@
 #include "game/app/GameController.h"
 #include "game/app/GameSceneRegistry.h"
 #include "game/scenes/ChoiceLevelScene.h"
-#include "game/scenes/SceneSupport.h"
+#include "game/scenes/SceneFlow.h"
 
 namespace game {
 
@@ -67,7 +67,7 @@ void GSelectPlayerInputNameScene::onLoaded() {
   GBaseScene::onLoaded();
   sceneRoot = namedChild(this, sceneChildName());
   if (!sceneRoot) return;
-  nameText = castToTextNode(namedChild(sceneRoot, NameId(stringc("NameText"))));
+  nameText = castToTextNode(namedChild(sceneRoot, sceneName("NameText")));
   okButton = castToControlNode(namedChild(sceneRoot, okButtonName()));
   releaseControls();
   appendControl(okButton);
@@ -99,7 +99,7 @@ bool GSelectPlayerInputNameScene::OnEventSceneTransitionStarted(CEventSceneTrans
 
 bool GSelectPlayerInputNameScene::OnEventValueChanged(CEventValueChanged* event) {
   if (GBaseScene::OnEventValueChanged(event)) return true;
-  CEditNode* edit = castToEditNode(namedChild(sceneRoot, NameId(stringc("EditNode"))));
+  CEditNode* edit = castToEditNode(namedChild(sceneRoot, sceneName("EditNode")));
   setName(edit ? edit->getText() : stringw());
   return false;
 }
@@ -111,7 +111,7 @@ bool GSelectPlayerInputNameScene::OnEventTextEdited(GEventTextEdited* event) {
 }
 
 void GSelectPlayerInputNameScene::createPlayer() {
-  if (content::CProfileManager* profiles = gameProfiles()) {
+  if (content::CProfileManager* profiles = playerProfiles()) {
     profiles->addUserProfile(name);
     profiles->saveUserProfiles();
   }
@@ -155,7 +155,7 @@ void GSelectPlayerInputNameScene::updateButtonHighlights() {
   static const NameId hit(stringc("Hit"));
   static const NameId normal(stringc("Normal"));
   static const NameId normalDisable(stringc("NormalDisable"));
-  const vector3df point = gamePointerPoint();
+  const vector3df point = cursorPoint();
   if (CBaseNode* bg = namedChild(namedChild(sceneRoot, okButtonName()), bgName)) {
     if (okButton && !okButton->isEnabled())
       bg->setState(normalDisable, nullptr, NameId());

@@ -11,7 +11,7 @@
 #include "game/app/GameSceneRegistry.h"
 #include "game/scenes/ChoiceLevelScene.h"
 #include "game/scenes/DeletePlayerScene.h"
-#include "game/scenes/SceneSupport.h"
+#include "game/scenes/SceneFlow.h"
 
 namespace game {
 
@@ -41,7 +41,7 @@ const NameId& navBackToSlideState() {
 }
 
 u32 playerCount() {
-  content::CProfileManager* profiles = gameProfiles();
+  content::CProfileManager* profiles = playerProfiles();
   return profiles ? profiles->getProfileCount() : 0;
 }
 
@@ -84,7 +84,7 @@ void GSelectPlayerScene::onLoaded() {
   GBaseScene::onLoaded();
   CBaseNode* root = namedChild(this, sceneChildName());
   if (!root) return;
-  playersList = castToListNode(namedChild(root, NameId(stringc("PlayersList"))));
+  playersList = castToListNode(namedChild(root, sceneName("PlayersList")));
   okButton = castToControlNode(namedChild(root, okButtonName()));
   newPlayerButton = castToControlNode(namedChild(root, newPlayerButtonName()));
   deleteButton = castToControlNode(namedChild(root, deleteButtonName()));
@@ -96,7 +96,7 @@ void GSelectPlayerScene::onLoaded() {
 
 void GSelectPlayerScene::refreshPlayersList(bool selectCurrent) {
   if (!playersList) return;
-  content::CProfileManager* profiles = gameProfiles();
+  content::CProfileManager* profiles = playerProfiles();
   const u32 count = profiles ? profiles->getProfileCount() : 0;
   playersList->setItemsCount(static_cast<s32>(count));
   content::CProfile* current = profiles ? profiles->getCurrentProfile() : nullptr;
@@ -142,7 +142,7 @@ bool GSelectPlayerScene::OnEventSceneTransitionStarted(CEventSceneTransitionStar
 }
 
 void GSelectPlayerScene::confirmSelection() {
-  content::CProfileManager* profiles = gameProfiles();
+  content::CProfileManager* profiles = playerProfiles();
   if (!profiles) return;
   const s32 selected = playersList ? playersList->getSelectedItem() : 0;
   if (selected >= 0) profiles->setActiveUserProfile(static_cast<u32>(selected));
@@ -216,7 +216,7 @@ bool GSelectPlayerScene::OnEventKeyInputUp(CEventKeyInputUp* event) {
 
 bool GSelectPlayerScene::run(u32 elapsedMs) {
   GBaseScene::run(elapsedMs);
-  focusNodesUnderPoint(controls, gamePointerPoint());
+  focusNodesUnderPoint(controls, cursorPoint());
   return true;
 }
 

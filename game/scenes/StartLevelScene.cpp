@@ -43,30 +43,30 @@ bool GStartLevelScene::isKindOf(s32 classId) const {
 
 void GStartLevelScene::onLoaded() {
   GBaseScene::onLoaded();
-  sceneRoot = findChild(sceneName("Scene"), 1);
+  sceneRoot = namedChild(this, sceneChildName());
   if (!sceneRoot) return;
-  appendControl(castToControlNode(sceneRoot->findChild(sceneName("ContinueButton"), 1)));
+  appendControl(castToControlNode(namedChild(sceneRoot, sceneName("ContinueButton"))));
   GGameController* controller = getGameController();
   levelNumber = (controller ? controller->getLevelIndex() : 0) + 1;
   char number[16];
   std::snprintf(number, sizeof(number), "%u", levelNumber);
-  setNodeText(sceneRoot->findChild(sceneName("levelNumber"), 1), stringw(number));
+  setNodeText(namedChild(sceneRoot, sceneName("levelNumber")), stringw(number));
 }
 
 void GStartLevelScene::setHelpText(const stringw& text) {
-  if (sceneRoot) setNodeText(sceneRoot->findChild(sceneName("helpText"), 1), text);
+  if (sceneRoot) setNodeText(namedChild(sceneRoot, sceneName("helpText")), text);
 }
 
 void GStartLevelScene::hideMedals(bool keep) {
   if (keep || !sceneRoot) return;
-  for (const char* name : {"list", "gold", "silver", "bronze"}) setNodeVisible(sceneRoot->findChild(sceneName(name), 1), false);
+  for (const char* name : {"list", "gold", "silver", "bronze"}) setNodeVisible(namedChild(sceneRoot, sceneName(name)), false);
 }
 
 void GStartLevelScene::setMedalTimes(f32 gold, f32 silver, f32 bronze) {
   if (!sceneRoot) return;
-  setNodeText(sceneRoot->findChild(sceneName("task1"), 1), formatMinutesSeconds(gold));
-  setNodeText(sceneRoot->findChild(sceneName("task2"), 1), formatMinutesSeconds(silver));
-  setNodeText(sceneRoot->findChild(sceneName("task3"), 1), formatMinutesSeconds(bronze));
+  setNodeText(namedChild(sceneRoot, sceneName("task1")), formatMinutesSeconds(gold));
+  setNodeText(namedChild(sceneRoot, sceneName("task2")), formatMinutesSeconds(silver));
+  setNodeText(namedChild(sceneRoot, sceneName("task3")), formatMinutesSeconds(bronze));
 }
 
 bool GStartLevelScene::OnEventKeyInputUp(CEventKeyInputUp* event) {

@@ -8,7 +8,7 @@
 
 #include "engine/core/Logger.h"
 #include "game/app/GameSceneRegistry.h"
-#include "tests/game/scenes/StartedGameSupport.h"
+#include "tests/game/scenes/StartedGame.h"
 #include "tests/platform/os/XSession.h"
 
 namespace game {

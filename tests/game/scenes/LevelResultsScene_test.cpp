@@ -13,7 +13,7 @@
 #include "engine/core/NameRegistry.h"
 #include "game/app/GameSceneRegistry.h"
 #include "game/scenes/SceneFlow.h"
-#include "tests/game/scenes/StartedGameSupport.h"
+#include "tests/game/scenes/StartedGame.h"
 #include "tests/platform/os/XSession.h"
 
 namespace game {

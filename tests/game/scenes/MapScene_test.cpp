@@ -11,7 +11,7 @@
 #include "engine/scene/ControlNode.h"
 #include "game/app/GameSceneRegistry.h"
 #include "game/scenes/SceneFlow.h"
-#include "tests/game/scenes/StartedGameSupport.h"
+#include "tests/game/scenes/StartedGame.h"
 #include "tests/platform/os/XSession.h"
 
 namespace game {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "game/app/GameSceneRegistry.h"
-#include "tests/game/scenes/StartedGameSupport.h"
+#include "tests/game/scenes/StartedGame.h"
 #include "tests/platform/os/XSession.h"
 
 namespace game {
