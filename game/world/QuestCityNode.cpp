@@ -46,8 +46,10 @@ struct Wish {
   const char* name;
   WeatherKind kind;
 };
-constexpr Wish kWishes[] = {
-    {"sun", WeatherSun}, {"rain", WeatherRainCloud}, {"emptyCloud", WeatherEmptyCloud}, {"partlyCloudy", WeatherPartlyCloudy}};
+constexpr Wish kWishes[] = {{"sun", WeatherSun},
+                            {"rain", WeatherRainCloud},
+                            {"emptyCloud", WeatherEmptyCloud},
+                            {"partlyCloudy", WeatherPartlyCloudy}};
 
 struct Variant {
   const char* site;

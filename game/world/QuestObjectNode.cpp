@@ -9,7 +9,12 @@ namespace game {
 using scene::CBaseNode;
 
 GQuestObjectNode::GQuestObjectNode(const ContentKey* key, CBaseNode* parentNode, scene::CSceneManager* manager)
-    : GFarmNode(key, parentNode, manager), questKind(kNoQuestKind), step(0), active(true), ownedNode(nullptr), selected(false) {}
+    : GFarmNode(key, parentNode, manager),
+      questKind(kNoQuestKind),
+      step(0),
+      active(true),
+      ownedNode(nullptr),
+      selected(false) {}
 
 GQuestObjectNode::~GQuestObjectNode() {
   if (ownedNode) ownedNode->drop();
