@@ -51,6 +51,14 @@ void GQuestObjectNode::showOverwork(const vector3df& /*cursor*/) {}
 void GQuestObjectNode::fillUpgradePanel(bool /*flag*/, CBaseNode* /*interfaceNode*/) {}
 stringc GQuestObjectNode::getLevelIconName() const { return cropId; }
 
+void GQuestObjectNode::hideLevelIcon(CBaseNode* interfaceNode) const {
+  const stringc name = getLevelIconName();
+  // An empty name would match the icons that have no name.
+  if (name.empty()) return;
+  CBaseNode* icons = optionalPart(optionalPart(interfaceNode, NameId("upgrade")), NameId("icon"));
+  if (CBaseNode* icon = optionalPart(icons, NameId(name))) icon->setVisible(false);
+}
+
 void GQuestObjectNode::advanceStep(CBaseNode* /*interfaceNode*/) {}
 void GQuestObjectNode::update(u32 /*elapsedMs*/) {}
 void GQuestObjectNode::hideWeatherPanel(CBaseNode* /*interfaceNode*/) {}

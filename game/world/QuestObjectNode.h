@@ -39,6 +39,8 @@ public:
   void fillUpgradePanel(bool flag, scene::CBaseNode* interfaceNode) override;
   // The site's name: its icon below "upgrade"/"icon" in the interface.
   stringc getLevelIconName() const override;
+  // Hides that icon, as the level scene does when the selection moves away from the site.
+  void hideLevelIcon(scene::CBaseNode* interfaceNode) const;
 
   // --- the sites' own operations ---
 

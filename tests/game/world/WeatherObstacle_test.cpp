@@ -152,6 +152,23 @@ TEST_F(WeatherObstacleTest, PanelOperationsLeaveTheInterfaceAsItWas) {
   EXPECT_TRUE(cues.played.empty());
 }
 
+TEST_F(WeatherObstacleTest, MovingTheSelectionAwayHidesTheDamIconAndNothingForAnEmptyName) {
+  for (const Member& m : kMembers) {
+    SCOPED_TRACE(m.templateName);
+    GQuestObjectNode* s = make(m.templateName);
+    scene::CBaseNode* icons = child(upgrade(), "icon");
+    for (u32 i = 0; i < icons->getChildCount(); ++i) icons->getChild(i)->setVisible(true);
+    s->hideLevelIcon(interfaceRoot);
+    u32 hidden = 0;
+    for (u32 i = 0; i < icons->getChildCount(); ++i)
+      if (!icons->getChild(i)->isVisible()) {
+        ++hidden;
+        EXPECT_EQ(icons->getChild(i)->getName(), NameId(m.iconName));
+      }
+    EXPECT_EQ(hidden, m.iconName[0] ? 1u : 0u);
+  }
+}
+
 TEST_F(WeatherObstacleTest, TwoDamsClearTheirEntryOnlyWhenBothAreDown) {
   GQuestObjectNode* first = make("dam", vector3df(100.0f, 100.0f, 4.0f));
   GQuestObjectNode* second = make("dam", vector3df(300.0f, 100.0f, 4.0f));

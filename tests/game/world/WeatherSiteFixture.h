@@ -131,6 +131,8 @@ private:
     add<scene::CTextNode>(panel, "object_name", false);
     scene::CBaseNode* icons = add(panel, "icon", false);
     for (const char* name : {"swamp", "fire", "corn0", "city", "volcano", "factory"}) add(icons, name, false);
+    // A picture without a name, as interface scenes hold them.
+    add(icons, "", true);
     add<scene::CSpriteNode>(panel, "progress", false)->setBounds(vector3df(150.0f, 10.0f, 0.0f));
     add<scene::CSpriteNode>(panel, "progress_full", false);
     add<scene::CTextNode>(panel, "upgrading_text", false);
