@@ -9,7 +9,12 @@ namespace game {
 using scene::CBaseNode;
 
 GQuestObjectNode::GQuestObjectNode(const ContentKey* key, CBaseNode* parentNode, scene::CSceneManager* manager)
-    : GFarmNode(key, parentNode, manager), questKind(kNoQuestKind), step(0), active(true), ownedNode(nullptr) {}
+    : GFarmNode(key, parentNode, manager),
+      questKind(kNoQuestKind),
+      step(0),
+      active(true),
+      ownedNode(nullptr),
+      selected(false) {}
 
 GQuestObjectNode::~GQuestObjectNode() {
   if (ownedNode) ownedNode->drop();
@@ -45,6 +50,14 @@ bool GQuestObjectNode::hasVisibleNeed() const {
 void GQuestObjectNode::showOverwork(const vector3df& /*cursor*/) {}
 void GQuestObjectNode::fillUpgradePanel(bool /*flag*/, CBaseNode* /*interfaceNode*/) {}
 stringc GQuestObjectNode::getLevelIconName() const { return cropId; }
+
+void GQuestObjectNode::hideLevelIcon(CBaseNode* interfaceNode) const {
+  const stringc name = getLevelIconName();
+  // An empty name would match the icons that have no name.
+  if (name.empty()) return;
+  CBaseNode* icons = optionalPart(optionalPart(interfaceNode, NameId("upgrade")), NameId("icon"));
+  if (CBaseNode* icon = optionalPart(icons, NameId(name))) icon->setVisible(false);
+}
 
 void GQuestObjectNode::advanceStep(CBaseNode* /*interfaceNode*/) {}
 void GQuestObjectNode::update(u32 /*elapsedMs*/) {}

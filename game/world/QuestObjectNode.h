@@ -22,6 +22,10 @@ public:
   QuestKind getQuestKind() const { return questKind; }
   void setQuestKind(QuestKind kind) { questKind = kind; }
   bool isActive() const { return active; }
+  // The level scene marks the site it has selected (the one whose panel shows), so a site may
+  // write into the shared panel only while the panel is its own.
+  void setSelected(bool value) { selected = value; }
+  bool isSelected() const { return selected; }
 
   // --- building operations every site answers alike ---
 
@@ -35,6 +39,8 @@ public:
   void fillUpgradePanel(bool flag, scene::CBaseNode* interfaceNode) override;
   // The site's name: its icon below "upgrade"/"icon" in the interface.
   stringc getLevelIconName() const override;
+  // Hides that icon, as the level scene does when the selection moves away from the site.
+  void hideLevelIcon(scene::CBaseNode* interfaceNode) const;
 
   // --- the sites' own operations ---
 
@@ -54,6 +60,7 @@ protected:
   s32 step;
   bool active;
   scene::CBaseNode* ownedNode;
+  bool selected;
 };
 
 }  // namespace game
