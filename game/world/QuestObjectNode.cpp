@@ -2,6 +2,7 @@
 #include "game/world/QuestObjectNode.h"
 
 #include "engine/scene/ControlNode.h"
+#include "engine/ui/TextNode.h"
 #include "game/buildings/BuildingNames.h"
 
 namespace game {
@@ -23,6 +24,55 @@ GQuestObjectNode::~GQuestObjectNode() {
 void GQuestObjectNode::keepNode(CBaseNode* node) {
   if (ownedNode) ownedNode->drop();
   ownedNode = node;
+}
+
+void GQuestObjectNode::buildLook(const CBaseNode* levelNode, f32 width, f32 height, const char* suffix,
+                                 const char* look) {
+  const ContentKey empty;
+  buildingNode = new scene::CControlNode(&empty, getParent(), templateManager);
+  if (levelNode) buildingNode->setPosition(levelNode->getPosition());
+  buildingNode->setBounds(vector3df(width, height, 0.0f));
+  stringc name(nodeName);
+  name += suffix;
+  buildingNode->setName(NameId(name));
+  fillFromTemplate(look, buildingNode);
+  lookName = look;
+}
+
+vector2d<s32> GQuestObjectNode::anchorFromRight(f32 dx, f32 dy) const {
+  if (!buildingNode) return {0, 0};
+  const vector3df& p = buildingNode->getPosition();
+  const vector3df& b = buildingNode->getBounds();
+  return {static_cast<s32>(p.x + b.x + dx), static_cast<s32>(p.y + dy)};
+}
+
+void GQuestObjectNode::hideSitePanel(CBaseNode* interfaceNode) const {
+  const NameId upgradeName("upgrade");
+  CBaseNode* upgrade = part(interfaceNode, "interface", upgradeName);
+  if (!upgrade) return;
+  if (CBaseNode* area = part(upgrade, "upgrade", NameId("podl_weather"))) {
+    area->setVisible(false);
+    for (u32 i = 0; i < area->getChildCount(); ++i) area->getChild(i)->setVisible(false);
+  }
+  // An empty name (the cow) names no icon.
+  if (!cropId.empty())
+    if (CBaseNode* icon = part(upgrade, "upgrade", NameId("icon"))) setPartVisible(icon, "icon", NameId(cropId), false);
+  setPartVisible(upgrade, "upgrade", NameId("object_name"), false);
+}
+
+CBaseNode* GQuestObjectNode::showTitleAndIcon(CBaseNode* interfaceNode, const char* iconName) const {
+  CBaseNode* upgrade = part(interfaceNode, "interface", NameId("upgrade"));
+  if (!upgrade) return nullptr;
+  if (CBaseNode* title = part(upgrade, "upgrade", NameId("object_name"))) {
+    if (scene::CTextNode* text = scene::castToTextNode(title)) text->setText(displayName);
+    title->setVisible(true);
+  }
+  if (CBaseNode* icon = part(upgrade, "upgrade", NameId("icon"))) {
+    icon->setVisible(true);
+    for (u32 i = 0; i < icon->getChildCount(); ++i) icon->getChild(i)->setVisible(false);
+    setPartVisible(icon, "icon", NameId(iconName), true);
+  }
+  return upgrade;
 }
 
 void GQuestObjectNode::collectHarvest() {}

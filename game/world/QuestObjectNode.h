@@ -55,6 +55,17 @@ public:
 protected:
   // Takes over one reference of node (dropped with the site).
   void keepNode(scene::CBaseNode* node);
+  // Creates the building node at the level node's place with the given size and name suffix and
+  // fills it from the look template.
+  void buildLook(const scene::CBaseNode* levelNode, f32 width, f32 height, const char* suffix, const char* look);
+  // (X + W + dx, Y + dy) of the building node truncated toward zero; (0, 0) without one.
+  vector2d<s32> anchorFromRight(f32 dx, f32 dy) const;
+  // Hides the panel's site part: "podl_weather" with its children, the site's icon below
+  // "upgrade"/"icon" and "upgrade"/"object_name".
+  void hideSitePanel(scene::CBaseNode* interfaceNode) const;
+  // Shows "upgrade"/"object_name" with the display name and "upgrade"/"icon" with only the named
+  // icon; gives the "upgrade" node (null when missing).
+  scene::CBaseNode* showTitleAndIcon(scene::CBaseNode* interfaceNode, const char* icon) const;
 
   QuestKind questKind;
   s32 step;
