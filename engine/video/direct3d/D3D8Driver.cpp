@@ -388,6 +388,11 @@ ITexture* CD3D8Driver::createTextureFromImage(CImage* image) {
   return createD3D8Texture(this, image);
 }
 
+ITexture* CD3D8Driver::createRenderTargetTexture(const dimension2d<u32>& size, ColorFormat) {
+  if (!device) return nullptr;
+  return createD3D8RenderTargetTexture(this, size);
+}
+
 bool CD3D8Driver::setRenderTarget(ITexture* texture, bool clearBackBuffer, bool clearZBuffer, SColor color) {
   if (!device) return false;
   bool result = true;
@@ -419,6 +424,8 @@ bool CD3D8Driver::setRenderTarget(ITexture* texture, bool clearBackBuffer, bool 
     }
     if (depth) depth->Release();
     renderTargetSize = size;
+    // The 2D projection follows the target's size.
+    transformationChanged = true;
   } else if (previousRenderTarget) {
     IDirect3DSurface8* depth = nullptr;
     device->GetDepthStencilSurface(&depth);
@@ -428,6 +435,7 @@ bool CD3D8Driver::setRenderTarget(ITexture* texture, bool clearBackBuffer, bool 
     }
     if (depth) depth->Release();
     renderTargetSize = dimension2d<u32>(0, 0);
+    transformationChanged = true;
     previousRenderTarget->Release();
     previousRenderTarget = nullptr;
   }

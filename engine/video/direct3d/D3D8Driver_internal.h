@@ -67,6 +67,8 @@ public:
   bool endScene() override;
   bool hasFeature(s32 feature) const override;
   ITexture* createTextureFromImage(CImage* image) override;
+  // The back buffer's format; the format asked for is not used.
+  ITexture* createRenderTargetTexture(const dimension2d<u32>& size, ColorFormat format) override;
   bool setRenderTarget(ITexture* texture, bool clearBackBuffer, bool clearZBuffer, SColor color) override;
   void setViewPort(const recti& area) override;
   recti getViewPort() const override;
