@@ -60,6 +60,9 @@ CD3D8Driver::CD3D8Driver(const SQuarlCreationParameters& parameters, io::IFileSy
 }
 
 CD3D8Driver::~CD3D8Driver() {
+  for (ITexture* texture : currentTextures) {
+    if (texture) texture->drop();
+  }
   // The renderers hold the device without a reference: they go first.
   for (MaterialRendererEntry& entry : materialRenderers) {
     if (entry.renderer) entry.renderer->drop();
@@ -367,7 +370,10 @@ bool CD3D8Driver::resetDevice() {
   }
   deviceLost = false;
   resetRenderStates = true;
-  for (ITexture*& texture : currentTextures) texture = nullptr;
+  for (ITexture*& texture : currentTextures) {
+    if (texture) texture->drop();
+    texture = nullptr;
+  }
   setVertexType(EVT_STANDARD);
   set3DRenderStates();
   setFog(fogColor, fogLinear, fogStart, fogEnd, fogDensity, fogPixel, fogRange);

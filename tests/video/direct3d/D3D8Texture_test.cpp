@@ -217,6 +217,20 @@ TEST_F(D3D8Texture, MipChainIsBuiltDownToOneTexel) {
   image->drop();
 }
 
+TEST_F(D3D8Texture, ABoundTextureIsHeldUntilUnbound) {
+  CImage* image = patternImage(video::ECF_A8R8G8B8, 8, 8);
+  ITexture* texture = driver->createTextureFromImage(image);
+  image->drop();
+  driver->setMaterial(flatMaterial(video::EMT_SOLID));
+  driver->draw2DImage(texture, vector2d<s32>(0, 0), recti(0, 0, 8, 8), nullptr, SColor(0xFFFFFFFFu), false);
+  // Dropped by its owner while bound: it lives on, so no later texture can take its address
+  // and be mistaken for the one bound.
+  EXPECT_EQ(texture->getReferenceCount(), 2);
+  driver->draw2DRectangle(SColor(0xFFFFFFFFu), recti(0, 0, 4, 4), nullptr);
+  EXPECT_EQ(texture->getReferenceCount(), 1);
+  texture->drop();
+}
+
 TEST_F(D3D8Texture, ReleasingTheImageIsAskedOfTheDriver) {
   driver->setTextureCreationFlag(video::ETCF_RELEASE_IMAGE, true);
   CImage* image = patternImage(video::ECF_A8R8G8B8, 8, 8);
