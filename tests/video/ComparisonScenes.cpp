@@ -133,6 +133,85 @@ void texturedSprites(video::IVideoDriver* driver, video::ITexture* texture) {
   driver->setMaterial(flatMaterial(video::EMT_SOLID));
 }
 
+// A quad of the texture at (x, y), size pixels wide, through the vertex-array draw.
+void textureQuad(video::IVideoDriver* driver, f32 x, f32 y, f32 size, SColor color) {
+  const u16 indices[6] = {0, 1, 2, 0, 2, 3};
+  const video::S2DVertex vertices[4] = {
+      video::S2DVertex(x, y, 0, color, 0, 0), video::S2DVertex(x + size, y, 0, color, 1, 0),
+      video::S2DVertex(x + size, y + size, 0, color, 1, 1), video::S2DVertex(x, y + size, 0, color, 0, 1)};
+  driver->drawVertexPrimitiveList(vertices, 4, indices, 2, video::EVT_STANDARD, video::EIT_16BIT, video::EPT_TRIANGLES);
+}
+
+// The texture under the translucent material types over a striped ground: added, and blended
+// by its alpha channel past a low reference. (Its translucent column has alpha 0x80: Direct3D's
+// middle reference 127 keeps it, OpenGL's 0.5 does not, so the middle reference is left out.)
+void translucentMaterials(video::IVideoDriver* driver, video::ITexture* texture) {
+  driver->setMaterial(flatMaterial(video::EMT_SOLID));
+  driver->draw2DRectangle(SColor(0xFF806020u), recti(0, 0, 64, 16), nullptr);
+  driver->draw2DRectangle(SColor(0xFF204080u), recti(0, 16, 64, 32), nullptr);
+  LayerTexture layer(texture);
+  const struct {
+    s32 type;
+    f32 parameter;
+    f32 x, y;
+  } quads[] = {{video::EMT_TRANSPARENT_ADD_COLOR, 0.0f, 4, 4},
+               // Alpha 0x80 stays, 0 goes: the reference lies between.
+               {video::EMT_TRANSPARENT_ALPHA_CHANNEL, 0.25f, 44, 12},
+               {video::EMT_TRANSPARENT_ADD_COLOR, 0.0f, 12, 28}};
+  for (const auto& q : quads) {
+    video::SMaterial material = flatMaterial(q.type);
+    material.materialTypeParam = q.parameter;
+    material.textureLayers[0].texture = &layer;
+    driver->setMaterial(material);
+    textureQuad(driver, q.x, q.y, 16, SColor(0xFFFFFFFFu));
+  }
+  driver->setMaterial(flatMaterial(video::EMT_SOLID));
+}
+
+// One picture in each image format the engine knows, drawn at its size. Channels are 0 or 255
+// only: every format holds them exactly, whichever a driver falls back to.
+void textureFormats(video::IVideoDriver* driver, video::ITexture*) {
+  const video::ColorFormat formats[] = {video::ECF_A1R5G5B5, video::ECF_A4R4G4B4, video::ECF_R5G6B5,
+                                        video::ECF_R8G8B8, video::ECF_A8R8G8B8};
+  driver->setMaterial(flatMaterial(video::EMT_SOLID));
+  s32 x = 2;
+  for (video::ColorFormat format : formats) {
+    auto* image = new video::CImage(ContentKey(), format, dimension2d<u32>(8, 12));
+    for (u32 py = 0; py < 12; ++py)
+      for (u32 px = 0; px < 8; ++px) {
+        const u32 pattern = (px + 2 * py + static_cast<u32>(format)) % 7 + 1;
+        image->setPixel(px, py, SColor(0xFF, pattern & 1 ? 0xFF : 0, pattern & 2 ? 0xFF : 0, pattern & 4 ? 0xFF : 0));
+      }
+    video::ITexture* texture = driver->createTextureFromImage(image);
+    image->drop();
+    if (!texture) continue;
+    driver->draw2DImage(texture, vector2d<s32>(x, 4), recti(0, 0, 8, 12), nullptr, SColor(0xFFFFFFFFu), false);
+    // Twice as large, point sampled.
+    driver->draw2DImage(texture, recti(x, 20, x + 8, 44), recti(0, 0, 4, 12), nullptr, nullptr, false);
+    texture->drop();
+    x += 12;
+  }
+}
+
+// A mip-mapped picture of 4 x 4 blocks drawn a quarter of its size: every level holds the
+// blocks' colours exactly, so the picture is the same whichever level a driver samples.
+void mipMappedSmall(video::IVideoDriver* driver, video::ITexture*) {
+  const bool mipMaps = driver->getTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS);
+  driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, true);
+  auto* image = new video::CImage(ContentKey(), video::ECF_A8R8G8B8, dimension2d<u32>(64, 64));
+  for (u32 y = 0; y < 64; ++y)
+    for (u32 x = 0; x < 64; ++x)
+      image->setPixel(x, y, SColor(0xFF, (x / 4) * 16, (y / 4) * 16, ((x / 4 + y / 4) % 2) * 0xFF));
+  video::ITexture* texture = driver->createTextureFromImage(image);
+  image->drop();
+  driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, mipMaps);
+  if (!texture) return;
+  driver->setMaterial(flatMaterial(video::EMT_SOLID));
+  driver->draw2DImage(texture, recti(4, 4, 20, 20), recti(0, 0, 64, 64), nullptr, nullptr, false);
+  driver->draw2DImage(texture, recti(30, 10, 62, 42), recti(0, 0, 64, 64), nullptr, nullptr, false);
+  texture->drop();
+}
+
 }  // namespace
 
 const std::vector<ComparisonScene>& comparisonScenes() {
@@ -142,7 +221,10 @@ const std::vector<ComparisonScene>& comparisonScenes() {
                                                       {"horizontal_lines", &horizontalLines, 1},
                                                       {"clipped_rectangles", &clippedRectangles},
                                                       {"clipped_image", &clippedImage},
-                                                      {"textured_sprites", &texturedSprites}};
+                                                      {"textured_sprites", &texturedSprites},
+                                                      {"translucent_materials", &translucentMaterials},
+                                                      {"texture_formats", &textureFormats},
+                                                      {"mipmapped_small", &mipMappedSmall}};
   return scenes;
 }
 

@@ -60,6 +60,9 @@ CD3D8Driver::CD3D8Driver(const SQuarlCreationParameters& parameters, io::IFileSy
 }
 
 CD3D8Driver::~CD3D8Driver() {
+  for (ITexture* texture : currentTextures) {
+    if (texture) texture->drop();
+  }
   // The renderers hold the device without a reference: they go first.
   for (MaterialRendererEntry& entry : materialRenderers) {
     if (entry.renderer) entry.renderer->drop();
@@ -367,7 +370,10 @@ bool CD3D8Driver::resetDevice() {
   }
   deviceLost = false;
   resetRenderStates = true;
-  for (ITexture*& texture : currentTextures) texture = nullptr;
+  for (ITexture*& texture : currentTextures) {
+    if (texture) texture->drop();
+    texture = nullptr;
+  }
   setVertexType(EVT_STANDARD);
   set3DRenderStates();
   setFog(fogColor, fogLinear, fogStart, fogEnd, fogDensity, fogPixel, fogRange);
@@ -386,6 +392,11 @@ void CD3D8Driver::clearZBuffer() {
 ITexture* CD3D8Driver::createTextureFromImage(CImage* image) {
   if (!image || !device) return nullptr;
   return createD3D8Texture(this, image);
+}
+
+ITexture* CD3D8Driver::createRenderTargetTexture(const dimension2d<u32>& size, ColorFormat) {
+  if (!device) return nullptr;
+  return createD3D8RenderTargetTexture(this, size);
 }
 
 bool CD3D8Driver::setRenderTarget(ITexture* texture, bool clearBackBuffer, bool clearZBuffer, SColor color) {
@@ -419,6 +430,8 @@ bool CD3D8Driver::setRenderTarget(ITexture* texture, bool clearBackBuffer, bool 
     }
     if (depth) depth->Release();
     renderTargetSize = size;
+    // The 2D projection follows the target's size.
+    transformationChanged = true;
   } else if (previousRenderTarget) {
     IDirect3DSurface8* depth = nullptr;
     device->GetDepthStencilSurface(&depth);
@@ -428,6 +441,7 @@ bool CD3D8Driver::setRenderTarget(ITexture* texture, bool clearBackBuffer, bool 
     }
     if (depth) depth->Release();
     renderTargetSize = dimension2d<u32>(0, 0);
+    transformationChanged = true;
     previousRenderTarget->Release();
     previousRenderTarget = nullptr;
   }

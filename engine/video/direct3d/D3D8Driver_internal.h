@@ -67,6 +67,8 @@ public:
   bool endScene() override;
   bool hasFeature(s32 feature) const override;
   ITexture* createTextureFromImage(CImage* image) override;
+  // The back buffer's format; the format asked for is not used.
+  ITexture* createRenderTargetTexture(const dimension2d<u32>& size, ColorFormat format) override;
   bool setRenderTarget(ITexture* texture, bool clearBackBuffer, bool clearZBuffer, SColor color) override;
   void setViewPort(const recti& area) override;
   recti getViewPort() const override;
@@ -74,6 +76,10 @@ public:
   const wchar* getName() const override;
   u32 getPrimitiveLimit() const override;
   IShaderMaterialServices* getShaderMaterialServices() override;
+  // A shader material from Direct3D 8 shader assembly (a null text: no program of that kind),
+  // registered after the built-in types; -1 when a program fails.
+  s32 createAsmShaderMaterial(const char* vertexProgram, const char* pixelProgram, IShaderConstantCallback* callback,
+                              s32 baseMaterial, s32 userData) override;
   void clearZBuffer() override;
   // The front buffer's part under the window, as an A8R8G8B8 image.
   CImage* takeScreenshot() override;

@@ -55,6 +55,10 @@ bool CD3D8Driver::setActiveTexture(u32 stage, ITexture* texture) {
     CLogger::getInstance()->log("Fatal Error: Tried to set a texture not owned by this driver.", ELL_ERROR);
     return false;
   }
+  // Held while bound: a texture dropped while bound must not let a new one at its address pass
+  // the check above with the old one still on the device.
+  if (texture) texture->grab();
+  if (currentTextures[stage]) currentTextures[stage]->drop();
   currentTextures[stage] = texture;
   if (!device) return true;
   if (texture) {

@@ -33,36 +33,6 @@ public:
   int released = 0;
 };
 
-// What Wine's adapter reports, asked of a Direct3D object of the test's own.
-D3DCAPS8 wineCaps() {
-  D3DCAPS8 caps{};
-  HMODULE library = LoadLibraryExA("d3d8.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  using Create = IDirect3D8*(WINAPI*)(UINT);
-  auto create = reinterpret_cast<Create>(reinterpret_cast<void (*)()>(GetProcAddress(library, "Direct3DCreate8")));
-  if (IDirect3D8* direct3D = create ? create(video::kD3D8SdkVersion) : nullptr) {
-    direct3D->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &caps);
-    direct3D->Release();
-  }
-  return caps;
-}
-
-// A driver whose device reports Wine's capabilities changed by the test.
-class D3D8ChangedCaps : public D3D8Fixture {
-protected:
-  bool makeWith(void (*change)(D3DCAPS8&)) {
-    caps = wineCaps();
-    change(caps);
-    recorder.answer = [this](const D3D8Call& call, HRESULT& result) {
-      if (call.method != "GetDeviceCaps" || call.args.size() != 1) return false;
-      *reinterpret_cast<D3DCAPS8*>(call.args[0]) = caps;
-      result = D3D_OK;
-      return true;
-    };
-    return make();
-  }
-  D3DCAPS8 caps{};
-};
-
 TEST_F(D3D8ChangedCaps, ScissorSetsOnlyTheClipPlanesTheDeviceHas) {
   ASSERT_TRUE(makeWith([](D3DCAPS8& c) { c.MaxUserClipPlanes = 2; }));
   driver->setScissorRect(recti(10, 5, 40, 30));

@@ -802,4 +802,33 @@ std::vector<u32> readBackBuffer(IDirect3DDevice8* device, u32& width, u32& heigh
   return pixels;
 }
 
+namespace {
+
+// What Wine's adapter reports, asked of a Direct3D object of the test's own.
+D3DCAPS8 wineCaps() {
+  D3DCAPS8 caps{};
+  HMODULE library = LoadLibraryExA("d3d8.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  using Create = IDirect3D8*(WINAPI*)(UINT);
+  auto create = reinterpret_cast<Create>(reinterpret_cast<void (*)()>(GetProcAddress(library, "Direct3DCreate8")));
+  if (IDirect3D8* direct3D = create ? create(video::kD3D8SdkVersion) : nullptr) {
+    direct3D->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &caps);
+    direct3D->Release();
+  }
+  return caps;
+}
+
+}  // namespace
+
+bool D3D8ChangedCaps::makeWith(void (*change)(D3DCAPS8&)) {
+  caps = wineCaps();
+  change(caps);
+  recorder.answer = [this](const D3D8Call& call, HRESULT& result) {
+    if (call.method != "GetDeviceCaps" || call.args.size() != 1) return false;
+    *reinterpret_cast<D3DCAPS8*>(call.args[0]) = caps;
+    result = D3D_OK;
+    return true;
+  };
+  return make();
+}
+
 }  // namespace quarl::test

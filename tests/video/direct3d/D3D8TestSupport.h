@@ -84,4 +84,12 @@ protected:
   video::CD3D8Driver* driver = nullptr;
 };
 
+// A driver whose device reports Wine's capabilities changed by the test.
+class D3D8ChangedCaps : public D3D8Fixture {
+protected:
+  // make() with the capabilities change() leaves.
+  bool makeWith(void (*change)(D3DCAPS8&));
+  D3DCAPS8 caps{};
+};
+
 }  // namespace quarl::test

@@ -1,0 +1,150 @@
+// Shader materials from Direct3D 8 shader assembly, assembled by the system's assembler and
+// drawn by Wine's device.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Logger.h"
+#include "engine/video/ShaderMaterialServices.h"
+#include "tests/support/FileTestSupport.h"
+#include "tests/video/direct3d/D3D8TestSupport.h"
+
+namespace quarl::test {
+namespace {
+
+using video::SMaterial;
+
+// Counts what the renderer asks of it.
+class SpyCallback : public video::IShaderConstantCallback {
+public:
+  void onMaterialSet(const SMaterial&) override { ++materialSets; }
+  void setConstants(video::IMaterialRendererServices*, s32 userData) override { constantUsers.push_back(userData); }
+  int materialSets = 0;
+  std::vector<s32> constantUsers;
+};
+
+constexpr const char* kPassThroughVertex = "vs.1.1\nmov oPos, v0\nmov oD0, v2\n";
+// Green whatever the vertex gives.
+constexpr const char* kGreenPixel = "ps.1.1\ndef c0, 0.0, 1.0, 0.0, 1.0\nmov r0, c0\n";
+
+class D3D8ShaderMaterial : public D3D8Fixture {
+protected:
+  void SetUp() override { ASSERT_TRUE(make()); }
+  // The registered renderers hold the callback: the driver goes first.
+  ~D3D8ShaderMaterial() override {
+    if (driver) driver->drop();
+    driver = nullptr;
+  }
+  s32 create(const char* vertex, const char* pixel, s32 base = video::EMT_SOLID, s32 userData = 7) {
+    return driver->getShaderMaterialServices()->createAsmShaderMaterial(vertex, pixel, &callback, base, userData);
+  }
+  video::IMaterialRenderer* renderer(s32 type) { return driver->getMaterialRenderer(static_cast<u32>(type)); }
+  SpyCallback callback;
+};
+
+TEST_F(D3D8ShaderMaterial, PixelProgramDraws) {
+  const s32 type = create(nullptr, kGreenPixel);
+  // After every built-in type.
+  ASSERT_EQ(type, static_cast<s32>(video::kBuiltInMaterialTypeCount));
+  ASSERT_TRUE(driver->beginScene(true, true, SColor(0xFF000000u), nullptr, nullptr));
+  driver->setMaterial(flatMaterial(type));
+  recorder.clear();
+  driver->draw2DRectangle(SColor(0xFFFF0000u), recti(8, 8, 24, 24), nullptr);
+  const auto sets = recorder.callsOf("SetPixelShader");
+  ASSERT_EQ(sets.size(), 1u);
+  EXPECT_NE(sets[0].args[0], 0u);
+  u32 width = 0, height = 0;
+  const std::vector<u32> pixels = readBackBuffer(driver->getDevice(), width, height);
+  driver->endScene();
+  EXPECT_EQ(pixels[16 * width + 16] & 0xFFFFFFu, 0x00FF00u);
+  EXPECT_EQ(pixels[16 * width + 30] & 0xFFFFFFu, 0x000000u);
+}
+
+TEST_F(D3D8ShaderMaterial, ShadersAreSetOnAChangeAndTheCallbackOnEveryCall) {
+  recorder.clear();
+  const s32 type = create(kPassThroughVertex, kGreenPixel, video::EMT_TRANSPARENT_ADD_COLOR, 42);
+  ASSERT_GE(type, 0);
+  // The declaration is the two-coordinate vertex's.
+  const auto creates = recorder.callsOf("CreateVertexShader");
+  ASSERT_EQ(creates.size(), 1u);
+  const auto* declaration = reinterpret_cast<const DWORD*>(creates[0].args[0]);
+  const std::vector<DWORD> expected = {D3DVSD_STREAM(0),
+                                       D3DVSD_REG(0, D3DVSDT_FLOAT3),
+                                       D3DVSD_REG(1, D3DVSDT_FLOAT3),
+                                       D3DVSD_REG(2, D3DVSDT_D3DCOLOR),
+                                       D3DVSD_REG(3, D3DVSDT_FLOAT2),
+                                       D3DVSD_REG(4, D3DVSDT_FLOAT2),
+                                       D3DVSD_END()};
+  EXPECT_EQ(std::vector<DWORD>(declaration, declaration + expected.size()), expected);
+  EXPECT_EQ(creates[0].args[3], 0u);
+
+  video::IMaterialRenderer* shader = renderer(type);
+  EXPECT_TRUE(shader->isTransparent());
+  SMaterial material = flatMaterial(type);
+  const SMaterial solid = flatMaterial(video::EMT_SOLID);
+  recorder.clear();
+  shader->applyMaterial(material, solid, false, driver);
+  shader->applyMaterial(material, material, false, driver);
+  EXPECT_EQ(recorder.callsOf("SetVertexShader").size(), 1u);
+  EXPECT_EQ(recorder.callsOf("SetPixelShader").size(), 1u);
+  // The base renderer's full set, once.
+  EXPECT_EQ(recorder.renderStatesSent(D3DRS_DESTBLEND), std::vector<DWORD>{D3DBLEND_INVSRCCOLOR});
+  EXPECT_EQ(callback.materialSets, 2);
+  EXPECT_TRUE(shader->prepareDraw(driver, video::EVT_2TCOORDS));
+  EXPECT_EQ(callback.constantUsers, std::vector<s32>{42});
+
+  // Left: the pixel shader goes, the vertex shader stays.
+  recorder.clear();
+  shader->releaseMaterial();
+  EXPECT_EQ(recorder.callsOf("SetPixelShader").size(), 1u);
+  EXPECT_TRUE(recorder.callsOf("SetVertexShader").empty());
+}
+
+TEST_F(D3D8ShaderMaterial, WithoutProgramsItIsTheBaseAndTheCallback) {
+  const s32 type = create(nullptr, nullptr, video::EMT_SOLID);
+  ASSERT_GE(type, 0);
+  video::IMaterialRenderer* shader = renderer(type);
+  EXPECT_FALSE(shader->isTransparent());
+  SMaterial material = flatMaterial(type);
+  recorder.clear();
+  shader->applyMaterial(material, flatMaterial(video::EMT_SPRITE_COLOR_ADD), false, driver);
+  EXPECT_TRUE(recorder.callsOf("SetVertexShader").empty());
+  EXPECT_TRUE(recorder.callsOf("SetPixelShader").empty());
+  EXPECT_EQ(recorder.stageStatesSent(0, D3DTSS_COLOROP), std::vector<DWORD>{D3DTOP_MODULATE});
+  EXPECT_EQ(callback.materialSets, 1);
+  EXPECT_TRUE(shader->prepareDraw(driver, video::EVT_2TCOORDS));
+  EXPECT_TRUE(callback.constantUsers.empty());
+}
+
+TEST_F(D3D8ShaderMaterial, ProgramsThatDoNotAssembleRegisterNothing) {
+  const u32 count = driver->getMaterialRendererCount();
+  {
+    // Vertex error: one warning line, and the pixel program is never assembled.
+    LogCapture log;
+    recorder.clear();
+    EXPECT_EQ(create("vs.1.1\nmov oPos, nothing\n", kGreenPixel), -1);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].first, ELL_WARNING);
+    EXPECT_EQ(log.lines[0].second.rfind("Vertex shader compilation failed: ", 0), 0u) << log.lines[0].second;
+    EXPECT_GT(log.lines[0].second.size(), std::string("Vertex shader compilation failed: ").size());
+    EXPECT_TRUE(recorder.callsOf("CreatePixelShader").empty());
+  }
+  {
+    // Pixel error: a heading line and the assembler's text; the vertex shader made is deleted.
+    LogCapture log;
+    recorder.clear();
+    EXPECT_EQ(create(kPassThroughVertex, "ps.1.1\nmov r0, nothing\n"), -1);
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_EQ(log.lines[0], std::make_pair(static_cast<s32>(ELL_INFORMATION), std::string("Pixel shader compilation failed:")));
+    EXPECT_EQ(log.lines[1].first, ELL_INFORMATION);
+    EXPECT_FALSE(log.lines[1].second.empty());
+    EXPECT_EQ(recorder.callsOf("DeleteVertexShader").size(), 1u);
+  }
+  EXPECT_EQ(driver->getMaterialRendererCount(), count);
+  // The callback was given back by the failed renderers.
+  EXPECT_EQ(callback.getReferenceCount(), 1);
+}
+
+}  // namespace
+}  // namespace quarl::test
