@@ -54,13 +54,7 @@ GThreeStepObstacleNode::GThreeStepObstacleNode(const ContentKey* key, CBaseNode*
     : GQuestObjectNode(key, parentNode, manager), kind(obstacle) {
   questKind = kind.questKind;
   cropId = kind.siteName;
-  const ContentKey empty;
-  buildingNode = new CControlNode(&empty, parentNode, manager);
-  if (levelNode) buildingNode->setPosition(levelNode->getPosition());
-  buildingNode->setBounds(vector3df(kind.width, kind.height, 0.0f));
-  buildingNode->setName(NameId(nodeName + kind.nameSuffix));
-  lookName = kind.look;
-  fillFromTemplate(kind.look, buildingNode);
+  buildLook(levelNode, kind.width, kind.height, kind.nameSuffix, kind.look);
   displayName = dictionaryText(kind.titleKey);
 }
 

@@ -32,13 +32,7 @@ GWeatherObstacleNode::GWeatherObstacleNode(const ContentKey* key, CBaseNode* par
     : GQuestObjectNode(key, parentNode, manager), wantedWeather(kind.weather) {
   questKind = kind.questKind;
   cropId = kind.siteName;
-  const ContentKey empty;
-  buildingNode = new CControlNode(&empty, parentNode, manager);
-  if (levelNode) buildingNode->setPosition(levelNode->getPosition());
-  buildingNode->setBounds(vector3df(kind.width, kind.height, 0.0f));
-  buildingNode->setName(NameId(nodeName + kind.nameSuffix));
-  lookName = kind.look;
-  fillFromTemplate(kind.look, buildingNode);
+  buildLook(levelNode, kind.width, kind.height, kind.nameSuffix, kind.look);
 }
 
 vector2d<s32> GWeatherObstacleNode::getAnchorPosition() const { return GFarmNode::getAnchorPosition(); }
