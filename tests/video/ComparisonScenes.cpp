@@ -212,6 +212,39 @@ void mipMappedSmall(video::IVideoDriver* driver, video::ITexture*) {
   texture->drop();
 }
 
+// A picture drawn into a render target, then drawn back: as an image, a part of it twice as
+// large, and as a material's texture. Nothing in it is symmetric, so a flip shows.
+void renderTargetDrawnBack(video::IVideoDriver* driver, video::ITexture* texture) {
+  video::ITexture* target = driver->createRenderTargetTexture(dimension2d<u32>(32, 24), video::ECF_A8R8G8B8);
+  if (!target) return;
+  driver->setMaterial(flatMaterial(video::EMT_SOLID));
+  if (driver->setRenderTarget(target, true, true, SColor(0xFF202020u))) {
+    driver->draw2DRectangle(SColor(0xFFFF4000u), recti(0, 0, 32, 4), nullptr);
+    driver->draw2DRectangle(SColor(0xFF00C0FFu), recti(20, 14, 30, 22), nullptr);
+    // Only opaque texels: what alpha a target keeps of a translucent texel differs by driver,
+    // and the material draw below blends by it.
+    driver->draw2DImage(texture, vector2d<s32>(2, 6), recti(0, 4, 7, 8), nullptr, SColor(0xFFFFFFFFu), false);
+    driver->setRenderTarget(static_cast<video::ITexture*>(nullptr), false, false, SColor(0u));
+    // The material draw comes first: it gives the target point sampling, which the image
+    // operations (setting their filter before binding their texture) leave as it is.
+    LayerTexture layer(target);
+    video::SMaterial sprite = flatMaterial(video::EMT_SPRITE_COLOR_MODULATE);
+    sprite.textureLayers[0].texture = &layer;
+    driver->setMaterial(sprite);
+    const SColor white(0xFFFFFFFFu);
+    const video::S2DVertex vertices[4] = {
+        video::S2DVertex(0, 24, 0, white, 0, 0), video::S2DVertex(32, 24, 0, white, 1, 0),
+        video::S2DVertex(32, 48, 0, white, 1, 1), video::S2DVertex(0, 48, 0, white, 0, 1)};
+    const u16 indices[6] = {0, 1, 2, 0, 2, 3};
+    driver->drawVertexPrimitiveList(vertices, 4, indices, 2, video::EVT_STANDARD, video::EIT_16BIT,
+                                    video::EPT_TRIANGLES);
+    driver->setMaterial(flatMaterial(video::EMT_SOLID));
+    driver->draw2DImage(target, vector2d<s32>(0, 0), recti(0, 0, 32, 24), nullptr, SColor(0xFFFFFFFFu), false);
+    driver->draw2DImage(target, recti(32, 0, 64, 32), recti(0, 0, 16, 16), nullptr, nullptr, false);
+  }
+  target->drop();
+}
+
 }  // namespace
 
 const std::vector<ComparisonScene>& comparisonScenes() {
@@ -224,7 +257,8 @@ const std::vector<ComparisonScene>& comparisonScenes() {
                                                       {"textured_sprites", &texturedSprites},
                                                       {"translucent_materials", &translucentMaterials},
                                                       {"texture_formats", &textureFormats},
-                                                      {"mipmapped_small", &mipMappedSmall}};
+                                                      {"mipmapped_small", &mipMappedSmall},
+                                                      {"render_target_drawn_back", &renderTargetDrawnBack}};
   return scenes;
 }
 

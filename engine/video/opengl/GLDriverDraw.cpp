@@ -38,11 +38,19 @@ struct TexCoordRect {
   f32 left, top, right, bottom;
 };
 
-TexCoordRect texCoordsOf(const dimension2d<u32>& imageSize, s32 x1, s32 y1, s32 x2, s32 y2) {
+// Render targets hold their picture bottom row first (GL's window order), so their v runs
+// upwards from the bottom edge.
+TexCoordRect texCoordsOf(const ITexture& texture, s32 x1, s32 y1, s32 x2, s32 y2) {
+  const dimension2d<u32> imageSize = texture.getImageSize();
   const f32 invWidth = 1.0f / static_cast<f32>(imageSize.width);
   const f32 invHeight = 1.0f / static_cast<f32>(imageSize.height);
-  return {static_cast<f32>(x1) * invWidth, static_cast<f32>(y1) * invHeight, static_cast<f32>(x2) * invWidth,
-          static_cast<f32>(y2) * invHeight};
+  TexCoordRect r{static_cast<f32>(x1) * invWidth, static_cast<f32>(y1) * invHeight, static_cast<f32>(x2) * invWidth,
+                 static_cast<f32>(y2) * invHeight};
+  if (texture.isRenderTarget()) {
+    r.top = 1.0f - r.top;
+    r.bottom = 1.0f - r.bottom;
+  }
+  return r;
 }
 
 // Turns on the scissor for a clip rectangle given top-down in target pixels; false for an
@@ -407,7 +415,7 @@ void COpenGLDriver::draw2DImage(ITexture* texture, const vector2d<s32>& destPos,
   if (!bindTexture(0, texture)) return;
 
   const auto [left, top, right, bottom] =
-      texCoordsOf(texture->getImageSize(), source.x, source.y, source.x + width, source.y + height);
+      texCoordsOf(*texture, source.x, source.y, source.x + width, source.y + height);
 
   setColor(color);
   glBegin(GL_QUADS);
@@ -439,7 +447,7 @@ void COpenGLDriver::draw2DImage(ITexture* texture, const recti& destRect, const 
 
   if (clipRect && !beginClip(*clipRect, getCurrentRenderTargetSize())) return;
 
-  const auto [left, top, right, bottom] = texCoordsOf(texture->getImageSize(), sourceRect.upperLeft.x,
+  const auto [left, top, right, bottom] = texCoordsOf(*texture, sourceRect.upperLeft.x,
                                                       sourceRect.upperLeft.y, sourceRect.lowerRight.x,
                                                       sourceRect.lowerRight.y);
 
@@ -476,7 +484,6 @@ void COpenGLDriver::draw2DImageStrip(ITexture* texture, const vector2d<s32>& pos
 
   if (clipRect && !beginClip(*clipRect, getCurrentRenderTargetSize())) return;
 
-  const dimension2d<u32> imageSize = texture->getImageSize();
   vector2d<s32> target = position;
 
   glBegin(GL_QUADS);
@@ -487,7 +494,7 @@ void COpenGLDriver::draw2DImageStrip(ITexture* texture, const vector2d<s32>& pos
     const recti& source = sourceRects[static_cast<u32>(index)];
     if (isInverted(source)) break;
     const auto [left, top, right, bottom] =
-        texCoordsOf(imageSize, source.upperLeft.x, source.upperLeft.y, source.lowerRight.x, source.lowerRight.y);
+        texCoordsOf(*texture, source.upperLeft.x, source.upperLeft.y, source.lowerRight.x, source.lowerRight.y);
     const s32 width = source.getWidth();
     const s32 height = source.getHeight();
     glTexCoord2f(left, top);

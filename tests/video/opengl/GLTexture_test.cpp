@@ -427,6 +427,44 @@ TEST_F(GLTextureTest, FlipOfRenderTargetsFollowsEveryTextureMatrixLoad) {
   target->drop();
 }
 
+// The image operations take source rectangles from the top, as for any picture: a render
+// target must come back the way it was drawn, whether it owns a frame buffer or is copied
+// from the back buffer. Red above green in the target; each image path at its own x.
+TEST_F(GLTextureTest, RenderTargetImagesKeepTheirTopRowOnTop) {
+  for (const bool frameBuffers : {true, false}) {
+    SCOPED_TRACE(frameBuffers ? "frame buffer" : "copied from the back buffer");
+    driver->setFeatureEnabled(EVDF_FRAMEBUFFER_OBJECT, frameBuffers);
+    ITexture* target = driver->createRenderTargetTexture(dimension2d<u32>(64, 64), ECF_A8R8G8B8);
+    ASSERT_NE(target, nullptr);
+    ASSERT_EQ(static_cast<COpenGLTexture*>(target)->usesFrameBuffer(), frameBuffers);
+    beginFrame();
+    ASSERT_TRUE(driver->setRenderTarget(target, true, true, SColor(kRed)));
+    addQuad(material2D(EMT_SOLID, nullptr), 0, 32, 64, 64, SColor(kGreen));
+    flush();
+    ASSERT_TRUE(driver->setRenderTarget(static_cast<ITexture*>(nullptr), false, false, SColor(0u)));
+
+    const recti whole(0, 0, 64, 64);
+    driver->draw2DImage(target, vector2d<s32>(0, 0), whole, nullptr, SColor(kWhite), false);
+    driver->draw2DImage(target, recti(64, 0, 128, 64), whole, nullptr, nullptr, false);
+    array<recti> sources;
+    sources.push_back(whole);
+    array<s32> indices;
+    indices.push_back(0);
+    driver->draw2DImageStrip(target, vector2d<s32>(128, 0), sources, indices, nullptr, SColor(kWhite), false);
+    // Only the lower half of the target, drawn at the top of its square: green.
+    driver->draw2DImage(target, vector2d<s32>(192, 0), recti(0, 32, 64, 64), nullptr, SColor(kWhite), false);
+
+    const char* paths[] = {"image at a position", "image in a rectangle", "image strip"};
+    for (u32 i = 0; i < 3; ++i) {
+      EXPECT_EQ(screenPixel(i * 64 + 32, 16), rgbOf(kRed)) << paths[i];
+      EXPECT_EQ(screenPixel(i * 64 + 32, 48), rgbOf(kGreen)) << paths[i];
+    }
+    EXPECT_EQ(screenPixel(224, 16), rgbOf(kGreen)) << "lower half alone";
+    EXPECT_TRUE(driver->endScene());
+    target->drop();
+  }
+}
+
 TEST_F(GLTextureTest, RenderTargetLocksAreReadAgainTopRowFirst) {
   ITexture* target = driver->createRenderTargetTexture(dimension2d<u32>(64, 64), ECF_A8R8G8B8);
   ASSERT_NE(target, nullptr);
