@@ -18,10 +18,13 @@ class ILevelObjective : public virtual quarl::IReferenceCounted {
 public:
   // Met now; not latched, so a goal can be lost again.
   virtual bool isCompleted(GMainGameScene* scene) = 0;
-  virtual quarl::stringw getText() = 0;
-  // The current value, " / " and the target.
+  // The task line's text.
+  virtual quarl::stringw getTaskText() = 0;
+  // The current value, " / " and the target for counter kinds; empty for the others.
   virtual quarl::stringw getProgressText(GMainGameScene* scene) = 0;
-  virtual quarl::stringw getShortText() = 0;
+  // The dictionary tag, between two characters, whose text measures the line drawn across a
+  // completed task.
+  virtual quarl::stringw getTaskLineText() { return quarl::stringw(); }
 };
 
 // Makes the objective that the element the reader stands on describes ("Type" selects the

@@ -27,9 +27,9 @@ public:
   ~FakeObjective() override { --liveObjectives; }
 
   bool isCompleted(GMainGameScene*) override { return false; }
-  stringw getText() override { return type; }
+  stringw getTaskText() override { return type; }
   stringw getProgressText(GMainGameScene*) override { return stringw(u"0 / ") + target; }
-  stringw getShortText() override { return target; }
+  stringw getTaskLineText() override { return target; }
 
   stringw type;
   stringw target;
@@ -53,7 +53,7 @@ protected:
 std::string texts(const GLevelObjectives& objectives) {
   std::string out;
   for (u32 i = 0; i < objectives.size(); ++i) {
-    out += quarl::test::narrow(objectives.at(i)->getText()) + ":" + quarl::test::narrow(objectives.at(i)->getShortText()) + " ";
+    out += quarl::test::narrow(objectives.at(i)->getTaskText()) + ":" + quarl::test::narrow(objectives.at(i)->getTaskLineText()) + " ";
   }
   return out;
 }
