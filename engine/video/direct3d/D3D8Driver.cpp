@@ -27,7 +27,7 @@ void setDirect3D8Interceptor(D3D8Interceptor wrap) { interceptor = wrap; }
 
 CD3D8Driver::CD3D8Driver(const SQuarlCreationParameters& parameters, io::IFileSystem* fileSystem)
     : CNullVideoDriver(parameters, fileSystem),
-      renderMode(ED3D8RM_NONE),
+      renderMode(ED3DRM_NONE),
       presentParameters(),
       windowedVSync(false),
       resetRenderStates(true),
