@@ -159,24 +159,8 @@ public:
   }
 
 private:
-  // The device's size for a requested one: powers of two unless the device takes any size,
-  // square unless it takes other shapes, no side above its largest.
   dimension2d<u32> deviceSize(const dimension2d<u32>& requested) const {
-    dimension2d<u32> result = requested;
-    if (!driver->hasFeature(21)) {
-      result.width = powerOfTwoNotBelow(result.width);
-      result.height = powerOfTwoNotBelow(result.height);
-    }
-    if (!driver->hasFeature(20)) {
-      const u32 side = result.width > result.height ? result.width : result.height;
-      result = dimension2d<u32>(side, side);
-    }
-    const u32 largest = driver->getCaps().MaxTextureWidth;
-    if (largest != 0) {
-      if (result.width > largest) result.width = largest;
-      if (result.height > largest) result.height = largest;
-    }
-    return result;
+    return deviceTextureSize(requested, driver->hasFeature(21), driver->hasFeature(20), driver->getCaps().MaxTextureWidth);
   }
 
   void takeFormat(D3DFORMAT format) {

@@ -2,6 +2,8 @@
 // modes, the mip-chain box filter of 32-bit texels and the texture size rounding.
 #pragma once
 
+#include "engine/core/Vector.h"
+#include "engine/core/Rect.h"
 #include "engine/core/Types.h"
 
 namespace quarl::video {
@@ -35,5 +37,19 @@ constexpr u32 powerOfTwoNotBelow(u32 value) {
   while (result < value && result < 0x80000000u) result <<= 1;
   return result;
 }
+
+// The device's size for a requested texture size: powers of two unless the device takes any
+// size, square unless it takes other shapes, no side above the largest (0: no limit).
+dimension2d<u32> deviceTextureSize(const dimension2d<u32>& requested, bool anySize, bool anyShape, u32 largest);
+
+class CImage;
+
+// A viewport area clipped to the screen, with sides that never cross.
+recti clipViewPort(const recti& area, const dimension2d<u32>& screen);
+
+// Copies the locked front-buffer rows (A8R8G8B8 words) into the screenshot image. An
+// X8R8G8B8 front buffer whose first texel's alpha is not 255 leaves alpha undefined: the
+// picture is then made opaque.
+void copyScreenshotRows(const u8* rows, u32 pitch, bool frontBufferX8R8G8B8, CImage* image);
 
 }  // namespace quarl::video
