@@ -18,23 +18,6 @@ namespace {
 
 using D3D9Driver = D3D9Fixture;
 
-// Answers GetAdapterIdentifier with an adapter of the vendor.
-void pretendVendor(D3DRecorder& recorder, u16 vendor) {
-  auto previous = recorder.answer;
-  recorder.answer = [=](const D3DCall& call, HRESULT& result) {
-    if (call.method == "GetAdapterIdentifier") {
-      auto* identifier = reinterpret_cast<D3DADAPTER_IDENTIFIER9*>(call.args[2]);
-      *identifier = D3DADAPTER_IDENTIFIER9{};
-      std::strcpy(identifier->Driver, "test");
-      std::strcpy(identifier->Description, "Test adapter");
-      identifier->VendorId = vendor;
-      result = D3D_OK;
-      return true;
-    }
-    return previous && previous(call, result);
-  };
-}
-
 TEST_F(D3D9Driver, IsDirect3D9WithTheWindowsBackBuffer) {
   ASSERT_TRUE(make());
   EXPECT_EQ(driver->getDriverType(), static_cast<u32>(video::EDT_DIRECT3D9));
@@ -75,7 +58,7 @@ TEST_F(D3D9Driver, VendorNamesComeFromTheVendorId) {
     SCOPED_TRACE(c.text);
     recorder.answer = nullptr;
     recorder.clear();
-    pretendVendor(recorder, c.id);
+    pretendVendor(c.id);
     ASSERT_TRUE(make());
     EXPECT_STREQ(driver->getAdapterInfo(), c.text);
     EXPECT_EQ(driver->hasAlphaToCoverage(), c.alphaToCoverage);

@@ -818,6 +818,22 @@ void D3D9Fixture::refuse(const std::string& method, HRESULT result, int index, s
   };
 }
 
+void D3D9Fixture::pretendVendor(u16 vendor) {
+  auto previous = recorder.answer;
+  recorder.answer = [=](const D3DCall& call, HRESULT& result) {
+    if (call.method == "GetAdapterIdentifier") {
+      auto* identifier = reinterpret_cast<D3DADAPTER_IDENTIFIER9*>(call.args[2]);
+      *identifier = D3DADAPTER_IDENTIFIER9{};
+      std::strcpy(identifier->Driver, "test");
+      std::strcpy(identifier->Description, "Test adapter");
+      identifier->VendorId = vendor;
+      result = D3D_OK;
+      return true;
+    }
+    return previous && previous(call, result);
+  };
+}
+
 u32 D3D9Fixture::loggedCount(s32 level, const std::string& text) const {
   u32 count = 0;
   for (const auto& line : log.lines)

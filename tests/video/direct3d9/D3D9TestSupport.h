@@ -42,6 +42,8 @@ protected:
   bool makeWith(void (*change)(D3DCAPS9&));
   // Answers every call of the method (whose argument at index equals value, when given).
   void refuse(const std::string& method, HRESULT result, int index = -1, std::uint64_t value = 0);
+  // Answers GetAdapterIdentifier with an adapter of the vendor.
+  void pretendVendor(u16 vendor);
   // Whether a line of the level with exactly the text was logged, and how often.
   u32 loggedCount(s32 level, const std::string& text) const;
 
