@@ -128,9 +128,17 @@ public:
                      IMaterialRendererServices* services) override {
     if (reset || material.materialType != lastMaterial.materialType) {
       if (vertexShader) {
-        // Put back by releaseMaterial: null for the fixed-function pipeline.
-        releaseIfSet(previousVertexShader);
-        device->GetVertexShader(&previousVertexShader);
+        // Put back by releaseMaterial: null for the fixed-function pipeline. Applied again while
+        // current (a reset of the states, a change of mode), the device holds this renderer's
+        // own shader, and what was there before it is kept.
+        IDirect3DVertexShader9* current = nullptr;
+        device->GetVertexShader(&current);
+        if (current == vertexShader) {
+          releaseIfSet(current);
+        } else {
+          releaseIfSet(previousVertexShader);
+          previousVertexShader = current;
+        }
         if (FAILED(device->SetVertexShader(vertexShader))) logLine("Could not set vertex shader.", ELL_INFORMATION);
       }
       if (pixelShader && FAILED(device->SetPixelShader(pixelShader)))
