@@ -161,7 +161,10 @@ private:
   bool createDeviceTexture(bool mipMaps) {
     sourceSize = image->getSize();
     const dimension2d<u32> wanted = deviceSize(sourceSize);
-    D3DFORMAT format = d3d9FormatOf(driver->getTextureColorFormat(image->getColorFormat()));
+    // Images of every format: A4R4G4B4 (without a format in the driver's map, which render
+    // targets follow) is made as itself, as the Direct3D 8 driver makes it.
+    const ColorFormat colorFormatWanted = driver->getTextureColorFormat(image->getColorFormat());
+    D3DFORMAT format = colorFormatWanted == ECF_A4R4G4B4 ? D3DFMT_A4R4G4B4 : d3d9FormatOf(colorFormatWanted);
     const UINT levels = mipMaps ? 0 : 1;
     DWORD usage = 0;
     if (mipMaps && deviceMakesMipMaps(format)) {

@@ -753,4 +753,8 @@ bool D3D8ChangedCaps::makeWith(void (*change)(D3DCAPS8&)) {
   return make();
 }
 
+std::vector<u32> readDirect3D8Frame(video::IVideoDriver* driver, u32& width, u32& height) {
+  return readBackBuffer(static_cast<video::CD3D8Driver*>(driver)->getDevice(), width, height);
+}
+
 }  // namespace quarl::test

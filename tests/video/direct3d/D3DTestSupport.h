@@ -15,6 +15,10 @@
 
 #include "engine/video/Material.h"
 
+namespace quarl::video {
+class IVideoDriver;
+}  // namespace quarl::video
+
 namespace quarl::test {
 
 // One call through a wrapper: its method name and its arguments as 64-bit words (pointers as
@@ -78,6 +82,11 @@ public:
 private:
   HWND window;
 };
+
+// The back buffer of a driver of each API, ARGB words, rows from the top; the one of each is
+// defined with that API's support (D3D8TestSupport.cpp, D3D9TestSupport.cpp).
+std::vector<u32> readDirect3D8Frame(video::IVideoDriver* driver, u32& width, u32& height);
+std::vector<u32> readDirect3D9Frame(video::IVideoDriver* driver, u32& width, u32& height);
 
 // A lit-free, unculled material of the type, so vertex colours reach the screen as they are.
 video::SMaterial flatMaterial(s32 type);

@@ -841,4 +841,8 @@ u32 D3D9Fixture::loggedCount(s32 level, const std::string& text) const {
   return count;
 }
 
+std::vector<u32> readDirect3D9Frame(video::IVideoDriver* driver, u32& width, u32& height) {
+  return readRenderTarget(static_cast<video::CD3D9Driver*>(driver)->getDevice(), nullptr, width, height);
+}
+
 }  // namespace quarl::test

@@ -190,6 +190,29 @@ TEST_F(D3D9Texture, SixteenBitChainsAreFiltered) {
   texture->drop();
 }
 
+TEST_F(D3D9Texture, ImagesOfEveryFormatBecomeTextures) {
+  const struct {
+    video::ColorFormat image;
+    D3DFORMAT created;
+  } cases[] = {{video::ECF_A1R5G5B5, D3DFMT_A1R5G5B5},
+               {video::ECF_A4R4G4B4, D3DFMT_A4R4G4B4},
+               {video::ECF_R5G6B5, D3DFMT_R5G6B5},
+               {video::ECF_A8R8G8B8, D3DFMT_A8R8G8B8}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.image));
+    auto* image = new CImage(ContentKey(), c.image, dimension2d<u32>(4, 4));
+    image->fill(SColor(0xFF00FF00u));
+    recorder.clear();
+    ITexture* texture = driver->createTextureFromImage(image);
+    image->drop();
+    ASSERT_EQ(recorder.callsOf("CreateTexture").size(), 1u);
+    EXPECT_EQ(recorder.callsOf("CreateTexture")[0].args[4], static_cast<std::uint64_t>(c.created));
+    EXPECT_EQ(texture->getColorFormat(), c.image);
+    EXPECT_NE(video::getD3D9BaseTexture(texture), nullptr);
+    texture->drop();
+  }
+}
+
 TEST_F(D3D9Texture, RenderTargetFormats) {
   const struct {
     video::ColorFormat asked;
