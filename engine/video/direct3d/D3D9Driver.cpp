@@ -22,11 +22,6 @@ void logLine(const char* text, s32 level) { CLogger::getInstance()->log(text, le
 
 bool succeeded(HRESULT result) { return SUCCEEDED(result); }
 
-// A vendor's four-character code, first letter in the low byte.
-constexpr DWORD fourcc(char a, char b, char c, char d) {
-  return static_cast<DWORD>(static_cast<u8>(a)) | (static_cast<DWORD>(static_cast<u8>(b)) << 8) |
-         (static_cast<DWORD>(static_cast<u8>(c)) << 16) | (static_cast<DWORD>(static_cast<u8>(d)) << 24);
-}
 
 constexpr u16 kVendorNvidia = 0x10DE;
 constexpr u16 kVendorAti = 0x1002;

@@ -16,11 +16,6 @@ using D3DLightValues = D3DLIGHT9;
 constexpr u32 kThisDriverType = EDT_DIRECT3D9;
 IDirect3DBaseTexture9* baseTextureOf(ITexture* texture) { return getD3D9BaseTexture(texture); }
 
-// A vendor's four-character code, first letter in the low byte.
-constexpr DWORD fourcc(char a, char b, char c, char d) {
-  return static_cast<DWORD>(static_cast<u8>(a)) | (static_cast<DWORD>(static_cast<u8>(b)) << 8) |
-         (static_cast<DWORD>(static_cast<u8>(c)) << 16) | (static_cast<DWORD>(static_cast<u8>(d)) << 24);
-}
 }  // namespace
 
 CD3D9MaterialRenderer* CD3D9Driver::d3d9RendererOf(s32 materialType) const {
