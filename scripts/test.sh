@@ -26,8 +26,8 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 xvfb-run -a -s "-screen 0 1366x768x24" ctest --output-on-failure -j "$(nproc)" --timeout 300
 
-# The Direct3D 8 driver, cross-built for Windows with mingw-w64 and run under Wine (whose
-# Direct3D draws on Mesa) in its own Xvfb. Its scene comparison reads the pictures the OpenGL
+# The Direct3D 8 and 9 drivers, cross-built for Windows with mingw-w64 and run under Wine (whose
+# Direct3D draws on Mesa) in its own Xvfb. Their scene comparisons read the pictures the OpenGL
 # driver drew above, in build/test/scene-references.
 cd "$root"
 cmake -S . -B build/mingw -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \

@@ -1,5 +1,7 @@
 #include "tests/video/ComparisonScenes.h"
 
+#include <cstdio>
+
 #include <fstream>
 
 #include "engine/core/ContentObject.h"
@@ -256,9 +258,11 @@ const std::vector<ComparisonScene>& comparisonScenes() {
                                                       {"clipped_image", &clippedImage},
                                                       {"textured_sprites", &texturedSprites},
                                                       {"translucent_materials", &translucentMaterials},
-                                                      {"texture_formats", &textureFormats},
-                                                      {"mipmapped_small", &mipMappedSmall},
-                                                      {"render_target_drawn_back", &renderTargetDrawnBack}};
+                                                      {"texture_formats", &textureFormats, 0, {recti(0, 20, 64, 44)}},
+                                                      {"mipmapped_small", &mipMappedSmall, 0,
+                                                       {recti(4, 4, 20, 20), recti(30, 10, 62, 42)}},
+                                                      {"render_target_drawn_back", &renderTargetDrawnBack, 0,
+                                                       {recti(32, 0, 64, 32)}}};
   return scenes;
 }
 
@@ -290,6 +294,41 @@ bool readPicture(const std::string& path, u32 width, u32 height, std::vector<u8>
   rgb.assign(static_cast<size_t>(width) * height * 3, 0);
   in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
   return static_cast<bool>(in);
+}
+
+u32 countDifferentPixels(const std::vector<u32>& drawn, const std::vector<u8>& expected, u32 width, u32 height,
+                         u32 rowsAbove, std::string& firstDifferences, const std::vector<recti>& leftOut) {
+  u32 differing = 0;
+  for (u32 i = 0; i < width * height; ++i) {
+    const s32 x = static_cast<s32>(i % width);
+    const s32 y = static_cast<s32>(i / width);
+    bool skipped = false;
+    for (const recti& area : leftOut)
+      skipped = skipped || (x >= area.upperLeft.x && x < area.lowerRight.x && y >= area.upperLeft.y &&
+                            y < area.lowerRight.y);
+    if (skipped) continue;
+    const u32 j = i + rowsAbove * width;
+    const u32 rgb = j >= width * height ? 0u
+                                        : static_cast<u32>(expected[j * 3]) << 16 |
+                                              static_cast<u32>(expected[j * 3 + 1]) << 8 | expected[j * 3 + 2];
+    if ((drawn[i] & 0xFFFFFFu) == rgb) continue;
+    if (differing++ < 8) {
+      char text[80];
+      std::snprintf(text, sizeof(text), " (%u,%u) %06X != %06X", i % width, i / width, drawn[i] & 0xFFFFFFu, rgb);
+      firstDifferences += text;
+    }
+  }
+  return differing;
+}
+
+std::vector<u8> toRGB(const std::vector<u32>& pixels) {
+  std::vector<u8> rgb(pixels.size() * 3);
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    rgb[i * 3] = static_cast<u8>(pixels[i] >> 16);
+    rgb[i * 3 + 1] = static_cast<u8>(pixels[i] >> 8);
+    rgb[i * 3 + 2] = static_cast<u8>(pixels[i]);
+  }
+  return rgb;
 }
 
 }  // namespace quarl::test

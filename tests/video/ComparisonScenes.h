@@ -1,11 +1,12 @@
 // Fixed 2D scenes that every video driver must draw alike: the OpenGL driver draws them
-// natively and writes what it drew as reference pictures; the Direct3D 8 driver draws them
-// under Wine and is compared with those pictures pixel by pixel.
+// natively and writes what it drew as reference pictures; the Direct3D drivers draw them under
+// Wine and are compared with those pictures, and with each other, pixel by pixel.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "engine/core/Rect.h"
 #include "engine/core/Types.h"
 
 namespace quarl::video {
@@ -28,6 +29,10 @@ struct ComparisonScene {
   // renders with y flipped) Mesa takes the row above, natively the row below. Vertical lines
   // agree. Such a scene must match exactly once moved by this many rows.
   u32 rowsAbove = 0;
+  // Where the scene draws stretched images. The Direct3D 9 driver draws them with its fixed 2D
+  // state set, which filters linearly, where the others sample points: its comparison leaves
+  // these areas out.
+  std::vector<recti> stretchedImages = {};
 };
 
 const std::vector<ComparisonScene>& comparisonScenes();
@@ -39,5 +44,13 @@ video::CImage* makeSceneTextureImage();
 bool writePicture(const std::string& path, u32 width, u32 height, const std::vector<u8>& rgb);
 // False when the file is missing or not a picture of that size.
 bool readPicture(const std::string& path, u32 width, u32 height, std::vector<u8>& rgb);
+
+// Pixels of drawn (ARGB words, alpha ignored) that differ from expected (red, green and blue
+// bytes) taken rowsAbove rows further down (black beyond the bottom); the first few are
+// described in firstDifferences. Pixels inside the areas left out are not compared.
+u32 countDifferentPixels(const std::vector<u32>& drawn, const std::vector<u8>& expected, u32 width, u32 height,
+                         u32 rowsAbove, std::string& firstDifferences, const std::vector<recti>& leftOut = {});
+// ARGB words as red, green and blue bytes.
+std::vector<u8> toRGB(const std::vector<u32>& pixels);
 
 }  // namespace quarl::test

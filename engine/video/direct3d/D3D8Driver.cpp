@@ -27,7 +27,7 @@ void setDirect3D8Interceptor(D3D8Interceptor wrap) { interceptor = wrap; }
 
 CD3D8Driver::CD3D8Driver(const SQuarlCreationParameters& parameters, io::IFileSystem* fileSystem)
     : CNullVideoDriver(parameters, fileSystem),
-      renderMode(ED3D8RM_NONE),
+      renderMode(ED3DRM_NONE),
       presentParameters(),
       windowedVSync(false),
       resetRenderStates(true),
@@ -460,16 +460,7 @@ dimension2d<u32> CD3D8Driver::getCurrentRenderTargetSize() const {
 }
 
 void CD3D8Driver::setViewPort(const recti& area) {
-  recti clipped = area;
-  const s32 width = static_cast<s32>(screenSize.width);
-  const s32 height = static_cast<s32>(screenSize.height);
-  if (clipped.lowerRight.x > width) clipped.lowerRight.x = width;
-  if (clipped.lowerRight.y > height) clipped.lowerRight.y = height;
-  if (clipped.upperLeft.x < 0) clipped.upperLeft.x = 0;
-  if (clipped.upperLeft.y < 0) clipped.upperLeft.y = 0;
-  if (clipped.upperLeft.y > clipped.lowerRight.y) clipped.upperLeft.y = clipped.lowerRight.y;
-  if (clipped.upperLeft.x > clipped.lowerRight.x) clipped.upperLeft.x = clipped.lowerRight.x;
-
+  const recti clipped = clipViewPort(area, screenSize);
   bool failed = clipped.getWidth() < 1 || clipped.getHeight() < 1 || !device;
   if (!failed) {
     D3DVIEWPORT8 viewport;
@@ -512,22 +503,8 @@ CImage* CD3D8Driver::takeScreenshot() {
   }
 
   CImage* image = new CImage(ContentKey(), ECF_A8R8G8B8, screenSize);
-  const u8* source = static_cast<const u8*>(locked.pBits);
-  u8* target = image->getData();
-  const u32 rowBytes = screenSize.width * 4;
-  // Some front buffers leave alpha undefined in an X8R8G8B8 mode: the picture is opaque.
-  const bool forceOpaque = mode.Format == D3DFMT_X8R8G8B8 && source[3] != 0xFF;
-  for (u32 y = 0; y < screenSize.height; ++y) {
-    if (forceOpaque) {
-      const u32* from = reinterpret_cast<const u32*>(source);
-      u32* to = reinterpret_cast<u32*>(target);
-      for (u32 x = 0; x < screenSize.width; ++x) to[x] = from[x] | 0xFF000000u;
-    } else {
-      std::memcpy(target, source, rowBytes);
-    }
-    source += locked.Pitch;
-    target += image->getPitch();
-  }
+  copyScreenshotRows(static_cast<const u8*>(locked.pBits), static_cast<u32>(locked.Pitch),
+                     mode.Format == D3DFMT_X8R8G8B8, image);
   surface->UnlockRect();
   surface->Release();
   return image;

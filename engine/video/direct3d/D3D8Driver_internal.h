@@ -11,18 +11,9 @@
 #include "engine/video/Material.h"
 #include "engine/video/NullDriver.h"
 #include "engine/video/direct3d/D3D8Driver.h"
+#include "engine/video/direct3d/D3DShared.h"
 
 namespace quarl::video {
-
-// How the driver is drawing: the mode operations switch between these.
-enum D3D8RenderMode : s32 {
-  ED3D8RM_NONE = 0,
-  ED3D8RM_2D = 1,
-  ED3D8RM_3D = 2,
-  ED3D8RM_STENCIL_FILL = 3,
-  ED3D8RM_SHADOW_VOLUME_ZFAIL = 4,
-  ED3D8RM_SHADOW_VOLUME_ZPASS = 5,
-};
 
 // The Direct3D 8 vertex layout code of each engine vertex type.
 inline constexpr DWORD kD3D8VertexLayouts[5] = {
@@ -146,7 +137,7 @@ public:
   IDirect3D8* getDirect3D() const { return direct3D; }
   const D3DPRESENT_PARAMETERS& getPresentParameters() const { return presentParameters; }
   const D3DCAPS8& getCaps() const { return caps; }
-  D3D8RenderMode getRenderMode() const { return renderMode; }
+  D3DRenderMode getRenderMode() const { return renderMode; }
   bool isDeviceLost() const { return deviceLost; }
   bool hasStencilBuffer() const { return stencilBuffer; }
   s32 getLastVertexType() const { return lastVertexType; }
@@ -164,7 +155,7 @@ private:
   // DrawIndexedPrimitiveUP of one quad of four vertices.
   void drawQuad(const void* vertices, UINT stride);
 
-  D3D8RenderMode renderMode;
+  D3DRenderMode renderMode;
   D3DPRESENT_PARAMETERS presentParameters;
   bool windowedVSync;
   SMaterial material;

@@ -15,12 +15,6 @@ namespace {
 
 void logLine(const char* text, s32 level) { CLogger::getInstance()->log(text, level); }
 
-u32 powerOfTwoNotBelow(u32 value) {
-  u32 result = 1;
-  while (result < value && result < 0x80000000u) result <<= 1;
-  return result;
-}
-
 // Bytes per texel of a Direct3D format, and the engine format it holds (0 bytes: unknown).
 ColorFormat colorFormatFromD3D(D3DFORMAT format, u32& bytesPerTexel) {
   switch (format) {
@@ -165,24 +159,8 @@ public:
   }
 
 private:
-  // The device's size for a requested one: powers of two unless the device takes any size,
-  // square unless it takes other shapes, no side above its largest.
   dimension2d<u32> deviceSize(const dimension2d<u32>& requested) const {
-    dimension2d<u32> result = requested;
-    if (!driver->hasFeature(21)) {
-      result.width = powerOfTwoNotBelow(result.width);
-      result.height = powerOfTwoNotBelow(result.height);
-    }
-    if (!driver->hasFeature(20)) {
-      const u32 side = result.width > result.height ? result.width : result.height;
-      result = dimension2d<u32>(side, side);
-    }
-    const u32 largest = driver->getCaps().MaxTextureWidth;
-    if (largest != 0) {
-      if (result.width > largest) result.width = largest;
-      if (result.height > largest) result.height = largest;
-    }
-    return result;
+    return deviceTextureSize(requested, driver->hasFeature(21), driver->hasFeature(20), driver->getCaps().MaxTextureWidth);
   }
 
   void takeFormat(D3DFORMAT format) {
@@ -268,7 +246,7 @@ private:
         lower->Release();
         return false;
       }
-      const D3D8MipLevels levels{upperDesc.Width, upperDesc.Height, static_cast<u32>(upperLocked.Pitch),
+      const D3DMipLevels levels{upperDesc.Width, upperDesc.Height, static_cast<u32>(upperLocked.Pitch),
                                  lowerDesc.Width, lowerDesc.Height, static_cast<u32>(lowerLocked.Pitch)};
       if (upperDesc.Format != lowerDesc.Format) {
         logLine("Cannot copy mip maps with different formats.", ELL_WARNING);
@@ -323,21 +301,13 @@ private:
 
 }  // namespace
 
-namespace {
-
-// The upper row or column paired with 2n: 2n + 1, or 2n itself on an upper side of 1 (a
-// level-0 side of 1 beside a longer one), so the block never leaves the upper level.
-u32 second(u32 first, u32 upperSide) { return first + 1 < upperSide ? first + 1 : first; }
-
-}  // namespace
-
-void boxFilterA1R5G5B5(const void* upper, void* lower, const D3D8MipLevels& levels) {
+void boxFilterA1R5G5B5(const void* upper, void* lower, const D3DMipLevels& levels) {
   const auto* source = static_cast<const u8*>(upper);
   auto* target = static_cast<u8*>(lower);
   for (u32 y = 0; y < levels.lowerHeight; ++y) {
-    const u32 rows[2] = {2 * y, second(2 * y, levels.upperHeight)};
+    const u32 rows[2] = {2 * y, mipBlockSecond(2 * y, levels.upperHeight)};
     for (u32 x = 0; x < levels.lowerWidth; ++x) {
-      const u32 columns[2] = {2 * x, second(2 * x, levels.upperWidth)};
+      const u32 columns[2] = {2 * x, mipBlockSecond(2 * x, levels.upperWidth)};
       u16 texels[4];
       for (u32 i = 0; i < 4; ++i)
         std::memcpy(&texels[i], source + rows[i / 2] * levels.upperPitch + columns[i % 2] * 2, 2);
@@ -353,24 +323,6 @@ void boxFilterA1R5G5B5(const void* upper, void* lower, const D3D8MipLevels& leve
       }
       const auto result = static_cast<u16>(alpha | ((red / 4) << 10) | ((green / 4) << 5) | (blue / 4));
       std::memcpy(target + y * levels.lowerPitch + x * 2, &result, 2);
-    }
-  }
-}
-
-void boxFilterA8R8G8B8(const void* upper, void* lower, const D3D8MipLevels& levels) {
-  const auto* source = static_cast<const u8*>(upper);
-  auto* target = static_cast<u8*>(lower);
-  for (u32 y = 0; y < levels.lowerHeight; ++y) {
-    const u8* top = source + 2 * y * levels.upperPitch;
-    const u8* bottom = source + second(2 * y, levels.upperHeight) * levels.upperPitch;
-    u8* row = target + y * levels.lowerPitch;
-    for (u32 x = 0; x < levels.lowerWidth; ++x) {
-      const u32 left = 8 * x;
-      const u32 right = 4 * second(2 * x, levels.upperWidth);
-      for (u32 channel = 0; channel < 4; ++channel) {
-        const u32 sum = top[left + channel] + top[right + channel] + bottom[left + channel] + bottom[right + channel];
-        row[4 * x + channel] = static_cast<u8>(sum / 4);
-      }
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <d3d8.h>
 
 #include "engine/video/Texture.h"
+#include "engine/video/direct3d/D3DShared.h"
 
 namespace quarl::video {
 
@@ -22,15 +23,8 @@ IDirect3DBaseTexture8* getD3D8BaseTexture(ITexture* texture);
 // The surface a render-target texture draws into; null for any texture that is none.
 IDirect3DSurface8* getD3D8RenderTargetSurface(ITexture* texture);
 
-// Two successive levels of a mip chain; pitches in bytes.
-struct D3D8MipLevels {
-  u32 upperWidth, upperHeight, upperPitch;
-  u32 lowerWidth, lowerHeight, lowerPitch;
-};
-
-// The box filters of the mip chain: each lower texel the average (rounded down) of the 2x2
-// upper texels above it. A1R5G5B5 keeps alpha only when all four have it.
-void boxFilterA1R5G5B5(const void* upper, void* lower, const D3D8MipLevels& levels);
-void boxFilterA8R8G8B8(const void* upper, void* lower, const D3D8MipLevels& levels);
+// The 16-bit box filter of the mip chain: each lower texel the average (rounded down) of the
+// 2x2 upper texels above it; alpha only when all four have it.
+void boxFilterA1R5G5B5(const void* upper, void* lower, const D3DMipLevels& levels);
 
 }  // namespace quarl::video

@@ -194,7 +194,7 @@ TEST_F(D3D8Drawing, ShadowVolumeDrawsTwoPassesOfWholeTriangles) {
               zFail ? (std::vector<DWORD>{D3DCULL_CW, D3DCULL_CCW}) : (std::vector<DWORD>{D3DCULL_CCW, D3DCULL_CW}));
     const std::vector<DWORD> counting = recorder.renderStatesSent(zFail ? D3DRS_STENCILZFAIL : D3DRS_STENCILPASS);
     EXPECT_EQ(counting.back(), static_cast<DWORD>(D3DSTENCILOP_DECRSAT));
-    EXPECT_EQ(driver->getRenderMode(), zFail ? video::ED3D8RM_SHADOW_VOLUME_ZFAIL : video::ED3D8RM_SHADOW_VOLUME_ZPASS);
+    EXPECT_EQ(driver->getRenderMode(), zFail ? video::ED3DRM_SHADOW_VOLUME_ZFAIL : video::ED3DRM_SHADOW_VOLUME_ZPASS);
   }
   // In a shadow mode the vertex-array draw draws nothing until a 2D or 3D mode is entered.
   recorder.clear();

@@ -40,32 +40,11 @@ TEST(D3D8SceneComparison, EverySceneEqualsTheOpenGLPicture) {
     ASSERT_EQ(height, kSceneHeight);
 
     // Exact: both drivers end on Mesa, and both place 2D pixels alike.
-    u32 differing = 0;
     std::string first;
-    for (u32 i = 0; i < width * height; ++i) {
-      // The reference pixel rowsAbove rows further down (black beyond the bottom).
-      const u32 j = i + scene.rowsAbove * width;
-      const u32 rgb = j >= width * height ? 0u
-                                          : static_cast<u32>(expected[j * 3]) << 16 |
-                                                static_cast<u32>(expected[j * 3 + 1]) << 8 | expected[j * 3 + 2];
-      if ((drawn[i] & 0xFFFFFFu) == rgb) continue;
-      if (differing++ < 8) {
-        char text[80];
-        std::snprintf(text, sizeof(text), " (%u,%u) %06X != %06X", i % width, i / width, drawn[i] & 0xFFFFFFu, rgb);
-        first += text;
-      }
-    }
+    const u32 differing = countDifferentPixels(drawn, expected, width, height, scene.rowsAbove, first);
     EXPECT_EQ(differing, 0u) << first;
-    if (differing) {
-      // Beside the reference, to be looked at.
-      std::vector<u8> rgb(expected.size());
-      for (u32 i = 0; i < width * height; ++i) {
-        rgb[i * 3] = static_cast<u8>(drawn[i] >> 16);
-        rgb[i * 3 + 1] = static_cast<u8>(drawn[i] >> 8);
-        rgb[i * 3 + 2] = static_cast<u8>(drawn[i]);
-      }
-      writePicture(folder + "/" + scene.name + ".direct3d8.ppm", width, height, rgb);
-    }
+    // Beside the reference, to be looked at.
+    if (differing) writePicture(folder + "/" + scene.name + ".direct3d8.ppm", width, height, toRGB(drawn));
   }
   texture->drop();
   driver->drop();

@@ -7,22 +7,6 @@ namespace quarl::test {
 
 namespace {
 
-template <typename T>
-std::uint64_t callWord(T value) {
-  if constexpr (std::is_pointer_v<T>) {
-    return reinterpret_cast<std::uintptr_t>(value);
-  } else if constexpr (std::is_floating_point_v<T>) {
-    const float f = static_cast<float>(value);
-    std::uint32_t bits;
-    std::memcpy(&bits, &f, sizeof(bits));
-    return bits;
-  } else if constexpr (std::is_reference_v<T> || std::is_class_v<T>) {
-    return 0;
-  } else {
-    return static_cast<std::uint64_t>(value);
-  }
-}
-
 // The wrappers: every method records its call, lets the recorder answer it, else forwards it.
 class CInterceptedDevice8 : public IDirect3DDevice8 {
 public:
@@ -681,73 +665,11 @@ IDirect3D8* wrapDirect3D(IDirect3D8* real) {
   return activeRecorder ? new CInterceptedDirect3D8(real, activeRecorder) : real;
 }
 
-LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcW(window, message, wParam, lParam);
-}
-
 }  // namespace
-
-std::vector<D3D8Call> D3D8Recorder::callsOf(const std::string& method) const {
-  std::vector<D3D8Call> found;
-  for (const D3D8Call& call : calls)
-    if (call.method == method) found.push_back(call);
-  return found;
-}
-
-std::vector<DWORD> D3D8Recorder::renderStatesSent(D3DRENDERSTATETYPE state) const {
-  std::vector<DWORD> values;
-  for (const D3D8Call& call : calls)
-    if (call.method == "SetRenderState" && call.args[0] == static_cast<std::uint64_t>(state))
-      values.push_back(static_cast<DWORD>(call.args[1]));
-  return values;
-}
-
-std::vector<DWORD> D3D8Recorder::stageStatesSent(DWORD stage, D3DTEXTURESTAGESTATETYPE state) const {
-  std::vector<DWORD> values;
-  for (const D3D8Call& call : calls)
-    if (call.method == "SetTextureStageState" && call.args[0] == stage &&
-        call.args[1] == static_cast<std::uint64_t>(state))
-      values.push_back(static_cast<DWORD>(call.args[2]));
-  return values;
-}
 
 void interceptDirect3D8(D3D8Recorder* recorder) {
   activeRecorder = recorder;
   video::setDirect3D8Interceptor(recorder ? &wrapDirect3D : nullptr);
-}
-
-TestWindow::TestWindow(int width, int height) : window(nullptr) {
-  static const wchar_t* className = L"QuarlD3D8Test";
-  static bool registered = false;
-  HINSTANCE instance = GetModuleHandleW(nullptr);
-  if (!registered) {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = &windowProcedure;
-    windowClass.hInstance = instance;
-    windowClass.lpszClassName = className;
-    RegisterClassExW(&windowClass);
-    registered = true;
-  }
-  // Without a frame: a captioned window may not be made narrower than its buttons, and the
-  // client area must have exactly the size asked for.
-  window = CreateWindowExW(0, className, L"Direct3D 8 test", WS_POPUP, 16, 24, width, height, nullptr, nullptr,
-                           instance, nullptr);
-  if (!window) throw std::runtime_error("no window");
-  ShowWindow(window, SW_SHOWNORMAL);
-  UpdateWindow(window);
-}
-
-TestWindow::~TestWindow() { DestroyWindow(window); }
-
-video::SMaterial flatMaterial(s32 type) {
-  video::SMaterial material;
-  material.materialType = type;
-  material.lighting = false;
-  material.backFaceCulling = false;
-  material.textureLayerCount = 1;
-  material.textureLayers[0].bilinearFilter = false;
-  return material;
 }
 
 D3D8Fixture::D3D8Fixture()
@@ -829,6 +751,10 @@ bool D3D8ChangedCaps::makeWith(void (*change)(D3DCAPS8&)) {
     return true;
   };
   return make();
+}
+
+std::vector<u32> readDirect3D8Frame(video::IVideoDriver* driver, u32& width, u32& height) {
+  return readBackBuffer(static_cast<video::CD3D8Driver*>(driver)->getDevice(), width, height);
 }
 
 }  // namespace quarl::test

@@ -1,7 +1,6 @@
-// What the Direct3D 8 driver's tests share: a Win32 window of their own, the driver made on it,
-// back-buffer read-back, and the recorder of a thin wrapper of Direct3D's two interfaces
-// (D3D8TestSupport.cpp), which sees every call and can answer one in Direct3D's place (out of
-// memory, a lost device, a refused format): the real Direct3D cannot be made to do that.
+// What the Direct3D 8 driver's tests share: the driver made on a window of its own through the
+// recording wrapper of Direct3D 8's two interfaces (D3D8TestSupport.cpp), and back-buffer
+// read-back.
 #pragma once
 
 #include <windows.h>
@@ -17,49 +16,15 @@
 #include <gtest/gtest.h>
 
 #include "engine/video/direct3d/D3D8Driver_internal.h"
+#include "tests/video/direct3d/D3DTestSupport.h"
 
 namespace quarl::test {
 
-// One call through the wrapper: its method name and its arguments as 64-bit words (pointers
-// as addresses, floats as their bits).
-struct D3D8Call {
-  std::string method;
-  std::vector<std::uint64_t> args;
-};
-
-// Shared by the wrapped Direct3D object and the devices it makes.
-struct D3D8Recorder {
-  std::vector<D3D8Call> calls;
-  // Asked before each call that answers an HRESULT: true (with the result set) answers it
-  // in Direct3D's place, and the real call is not made.
-  std::function<bool(const D3D8Call& call, HRESULT& result)> answer;
-
-  // The calls of one method, in order.
-  std::vector<D3D8Call> callsOf(const std::string& method) const;
-  // The values sent to render state (SetRenderState) in order.
-  std::vector<DWORD> renderStatesSent(D3DRENDERSTATETYPE state) const;
-  std::vector<DWORD> stageStatesSent(DWORD stage, D3DTEXTURESTAGESTATETYPE state) const;
-  void clear() { calls.clear(); }
-};
+using D3D8Call = D3DCall;
+using D3D8Recorder = D3DRecorder;
 
 // The recorder every driver made from now on records into (null: Direct3D is not wrapped).
 void interceptDirect3D8(D3D8Recorder* recorder);
-
-// A visible top-level window without a frame, at (16, 24) on the screen, of the given size.
-class TestWindow {
-public:
-  TestWindow(int width, int height);
-  ~TestWindow();
-  TestWindow(const TestWindow&) = delete;
-  TestWindow& operator=(const TestWindow&) = delete;
-  HWND handle() const { return window; }
-
-private:
-  HWND window;
-};
-
-// A lit-free, unculled material of the type, so vertex colours reach the screen as they are.
-video::SMaterial flatMaterial(s32 type);
 
 // Windowed 32-bit parameters on the window.
 SQuarlCreationParameters direct3D8Parameters(HWND window, u32 width, u32 height);

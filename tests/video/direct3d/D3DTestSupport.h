@@ -1,0 +1,94 @@
+// What the tests of both Direct3D drivers share, without either API's headers: a Win32 window
+// of their own, a flat material, and the recorder of the thin wrappers of Direct3D's
+// interfaces, which see every call and can answer one in Direct3D's place (out of memory, a
+// lost device, a refused format): the real Direct3D cannot be made to do that.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/video/Material.h"
+
+namespace quarl::video {
+class IVideoDriver;
+}  // namespace quarl::video
+
+namespace quarl::test {
+
+// One call through a wrapper: its method name and its arguments as 64-bit words (pointers as
+// addresses, floats as their bits).
+struct D3DCall {
+  std::string method;
+  std::vector<std::uint64_t> args;
+};
+
+// An argument as a call word.
+template <typename T>
+std::uint64_t callWord(T value) {
+  if constexpr (std::is_pointer_v<T>) {
+    return reinterpret_cast<std::uintptr_t>(value);
+  } else if constexpr (std::is_floating_point_v<T>) {
+    const float f = static_cast<float>(value);
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, sizeof(bits));
+    return bits;
+  } else if constexpr (std::is_reference_v<T> || std::is_class_v<T>) {
+    return 0;
+  } else {
+    return static_cast<std::uint64_t>(value);
+  }
+}
+
+// Shared by the wrapped Direct3D object and the devices it makes.
+struct D3DRecorder {
+  std::vector<D3DCall> calls;
+  // Asked before each call that answers an HRESULT: true (with the result set) answers it
+  // in Direct3D's place, and the real call is not made.
+  std::function<bool(const D3DCall& call, HRESULT& result)> answer;
+
+  // The calls of one method, in order.
+  std::vector<D3DCall> callsOf(const std::string& method) const;
+  // The values sent to a render state (SetRenderState) in order.
+  std::vector<DWORD> renderStatesSent(DWORD state) const;
+  // The values sent to a texture-stage state (SetTextureStageState) or, on Direct3D 9, to a
+  // sampler state (SetSamplerState) of one stage, in order.
+  std::vector<DWORD> stageStatesSent(DWORD stage, DWORD state) const;
+  std::vector<DWORD> samplerStatesSent(DWORD sampler, DWORD state) const;
+  void clear() { calls.clear(); }
+
+  template <typename... Args>
+  const D3DCall& record(const char* method, Args... args) {
+    calls.push_back(D3DCall{method, {callWord(args)...}});
+    return calls.back();
+  }
+  bool intercept(const D3DCall& call, HRESULT& result) const { return answer && answer(call, result); }
+};
+
+// A visible top-level window without a frame, at (16, 24) on the screen, of the given size.
+class TestWindow {
+public:
+  TestWindow(int width, int height);
+  ~TestWindow();
+  TestWindow(const TestWindow&) = delete;
+  TestWindow& operator=(const TestWindow&) = delete;
+  HWND handle() const { return window; }
+
+private:
+  HWND window;
+};
+
+// The back buffer of a driver of each API, ARGB words, rows from the top; the one of each is
+// defined with that API's support (D3D8TestSupport.cpp, D3D9TestSupport.cpp).
+std::vector<u32> readDirect3D8Frame(video::IVideoDriver* driver, u32& width, u32& height);
+std::vector<u32> readDirect3D9Frame(video::IVideoDriver* driver, u32& width, u32& height);
+
+// A lit-free, unculled material of the type, so vertex colours reach the screen as they are.
+video::SMaterial flatMaterial(s32 type);
+
+}  // namespace quarl::test
