@@ -380,8 +380,16 @@ def convert(element, template, path, into_type=None):
     if name == "bg" and states is not None:
         for sname, xml in BUTTON_STATES + [("Move", set_props(tint="ffffffff"))]:
             node.state(sname, xml)
+    if name in ("indicator", "indicator_close"):
+        # Ownership lamps: the building shows "indicator" once it is bought.
+        node.set("visible", False)
     for c in element.findall("SceneNode"):
         node.add(convert(c, template, here))
+    station = template[:-1] if template[-1:].isdigit() else None
+    if not path and station in STATION_KINDS and not element.findall("SceneNode/Properties/string[@Value='indicator_close']"):
+        # Buying a station hides its closed lamp.
+        node.add(Node("SpriteNode", "indicator_close", image="indicator_off", pos=(120, 100, 0.1),
+                      bounds=(*size("indicator_off"), 0), visible=False))
     return node
 
 
@@ -509,20 +517,21 @@ def hud():
                                stretch=True, visible=medal == "gold"))
             if bar == "timing_empty":
                 s.set("tint", "60ffffff")
-    root.add(text("level_text", (930, 12, 2), (150, 30, 0), "%Level_Number% ", font="Button24"))
-    root.add(sprite("money_board", "hud_counter", (1100, 6, 1.5)))
-    root.add(sprite("money_icon", "coin", (1108, 8, 2)))
-    root.add(text("money_text", (1152, 10, 2), (160, 36, 0), "0", font="Button24"))
-    root.add(sprite("energy_board", "hud_counter", (1100, 54, 1.5)))
-    root.add(sprite("energy_icon", "energy", (1108, 56, 2)))
-    root.add(text("energy_text", (1152, 58, 2), (160, 36, 0), "0", font="Button24"))
-    arrow = root.add(sprite("energy_arrow", "arrow_down", (1060, 40, 2), visible=False, hit=False))
-    arrow.state("moveState", set_props(visible=True) + keyframes("vector3d", "Position", [(0, "1060;40;2"), (300, "1060;60;2"), (300, "1060;40;2"), (300, "1060;60;2"), (300, "1060;40;2")]))
-    root.add(sprite("woodStonePanel", "hud_wood_stone", (880, 54, 1.5)))
-    root.add(sprite("wood_icon", "site_wood", (888, 56, 2)))
-    root.add(text("wood_count", (930, 58, 2), (50, 36, 0), "0"))
-    root.add(sprite("stone_icon", "site_stone", (980, 56, 2)))
-    root.add(text("mine_count", (1024, 58, 2), (50, 36, 0), "0"))
+    root.add(text("level_text", (920, 16, 2), (90, 30, 0), "%Level_Number% ", font="Text18"))
+    # Money and energy: the harvests fly to (1130, 10) and the energy to (1300, 10).
+    root.add(Node("SpriteNode", "money_board", image="hud_counter", pos=(1010, 6, 1.5), bounds=(220, 44, 0), stretch=True))
+    root.add(sprite("money_icon", "coin", (1018, 8, 2)))
+    root.add(text("money_text", (1062, 10, 2), (160, 36, 0), "0", font="Button24"))
+    root.add(Node("SpriteNode", "energy_board", image="hud_counter", pos=(1236, 6, 1.5), bounds=(125, 44, 0), stretch=True))
+    root.add(sprite("energy_icon", "energy", (1242, 8, 2)))
+    root.add(text("energy_text", (1284, 10, 2), (76, 36, 0), "0", font="Button24"))
+    arrow = root.add(sprite("energy_arrow", "arrow_down", (1250, 52, 2), visible=False, hit=False))
+    arrow.state("moveState", set_props(visible=True) + keyframes("vector3d", "Position", [(0, "1250;52;2"), (300, "1250;72;2"), (300, "1250;52;2"), (300, "1250;72;2"), (300, "1250;52;2")]))
+    root.add(Node("SpriteNode", "woodStonePanel", image="hud_wood_stone", pos=(1010, 54, 1.5), bounds=(220, 44, 0), stretch=True))
+    root.add(sprite("wood_icon", "site_wood", (1018, 56, 2)))
+    root.add(text("wood_count", (1062, 58, 2), (50, 36, 0), "0"))
+    root.add(sprite("stone_icon", "site_stone", (1120, 56, 2)))
+    root.add(text("mine_count", (1164, 58, 2), (50, 36, 0), "0"))
     # The basket at the bottom left of the field.
     basket = root.add(Node("SpriteNode", "korzina", image="hud_basket", pos=(16, 560, 2), bounds=(110, 90, 0),
                            comment="Weather dropped here is bought back."))
