@@ -373,6 +373,9 @@ def convert(element, template, path, into_type=None):
             if name == "bg" and sname in ("Hit", "Normal", "Move"):
                 continue
             node.states.append(ET.tostring(s, encoding="unicode").strip())
+    if any('Value0="00ffffff"' in st and "TintColor" in st for st in node.states) and not is_hover(name or ""):
+        # Bursts and pop-up texts fade out in their states: they stay unseen until one plays.
+        node.set("tint", "00ffffff")
     if is_hover(name or "") and node.type == "SpriteNode":
         node.set("visible", False)
         for sname, xml in HOVER_STATES:
@@ -573,7 +576,6 @@ def hud():
     up.add(text("harv_text", (380, 52, 0.1), (180, 24, 0), "%Level_Harvest%", visible=False))
     up.add(sprite("harv_image", "i_corn", (560, 44, 0.1), visible=False))
     up.add(text("type_harv_text", (380, 74, 0.1), (180, 24, 0), visible=False))
-    up.add(sprite("upgr_money_icon", "coin", (610, 4, 0.1), bounds=(24, 24, 0), stretch=True))
     up.add(text("upgr_money", (640, 4, 0.1), (120, 24, 0), visible=False))
     up.add(text("upgr_energy", (640, 30, 0.1), (120, 24, 0), visible=False))
     up.add(sprite("progress", "hud_progress_empty", (100, 44, 0.1), visible=False))
