@@ -13,6 +13,7 @@
 #include <regex>
 #pragma GCC diagnostic pop
 
+#include "tests/tools/LevelContentFixture.h"
 #include "tests/tools/ToolTestSupport.h"
 #include "tools/contentcheck/GameContentRules.h"
 
@@ -27,15 +28,18 @@ const char* kHeader = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
 std::string dictionaryWith(const std::set<std::string>& leaveOut, const std::string& extra = std::string()) {
   std::string text = std::string(kHeader) + "<Dictionary>\n";
-  for (const std::string& key : tools::gameDictionaryKeys())
-    if (!leaveOut.count(key)) text += "\t<s n=\"" + key + "\">text</s>\n";
+  for (const auto* table : {&tools::gameDictionaryKeys(), &tools::gameLevelDictionaryKeys()})
+    for (const std::string& key : *table)
+      if (!leaveOut.count(key)) text += "\t<s n=\"" + key + "\">text</s>\n";
   return text + extra + "</Dictionary>\n";
 }
 
 std::string soundPackWith(const std::set<std::string>& leaveOut) {
   std::string text = std::string(kHeader) + "<SoundPack>\n";
-  for (const std::string& cue : tools::gameSoundCues())
-    if (!leaveOut.count(cue)) text += "\t<SoundCue Name=\"" + cue + "\">\n\t\t<Sound Filename=\"a.wav\" />\n\t</SoundCue>\n";
+  for (const auto* table : {&tools::gameSoundCues(), &tools::gameLevelSoundCues()})
+    for (const std::string& cue : *table)
+      if (!leaveOut.count(cue))
+        text += "\t<SoundCue Name=\"" + cue + "\">\n\t\t<Sound Filename=\"a.wav\" />\n\t</SoundCue>\n";
   return text + "</SoundPack>\n";
 }
 
@@ -54,13 +58,16 @@ std::string logos(const std::string& secondImage) {
 // frame of a collection loaded later lives in animation.xml (the linked logo, which no scene
 // shows, uses it).
 Files cleanGameFolder() {
-  return {
+  Files files = {
       {"strings/GameDictionary.xml", dictionaryWith({})},
       {"sounds/SoundPack.xml", soundPackWith({})},
       {tools::gameKeptAtlasCollections().back(), collection("scenes/images/a.png")},
       {"atlasCollection/animation.xml", collection("scenes/images/late.png")},
       {"Rainholm/logo/Logos.xml", logos("scenes/images/a.png")},
   };
+  // The level rules (their own test covers them) want the level's files too.
+  for (const auto& [name, text] : cleanLevelFiles()) files.emplace(name, text);
+  return files;
 }
 
 std::string describe(const std::vector<ContentProblem>& problems) {

@@ -104,7 +104,9 @@ void checkDictionaryKeys(const std::string& folder, std::vector<ContentProblem>&
   std::set<std::string> present;
   for (const TextEntry& e : entries)
     if (e.hasText) present.insert(e.key);
-  for (const std::string& key : gameDictionaryKeys())
+  std::vector<std::string> keys = gameDictionaryKeys();
+  keys.insert(keys.end(), gameLevelDictionaryKeys().begin(), gameLevelDictionaryKeys().end());
+  for (const std::string& key : keys)
     if (!present.count(key))
       problems.push_back({kDictionaryFile, 0, "no text for \"" + key + "\", which the game asks for; it would show \"%" + key + "%\""});
 }
@@ -118,7 +120,9 @@ void checkSoundCues(const std::string& folder, std::vector<ContentProblem>& prob
   std::set<std::string> cues;
   for (const Element& e : elements)
     if (e.name == "SoundCue") cues.insert(e.value("Name"));
-  for (const std::string& cue : gameSoundCues())
+  std::vector<std::string> wanted = gameSoundCues();
+  wanted.insert(wanted.end(), gameLevelSoundCues().begin(), gameLevelSoundCues().end());
+  for (const std::string& cue : wanted)
     if (!cues.count(cue))
       problems.push_back({kSoundPackFile, 0, "no cue \"" + cue + "\", which the game plays; it would be silent"});
 }
@@ -164,6 +168,39 @@ const std::vector<std::string>& gameSoundCues() {
   return cues;
 }
 
+const std::vector<std::string>& gameLevelDictionaryKeys() {
+  static const std::vector<std::string> keys = {
+      // The tutorial of level 1.
+      "ttr_start", "ttr_buy1_cloud", "ttr_buy2_cloud", "ttr_cloud_combi", "ttr_rain_cloud_complete", "ttr_rain_farm",
+      "ttr_buy_sun", "ttr_sun_complete", "ttr_repeat_corn", "ttr_buy_grape_farm", "ttr_after_buying",
+      "ttr_break_weather", "ttr_partly_cloudy_combi", "ttr_end_level1",
+      // The building panel.
+      "UpgrText", "Repair", "Construct", "Run", "MoodText",
+      // Display names of the buildings and sites.
+      "CornFarm", "GrapeFarm", "OrangeFarm", "WheatFarm", "MelonFarm", "BananaFarm", "AnanasFarm", "CoffeFarm",
+      "SunStation", "WindStation", "LightningStation", "Factory", "Mine", "City", "Volcano", "DamOfStones", "Forest",
+      "BrokenRoad", "BrokenBridge", "Port", "Lighthouse", "DestroyedLighthouse",
+      // The truck's cargo lines.
+      "HrvCorn", "HrvGrape", "HrvOrange", "OverWorkCorn", "OverWorkGrape", "OverWorkOrange", "Wood", "Stone", "Milk",
+      "Cheese"};
+  return keys;
+}
+
+const std::vector<std::string>& gameLevelSoundCues() {
+  static const std::vector<std::string> cues = {
+      // The level scene.
+      "Music_Game_Euro1", "Music_Game_Euro2", "Music_Game_Tropic1", "Music_Game_Tropic2", "ambient_eu_01",
+      "ambient_eu_02", "ambient_trop_01", "ambient_trop_02", "Complete", "End_time", "Alarm", "Passed", "Harvest",
+      "Electric", "Upgrade", "Finish_upgrade", "Help_paper", "Buy_weather", "Buy_weather_sun", "Buy_weather_rain",
+      "Buy_weather_wind", "Buy_building", "Catch_weather", "Combi_weather", "Delete_weather", "Break_weather",
+      "Collect_harv", "Collect_electric", "Click_farm", "Click_station", "Click_close_farm",
+      // Buildings, weather and sites.
+      "Can_buy", "Factory", "Factory_work", "Finish_effect", "Effect_empty_cloud", "Effect_rain_cloud",
+      "Effect_lightning_cloud", "Effect_sun", "Effect_wind", "Effect_partly_cloudy", "Effect_blind_rain", "Workers",
+      "Collect_wood", "Collect_stone", "Bad_mood", "Normal_mood", "Good_mood"};
+  return cues;
+}
+
 const std::vector<std::string>& gameKeptAtlasCollections() {
   static const std::vector<std::string> collections = {"atlasCollection/menu.xml", "atlasCollection/map.xml",
                                                        "atlasCollection/interface.xml", "atlasCollection/ress.xml"};
@@ -175,6 +212,8 @@ std::vector<ContentProblem> checkGameContent(const std::string& folder) {
   checkDictionaryKeys(folder, problems);
   checkSoundCues(folder, problems);
   checkLogos(folder, problems);
+  const std::vector<ContentProblem> level = checkLevelContent(folder);
+  problems.insert(problems.end(), level.begin(), level.end());
   std::stable_sort(problems.begin(), problems.end(), [](const ContentProblem& a, const ContentProblem& b) {
     if (a.file != b.file) return a.file < b.file;
     return a.line < b.line;

@@ -15,10 +15,29 @@ namespace quarl::tools {
 // tool does not link the game, so they are listed here; a test compares them with the code.
 const std::vector<std::string>& gameDictionaryKeys();
 const std::vector<std::string>& gameSoundCues();
+// The names the level's code (level scene, buildings, sites, tutorials) asks for: texts and cues.
+const std::vector<std::string>& gameLevelDictionaryKeys();
+const std::vector<std::string>& gameLevelSoundCues();
 // The atlas collections start-up loads and keeps before the first scene, relative to the folder.
 const std::vector<std::string>& gameKeptAtlasCollections();
 
-// Problems of the game rules in the folder, in file order and then line order.
+// The names the level's content rules look for (LevelContentRules.cpp): the node groups of a
+// level file, the site and station look templates, the words of the need lists, the objective
+// kinds no level may ask for (the player cannot complete them) and the atlas collections the
+// level loading screen loads and keeps.
+const std::vector<std::string>& gameLevelNodeGroups();
+const std::vector<std::string>& gameSiteTemplates();
+const std::vector<std::string>& gameStationLooks();
+const std::vector<std::string>& gameNeedWords();
+const std::vector<std::string>& gameObjectivesKeptOut();
+const std::vector<std::string>& gameLevelAtlasCollections();
+
+// Problems of the level's content: level files, templates, the interface scene and the game
+// configuration.
+std::vector<ContentProblem> checkLevelContent(const std::string& folder);
+
+// Problems of the game rules in the folder (the level's included), in file order and then line
+// order.
 std::vector<ContentProblem> checkGameContent(const std::string& folder);
 
 }  // namespace quarl::tools

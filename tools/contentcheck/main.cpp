@@ -23,7 +23,13 @@ const char* kUsage =
     "  reported too.\n"
     "  --game  also checks what the game's own code asks of its data folder: every dictionary\n"
     "          entry and sound cue it uses exists, and the logo images live in an atlas\n"
-    "          collection kept loaded from start-up.\n"
+    "          collection kept loaded from start-up; and the level content: level node\n"
+    "          groups hidden, hover and highlight states static, sites with \"hover\",\n"
+    "          stations with \"indicator_close\", named panel icons, need lists by the\n"
+    "          crops' rules (slepRain from level 9 on), weather prices at least the basket's\n"
+    "          refunds, no objective the player cannot complete, snowButton 0, frames of\n"
+    "          scenes without collections of their own in kept collections, and particle\n"
+    "          nodes naming emitter files.\n"
     "  Problems go to standard error as FOLDER/FILE:LINE: message.\n";
 
 }  // namespace

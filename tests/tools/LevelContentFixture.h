@@ -1,0 +1,157 @@
+// A small level folder that contentcheck's level rules are happy with: the game configuration,
+// level 1 and level 9, a template collection, the interface scene, an emitter file and the atlas
+// collections the frames come from. The game rules' tests add it to their game folder.
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace quarl::test {
+
+using LevelFiles = std::map<std::string, std::string>;
+
+inline const char* kLevelHeader = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+// Prices at the basket's refunds exactly.
+inline std::string refundPrices() {
+  return "\t\t<int Name=\"CloudPrice\" Value=\"150\" />\n\t\t<int Name=\"RainPrice\" Value=\"300\" />\n"
+         "\t\t<int Name=\"SunPrice\" Value=\"200\" />\n\t\t<int Name=\"WindPrice\" Value=\"300\" />\n"
+         "\t\t<int Name=\"PeremCloudyPrice\" Value=\"350\" />\n";
+}
+
+// Melon asks for blind rain, which level 9 may place.
+inline std::string gameConfigurationText(const std::string& prices = refundPrices(),
+                                         const std::string& corn = "rain;rain;sun;sun",
+                                         const std::string& grape = "rain;sun;partlyCloudy",
+                                         const std::string& orange = "rain;rain;sun;emptyCloud",
+                                         const std::string& melon = "slepRain;slepRain;sun;rain",
+                                         const std::string& objectives = "") {
+  std::string text = std::string(kLevelHeader) + "<Level>\n\t<Properties>\n" + prices;
+  const std::pair<const char*, std::string> lists[] = {
+      {"CornFarmWeather", corn},           {"GrapeFarmWeather", grape},         {"OrangeFarmWeather", orange},
+      {"WheatFarmWeather", "sun;sun;rain;wind"}, {"MelonFarmWeather", melon}, {"BananaFarmWeather", "rain;rain;wind;sun"},
+      {"AnanasFarmWeather", "sun;sun;rain;partlyCloudy"}, {"CoffeFarmWeather", "rain;rain;partlyCloudy;sun"}};
+  for (const auto& [key, value] : lists)
+    if (value != "-") text += "\t\t<stringwArray Name=\"" + std::string(key) + "\" Value=\"" + value + "\" />\n";
+  return text + "\t</Properties>\n\t<Objectives>\n" + objectives + "\t</Objectives>\n</Level>\n";
+}
+
+inline std::string levelConfigurationText(const std::string& snow = "\t\t<int Name=\"snowButton\" Value=\"0\" />\n",
+                                          const std::string& objective = "\t\t<Objective Type=\"money\" Value=\"500\" InfoStr=\"m\" />\n") {
+  return std::string(kLevelHeader) + "<Level>\n\t<Properties>\n\t\t<int Name=\"cloudButton\" Value=\"1\" />\n" + snow +
+         "\t</Properties>\n\t<Objectives>\n" + objective + "\t</Objectives>\n</Level>\n";
+}
+
+// A level scene: its backdrop from a collection of its own, one group with one hidden child.
+inline std::string levelSceneText(const std::string& group = "cornFarms", const std::string& childVisible = "false") {
+  return std::string(kLevelHeader) +
+         "<SceneNode Type=\"GMainGameScene\">\n"
+         "\t<Uses>\n\t\t<AtlasTextureCollection Value=\"../atlasCollection/bg.xml\" />\n\t</Uses>\n"
+         "\t<SceneNode Type=\"SceneNode\">\n"
+         "\t\t<Properties><string Name=\"Name\" Value=\"Scene\" /></Properties>\n"
+         "\t\t<SceneNode Type=\"SpriteNode\">\n"
+         "\t\t\t<Properties><string Name=\"Name\" Value=\"Background\" /><atlasTexture Name=\"AtlasTexture\" Value=\"images/bg.png\" /></Properties>\n"
+         "\t\t</SceneNode>\n"
+         "\t\t<SceneNode Type=\"ControlNode\">\n"
+         "\t\t\t<Properties><string Name=\"Name\" Value=\"" + group + "\" /></Properties>\n"
+         "\t\t\t<SceneNode Type=\"ControlNode\">\n"
+         "\t\t\t\t<Properties><string Name=\"Name\" Value=\"farm1\" /><bool Name=\"Visible\" Value=\"" + childVisible + "\" /></Properties>\n"
+         "\t\t\t</SceneNode>\n"
+         "\t\t</SceneNode>\n"
+         "\t</SceneNode>\n"
+         "</SceneNode>\n";
+}
+
+inline std::string staticState(const char* name) {
+  return std::string("<State Name=\"") + name + "\"><StartAnimator Type=\"SetProps\"><bool Name=\"Visible\" Value=\"true\" /></StartAnimator></State>";
+}
+
+inline std::string timedState(const char* name) {
+  return std::string("<State Name=\"") + name +
+         "\"><Animator Type=\"KeyFrame\"><Properties><color Name=\"TintColor\" Value=\"ffffffff\" /></Properties>"
+         "<KeyFrame t=\"0\" Value0=\"ffffffff\" /><KeyFrame t=\"500\" i=\"0\" Value0=\"00ffffff\" /></Animator></State>";
+}
+
+// A site with its highlight and a button, and a station look with its closed lamp.
+inline std::string templatesText(const std::string& siteChildren = "hover", const std::string& hoverStates = "",
+                                 const std::string& stationLamp = "indicator_close",
+                                 const std::string& frame = "images/late.png") {
+  const std::string states = hoverStates.empty() ? staticState("Move") + staticState("Hit") + staticState("AutoMove") : hoverStates;
+  return std::string(kLevelHeader) +
+         "<SceneNode Type=\"TemplateCollectionNode\">\n"
+         "\t<SceneNode Type=\"ControlNode\">\n"
+         "\t\t<Properties><string Name=\"Name\" Value=\"dam\" /></Properties>\n"
+         "\t\t<SceneNode Type=\"SpriteNode\">\n"
+         "\t\t\t<Properties><string Name=\"Name\" Value=\"" + siteChildren + "\" /><atlasTexture Name=\"AtlasTexture\" Value=\"" + frame + "\" /></Properties>\n"
+         "\t\t\t<States>" + states + "</States>\n"
+         "\t\t</SceneNode>\n"
+         "\t</SceneNode>\n"
+         "\t<SceneNode Type=\"ControlNode\">\n"
+         "\t\t<Properties><string Name=\"Name\" Value=\"sunstation1\" /></Properties>\n"
+         "\t\t<SceneNode Type=\"SpriteNode\">\n"
+         "\t\t\t<Properties><string Name=\"Name\" Value=\"" + stationLamp + "\" /></Properties>\n"
+         "\t\t</SceneNode>\n"
+         "\t</SceneNode>\n"
+         "</SceneNode>\n";
+}
+
+// The interface: a highlighted button, the building panel's icons and a firework emitter.
+inline std::string interfaceText(const std::string& iconName = "corn1", const std::string& bgStates = "",
+                                 const std::string& emitter = "particles/Salut.xml") {
+  const std::string states = bgStates.empty() ? staticState("Normal") + staticState("Hit") : bgStates;
+  return std::string(kLevelHeader) +
+         "<SceneNode Type=\"SceneNode\">\n"
+         "\t<SceneNode Type=\"ControlNode\">\n"
+         "\t\t<Properties><string Name=\"Name\" Value=\"buy_cloud\" /></Properties>\n"
+         "\t\t<SceneNode Type=\"SpriteNode\">\n"
+         "\t\t\t<Properties><string Name=\"Name\" Value=\"bg\" /></Properties>\n"
+         "\t\t\t<States>" + states + "</States>\n"
+         "\t\t</SceneNode>\n"
+         "\t</SceneNode>\n"
+         "\t<SceneNode Type=\"BaseNode\">\n"
+         "\t\t<Properties><string Name=\"Name\" Value=\"upgrade\" /></Properties>\n"
+         "\t\t<SceneNode Type=\"BaseNode\">\n"
+         "\t\t\t<Properties><string Name=\"Name\" Value=\"icon\" /></Properties>\n"
+         "\t\t\t<SceneNode Type=\"SpriteNode\">\n"
+         "\t\t\t\t<Properties><string Name=\"Name\" Value=\"" + iconName + "\" /></Properties>\n"
+         "\t\t\t</SceneNode>\n"
+         "\t\t</SceneNode>\n"
+         "\t</SceneNode>\n"
+         "\t<SceneNode Type=\"ParticleSystemNode\">\n"
+         "\t\t<Properties><string Name=\"Name\" Value=\"salut1\" /><stringw Name=\"EmitterName\" Value=\"" + emitter + "\" /></Properties>\n"
+         "\t</SceneNode>\n"
+         "</SceneNode>\n";
+}
+
+inline std::string frameCollection(const std::string& frame) {
+  return std::string(kLevelHeader) + "<AtlasTextureCollection>\n\t<a f=\"p.png\" />\n\t<t n=\"" + frame +
+         "\" i=\"0\" r=\"0,0,8,8\" />\n</AtlasTextureCollection>\n";
+}
+
+inline LevelFiles cleanLevelFiles() {
+  return {
+      {"scenes/GameConfiguration.xml", gameConfigurationText()},
+      {"scenes/LevelConfiguration1.xml", levelConfigurationText()},
+      {"scenes/Scene1.qscn", levelSceneText()},
+      {"scenes/Scene9.qscn", levelSceneText("melonFarms")},
+      {"scenes/TemplateCollectionEuro.qscn", templatesText()},
+      {"scenes/GameInterfaceScene.qscn", interfaceText()},
+      {"scenes/particles/Salut.xml", std::string(kLevelHeader) +
+                                         "<ParticleEmitter Type=\"PointEmitter\">\n\t<Properties>\n"
+                                         "\t\t<string Name=\"Name\" Value=\"Salut\" />\n\t</Properties>\n</ParticleEmitter>\n"},
+      {"atlasCollection/bg.xml", frameCollection("scenes/images/bg.png")},
+      {"atlasCollection/animation.xml", frameCollection("scenes/images/late.png")},
+  };
+}
+
+// The line of the first occurrence of marker in text (1-based), or 0.
+inline int lineOf(const std::string& text, const std::string& marker) {
+  const std::size_t at = text.find(marker);
+  if (at == std::string::npos) return 0;
+  int line = 1;
+  for (std::size_t i = 0; i < at; ++i)
+    if (text[i] == '\n') ++line;
+  return line;
+}
+
+}  // namespace quarl::test

@@ -1,0 +1,233 @@
+// contentcheck's level rules: each caught on a small level folder at the right file and line,
+// with the boundary of each rule on its clean side; and the names the rules look for equal to the
+// names the game's code uses.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+// g++ 12 warns falsely inside <regex>'s own automaton when optimising (GCC bug 105562).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <regex>
+#pragma GCC diagnostic pop
+
+#include "tests/tools/LevelContentFixture.h"
+#include "tests/tools/ToolTestSupport.h"
+#include "tools/contentcheck/GameContentRules.h"
+
+namespace quarl::test {
+namespace {
+
+namespace fs = std::filesystem;
+using tools::ContentProblem;
+
+std::string describe(const std::vector<ContentProblem>& problems) {
+  std::string text;
+  for (const ContentProblem& p : problems) text += p.file + ":" + std::to_string(p.line) + ": " + p.message + "\n";
+  return text;
+}
+
+std::vector<ContentProblem> checkFolder(const LevelFiles& files) {
+  TempDir dir;
+  for (const auto& [name, text] : files) {
+    const std::string path = dir.path() + "/" + name;
+    fs::create_directories(fs::path(path).parent_path());
+    EXPECT_TRUE(writeFileBytes(path, text)) << name;
+  }
+  return tools::checkLevelContent(dir.path());
+}
+
+TEST(LevelContentRules, CleanLevelFolderHasNoProblems) {
+  // Among others: prices equal to the refunds, blind rain on a level-9 farm, a backdrop frame
+  // from the level file's own collection.
+  const std::vector<ContentProblem> problems = checkFolder(cleanLevelFiles());
+  EXPECT_TRUE(problems.empty()) << describe(problems);
+}
+
+struct BrokenCase {
+  const char* what;
+  LevelFiles changes;  // replaces files of the clean folder; an empty text removes the file
+  std::string file;
+  std::string marker;  // the problem's line is the marker's line in the changed file; "" for line 0
+  std::string message;
+  int shift = 0;  // -1: the marker names a node, whose start tag is the line before
+};
+
+TEST(LevelContentRules, EachRuleIsCaughtAtItsFileAndLine) {
+  const std::string config = "scenes/GameConfiguration.xml";
+  const std::string level = "scenes/LevelConfiguration1.xml";
+  const std::string hud = "scenes/GameInterfaceScene.qscn";
+  const std::string templates = "scenes/TemplateCollectionEuro.qscn";
+  const std::string staticHover = staticState("Move") + staticState("AutoMove");
+  const BrokenCase cases[] = {
+      // Level files.
+      {"visible level node", {{"scenes/Scene1.qscn", levelSceneText("cornFarms", "true")}}, "scenes/Scene1.qscn",
+       "Value=\"farm1\"", "level node \"farm1\" of the group \"cornFarms\" is visible", -1},
+      {"level node without a Visible flag", {{"scenes/Scene1.qscn", levelSceneText("roadQuest", "maybe")}},
+       "scenes/Scene1.qscn", "Value=\"farm1\"", "of the group \"roadQuest\" is visible", -1},
+      // Static highlights.
+      {"timed hover Hit", {{templates, templatesText("hover", staticHover + timedState("Hit"))}}, templates,
+       "<Animator", "state \"Hit\" of \"hover\" runs a timed animator"},
+      {"timed hover AutoMove", {{templates, templatesText("hover", staticState("Move") + timedState("AutoMove"))}},
+       templates, "<Animator", "state \"AutoMove\" of \"hover\" runs a timed animator"},
+      {"timed button Normal", {{hud, interfaceText("corn1", timedState("Normal") + staticState("Hit"))}}, hud,
+       "<Animator", "state \"Normal\" of \"bg\" runs a timed animator"},
+      // Templates and the interface.
+      {"site without hover", {{templates, templatesText("highlight")}}, templates, "Value=\"dam\"",
+       "site template \"dam\" has no child \"hover\"", -1},
+      {"station without closed lamp", {{templates, templatesText("hover", "", "indicator")}}, templates,
+       "Value=\"sunstation1\"", "station template \"sunstation1\" has no child \"indicator_close\"", -1},
+      {"unnamed panel icon", {{hud, interfaceText("")}}, hud, "Value=\"\"", "a building panel icon without a name", -1},
+      // Need lists.
+      {"corn not in pairs", {{config, gameConfigurationText(refundPrices(), "rain;sun;rain;sun")}},
+       config, "CornFarmWeather", "corn asks for four words in pairs"},
+      {"corn asks for wind", {{config, gameConfigurationText(refundPrices(), "wind;wind;sun;sun")}}, config, "CornFarmWeather",
+       "pairs of \"rain\" or \"sun\""},
+      {"grape with four words", {{config, gameConfigurationText(refundPrices(), "rain;rain;sun;sun", "rain;sun;wind;sun")}}, config,
+       "GrapeFarmWeather", "grape asks for exactly three words"},
+      {"orange whose first two words differ",
+       {{config, gameConfigurationText(refundPrices(), "rain;rain;sun;sun", "rain;sun;wind", "sun;rain;sun;wind")}}, config,
+       "OrangeFarmWeather", "orange asks for four words whose first two are the same"},
+      {"orange with three words",
+       {{config, gameConfigurationText(refundPrices(), "rain;rain;sun;sun", "rain;sun;wind", "rain;rain;sun")}}, config,
+       "OrangeFarmWeather", "orange asks for four words"},
+      {"unknown word", {{config, gameConfigurationText(refundPrices(), "rain;rain;sun;sun", "rain;snow;wind")}}, config,
+       "GrapeFarmWeather", "asks for \"snow\", which no weather meets"},
+      {"need list missing", {{config, gameConfigurationText(refundPrices(), "rain;rain;sun;sun", "-")}}, config, "<Properties>",
+       "no stringwArray \"GrapeFarmWeather\""},
+      {"blind rain before level 9", {{"scenes/Scene8.qscn", levelSceneText("melonFarms")}}, "scenes/Scene8.qscn",
+       "Value=\"melonFarms\"", "level 8 places a melon farm, whose need list \"MelonFarmWeather\" holds \"slepRain\"", -1},
+      // Objectives and switches.
+      {"objective sendProduct", {{level, levelConfigurationText("\t\t<int Name=\"snowButton\" Value=\"0\" />\n",
+                                                                "\t\t<Objective Type=\"sendProduct\" />\n")}},
+       level, "sendProduct", "objective \"sendProduct\" can never be completed"},
+      {"objective buyMine in the game configuration",
+       {{config, gameConfigurationText(refundPrices(), "rain;rain;sun;sun", "rain;sun;partlyCloudy", "rain;rain;sun;emptyCloud",
+                                       "slepRain;slepRain;sun;rain", "\t\t<Objective Type=\"buyMine\" />\n")}},
+       config, "buyMine", "objective \"buyMine\" can never be completed"},
+      {"snowButton missing", {{level, levelConfigurationText("")}}, level, "<Properties>", "no int \"snowButton\" 0"},
+      {"snowButton on", {{level, levelConfigurationText("\t\t<int Name=\"snowButton\" Value=\"1\" />\n")}}, level,
+       "snowButton", "\"snowButton\" must be the int 0"},
+      // Frames and emitters.
+      {"frame in no kept collection", {{templates, templatesText("hover", "", "indicator_close", "images/bg.png")}},
+       templates, "images/bg.png", "frame \"images/bg.png\" is in no atlas collection that stays loaded"},
+      {"emitter by a bare name", {{hud, interfaceText("corn1", "", "Salut")}}, hud, "EmitterName",
+       "EmitterName \"Salut\" names no emitter file"},
+      {"emitter file of another kind", {{hud, interfaceText("corn1", "", "../atlasCollection/bg.xml")}}, hud, "EmitterName",
+       "names no emitter file"},
+      // Weather prices against the basket's refunds.
+      {"cloud one below its refund",
+       {{config, gameConfigurationText("\t\t<int Name=\"CloudPrice\" Value=\"149\" />\n\t\t<int Name=\"RainPrice\" Value=\"300\" />\n"
+                                       "\t\t<int Name=\"SunPrice\" Value=\"200\" />\n\t\t<int Name=\"WindPrice\" Value=\"300\" />\n"
+                                       "\t\t<int Name=\"PeremCloudyPrice\" Value=\"350\" />\n")}},
+       config, "CloudPrice", "\"CloudPrice\" is 149, below the basket's refund of 150"},
+      {"partly cloudy at its default",
+       {{config, gameConfigurationText("\t\t<int Name=\"CloudPrice\" Value=\"150\" />\n\t\t<int Name=\"RainPrice\" Value=\"300\" />\n"
+                                       "\t\t<int Name=\"SunPrice\" Value=\"200\" />\n\t\t<int Name=\"WindPrice\" Value=\"300\" />\n")}},
+       config, "<Properties>", "\"PeremCloudyPrice\" is 100, below the basket's refund of 350"},
+      {"rain price as a float",
+       {{config, gameConfigurationText("\t\t<int Name=\"CloudPrice\" Value=\"150\" />\n\t\t<float Name=\"RainPrice\" Value=\"300\" />\n"
+                                       "\t\t<int Name=\"SunPrice\" Value=\"200\" />\n\t\t<int Name=\"WindPrice\" Value=\"300\" />\n"
+                                       "\t\t<int Name=\"PeremCloudyPrice\" Value=\"350\" />\n")}},
+       config, "RainPrice", "\"RainPrice\" is 0"},
+      // Files the level cannot do without.
+      {"no game configuration", {{config, ""}}, config, "", "missing"},
+      {"no interface scene", {{hud, ""}}, hud, "", "missing"},
+  };
+  for (const BrokenCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    LevelFiles files = cleanLevelFiles();
+    for (const auto& [name, text] : c.changes) {
+      if (text.empty()) files.erase(name);
+      else files[name] = text;
+    }
+    const std::vector<ContentProblem> problems = checkFolder(files);
+    ASSERT_EQ(problems.size(), 1u) << describe(problems);
+    EXPECT_EQ(problems[0].file, c.file);
+    const auto changed = files.find(c.file);
+    const int line = c.marker.empty() || changed == files.end() ? 0 : lineOf(changed->second, c.marker);
+    EXPECT_EQ(problems[0].line, line == 0 ? 0 : line + c.shift);
+    EXPECT_NE(problems[0].message.find(c.message), std::string::npos) << problems[0].message;
+  }
+}
+
+// --- the tables equal the code ---
+
+std::string sourceDir() {
+  const char* dir = std::getenv("QUARL_SOURCE_DIR");
+  return dir ? dir : "";
+}
+
+std::vector<std::string> sources(const std::vector<const char*>& folders) {
+  std::vector<std::string> texts;
+  for (const char* folder : folders)
+    for (const auto& entry : fs::directory_iterator(sourceDir() + "/" + folder)) {
+      const std::string ext = entry.path().extension().string();
+      if (ext == ".cpp" || ext == ".h" || ext == ".cc") texts.push_back(readFileBytes(entry.path().string()));
+    }
+  return texts;
+}
+
+std::set<std::string> matches(const std::vector<std::string>& texts, const std::regex& pattern) {
+  std::set<std::string> found;
+  for (const std::string& text : texts)
+    for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) found.insert((*it)[1].str());
+  return found;
+}
+
+std::set<std::string> asSet(const std::vector<std::string>& table) { return std::set<std::string>(table.begin(), table.end()); }
+
+// The words the crop farms compare their need lists with.
+TEST(LevelContentRules, NeedWordsAreTheFarmsWords) {
+  const std::string code = readFileBytes(sourceDir() + "/game/buildings/CropFarmNode.cpp");
+  std::smatch list;
+  ASSERT_TRUE(std::regex_search(code, list, std::regex(R"re(kNeedWordTexts\[\w+\]\s*=\s*\{([^}]*)\})re")));
+  const std::string words = list[1].str();
+  EXPECT_EQ(asSet(tools::gameNeedWords()), matches({words}, std::regex(R"re("(\w+)")re")));
+}
+
+// The station looks are the stations' look names followed by the level 1 to 4.
+TEST(LevelContentRules, StationLooksAreTheStationsLooks) {
+  const std::set<std::string> prefixes = matches(sources({"game/buildings"}), std::regex(R"re("(\w+station)")re"));
+  ASSERT_EQ(prefixes.size(), 3u);
+  std::set<std::string> looks;
+  for (const std::string& prefix : prefixes)
+    for (int level = 1; level <= 4; ++level) looks.insert(prefix + std::to_string(level));
+  EXPECT_EQ(asSet(tools::gameStationLooks()), looks);
+}
+
+// Every site template is one the sites' code reads: the test pack's template collection, which
+// the world tests build their sites from, holds it.
+TEST(LevelContentRules, SiteTemplatesAreTemplatesTheSitesRead) {
+  const std::string pack = readFileBytes(sourceDir() + "/tests/data/scenes/TemplateCollectionEuro.qscn");
+  for (const std::string& site : tools::gameSiteTemplates())
+    EXPECT_NE(pack.find("\t<SceneNode Type=\"ControlNode\"><Properties><string Name=\"Name\" Value=\"" + site + "\" />"),
+              std::string::npos)
+        << site;
+}
+
+// The loading screen's collections, which stay loaded for the level.
+TEST(LevelContentRules, LevelCollectionsAreTheOnesTheLoadingSceneLoads) {
+  const std::set<std::string> loaded =
+      matches(sources({"game/scenes"}), std::regex(R"re(u"(atlasCollection/\w+\.xml)")re"));
+  EXPECT_EQ(asSet(tools::gameLevelAtlasCollections()), loaded);
+}
+
+// Texts the buildings and sites ask for by a literal key, and the cues of the weather at work
+// and the city's moods, are in the level's tables.
+TEST(LevelContentRules, LevelTablesHoldWhatBuildingsAndSitesAskFor) {
+  const std::vector<std::string> code = sources({"game/buildings", "game/world"});
+  const std::set<std::string> keys = asSet(tools::gameLevelDictionaryKeys());
+  const std::set<std::string> asked = matches(code, std::regex(R"re(dictionaryText\(\s*"(\w+)")re"));
+  ASSERT_FALSE(asked.empty());
+  for (const std::string& key : asked) EXPECT_TRUE(keys.count(key)) << key;
+  const std::set<std::string> cues = asSet(tools::gameLevelSoundCues());
+  const std::set<std::string> played = matches(code, std::regex(R"re("(Effect_\w+|\w+_mood|Finish_effect)")re"));
+  ASSERT_GE(played.size(), 10u);
+  for (const std::string& cue : played) EXPECT_TRUE(cues.count(cue)) << cue;
+}
+
+}  // namespace
+}  // namespace quarl::test

@@ -1,0 +1,480 @@
+// The game rules for the level's content: the level files, the Euro and Tropic templates, the
+// HUD scene and the game configuration. Each rule guards a fault the game would show only in
+// play: a second copy of a building, a highlight that never lights, a farm that never grows.
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "engine/core/Utf.h"
+#include "engine/platform/MemoryFile.h"
+#include "engine/platform/XMLReader.h"
+#include "tools/contentcheck/GameContentRules.h"
+
+namespace quarl::tools {
+
+namespace {
+
+// An element of an XML file with its children, as the engine's reader sees it, with the line of
+// its start tag.
+struct XmlNode {
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> attributes;
+  int line = 0;
+  std::vector<std::unique_ptr<XmlNode>> children;
+
+  std::string value(const char* key) const {
+    for (const auto& a : attributes)
+      if (a.first == key) return a.second;
+    return std::string();
+  }
+  bool has(const char* key) const {
+    return std::any_of(attributes.begin(), attributes.end(), [&](const auto& a) { return a.first == key; });
+  }
+};
+
+std::size_t findStartTag(const std::string& bytes, const std::string& name, std::size_t from) {
+  for (std::size_t at = bytes.find("<" + name, from); at != std::string::npos; at = bytes.find("<" + name, at + 1)) {
+    const std::size_t after = at + 1 + name.size();
+    if (after >= bytes.size()) return std::string::npos;
+    const char c = bytes[after];
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>') return at;
+  }
+  return std::string::npos;
+}
+
+// The document element of a file with its tree; null when the file cannot be read.
+std::unique_ptr<XmlNode> readTree(const std::string& folder, const std::string& relative) {
+  const std::string full = folder + "/" + relative;
+  std::string bytes;
+  {
+    std::ifstream in(full, std::ios::binary);
+    if (!in) return nullptr;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  io::IReadFile* file =
+      io::createMemoryReadFile(bytes.data(), static_cast<s32>(bytes.size()), utf8ToUtf16(full.c_str()), false);
+  if (!file) return nullptr;
+  io::IXMLReader* reader = io::createXMLReader(file);
+  file->drop();
+  if (!reader) return nullptr;
+  auto top = std::make_unique<XmlNode>();  // holds the document element
+  std::vector<XmlNode*> open = {top.get()};
+  std::size_t searchFrom = 0;
+  int line = 1;
+  while (reader->read()) {
+    const io::XMLNodeType type = reader->getNodeType();
+    if (type == io::EXN_ELEMENT_END) {
+      if (open.size() > 1) open.pop_back();
+      continue;
+    }
+    if (type != io::EXN_ELEMENT) continue;
+    auto node = std::make_unique<XmlNode>();
+    node->name = utf16ToUtf8(reader->getNodeName().c_str(), reader->getNodeName().size());
+    for (u32 i = 0; i < reader->getAttributeCount(); ++i) {
+      const stringw& n = reader->getAttributeName(i);
+      const stringw& v = reader->getAttributeValue(i);
+      node->attributes.emplace_back(utf16ToUtf8(n.c_str(), n.size()), utf16ToUtf8(v.c_str(), v.size()));
+    }
+    const std::size_t at = findStartTag(bytes, node->name, searchFrom);
+    if (at != std::string::npos) {
+      line += static_cast<int>(std::count(bytes.begin() + static_cast<long>(searchFrom), bytes.begin() + static_cast<long>(at), '\n'));
+      searchFrom = at + 1;
+    }
+    node->line = line;
+    XmlNode* raw = node.get();
+    open.back()->children.push_back(std::move(node));
+    if (!reader->isEmptyElement()) open.push_back(raw);
+  }
+  reader->drop();
+  if (top->children.empty()) return nullptr;
+  return std::move(top->children.front());
+}
+
+// --- scene nodes ---
+
+const XmlNode* property(const XmlNode& sceneNode, const char* key) {
+  for (const auto& child : sceneNode.children)
+    if (child->name == "Properties")
+      for (const auto& p : child->children)
+        if (p->value("Name") == key) return p.get();
+  return nullptr;
+}
+
+std::string nodeName(const XmlNode& sceneNode) {
+  const XmlNode* p = property(sceneNode, "Name");
+  return p ? p->value("Value") : std::string();
+}
+
+std::vector<const XmlNode*> sceneChildren(const XmlNode& sceneNode) {
+  std::vector<const XmlNode*> out;
+  for (const auto& child : sceneNode.children)
+    if (child->name == "SceneNode") out.push_back(child.get());
+  return out;
+}
+
+const XmlNode* sceneChild(const XmlNode& sceneNode, const std::string& name) {
+  for (const XmlNode* child : sceneChildren(sceneNode))
+    if (nodeName(*child) == name) return child;
+  return nullptr;
+}
+
+bool isHidden(const XmlNode& sceneNode) {
+  const XmlNode* p = property(sceneNode, "Visible");
+  return p && p->name == "bool" && p->value("Value") == "false";
+}
+
+template <typename Visit>
+void forEachSceneNode(const XmlNode& node, Visit&& visit) {
+  if (node.name == "SceneNode") visit(node);
+  for (const auto& child : node.children) forEachSceneNode(*child, visit);
+}
+
+// --- files of the folder ---
+
+const char* kGameConfiguration = "scenes/GameConfiguration.xml";
+const char* kInterfaceScene = "scenes/GameInterfaceScene.qscn";
+constexpr int kLevelCount = 40;
+
+std::string levelScene(int n) { return "scenes/Scene" + std::to_string(n) + ".qscn"; }
+std::string levelConfiguration(int n) { return "scenes/LevelConfiguration" + std::to_string(n) + ".xml"; }
+
+// The scene files of the folder, relative and '/'-separated, in name order.
+std::vector<std::string> sceneFiles(const std::string& folder) {
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec); !ec && it != std::filesystem::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    if (it->path().extension() == ".qscn")
+      files.push_back(it->path().lexically_relative(folder).generic_string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// --- the rules ---
+
+using Problems = std::vector<ContentProblem>;
+
+// The node groups of a level: the build makes one object from each child and leaves the child
+// itself in the field, where a visible one would draw the template's look a second time.
+void checkLevelGroups(const std::string& file, const XmlNode& root, Problems& problems) {
+  const XmlNode* field = sceneChild(root, "Scene");
+  if (!field) return;
+  const std::vector<std::string>& groups = gameLevelNodeGroups();
+  for (const XmlNode* group : sceneChildren(*field)) {
+    const std::string name = nodeName(*group);
+    if (std::find(groups.begin(), groups.end(), name) == groups.end()) continue;
+    for (const XmlNode* child : sceneChildren(*group))
+      if (!isHidden(*child))
+        problems.push_back({file, child->line,
+                            "level node \"" + nodeName(*child) + "\" of the group \"" + name +
+                                "\" is visible: the level builds its object from it, so it would draw a second copy"});
+  }
+}
+
+// States that the level enters on every update: a timed animator restarts each time and never
+// gets past its first frame.
+void checkStaticHighlights(const std::string& file, const XmlNode& root, Problems& problems) {
+  static const std::set<std::string> states = {"Hit", "Move", "AutoMove", "Normal"};
+  forEachSceneNode(root, [&](const XmlNode& node) {
+    const std::string name = nodeName(node);
+    if (name.rfind("hover", 0) != 0 && name != "bg") return;
+    for (const auto& child : node.children) {
+      if (child->name != "States") continue;
+      for (const auto& state : child->children) {
+        if (!states.count(state->value("Name"))) continue;
+        for (const auto& animator : state->children)
+          if (animator->name == "Animator")
+            problems.push_back({file, animator->line,
+                                "state \"" + state->value("Name") + "\" of \"" + name +
+                                    "\" runs a timed animator: the level enters it again every 30 ms, so it must be "
+                                    "static (SetProps or SetStates start animators)"});
+      }
+    }
+  });
+}
+
+void checkTemplateCollection(const std::string& file, const XmlNode& root, Problems& problems) {
+  const std::vector<std::string>& sites = gameSiteTemplates();
+  const std::vector<std::string>& stations = gameStationLooks();
+  for (const XmlNode* look : sceneChildren(root)) {
+    const std::string name = nodeName(*look);
+    if (std::find(sites.begin(), sites.end(), name) != sites.end() && !sceneChild(*look, "hover"))
+      problems.push_back({file, look->line, "site template \"" + name + "\" has no child \"hover\": the site cannot be highlighted or selected"});
+    if (std::find(stations.begin(), stations.end(), name) != stations.end() && !sceneChild(*look, "indicator_close"))
+      problems.push_back({file, look->line, "station template \"" + name + "\" has no child \"indicator_close\", which buying the station hides"});
+  }
+}
+
+// The building panel finds its icons by name; an unnamed icon answers an empty name.
+void checkPanelIcons(const XmlNode& root, Problems& problems) {
+  const XmlNode* panel = sceneChild(root, "upgrade");
+  const XmlNode* icons = panel ? sceneChild(*panel, "icon") : nullptr;
+  if (!icons) {
+    problems.push_back({kInterfaceScene, panel ? panel->line : root.line, "no node \"upgrade\"/\"icon\" for the building panel's icons"});
+    return;
+  }
+  for (const XmlNode* icon : sceneChildren(*icons))
+    if (nodeName(*icon).empty()) problems.push_back({kInterfaceScene, icon->line, "a building panel icon without a name"});
+}
+
+// The properties of a configuration file by key (the last one of each key wins, as in the game).
+std::map<std::string, const XmlNode*> configurationValues(const XmlNode& level) {
+  std::map<std::string, const XmlNode*> values;
+  for (const auto& child : level.children)
+    if (child->name == "Properties")
+      for (const auto& p : child->children) values[p->value("Name")] = p.get();
+  return values;
+}
+
+int propertiesLine(const XmlNode& level) {
+  for (const auto& child : level.children)
+    if (child->name == "Properties") return child->line;
+  return level.line;
+}
+
+std::vector<std::string> splitWords(const std::string& text) {
+  std::vector<std::string> words;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find(';', start);
+    words.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  if (text.empty()) words.clear();
+  return words;
+}
+
+struct CropList {
+  std::string crop;     // "corn", as in the groups' names
+  std::string key;      // "CornFarmWeather"
+};
+
+const std::vector<CropList>& cropLists() {
+  static const std::vector<CropList> lists = {
+      {"corn", "CornFarmWeather"},     {"orange", "OrangeFarmWeather"}, {"grape", "GrapeFarmWeather"},
+      {"wheat", "WheatFarmWeather"},   {"melon", "MelonFarmWeather"},   {"banana", "BananaFarmWeather"},
+      {"ananas", "AnanasFarmWeather"}, {"coffe", "CoffeFarmWeather"}};
+  return lists;
+}
+
+// Blind rain (rain in sunshine) can be made from level index 8 on: level 9 is the first.
+constexpr int kFirstBlindRainLevel = 9;
+
+void checkNeedLists(const std::string& folder, const XmlNode& config, Problems& problems) {
+  const auto values = configurationValues(config);
+  const std::vector<std::string>& words = gameNeedWords();
+  for (const CropList& list : cropLists()) {
+    const auto it = values.find(list.key);
+    if (it == values.end() || it->second->name != "stringwArray") {
+      problems.push_back({kGameConfiguration, it == values.end() ? propertiesLine(config) : it->second->line,
+                          "no stringwArray \"" + list.key + "\": the " + list.crop + " farm would never grow"});
+      continue;
+    }
+    const int line = it->second->line;
+    const std::vector<std::string> need = splitWords(it->second->value("Value"));
+    for (const std::string& word : need)
+      if (std::find(words.begin(), words.end(), word) == words.end())
+        problems.push_back({kGameConfiguration, line, "\"" + list.key + "\" asks for \"" + word + "\", which no weather meets"});
+    std::string fault;
+    if (list.crop == "corn") {
+      // One application meets both words of a pair; the panel shows the first of each pair.
+      const bool pairs = need.size() == 4 && need[0] == need[1] && need[2] == need[3];
+      const bool rainOrSun = std::all_of(need.begin(), need.end(), [](const std::string& w) { return w == "rain" || w == "sun"; });
+      if (!pairs || !rainOrSun) fault = "corn asks for four words in pairs of \"rain\" or \"sun\"";
+    } else if (list.crop == "grape") {
+      if (need.size() != 3) fault = "grape asks for exactly three words";
+    } else if (need.size() < 4 || need[0] != need[1]) {
+      // The panel shows entries 1 to 3 and marks entry 0 done with them.
+      fault = list.crop + " asks for four words whose first two are the same";
+    }
+    if (!fault.empty()) problems.push_back({kGameConfiguration, line, "\"" + list.key + "\": " + fault});
+    if (std::find(need.begin(), need.end(), "slepRain") == need.end()) continue;
+    for (int n = 1; n < kFirstBlindRainLevel; ++n) {
+      const std::unique_ptr<XmlNode> level = readTree(folder, levelScene(n));
+      const XmlNode* field = level ? sceneChild(*level, "Scene") : nullptr;
+      const XmlNode* group = field ? sceneChild(*field, list.crop + "Farms") : nullptr;
+      if (group && !sceneChildren(*group).empty())
+        problems.push_back({levelScene(n), group->line,
+                            "level " + std::to_string(n) + " places a " + list.crop + " farm, whose need list \"" + list.key +
+                                "\" holds \"slepRain\", which can be made from level 9 on only"});
+    }
+  }
+}
+
+// Buying a weather and selling it back to the basket must not gain money.
+void checkWeatherPrices(const XmlNode& config, Problems& problems) {
+  struct Price {
+    const char* key;
+    int defaultPrice;
+    int refund;
+  };
+  static const Price prices[] = {
+      {"CloudPrice", 100, 150}, {"RainPrice", 150, 300}, {"SunPrice", 200, 200}, {"WindPrice", 300, 300}, {"PeremCloudyPrice", 100, 350}};
+  const auto values = configurationValues(config);
+  for (const Price& p : prices) {
+    const auto it = values.find(p.key);
+    int price = p.defaultPrice;
+    int line = propertiesLine(config);
+    if (it != values.end()) {
+      line = it->second->line;
+      price = it->second->name == "int" ? std::atoi(it->second->value("Value").c_str()) : 0;
+    }
+    if (price < p.refund)
+      problems.push_back({kGameConfiguration, line,
+                          std::string("\"") + p.key + "\" is " + std::to_string(price) + ", below the basket's refund of " +
+                              std::to_string(p.refund) + ": buying and selling it back would make money"});
+  }
+}
+
+void checkObjectives(const std::string& file, const XmlNode& level, Problems& problems) {
+  const std::vector<std::string>& kept = gameObjectivesKeptOut();
+  for (const auto& child : level.children) {
+    if (child->name != "Objectives") continue;
+    for (const auto& objective : child->children) {
+      const std::string type = objective->value("Type");
+      if (objective->name == "Objective" && std::find(kept.begin(), kept.end(), type) != kept.end())
+        problems.push_back({file, objective->line, "objective \"" + type + "\" can never be completed by the player"});
+    }
+  }
+}
+
+// The snow button's default is 1, which shows a button that buys nothing.
+void checkSnowButton(const std::string& file, const XmlNode& level, Problems& problems) {
+  const auto values = configurationValues(level);
+  const auto it = values.find("snowButton");
+  if (it == values.end())
+    problems.push_back({file, propertiesLine(level), "no int \"snowButton\" 0: the default 1 shows a shop button that buys nothing"});
+  else if (it->second->name != "int" || it->second->value("Value") != "0")
+    problems.push_back({file, it->second->line, "\"snowButton\" must be the int 0: the snow button buys nothing"});
+}
+
+// A scene file without collections of its own finds its frames only in collections that stay
+// loaded; a frame of a collection loaded by another scene may be gone by then.
+void checkKeptFrames(const std::string& file, const XmlNode& root,
+                     const std::set<std::string>& kept, Problems& problems) {
+  bool ownCollections = false;
+  for (const auto& child : root.children)
+    if (child->name == "Uses") ownCollections = true;
+  if (ownCollections) return;
+  const std::string dir = file.substr(0, file.rfind('/') + 1);
+  forEachSceneNode(root, [&](const XmlNode& node) {
+    const XmlNode* frame = property(node, "AtlasTexture");
+    if (!frame || frame->name != "atlasTexture") return;
+    const std::string value = frame->value("Value");
+    if (value.empty() || kept.count(dir + value)) return;
+    problems.push_back({file, frame->line, "frame \"" + value + "\" is in no atlas collection that stays loaded"});
+  });
+}
+
+// An emitter is found by the path of its file: the particle collection is loaded by no scene of
+// the game, so a bare emitter name finds nothing.
+void checkEmitters(const std::string& folder, const std::string& file, const XmlNode& root, Problems& problems) {
+  const std::string dir = file.substr(0, file.rfind('/') + 1);
+  forEachSceneNode(root, [&](const XmlNode& node) {
+    const XmlNode* emitter = property(node, "EmitterName");
+    if (!emitter) return;
+    const std::string value = emitter->value("Value");
+    const std::unique_ptr<XmlNode> target = value.empty() ? nullptr : readTree(folder, dir + value);
+    if (!target || (target->name != "ParticleEmitter" && target->name != "ParticleCollection"))
+      problems.push_back({file, emitter->line, "EmitterName \"" + value + "\" names no emitter file"});
+  });
+}
+
+std::set<std::string> keptFrames(const std::string& folder) {
+  std::set<std::string> frames;
+  std::vector<std::string> collections = gameKeptAtlasCollections();
+  const std::vector<std::string>& late = gameLevelAtlasCollections();
+  collections.insert(collections.end(), late.begin(), late.end());
+  for (const std::string& collection : collections) {
+    const std::unique_ptr<XmlNode> root = readTree(folder, collection);
+    if (!root) continue;
+    for (const auto& t : root->children)
+      if (t->name == "t") frames.insert(t->value("n"));
+  }
+  return frames;
+}
+
+}  // namespace
+
+const std::vector<std::string>& gameLevelNodeGroups() {
+  static const std::vector<std::string> groups = {
+      "cornFarms",   "orangeFarms",  "grapeFarms",        "wheatFarms", "melonFarms", "bananaFarms",
+      "ananasFarms", "coffeFarms",   "sunStations",       "windStations", "lightningStations", "factory",
+      "city",        "truck",        "roadQuest",         "buildResource"};
+  return groups;
+}
+
+const std::vector<std::string>& gameSiteTemplates() {
+  static const std::vector<std::string> sites = {
+      "swamp",       "dam",       "dam_of_stones", "broken_road", "broken_bridge", "port", "water_level",
+      "storm_at_sea", "hurricane_on_the_road", "fire_on_the_road", "baking_sun", "cow", "lighthouse",
+      "forest",      "mine",      "City",          "Volcano"};
+  return sites;
+}
+
+const std::vector<std::string>& gameStationLooks() {
+  static const std::vector<std::string> looks = [] {
+    std::vector<std::string> out;
+    for (const char* kind : {"sunstation", "windstation", "lightningstation"})
+      for (int level = 1; level <= 4; ++level) out.push_back(kind + std::to_string(level));
+    return out;
+  }();
+  return looks;
+}
+
+const std::vector<std::string>& gameNeedWords() {
+  static const std::vector<std::string> words = {"rain", "sun", "emptyCloud", "wind", "partlyCloudy", "slepRain"};
+  return words;
+}
+
+const std::vector<std::string>& gameObjectivesKeptOut() {
+  static const std::vector<std::string> kinds = {"sendProduct", "buyMine"};
+  return kinds;
+}
+
+const std::vector<std::string>& gameLevelAtlasCollections() {
+  static const std::vector<std::string> collections = {"atlasCollection/animation.xml", "atlasCollection/other.xml"};
+  return collections;
+}
+
+std::vector<ContentProblem> checkLevelContent(const std::string& folder) {
+  Problems problems;
+  const std::set<std::string> kept = keptFrames(folder);
+  for (const std::string& file : sceneFiles(folder)) {
+    const std::unique_ptr<XmlNode> root = readTree(folder, file);
+    if (!root || root->name != "SceneNode") continue;
+    checkStaticHighlights(file, *root, problems);
+    checkKeptFrames(file, *root, kept, problems);
+    checkEmitters(folder, file, *root, problems);
+    if (root->value("Type") == "TemplateCollectionNode") checkTemplateCollection(file, *root, problems);
+  }
+  for (int n = 1; n <= kLevelCount; ++n) {
+    if (const std::unique_ptr<XmlNode> level = readTree(folder, levelScene(n))) checkLevelGroups(levelScene(n), *level, problems);
+    if (const std::unique_ptr<XmlNode> config = readTree(folder, levelConfiguration(n))) {
+      checkSnowButton(levelConfiguration(n), *config, problems);
+      checkObjectives(levelConfiguration(n), *config, problems);
+    }
+  }
+  if (const std::unique_ptr<XmlNode> hud = readTree(folder, kInterfaceScene))
+    checkPanelIcons(*hud, problems);
+  else
+    problems.push_back({kInterfaceScene, 0, "missing: every level shows its interface from it"});
+  if (const std::unique_ptr<XmlNode> config = readTree(folder, kGameConfiguration)) {
+    checkNeedLists(folder, *config, problems);
+    checkWeatherPrices(*config, problems);
+    checkObjectives(kGameConfiguration, *config, problems);
+  } else {
+    problems.push_back({kGameConfiguration, 0, "missing: every level takes its prices and need lists from it"});
+  }
+  return problems;
+}
+
+}  // namespace quarl::tools
