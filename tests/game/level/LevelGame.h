@@ -106,11 +106,12 @@ inline std::string placeholderGroup(const std::string& group, const std::vector<
 }
 
 // Runs body in a started game over the folder with the level scene, the test objectives and
-// the cue log installed. prepare runs in the child before the game starts.
+// the cue log installed. prepare runs in the child before the game starts. The null video
+// driver by default; "3" (OpenGL) gives the game a real window with a pointer.
 inline void inLevelGame(const std::string& folder, const std::function<void(GGameController*)>& body,
-                        const std::function<void()>& prepare = {}) {
+                        const std::function<void()>& prepare = {}, const char* videoDriver = "0") {
   if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
-  GameEnvironment environment("0");
+  GameEnvironment environment(videoDriver);
   const int code = runStartedGame(
       folder,
       [&](GGameController* controller) {
