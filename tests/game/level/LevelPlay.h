@@ -96,8 +96,10 @@ inline void putPlayLevel(const LevelData& data, const std::string& money = "5000
 }
 
 // Runs body on the tests' level (or the files the test put), shown and built, with the
-// recording tutorial installed.
-inline void inPlayedLevel(const LevelData& data, const std::function<void(GGameController*, GMainGameScene*)>& body) {
+// recording tutorial installed. The pointer tests need a real window ("3", OpenGL), whose
+// pointer is warped and read back; the null driver ("0") keeps no pointer.
+inline void inPlayedLevel(const LevelData& data, const std::function<void(GGameController*, GMainGameScene*)>& body,
+                          const char* videoDriver = "0") {
   inLevelGame(
       data.path(),
       [&](GGameController* controller) {
@@ -108,7 +110,7 @@ inline void inPlayedLevel(const LevelData& data, const std::function<void(GGameC
         takeCodes();
         body(controller, level);
       },
-      [] { installTutorialCreator(&createRecordingTutorial); });
+      [] { installTutorialCreator(&createRecordingTutorial); }, videoDriver);
 }
 
 inline std::string stateName(quarl::scene::CBaseNode* node) {
