@@ -218,6 +218,95 @@ public:
   bool productsSent;
 
   // Presses, drag and drop, the update task
+
+  // The node-pressed handler: help panel, buildings and sites, the panel button, the weather
+  // shop, the menu, the factory, resource and mine buttons, construction, in that order.
+  bool OnEventNodePressed(quarl::CEventNodePressedNotify* event) override;
+  // No click sound in a level.
+  bool OnEventNodePressStarted(quarl::CEventNodeClickNotify* event) override;
+  // A pressed ripe harvest is collected, a pressed free weather picked up.
+  bool OnEventNodeHovered(quarl::CEventNodeHoverNotify* event) override;
+  bool OnEventNodePress(quarl::CEventNodePress* event) override;
+  bool OnEventScenePress(quarl::CEventNodePressed* event) override;
+  // Drags the held weather.
+  bool OnEventMouseInputMove(quarl::CEventMouseInputMove* event) override;
+  // A press on empty ground closes the help and the building panel.
+  bool OnEventMouseInputLMouseDown(quarl::CEventMouseInputLMouseDown* event) override;
+  // Drops the held weather: split, sale, building, site, combination or back into the sky.
+  bool OnEventMouseInputLMouseUp(quarl::CEventMouseInputLMouseUp* event) override;
+  // Escape opens the game menu.
+  bool OnEventKeyInputUp(quarl::CEventKeyInputUp* event) override;
+  bool OnEventMouseInputLDoubleClick(quarl::IEvent* event) override;
+  bool OnEventMouseInputRMouseUp(quarl::CEventMouseInputRMouseUp* event) override;
+  // The update task: the level clock and everything it drives, then the level end.
+  bool run(quarl::u32 elapsedMs) override;
+
+  // Takes a ripe harvest of Buildings[index] (a building without one is left alone).
+  void collectBuildingHarvest(quarl::u32 index);
+  // The help panel is the level's pause.
+  void openHelpPanel();
+  void closeHelpPanel();
+  void closeBuildingPanel();
+  // Frees the held weather at p and sends it off by the field's edges.
+  void releaseHeldWeather(const quarl::vector2di& p);
+  // Takes Weathers[index] out of the list and the field and releases it; every member that
+  // pointed at it is cleared.
+  void discardWeather(quarl::u32 index);
+
+  struct WeatherCombination {
+    // -1: the two kinds do not combine.
+    quarl::s32 kind;
+    // Tutorial code of the combination, 0 for none.
+    quarl::s32 tutorialEvent;
+  };
+  static WeatherCombination combinationOf(quarl::s32 heldKind, quarl::s32 targetKind, quarl::u32 levelIndex);
+  // 1 gold, 2 silver, 3 bronze, 4 none, each time mark included.
+  static quarl::s32 medalFor(quarl::f32 levelTime, const GLevelConfiguration& config);
+  // The design-unit point of a window position, truncated.
+  static quarl::vector2di dropPoint(quarl::s32 windowX, quarl::s32 windowY);
+  static bool isStationType(quarl::s32 buildingType);
+
+  // The results scene is asked for once, whether it loads or not.
+  bool ResultsOpened = false;
+  // Reused by the per-run number texts.
+  quarl::stringw NumberText;
+
+private:
+  quarl::scene::CBaseNode* hudNode(const quarl::NameId& name) const;
+  quarl::scene::CBaseNode* panelNode(const quarl::NameId& name) const;
+  quarl::scene::CBaseNode* upgradeButtonPart(const quarl::NameId& name) const;
+  bool tellTutorial(quarl::s32 code);
+  void setUpgradeButtonEnabled(bool enabled);
+  void showLevelIcon(GFarmNode* building, bool shown);
+  void setPanelNodesVisible(bool shown);
+  void setUpgradeProgressVisible(bool shown);
+  void showUpgradingPanel();
+  void fillHarvestLook(GFarmNode* building);
+  void showPanelPrices(GFarmNode* building);
+  void setSelection(GFarmNode* building);
+  void leaveSelection();
+  void selectBuilding(GFarmNode* building);
+  void selectSite(GQuestObjectNode* site);
+  void sendHarvestToFactory(GFarmNode* building);
+  bool pressUpgradeButton();
+  void collectResource(quarl::scene::CBaseNode* button, quarl::u32 counter, quarl::u32 amount, const quarl::NameId& cue);
+  bool pressMineButton(quarl::scene::CBaseNode* button);
+  void pressConstructionButton(quarl::scene::CBaseNode* button);
+  bool buyWeather(const quarl::NameId& button);
+  void openGameMenu();
+  void pickUpWeather(GWeatherNode* weather, quarl::scene::CBaseNode* pressed);
+  void applyHeldWeatherToBuilding(quarl::u32 index);
+  void sellHeldWeather();
+  void hoverWeathers();
+  void hoverBuildings();
+  void hoverSites();
+  void followCombineTarget();
+  void refreshSelectedPanel();
+  void completeBuildingUpgrade(GFarmNode* building);
+  void endWeatherApplication(GWeatherNode* weather);
+  void celebrate(quarl::u32 dt);
+  void openResults();
+  void writeNumber(quarl::scene::CBaseNode* node, quarl::s64 value);
 };
 
 }  // namespace game
