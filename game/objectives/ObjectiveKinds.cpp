@@ -29,9 +29,32 @@ constexpr ShipState kShipStates[] = {
     {{"Scene", "ship", "ship2", "sound"}, "default"},
     {{"Scene", "ship", "ship2", "smoke"}, "start"},
 };
+constexpr u32 kShipStateCount = sizeof(kShipStates) / sizeof(kShipStates[0]);
 
-scene::CBaseNode* findPath(scene::CBaseNode* from, const char* const* path, u32 length) {
-  for (u32 i = 0; from && i < length && path[i]; ++i) from = from->findChild(NameId(stringc(path[i])), 1);
+// The names interned once: a level without a ship is searched again at every poll.
+struct ShipStep {
+  NameId path[4];
+  u32 depth = 0;
+  NameId state;
+};
+
+const ShipStep* shipSteps() {
+  static const auto steps = [] {
+    struct Steps {
+      ShipStep step[kShipStateCount];
+    } out;
+    for (u32 i = 0; i < kShipStateCount; ++i) {
+      for (const char* name : kShipStates[i].path)
+        if (name) out.step[i].path[out.step[i].depth++] = NameId(stringc(name));
+      out.step[i].state = NameId(stringc(kShipStates[i].state));
+    }
+    return out;
+  }();
+  return steps.step;
+}
+
+scene::CBaseNode* findPath(scene::CBaseNode* from, const NameId* path, u32 depth) {
+  for (u32 i = 0; from && i < depth; ++i) from = from->findChild(path[i], 1);
   return from;
 }
 
@@ -111,12 +134,14 @@ static_assert(sizeof(kKinds) / sizeof(kKinds[0]) == 58);
 
 bool GHasPortObjective::isCompleted(GMainGameScene* scene) {
   const bool done = GQuestObjective::isCompleted(scene);
-  if (done && shipAnimationPending && findPath(scene, kShipStates[0].path, 2)) {
-    // A node missing under "ship" is left out; the others still play.
-    for (const ShipState& step : kShipStates)
-      if (scene::CBaseNode* node = findPath(scene, step.path, 4)) node->setState(NameId(stringc(step.state)), nullptr, NameId());
-    shipAnimationPending = false;
-  }
+  if (!done || !shipAnimationPending) return done;
+  const ShipStep* steps = shipSteps();
+  // "Scene"/"ship" first; without them the ship is looked for again at the next poll.
+  if (!findPath(scene, steps[0].path, 2)) return done;
+  // A node missing under "ship" is left out; the others still play.
+  for (u32 i = 0; i < kShipStateCount; ++i)
+    if (scene::CBaseNode* node = findPath(scene, steps[i].path, steps[i].depth)) node->setState(steps[i].state, nullptr, NameId());
+  shipAnimationPending = false;
   return done;
 }
 
