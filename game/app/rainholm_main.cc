@@ -2,8 +2,8 @@
 // runs the game controller.
 #include "game/app/GameController.h"
 #include "game/level/LevelScene.h"
-#include "game/objectives/Tutorials.h"
 #include "game/objectives/Objectives.h"
+#include "game/objectives/Tutorials.h"
 #include "game/scenes/FrontEndScenes.h"
 #include "game/world/WorldServices.h"
 
