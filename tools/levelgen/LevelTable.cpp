@@ -324,14 +324,17 @@ std::string levelSceneText(const LevelRow& row) {
   }
   for (const SiteGroup& g : siteGroups()) {
     std::string children;
-    int count = 0;
+    std::vector<std::string> bases;  // one entry per site so far, for the numbering per base name
     for (const TableSite& site : row.sites) {
       if (siteGroup(site.kind) != &g) continue;
-      std::string name = site.kind;
-      name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
-      children += fieldChild(name + std::to_string(++count), site.x, site.y, site.kind, {});
+      // Named by kind without its look digits ("mine0" -> "mine1"), numbered within that name.
+      std::string base = site.kind.substr(0, site.kind.find_last_not_of("0123456789") + 1);
+      base[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(base[0])));
+      bases.push_back(base);
+      const auto n = std::count(bases.begin(), bases.end(), base);
+      children += fieldChild(base + std::to_string(n), site.x, site.y, site.kind, {});
     }
-    if (count) groups += groupOpen(g.group) + children + kGroupClose;
+    if (!bases.empty()) groups += groupOpen(g.group) + children + kGroupClose;
   }
   s += groups;
   s += "\t</SceneNode>\n</SceneNode>\n";
