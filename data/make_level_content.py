@@ -406,6 +406,7 @@ def extra_templates():
     hummer = Node("BaseNode", "hummer", comment="The hammer that breaks a combined weather apart.")
     h = hummer.add(Node("SpriteNode", "hummer", image="hammer", bounds=(*size("hammer"), 0)))
     h.state("Hit", set_props(tint="ffffffff")).state("Normal", set_props(tint="ffe0e0e0"))
+    h.state("workState", set_props(tint="fff4c542")).state("defaultState", set_props(tint="ffffffff"))
     out.append(hummer)
     combi = Node("BaseNode", "combiEffect", comment="The puff where weathers join or split.")
     for part, picture in (("back", "puff"), ("front", "sparkle")):
@@ -440,10 +441,14 @@ def extra_templates():
 def template_collection():
     skeleton = read_skeleton()
     root = Node("TemplateCollectionNode", "TemplateCollectionEuro")
+    extra = extra_templates()
+    own = {next(v for e, n, v in t.props if n == "Name") for t in extra}
     for element in skeleton.findall("SceneNode"):
         name = next(v for e, n, v in skeleton_props(element) if n == "Name")
-        root.add(convert(element, name, []))
-    for t in extra_templates():
+        # The test pack may hold bare forms of the level scene's own parts: the drawn ones below win.
+        if name not in own:
+            root.add(convert(element, name, []))
+    for t in extra:
         root.add(t)
     return root
 
@@ -563,6 +568,7 @@ def hud():
         factory.add(sprite(crop, "i_" + crop, (4 + (k % 4) * 20, 60, 0.1), bounds=(20, 20, 0), stretch=True, hit=False,
                            visible=k < 4))
     up.add(text("object_name", (100, 4, 0.1), (260, 26, 0), font="Text18", visible=False))
+    up.add(text("level_count_text", (330, 4, 0.1), (40, 26, 0), font="Text18", halign=1))
     weather = up.add(Node("BaseNode", "podl_weather", pos=(100, 34, 0.1), visible=False))
     weather.add(Node("BaseNode", "temp", pos=(0, 0, 0)))
     for kind in NEED_ICONS:
@@ -584,7 +590,7 @@ def hud():
     up.add(text("upgrading_text", (100, 64, 0.1), (260, 24, 0), visible=False))
     cargo = up.add(Node("BaseNode", "cargo_text", pos=(1000, -40, 0.1), comment="The truck's load, one line per good."))
     for k in range(6):
-        cargo.add(text("line%d" % (k + 1), (0, k * -18, 0), (200, 18, 0), font="DejaVuSans14"))
+        cargo.add(text("line%d" % k, (0, k * -18, 0), (200, 18, 0), font="DejaVuSans14"))
     ub = root.add(Node("ControlNode", "upgr_button", pos=(760, 690, 2), bounds=(150, 50, 0), visible=False))
     ubg = ub.add(sprite("bg", "hud_upgrade_button", (0, 0, 0), tint="ffdcdcdc"))
     for sname, xml in BUTTON_STATES:
