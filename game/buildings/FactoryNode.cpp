@@ -128,7 +128,12 @@ u32 GFactoryNode::acceptHarvest(GFarmNode* farm, const GGameConfiguration& confi
   level = farm->getLevel();
   const FactoryProduct& product = factoryProductOf(type);
   if (product.picture && bg) setPartVisible(bg, "Factory", NameId(product.picture), true);
-  return product.costPerLevel ? level * static_cast<u32>(config.getProcessingPrice()) : product.fixedCost;
+  return processingCost(farm, config);
+}
+
+u32 GFactoryNode::processingCost(const GFarmNode* farm, const GGameConfiguration& config) const {
+  const FactoryProduct& product = factoryProductOf(farm->getBuildingType());
+  return product.costPerLevel ? farm->getLevel() * static_cast<u32>(config.getProcessingPrice()) : product.fixedCost;
 }
 
 bool GFactoryNode::collectProducts(GTruckNode* truck) {

@@ -42,6 +42,9 @@ public:
 
   bool isWorking() const { return working; }
   GFarmNode* getSourceFarm() const { return sourceFarm; }
+  // The energy canning the farm's harvest costs: per level of the farm (times the configuration's
+  // processing price) or a fixed cost. Changes nothing.
+  u32 processingCost(const GFarmNode* farm, const GGameConfiguration& config) const;
   // Records the farm's harvest and shows its product on the collect button; returns the energy
   // it costs. Neither takes the energy nor starts production: the level scene does both.
   u32 acceptHarvest(GFarmNode* farm, const GGameConfiguration& config);

@@ -1,41 +1,267 @@
 #include "game/level/MainGameScene.h"
 
+#include <cmath>
+#include <string>
+
+#include "engine/core/Logger.h"
+#include "engine/platform/FileSystem.h"
+#include "engine/platform/QuarlDeviceWin32.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/SpriteNode.h"
+#include "engine/video/VideoDriver.h"
+#include "game/app/GameConfiguration.h"
+#include "game/app/GameController.h"
+#include "game/app/GameSceneRegistry.h"
+#include "game/app/LevelConfiguration.h"
+#include "game/buildings/FactoryNode.h"
+#include "game/buildings/FarmNode.h"
+#include "game/level/LevelSupport.h"
+#include "game/level/LevelTutorial.h"
+#include "game/scenes/SceneFlow.h"
+#include "game/world/MineNode.h"
+#include "game/world/QuestCityNode.h"
+#include "game/world/QuestObjectNode.h"
+#include "game/world/TruckNode.h"
+#include "game/world/WeatherNode.h"
+
 namespace game {
 
 using namespace quarl;
+using namespace quarl::scene;
 
-GMainGameScene::GMainGameScene(const ContentKey* key, scene::CBaseNode* parent, scene::CSceneManager* manager)
-    : GBaseScene(key, parent, manager) {}
+namespace {
 
-GMainGameScene::~GMainGameScene() = default;
+void logInfo(const char* text) { CLogger::getInstance()->log(text, ELL_INFORMATION); }
 
-u32 GMainGameScene::getMoney() const { return 0; }
-u32 GMainGameScene::getEnergy() const { return 0; }
-u32 GMainGameScene::getSoldCount(u32) const { return 0; }
-u32 GMainGameScene::getCargoCount(u32) const { return 0; }
-bool GMainGameScene::hasQuest(u32) const { return false; }
-bool GMainGameScene::isCityInGoodMood() const { return false; }
-bool GMainGameScene::isMineBought() const { return false; }
-u32 GMainGameScene::getMaxCornUpgradeLevel() const { return 0; }
-u32 GMainGameScene::getMaxGrapeUpgradeLevel() const { return 0; }
-u32 GMainGameScene::getMaxOrangeUpgradeLevel() const { return 0; }
-u32 GMainGameScene::getMaxWheatUpgradeLevel() const { return 0; }
-u32 GMainGameScene::getMaxMelonUpgradeLevel() const { return 0; }
-u32 GMainGameScene::getMaxBananaUpgradeLevel() const { return 0; }
-u32 GMainGameScene::getMaxAnanasUpgradeLevel() const { return 0; }
-u32 GMainGameScene::getMaxCoffeUpgradeLevel() const { return 0; }
-u32 GMainGameScene::getMaxSunStationUpgradeLevel() const { return 0; }
-u32 GMainGameScene::getMaxWindStationUpgradeLevel() const { return 0; }
-u32 GMainGameScene::getMaxLightningStationUpgradeLevel() const { return 0; }
-u32 GMainGameScene::getMinUpgradeLevel() const { return 10; }
-u32 GMainGameScene::getObjectiveCount() const { return 0; }
-u32 GMainGameScene::getCompletedObjectiveCount() const { return 0; }
-bool GMainGameScene::isProductSent() const { return false; }
-scene::CSceneNode* GMainGameScene::getInterfaceScene() const { return nullptr; }
-GFarmNode* GMainGameScene::findBuildingByType(s32) const { return nullptr; }
-GQuestObjectNode* GMainGameScene::findQuestSiteByType(s32) const { return nullptr; }
-void GMainGameScene::getWeatherPosition(vector3df& out, s32, bool) const { out = vector3df(-100, 100, 100); }
-void GMainGameScene::setUpgradesDisabled(bool) {}
-void GMainGameScene::showBuildingBubbles(bool) {}
+// The configuration file read into config through the device's file system; a file that does
+// not open leaves the defaults.
+void loadConfiguration(GConfigurationBase* config, const std::string& path) {
+  CQuarlDeviceWin32* device = level::device();
+  io::IFileSystem* files = device ? device->getFileSystem() : nullptr;
+  io::IXMLReader* reader = files ? files->createXMLReader(stringw(path.c_str())) : nullptr;
+  if (!reader) return;
+  config->load(reader);
+  reader->drop();
+}
+
+// Money and energy from a configured amount: truncated toward zero; below zero (and not a
+// number) gives 0, where the unsigned conversion would be undefined.
+u32 truncatedAmount(f32 value) {
+  if (!(value > 0.0f)) return 0;
+  if (value >= 4294967296.0f) return 0xFFFFFFFFu;
+  return static_cast<u32>(value);
+}
+
+template <typename T>
+void dropAll(array<T*>& list) {
+  for (u32 i = 0; i < list.size(); ++i)
+    if (list[i]) list[i]->drop();
+  list.clear();
+}
+
+}  // namespace
+
+GMainGameScene::GMainGameScene(const ContentKey* key, CBaseNode* parentNode, CSceneManager* manager)
+    : GBaseScene(key, parentNode, manager),
+      UseOwnCursor(false),
+      FireworkTimer1(0),
+      FireworkTimer2(4500),
+      FireworkTimer3(3000),
+      FireworkTimer4(4100),
+      BasketSprite(nullptr),
+      PointerSprite(nullptr),
+      CompletedTime(0),
+      NeedsBuild(true),
+      FieldLeft(0.0f),
+      FieldRight(0.0f),
+      FieldTop(0.0f),
+      FieldBottom(kFieldBottom),
+      WeatherButtonCount(0),
+      Tutorial(nullptr),
+      MinePanelNode(nullptr),
+      CompletedObjectiveCount(0),
+      Forest(nullptr),
+      City(nullptr),
+      Cow(nullptr),
+      Mine(nullptr),
+      WeatherToSplit(nullptr),
+      SplitTimer(0),
+      SoldCorn(0),
+      SoldGrape(0),
+      SoldOrange(0),
+      SoldWheat(0),
+      SoldBanana(0),
+      SoldAnanas(0),
+      SoldMelon(0),
+      SoldCoffe(0),
+      TutorNode(nullptr),
+      LastReleaseTime(-1000),
+      LastReleasePoint(0, 0),
+      LastReleasedWeather(nullptr),
+      Truck(nullptr),
+      Factory(nullptr),
+      SceneScale(1.0f),
+      WeatherDepth(kFirstWeatherDepth),
+      AppliedWeatherDepth(90.0f),
+      LevelTime(0.0f),
+      MedalSpan(0.0f),
+      MedalTimeLeft(0.0f),
+      MedalBar(nullptr),
+      BronzeMark(nullptr),
+      Breaker(nullptr),
+      CombiEffect(nullptr),
+      Paused(false),
+      GameConfig(nullptr),
+      LevelConfig(nullptr),
+      CloudPrice(0),
+      SunPrice(0),
+      WindPrice(0),
+      SnowPrice(0),
+      RainPrice(0),
+      PeremCloudyPrice(0),
+      StartEmptyClouds(0),
+      StartRainClouds(0),
+      StartLightningClouds(0),
+      StartSuns(0),
+      StartWinds(0),
+      CombineBubble(nullptr),
+      CombineBubbleShown(false),
+      Interface(nullptr),
+      SelectedBuilding(nullptr),
+      HeldWeather(nullptr),
+      CombineTarget(nullptr),
+      MoneyText(nullptr),
+      EnergyText(nullptr),
+      Money(0),
+      Energy(0),
+      productsSent(false) {
+  updateFieldBounds();
+  CQuarlDeviceWin32* device = level::device();
+  video::IVideoDriver* driver = device ? device->getVideoDriver() : nullptr;
+  if (driver) SceneScale = static_cast<f32>(driver->getScreenSize().height) / 768.0f;
+  logInfo("main const-r");
+
+  LevelConfig = new GLevelConfiguration();
+  loadConfiguration(LevelConfig, "scenes/LevelConfiguration" + std::to_string(level::levelIndex() + 1) + ".xml");
+  logInfo("main const-r2");
+  Money = truncatedAmount(LevelConfig->getStartMoney());
+  Energy = truncatedAmount(LevelConfig->getStartEnergy());
+  StartEmptyClouds = LevelConfig->getStartEmptyCloudCount();
+  StartRainClouds = LevelConfig->getStartRainCloudCount();
+  StartLightningClouds = LevelConfig->getStartLightningCloudCount();
+  StartSuns = LevelConfig->getStartSunCount();
+  StartWinds = LevelConfig->getStartWindCount();
+
+  GameConfig = new GGameConfiguration();
+  loadConfiguration(GameConfig, "scenes/GameConfiguration.xml");
+  CloudPrice = static_cast<u32>(GameConfig->getCloudPrice());
+  SunPrice = static_cast<u32>(GameConfig->getSunPrice());
+  WindPrice = static_cast<u32>(GameConfig->getWindPrice());
+  SnowPrice = static_cast<u32>(GameConfig->getSnowPrice());
+  RainPrice = static_cast<u32>(GameConfig->getRainPrice());
+  PeremCloudyPrice = static_cast<u32>(GameConfig->getPeremCloudyPrice());
+  logInfo("main const-r3");
+}
+
+GMainGameScene::~GMainGameScene() {
+  logInfo("destruct------------");
+  if (LevelConfig) LevelConfig->drop();
+  if (GameConfig) GameConfig->drop();
+  if (PointerSprite) PointerSprite->drop();
+  if (Breaker) Breaker->drop();
+  if (CombiEffect) CombiEffect->drop();
+  if (MinePanelNode) MinePanelNode->drop();
+  if (CombineBubble) CombineBubble->drop();
+  if (Tutorial) Tutorial->drop();
+  if (Truck) Truck->drop();
+  dropAll(Buildings);
+  dropAll(Weathers);
+  dropAll(Quests);
+  if (Interface) Interface->removeAllChildren();
+  logInfo("introScene removed");
+}
+
+const stringw& GMainGameScene::staticTypeName() {
+  static const stringw typeName(u"GMainGameScene");
+  return typeName;
+}
+
+CBaseNode* GMainGameScene::clone(CBaseNode* newParent, CSceneManager* manager) {
+  if (!manager) manager = sceneManager;
+  GMainGameScene* copy = new GMainGameScene(&getContentKey(), newParent, manager);
+  copy->copyFrom(this, manager);
+  copy->onLoaded();
+  if (newParent) copy->drop();
+  return copy;
+}
+
+const stringw& GMainGameScene::getTypeName() const { return staticTypeName(); }
+const stringw& GMainGameScene::getClassName() const { return staticTypeName(); }
+s32 GMainGameScene::getTypeId() const { return GameSceneClassId::MainGameScene; }
+bool GMainGameScene::isKindOf(s32 classId) const {
+  return classId == GameSceneClassId::MainGameScene || GBaseScene::isKindOf(classId);
+}
+
+void GMainGameScene::onLoaded() {}
+
+bool GMainGameScene::OnEventSystemFlowActivate(CEventSystemFlowWindowActivate* event) {
+  if (event->isActive()) {
+    logInfo("--- active");
+    return false;
+  }
+  logInfo("---! active");
+  static const NameId open = sceneName("open");
+  level::setNodeState(namedChild(Interface, sceneName("helpPanel")), open);
+  if (CBaseNode* pause = namedChild(Interface, sceneName("pause_text"))) {
+    pause->setVisible(true);
+    level::setNodeState(pause, open);
+  }
+  if (CBaseNode* weather = namedChild(Interface, sceneName("helpPanelWeather"))) {
+    weather->setVisible(true);
+    level::setNodeState(weather, open);
+  }
+  Paused = true;
+  return false;
+}
+
+bool GMainGameScene::OnEventNodeFocused(CEventNodeFocusNotify* event) {
+  CLogger* logger = CLogger::getInstance();
+  logger->logTrace("focusSet", ELL_INFORMATION);
+  CBaseNode* node = event->getTo();
+  logger->logTrace(stringc("Node was focused: ") + (node ? stringc(node->getName().getName()) : stringc()), ELL_INFORMATION);
+  return true;
+}
+
+u32 GMainGameScene::getMoney() const { return Money; }
+u32 GMainGameScene::getEnergy() const { return Energy; }
+
+u32 GMainGameScene::getSoldCount(u32 crop) const {
+  // The accessor's crop order follows the building types; the counters are declared otherwise.
+  switch (crop) {
+    case 0: return SoldCorn;
+    case 1: return SoldGrape;
+    case 2: return SoldOrange;
+    case 3: return SoldWheat;
+    case 4: return SoldMelon;
+    case 5: return SoldBanana;
+    case 6: return SoldAnanas;
+    case 7: return SoldCoffe;
+    default: return 0;
+  }
+}
+
+u32 GMainGameScene::getCargoCount(u32 entry) const {
+  return Truck && entry < GCargoCounters::Count ? Truck->cargo.values[entry] : 0;
+}
+
+bool GMainGameScene::hasQuest(u32 entry) const {
+  return Truck && entry < kQuestEntryCount && Truck->questFlags.values[entry] != 0;
+}
+
+u32 GMainGameScene::getObjectiveCount() const { return LevelConfig ? LevelConfig->getObjectives().size() : 0; }
+u32 GMainGameScene::getCompletedObjectiveCount() const { return CompletedObjectiveCount; }
+// Nothing sends products away in this game: the byte stays 0.
+bool GMainGameScene::isProductSent() const { return productsSent; }
+CSceneNode* GMainGameScene::getInterfaceScene() const { return Interface; }
 
 }  // namespace game

@@ -1,0 +1,79 @@
+#include "game/level/LevelSupport.h"
+
+#include <set>
+#include <string>
+
+#include "engine/core/Logger.h"
+#include "engine/core/SoundCuePlayer.h"
+#include "engine/core/String.h"
+#include "engine/platform/QuarlDeviceWin32.h"
+#include "engine/scene/BaseNode.h"
+#include "engine/scene/SceneManager.h"
+#include "game/app/GameController.h"
+
+namespace game::level {
+
+using namespace quarl;
+
+GGameController* controller() { return getGameController(); }
+
+CQuarlDeviceWin32* device() {
+  GGameController* game = controller();
+  return game ? game->getDevice() : nullptr;
+}
+
+scene::CSceneManager* levelSceneManager() {
+  GGameController* game = controller();
+  return game ? game->getLevelSceneManager() : nullptr;
+}
+
+u32 levelIndex() {
+  GGameController* game = controller();
+  return game ? game->getLevelIndex() : 0;
+}
+
+scene::CBaseNode* nodeAtPath(scene::CBaseNode* from, const char* path) {
+  scene::CBaseNode* node = from;
+  const char* start = path;
+  while (node) {
+    const char* end = start;
+    while (*end && *end != '/') ++end;
+    stringc step;
+    step.assign(start, static_cast<u32>(end - start));
+    node = node->findChild(NameId(step), 1);
+    if (!*end) break;
+    start = end + 1;
+  }
+  return node;
+}
+
+scene::CBaseNode* findTemplate(const NameId& name) {
+  scene::CSceneManager* manager = levelSceneManager();
+  scene::CBaseNode* templates = manager ? manager->getTemplateCollection() : nullptr;
+  return templates ? templates->findChild(name, 1) : nullptr;
+}
+
+void warnMissing(const char* what, const char* name) {
+  // One line per name for the life of the program: a level without a node misses it each run.
+  static std::set<std::string> warned;
+  const std::string key = std::string(what) + ":" + name;
+  if (!warned.insert(key).second) return;
+  CLogger::getInstance()->log(stringc(("Level: no " + std::string(what) + " \"" + name + "\"").c_str()), ELL_WARNING);
+}
+
+void setNodeState(scene::CBaseNode* node, const NameId& state) {
+  if (node) node->setState(state, nullptr, NameId());
+}
+
+vector2df toDesignUnits(const vector2di& window) {
+  scene::CSceneManager* manager = levelSceneManager();
+  const vector3df position = manager ? manager->getPosition() : vector3df(0, 0, 0);
+  const vector3df scale = manager ? manager->getScale() : vector3df(1, 1, 1);
+  return vector2df(static_cast<f32>(window.x) / scale.x - position.x / scale.x, static_cast<f32>(window.y) / scale.y);
+}
+
+void playCue(const NameId& name, bool onlyIfNotPlaying) {
+  if (ISoundCuePlayer* player = getSoundCuePlayer()) player->play(name, onlyIfNotPlaying, 0);
+}
+
+}  // namespace game::level

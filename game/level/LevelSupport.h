@@ -1,0 +1,48 @@
+// What the level scene's files share: the running game's services it reaches, node lookups by
+// path, and the one warning a missing node or template gives.
+#pragma once
+
+#include "engine/core/NameRegistry.h"
+#include "engine/core/Types.h"
+#include "engine/core/Vector.h"
+
+namespace quarl {
+class CQuarlDeviceWin32;
+namespace scene {
+class CBaseNode;
+class CSceneManager;
+}  // namespace scene
+}  // namespace quarl
+
+namespace game {
+
+class GGameController;
+
+namespace level {
+
+GGameController* controller();
+quarl::CQuarlDeviceWin32* device();
+// The controller's level scene manager; null without a game.
+quarl::scene::CSceneManager* levelSceneManager();
+// The level index (0 to 39) of the running game; 0 without one.
+quarl::u32 levelIndex();
+
+// The node at a '/'-separated path of direct children below from; null when a step is missing.
+quarl::scene::CBaseNode* nodeAtPath(quarl::scene::CBaseNode* from, const char* path);
+// A template of the level scene manager's template collection (depth 1); null without one.
+quarl::scene::CBaseNode* findTemplate(const quarl::NameId& name);
+
+// Logs once per name that the level lacks it and goes on without it.
+void warnMissing(const char* what, const char* name);
+
+// Sets the node's state by name when the node is there.
+void setNodeState(quarl::scene::CBaseNode* node, const quarl::NameId& state);
+
+// A window point in design units of the level scene manager's fit, not truncated.
+quarl::vector2df toDesignUnits(const quarl::vector2di& window);
+
+// Plays a cue through the installed player, no fade-in.
+void playCue(const quarl::NameId& name, bool onlyIfNotPlaying);
+
+}  // namespace level
+}  // namespace game

@@ -1,0 +1,213 @@
+// The level's update task: the pause, the clock, the texts, the factory's production, the end
+// of upgrades, the hover walks, and the level end with its fireworks, medal and results.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/app/LevelConfiguration.h"
+#include "game/level/MainGameScene.h"
+#include "game/scenes/LevelResultsScene.h"
+#include "tests/game/level/LevelPlay.h"
+
+namespace game {
+namespace {
+
+using namespace quarl;
+using namespace game::test;
+
+TEST(LevelUpdate, APausedRunAdvancesNothing) {
+  LevelData data;
+  putPlayLevel(data);
+  inPlayedLevel(data, [](GGameController*, GMainGameScene* level) {
+    GFarmNode* farm = building(level, "cornB");
+    ASSERT_NE(farm, nullptr);
+    farm->startUpgrade(12000.0f);
+    level->SplitTimer = 5;
+    level->CompletedTime = 0;
+    level->Paused = true;
+    const f32 clock = level->LevelTime;
+    const f32 progress = farm->getUpgradeProgress();
+    const int updates = tutorial->updates;
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(level->run(30));
+    EXPECT_EQ(level->LevelTime, clock);
+    EXPECT_EQ(level->SplitTimer, 5u);
+    EXPECT_EQ(farm->getUpgradeProgress(), progress);
+    EXPECT_EQ(tutorial->updates, updates);
+    // A completed level does not celebrate while paused either.
+    level->CompletedTime = 1;
+    level->run(30);
+    EXPECT_EQ(level->CompletedTime, 1u);
+    EXPECT_EQ(cueLog->count("Passed"), 0);
+  });
+}
+
+// The first run marks the clock as started at 1.0 and then adds its own time.
+TEST(LevelUpdate, TheFirstRunStartsTheClockAtOne) {
+  LevelData data;
+  putPlayLevel(data);
+  inPlayedLevel(data, [](GGameController*, GMainGameScene* level) {
+    level->LevelTime = 0.0f;
+    const int updates = tutorial->updates;
+    level->run(30);
+    EXPECT_EQ(level->LevelTime, 31.0f);
+    level->run(45);
+    EXPECT_EQ(level->LevelTime, 76.0f);
+    EXPECT_EQ(tutorial->updates, updates + 2);
+  });
+}
+
+// Each time mark belongs to its medal.
+TEST(LevelUpdate, TheMedalBoundsIncludeEachMark) {
+  GLevelConfiguration config;
+  ASSERT_EQ(config.getLevelTimingGold(), 60000.0f);
+  ASSERT_EQ(config.getLevelTimingSilver(), 100000.0f);
+  ASSERT_EQ(config.getLevelTiming(), 360000.0f);
+  const struct {
+    f32 time;
+    s32 medal;
+  } cases[] = {{1.0f, 1}, {60000.0f, 1}, {60000.5f, 2}, {100000.0f, 2}, {100000.5f, 3}, {360000.0f, 3}, {360001.0f, 4}};
+  for (const auto& c : cases) EXPECT_EQ(GMainGameScene::medalFor(c.time, config), c.medal) << c.time;
+}
+
+// After a purchase the press writes the money with separators; the next run writes it plain.
+TEST(LevelUpdate, TheRunRewritesTheMoneyPlain) {
+  LevelData data;
+  putPlayLevel(data, "2600");
+  inPlayedLevel(data, [](GGameController*, GMainGameScene* level) {
+    level->Money = 2600;
+    pressName(level, "buy_cloud");
+    EXPECT_EQ(textOf(level->MoneyText), "2,500");
+    level->run(30);
+    EXPECT_EQ(textOf(level->MoneyText), "2500");
+    cargo(level, GCargoCounters::Stone) = 12;
+    cargo(level, GCargoCounters::Wood) = 3;
+    level->run(30);
+    EXPECT_EQ(textOf(nodeAt(level->Interface, "mine_count")), "12");
+    EXPECT_EQ(textOf(nodeAt(level->Interface, "wood_count")), "3");
+  });
+}
+
+// The factory's production timer advances once per run: a 9000 ms production ends after 9000
+// ms of runs, and tells the tutorial 35.
+TEST(LevelUpdate, AFactoryRunEndsAfterItsWholeTime) {
+  LevelData data;
+  putPlayLevel(data);
+  inPlayedLevel(data, [](GGameController*, GMainGameScene* level) {
+    ASSERT_NE(level->Factory, nullptr);
+    level->Factory->updateWeatherHint();
+    ASSERT_TRUE(level->Factory->isWorking());
+    for (int i = 0; i < 299; ++i) level->run(30);
+    EXPECT_TRUE(level->Factory->isWorking());
+    EXPECT_EQ(takeCodes().find("35"), std::string::npos);
+    level->run(30);
+    EXPECT_FALSE(level->Factory->isWorking());
+    EXPECT_NE(takeCodes().find("35"), std::string::npos);
+  });
+}
+
+// An upgrade that ends on a ripe farm keeps the ripe look: its need bubble stays hidden. One
+// that ends on a growing farm shows it.
+TEST(LevelUpdate, AnUpgradeEndingOnARipeFarmKeepsItsBubbleHidden) {
+  LevelData data;
+  putPlayLevel(data);
+  inPlayedLevel(data, [](GGameController*, GMainGameScene* level) {
+    const struct {
+      const char* farm;
+      bool ripe;
+      const char* bubble;
+    } cases[] = {{"cornB", true, "0"}, {"melonA", false, "1"}};
+    for (const auto& c : cases) {
+      GFarmNode* farm = building(level, c.farm);
+      ASSERT_NE(farm, nullptr);
+      if (c.ripe) {
+        ASSERT_TRUE(ripen(level, farm));
+      }
+      pressNode(level, farm->getBuildingNode());
+      level->Money = farm->getNextMoneyPrice();
+      level->Energy = farm->getNextEnergyPrice();
+      pressName(level, "upgr_button");
+      ASSERT_TRUE(farm->isUpgrading());
+      for (int i = 0; i < 400 && farm->isUpgrading(); ++i) level->run(30);
+      ASSERT_FALSE(farm->isUpgrading());
+      EXPECT_EQ(shown(farm->getBuildingNode(), "bubble"), c.bubble) << c.ripe;
+    }
+  });
+}
+
+// A building whose upgrade ends while its panel is open shows its new level in the same run;
+// at level 4 the button and both prices go.
+TEST(LevelUpdate, AnUpgradeEndingUnderTheOpenPanelRefreshesIt) {
+  LevelData data;
+  putPlayLevel(data, "100000", "100000");
+  inPlayedLevel(data, [](GGameController*, GMainGameScene* level) {
+    GFarmNode* farm = building(level, "cornB");
+    ASSERT_NE(farm, nullptr);
+    ASSERT_EQ(farm->getLevel(), 3u);
+    pressNode(level, farm->getBuildingNode());
+    pressName(level, "upgr_button");
+    ASSERT_TRUE(farm->isUpgrading());
+    for (int i = 0; i < 400 && farm->isUpgrading(); ++i) level->run(30);
+    EXPECT_EQ(farm->getLevel(), 4u);
+    scene::CBaseNode* ui = level->Interface;
+    EXPECT_EQ(shown(ui, "upgr_button") + shown(ui, "upgrade/upgr_money") + shown(ui, "upgrade/upgr_energy"), "000");
+    EXPECT_EQ(shown(ui, "upgrade/progress") + shown(ui, "upgrade/upgrading_text"), "00");
+    EXPECT_EQ(textOf(nodeAt(ui, "upgrade/income_count_text")), std::to_string(static_cast<s32>(farm->getIncome())));
+    EXPECT_EQ(textOf(nodeAt(ui, "upgrade/type_harv_text")), "x 4");
+    EXPECT_EQ(cueLog->count("Finish_upgrade"), 1);
+  });
+}
+
+// The celebration: the HUD keeps its first child, the weathers hide, "Passed" plays once, the
+// fireworks fire once each in the order 1, 2, 4, 3, and after 3000 ms the results open once
+// over the level with the play time and the medal.
+TEST(LevelUpdate, TheCelebrationFiresEachFireworkOnceAndOpensTheResultsOnce) {
+  LevelData data;
+  putPlayLevel(data);
+  inPlayedLevel(data, [](GGameController* controller, GMainGameScene* level) {
+    level->LevelTime = 60000.5f;
+    level->CompletedTime = 1;
+    std::string order;
+    int runs = 0;
+    u32 firedAt[4] = {};
+    while (level->CompletedTime <= 3000 && runs < 200) {
+      const u32 before = level->CompletedTime;
+      level->run(30);
+      ++runs;
+      u32* timers[] = {&level->FireworkTimer1, &level->FireworkTimer2, &level->FireworkTimer3, &level->FireworkTimer4};
+      for (int k = 0; k < 4; ++k)
+        if (*timers[k] == 31) {
+          order += std::to_string(k + 1);
+          firedAt[k] = before;
+        }
+    }
+    EXPECT_EQ(order, "1243");
+    EXPECT_EQ(firedAt[0], 1u);
+    EXPECT_NEAR(firedAt[1], 500.0, 30.0);
+    EXPECT_NEAR(firedAt[3], 900.0, 30.0);
+    EXPECT_NEAR(firedAt[2], 1000.0, 30.0);
+    EXPECT_EQ(stateName(nodeAt(level->Interface, "salut/salut3")), "NewState1");
+    EXPECT_EQ(cueLog->count("Passed"), 1);
+    EXPECT_EQ(level->LevelTime, 60000.5f);
+    scene::CBaseNode* ui = level->Interface;
+    for (u32 i = 0; i < ui->getChildCount(); ++i) EXPECT_EQ(ui->getChild(i)->isVisible(), i == 0) << i;
+    for (u32 i = 0; i < level->Weathers.size(); ++i) EXPECT_FALSE(level->Weathers[i]->getSpriteNode()->isVisible());
+
+    step(controller, 6);
+    scene::CSceneNode* results = currentScene(controller);
+    ASSERT_NE(results, level);
+    GLevelResultsScene* shownResults = castToLevelResultsScene(results);
+    ASSERT_NE(shownResults, nullptr);
+    EXPECT_TRUE(shownResults->isLevelComplete());
+    EXPECT_EQ(shownResults->getLevelTime(), 60000.5f);
+    EXPECT_EQ(shownResults->getMedal(), 2);
+    EXPECT_EQ(shownResults->getLevelIndex(), 0u);
+    // A further run of the level (its task is gone, but a stray call) opens nothing more.
+    level->run(30);
+    step(controller, 6);
+    EXPECT_EQ(currentScene(controller), results);
+    EXPECT_EQ(controller->getSceneManager()->getChildCount(), 2u);
+  });
+}
+
+}  // namespace
+}  // namespace game
