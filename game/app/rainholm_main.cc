@@ -2,6 +2,7 @@
 // runs the game controller.
 #include "game/app/GameController.h"
 #include "game/level/LevelScene.h"
+#include "game/objectives/Objectives.h"
 #include "game/scenes/FrontEndScenes.h"
 #include "game/world/WorldServices.h"
 
@@ -9,5 +10,6 @@ int main(int argc, char** argv) {
   game::installWorldServices();
   game::installFrontEndScenes();
   game::installLevelScene();
+  game::installObjectives();
   return game::runGame(argc, argv);
 }

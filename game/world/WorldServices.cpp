@@ -17,10 +17,12 @@ void registerWorldNodeTypes(quarl::scene::CNodeFactory& factory) {
   registerFarmNode(factory);
 }
 
-quarl::stringw dictionaryText(const char* key) {
+quarl::stringw dictionaryText(const char* key) { return dictionaryText(quarl::stringc(key), quarl::stringw()); }
+
+quarl::stringw dictionaryText(const quarl::stringc& key, const quarl::stringw& parameter) {
   if (quarl::content::CDictionary* dictionary = quarl::EngineServices::get()->getDictionary()) {
     const quarl::stringw none;
-    return dictionary->format(quarl::stringc(key), none, none, none, none);
+    return dictionary->format(key, parameter, none, none, none);
   }
   quarl::stringw text(u"%");
   text += quarl::stringw(key);

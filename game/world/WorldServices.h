@@ -19,5 +19,7 @@ void installWorldServices();
 // The dictionary's plain text of a key (no parameters); without a dictionary the key between
 // percent signs, as the dictionary shows a missing key.
 quarl::stringw dictionaryText(const char* key);
+// The same with the key's first "#p" replaced by the parameter and the next three removed.
+quarl::stringw dictionaryText(const quarl::stringc& key, const quarl::stringw& parameter);
 
 }  // namespace game

@@ -110,6 +110,38 @@ struct BrokenCase {
   const char* message;
 };
 
+// A level scene whose one node bears the name.
+std::string levelScene(const char* nodeName) {
+  return std::string(kHeader) + "<SceneNode Type=\"SceneNode\" ClassOverride=\"GMainGameScene\">\n"
+                                "\t<SceneNode Type=\"SceneNode\">\n"
+                                "\t\t<Properties><string Name=\"Name\" Value=\"" + nodeName + "\" /></Properties>\n"
+                                "\t</SceneNode>\n"
+                                "</SceneNode>\n";
+}
+
+TEST(ContentCheck, ObjectivesALevelCanCompleteAreAccepted) {
+  const char* cases[] = {
+      "<Objectives><Objective Type=\"collectMilk\" /><Objective Type=\"collectMilk\" Value=\"-2\" /></Objectives>",
+      "<Objectives><Objective Type=\"upgradeCorn\" Value=\"3\" /><Objective Type=\"allFarmsUpgrade\" Value=\"3\" /></Objectives>",
+      "<Objectives><Objective Type=\"goodMoodCity\" /><Objective Type=\"money\" Value=\"100000\" /></Objectives>",
+      // Names the game does not know make no objective.
+      "<Objectives><Objective Type=\"SendProduct\" /><Objective Type=\"upgradecorn\" Value=\"9\" /></Objectives>",
+      // Outside the element, or in one that a later element replaces, nothing is read.
+      "<Objective Type=\"sendProduct\" /><Objectives><Objective Type=\"buyMine\" /></Objectives><Objectives/>",
+      "<Objectives><Objective Type=\"buyMine\" /></Objectives>\n<Objectives></Objectives>",
+  };
+  for (const char* objectives : cases) {
+    SCOPED_TRACE(objectives);
+    TempDir dir;
+    Files files = cleanFolder();
+    files["scenes/LevelConfiguration1.xml"] = std::string(kHeader) + "<Level>\n" + objectives + "\n</Level>\n";
+    files["scenes/Scene1.qscn"] = levelScene("city");
+    writeFolder(dir.path(), files);
+    const std::vector<ContentProblem> problems = tools::checkDataFolder(dir.path());
+    EXPECT_TRUE(problems.empty()) << describe(problems);
+  }
+}
+
 TEST(ContentCheck, EachRuleIsCaughtAtItsFileAndLine) {
   const std::string pack = std::string(kHeader) + "<SoundPack>\n\t<SoundCue Name=\"Click\">\n";
   const std::string packEnd = "\t</SoundCue>\n</SoundPack>\n";
@@ -117,6 +149,8 @@ TEST(ContentCheck, EachRuleIsCaughtAtItsFileAndLine) {
   const std::string levelEnd = "\t</Properties>\n</Level>\n";
   const std::string scene = std::string(kHeader) + "<SceneNode Type=\"SceneNode\">\n";
   const std::string dictionary = std::string(kHeader) + "<Dictionary>\n\t<s n=\"Points\">5</s>\n";
+  const std::string objectives = std::string(kHeader) + "<Level>\n\t<Objectives>\n";
+  const std::string objectivesEnd = "\t</Objectives>\n</Level>\n";
   const BrokenCase cases[] = {
       {"missing file", {{"sounds/SoundPack.xml", pack + "\t\t<Sound Filename=\"clack.wav\" />\n" + packEnd}},
        "sounds/SoundPack.xml", 4, "no file sounds/clack.wav"},
@@ -191,6 +225,19 @@ TEST(ContentCheck, EachRuleIsCaughtAtItsFileAndLine) {
        "scenes/Part.qscn", 2, "is never closed"},
       {"tags that do not match", {{"scenes/Part.qscn", scene + "\t<Properties>\n\t</Propertys>\n</SceneNode>\n"}},
        "scenes/Part.qscn", 4, "does not match <Properties> of line 3"},
+      {"objective that can never complete",
+       {{"scenes/LevelConfiguration1.xml", objectives + "\t\t<Objective Type=\"money\" Value=\"10\" />\n"
+                                                        "\t\t<Objective Type=\"upgradeCorn\" Value=\"4\" />\n" + objectivesEnd}},
+       "scenes/LevelConfiguration1.xml", 5, "objective \"upgradeCorn\" can never be completed"},
+      {"products objective", {{"scenes/LevelConfiguration1.xml", objectives + "\t\t<Objective Type=\"sendProduct\" />\n" + objectivesEnd}},
+       "scenes/LevelConfiguration1.xml", 4, "objective \"sendProduct\" can never be completed"},
+      {"city objective on a level without a city",
+       {{"scenes/LevelConfiguration1.xml", objectives + "\t\t<Objective Type=\"goodMoodCity\" />\n" + objectivesEnd},
+        {"scenes/Scene1.qscn", levelScene("town")}},
+       "scenes/LevelConfiguration1.xml", 4, "its scene scenes/Scene1.qscn has no \"city\" node"},
+      {"city objective on a level without a scene",
+       {{"scenes/LevelConfiguration1.xml", objectives + "\t\t<Objective Type=\"goodMoodCity\" />\n" + objectivesEnd}},
+       "scenes/LevelConfiguration1.xml", 4, "its scene scenes/Scene1.qscn is missing"},
       {"emitter type not registered",
        {{"scenes/ParticleCollection.xml", std::string(kHeader) + "<ParticleCollection>\n\t<ParticleEmitter Type=\"LineEmitter\">\n"
                                                                  "\t</ParticleEmitter>\n</ParticleCollection>\n"}},

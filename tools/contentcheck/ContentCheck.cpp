@@ -13,6 +13,7 @@
 #include "engine/core/Utf.h"
 #include "engine/platform/MemoryFile.h"
 #include "engine/platform/XMLReader.h"
+#include "game/objectives/ObjectiveLimits.h"
 
 namespace fs = std::filesystem;
 
@@ -762,6 +763,51 @@ private:
                     marks[1].value, marks[2].value);
       report(doc.path, line, text);
     }
+    checkObjectives(doc);
+  }
+
+  // A level ends only when all its objectives are met: one that can never be met leaves the
+  // level unwinnable. The objectives are read as the game reads them: the "Objective" elements
+  // up to the end of a non-empty "Objectives" element, "Value" by the engine's float parser;
+  // each "Objectives" element, an empty one too, replaces the list of the one before.
+  void checkObjectives(const Document& doc) {
+    std::vector<ContentProblem> found;
+    bool inside = false;
+    for (const Node& n : doc.nodes) {
+      if (n.type == io::EXN_ELEMENT_END && n.name == "Objectives") inside = false;
+      if (n.type != io::EXN_ELEMENT) continue;
+      if (n.name == "Objectives") {
+        inside = !n.empty;
+        found.clear();
+      }
+      if (!inside || n.name != "Objective") continue;
+      const std::string key = n.value("Type");
+      f32 value = 0.0f;
+      if (const std::string* text = n.attribute("Value")) parseFloat(utf8ToUtf16(text->c_str()).c_str(), value);
+      const stringw wideKey = utf8ToUtf16(key.c_str());
+      const char* reason = game::whyObjectiveNeverCompletes(std::u16string_view(wideKey.c_str(), wideKey.size()), value);
+      std::string why = reason ? reason : "";
+      if (!reason && key == "goodMoodCity") why = cityMissing(doc.path);
+      if (!why.empty()) found.push_back({doc.path, n.line, "objective \"" + key + "\" can never be completed: " + why});
+    }
+    problems_.insert(problems_.end(), found.begin(), found.end());
+  }
+
+  // Why a level has no city for its mood objective, or "" when its scene has one: the level
+  // builds the city from the node named "city" of "scenes/Scene" + N + ".qscn".
+  std::string cityMissing(const std::string& levelPath) {
+    const std::size_t slash = levelPath.rfind('/') + 1;
+    const std::string prefix = "LevelConfiguration";
+    const std::string name = levelPath.substr(slash);
+    if (name.compare(0, prefix.size(), prefix) != 0 || !endsWith(name, ".xml")) return std::string();
+    const std::string scenePath =
+        levelPath.substr(0, slash) + "Scene" + name.substr(prefix.size(), name.size() - prefix.size() - 4) + ".qscn";
+    Document scene;
+    if (!loadDocument(root_, scenePath, scene)) return "its scene " + scenePath + " is missing";
+    for (const Node& n : scene.nodes)
+      if (n.type == io::EXN_ELEMENT && n.name == "string" && n.value("Name") == "Name" && n.value("Value") == "city")
+        return std::string();
+    return "its scene " + scenePath + " has no \"city\" node";
   }
 
   std::string root_;

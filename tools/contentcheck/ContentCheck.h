@@ -2,7 +2,7 @@
 // parse, paths that exist with their exact case inside the folder, atlas frames that some
 // collection provides, fonts with a space glyph, dictionary texts whose "%" signs are tags or
 // doubled, configuration values of the element type the game reads, medal times in order,
-// registered node, animator and emitter types. The engine reads all of these forgivingly and
+// level objectives that can be completed, registered node, animator and emitter types. The engine reads all of these forgivingly and
 // silently, so a fault here shows up only as a wrong picture or a zero on screen.
 #pragma once
 

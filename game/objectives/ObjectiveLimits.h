@@ -1,0 +1,37 @@
+// What an objective's "Value" becomes, and the objectives that the game's rules can never let a
+// player complete. Header-only and free of the game's classes, so that the content checker
+// refuses exactly what the game warns about.
+#pragma once
+
+#include <string_view>
+
+#include "engine/core/Types.h"
+
+namespace game {
+
+// The goal read from "Value": a negative one counts as 0, since the goal is shown and compared
+// as an unsigned count.
+inline quarl::f32 objectiveGoal(quarl::f32 value) { return value > 0.0f ? value : 0.0f; }
+
+// The highest level a building can be upgraded to.
+constexpr quarl::f32 kTopUpgradeLevel = 4.0f;
+
+// Why the objective of this key and "Value" (as read, before objectiveGoal) can never complete,
+// or null when it can. The city objective depends on the level's scene, not on its element, so
+// it is judged where the scene is known.
+inline const char* whyObjectiveNeverCompletes(std::u16string_view key, quarl::f32 value) {
+  if (key == u"sendProduct") return "nothing in the game sets the products-sent flag";
+  if (key == u"buyMine") return "buying the mine never marks it bought";
+  if (key == u"collectMilk" && objectiveGoal(value) > 0.0f) return "nothing in the game produces milk";
+  // Upgrade goals aim one level above "Value", compared as the objective compares them.
+  constexpr std::u16string_view upgradeKeys[] = {
+      u"upgradeCorn",   u"upgradeGrape",       u"upgradeOrange",      u"upgradeWheat",
+      u"upgradeMelon",  u"upgradeBanana",      u"upgradeAnanas",      u"upgradeCoffe",
+      u"upgradeSunStation", u"upgradeWindStation", u"upgradeLightningStation", u"allFarmsUpgrade"};
+  for (std::u16string_view upgrade : upgradeKeys)
+    if (key == upgrade && objectiveGoal(value) + 1.0f > kTopUpgradeLevel)
+      return "it asks for an upgrade level above the highest, 4";
+  return nullptr;
+}
+
+}  // namespace game
