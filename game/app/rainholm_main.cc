@@ -3,6 +3,7 @@
 #include "game/app/GameController.h"
 #include "game/level/LevelScene.h"
 #include "game/objectives/Objectives.h"
+#include "game/objectives/Tutorials.h"
 #include "game/scenes/FrontEndScenes.h"
 #include "game/world/WorldServices.h"
 
@@ -11,5 +12,6 @@ int main(int argc, char** argv) {
   game::installFrontEndScenes();
   game::installLevelScene();
   game::installObjectives();
+  game::installTutorials();
   return game::runGame(argc, argv);
 }

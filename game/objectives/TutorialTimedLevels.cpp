@@ -1,0 +1,265 @@
+// The scripts of levels 4, 5, 7, 9 and 15: timed messages, and for level 7 a few game events.
+#include <cstring>
+
+#include "engine/scene/ControlNode.h"
+#include "engine/ui/SpriteNode.h"
+#include "game/buildings/FarmNode.h"
+#include "game/objectives/TutorialLevels.h"
+
+namespace game {
+
+using namespace quarl;
+using scene::CBaseNode;
+using scene::CSceneManager;
+
+namespace {
+
+constexpr s32 kGrapeFarm = 1;
+constexpr s32 kOrangeFarm = 2;
+constexpr s32 kWindStation = 9;
+constexpr s32 kDamOfStones = 15;
+constexpr s32 kBrokenRoad = 16;
+constexpr s32 kMine = 25;
+
+}  // namespace
+
+// --- level 4 ---
+
+MVTutorial_level4::MVTutorial_level4(const ContentKey* key, CBaseNode* parentNode, CSceneManager* manager)
+    : MVTutorial(key, parentNode, manager), pointedBuilding(nullptr) {
+  std::memset(stepDone, 0, sizeof(stepDone));
+  levelNumber = 4;
+}
+
+bool MVTutorial_level4::update(u32 elapsedMs) {
+  stepTimer += elapsedMs;
+  const TutorialNames& n = tutorialNames();
+  if (currentStep == 0 && !stepDone[0]) {
+    if (stepTimer > 6000) {
+      hideTutor();
+      stepDone[0] = true;
+      currentStep = 31;
+      clearTimer();
+      hide(bottomArrow1);
+    } else {
+      open();
+      say("ttr4_start");
+      pointedBuilding = questSite(kBrokenRoad);
+      arrowAtPlace(bottomArrow1, pointedBuilding, 20.0f, 0.0f);
+    }
+  } else if (currentStep == 31 && !stepDone[1]) {
+    if (stepTimer > 6000) {
+      hideTutor();
+      stepDone[1] = true;
+      currentStep = 32;
+      clearTimer();
+      hide(bottomArrow1);
+    } else {
+      open();
+      say("ttr4_stone");
+      pointedBuilding = questSite(kDamOfStones);
+      arrowAtPlace(bottomArrow1, pointedBuilding, 40.0f, 0.0f);
+    }
+  } else if (currentStep == 32 && !stepDone[2]) {
+    if (stepTimer > 8000) {
+      hideTutor();
+      stepDone[2] = true;
+      currentStep = 19;
+      setTutorChildVisible(n.lightning_cloud_bubble, false);
+    } else {
+      open();
+      say("ttr4_lightning");
+      // The picture takes room above the text: the text moves down once, as the picture first shows.
+      CBaseNode* picture = tutorNode ? tutorNode->findChild(n.lightning_cloud_bubble, 1) : nullptr;
+      if (picture && !picture->isVisible()) {
+        moveText(20.0f);
+        picture->setVisible(true);
+      }
+    }
+  }
+  return true;
+}
+
+bool MVTutorial_level4::onGameEvent(s32 /*code*/) { return false; }
+
+// --- level 5 ---
+
+MVTutorial_level5::MVTutorial_level5(const ContentKey* key, CBaseNode* parentNode, CSceneManager* manager)
+    : MVTutorial(key, parentNode, manager), pointedBuilding(nullptr) {
+  std::memset(stepDone, 0, sizeof(stepDone));
+  levelNumber = 5;
+}
+
+bool MVTutorial_level5::update(u32 elapsedMs) {
+  stepTimer += elapsedMs;
+  if (currentStep == 0 && !stepDone[0]) {
+    if (stepTimer > 6000) {
+      hideTutor();
+      stepDone[0] = true;
+      currentStep = 31;
+      clearTimer();
+      hide(bottomArrow1);
+    } else {
+      open();
+      say("ttr5_start");
+      pointedBuilding = questSite(kMine);
+      arrowAtPlace(bottomArrow1, pointedBuilding, 80.0f, 0.0f);
+    }
+  } else if (currentStep == 31 && !stepDone[1]) {
+    if (stepTimer > 6000) {
+      hideTutor();
+      stepDone[1] = true;
+      currentStep = 18;
+      clearTimer();
+      hide(bottomArrow1);
+    } else {
+      open();
+      say("ttr5_new_station");
+      pointedBuilding = building(kWindStation);
+      arrowAtPlace(bottomArrow1, pointedBuilding, 40.0f, 30.0f);
+    }
+  }
+  return true;
+}
+
+bool MVTutorial_level5::onGameEvent(s32 /*code*/) { return false; }
+
+// --- level 7 ---
+
+MVTutorial_level7::MVTutorial_level7(const ContentKey* key, CBaseNode* parentNode, CSceneManager* manager)
+    : MVTutorial(key, parentNode, manager) {
+  std::memset(stepDone, 0, sizeof(stepDone));
+  levelNumber = 7;
+}
+
+bool MVTutorial_level7::update(u32 elapsedMs) {
+  stepTimer += elapsedMs;
+  if (currentStep == 0 && !stepDone[0]) {
+    if (stepTimer > 6000) {
+      hideTutor();
+      stepDone[0] = true;
+      currentStep = 33;
+      clearTimer();
+    } else {
+      open();
+      say("ttr7_start");
+    }
+  } else if (currentStep == 33 && !stepDone[1]) {
+    if (stepTimer > 6000) {
+      hideTutor();
+      stepDone[1] = true;
+      currentStep = 34;
+      clearTimer();
+    } else {
+      open();
+      say("ttr7_energy");
+    }
+  } else if (currentStep == 35 || currentStep == 36) {
+    // The harvest and factory messages: their text was set by the event.
+    if (stepTimer > 6000) {
+      hideTutor();
+      currentStep = 19;
+    } else {
+      open();
+    }
+  }
+  return true;
+}
+
+bool MVTutorial_level7::onGameEvent(s32 code) {
+  if (code == 34 && !stepDone[2]) {
+    clearTimer();
+    currentStep = 35;
+    stepDone[2] = true;
+    open();
+    say("ttr7_harv");
+    return true;
+  }
+  if (code == 35 && currentStep != 36 && !stepDone[3]) {
+    clearTimer();
+    currentStep = 36;
+    stepDone[3] = true;
+    open();
+    say("ttr7_factory");
+    return true;
+  }
+  if (code == 39 && currentStep != 36) {
+    clearTimer();
+    currentStep = 39;
+    hideTutor();
+    return true;
+  }
+  return false;
+}
+
+// --- level 9 ---
+
+MVTutorial_level9::MVTutorial_level9(const ContentKey* key, CBaseNode* parentNode, CSceneManager* manager)
+    : MVTutorial(key, parentNode, manager) {
+  levelNumber = 9;
+}
+
+bool MVTutorial_level9::update(u32 elapsedMs) {
+  stepTimer += elapsedMs;
+  if (currentStep != 0) return true;
+  if (stepTimer > 7000) {
+    hideTutor();
+    currentStep = 19;
+    clearTimer();
+  } else {
+    // No message: the picture speaks, over whatever text the interface gave the tutor.
+    open();
+    setTutorChildVisible(tutorialNames().slep_cloud_bubble, true);
+  }
+  return true;
+}
+
+bool MVTutorial_level9::onGameEvent(s32 /*code*/) { return false; }
+
+// --- level 15 ---
+
+MVTutorial_level15::MVTutorial_level15(const ContentKey* key, CBaseNode* parentNode, CSceneManager* manager)
+    : MVTutorial(key, parentNode, manager), pointedBuilding(nullptr) {
+  std::memset(stepDone, 0, sizeof(stepDone));
+  levelNumber = 15;
+}
+
+bool MVTutorial_level15::update(u32 elapsedMs) {
+  stepTimer += elapsedMs;
+  const TutorialNames& n = tutorialNames();
+  if (currentStep == 0 && !stepDone[0]) {
+    if (stepTimer > 10000) {
+      hideTutor();
+      stepDone[0] = true;
+      currentStep = 37;
+      clearTimer();
+      CBaseNode* timing = tutorNode ? tutorNode->findChild(n.city_timing, 1) : nullptr;
+      if (CBaseNode* full = timing ? timing->findChild(n.timing_full, 1) : nullptr)
+        full->setState(n.stop, nullptr, NameId());
+    } else {
+      open();
+      say("ttr15_num1");
+      setTutorChildVisible(n.city_timing, true);
+    }
+  } else if (currentStep == 37 && !stepDone[1]) {
+    if (stepTimer > 13000) {
+      hideTutor();
+      hide(bottomArrow1);
+      hide(bottomArrow2);
+      stepDone[1] = true;
+      clearTimer();
+    } else {
+      open();
+      say("ttr15_num2");
+      pointedBuilding = building(kGrapeFarm);
+      arrowAtPlace(bottomArrow1, pointedBuilding, 40.0f, 30.0f);
+      pointedBuilding = building(kOrangeFarm);
+      arrowAtPlace(bottomArrow2, pointedBuilding, 40.0f, 40.0f);
+    }
+  }
+  return true;
+}
+
+bool MVTutorial_level15::onGameEvent(s32 /*code*/) { return false; }
+
+}  // namespace game
