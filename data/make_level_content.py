@@ -535,13 +535,15 @@ def hud():
     root.add(text("energy_text", (1284, 10, 2), (76, 36, 0), "0", font="Button24"))
     arrow = root.add(sprite("energy_arrow", "arrow_down", (1250, 52, 2), visible=False, hit=False))
     arrow.state("moveState", set_props(visible=True) + keyframes("vector3d", "Position", [(0, "1250;52;2"), (300, "1250;72;2"), (300, "1250;52;2"), (300, "1250;72;2"), (300, "1250;52;2")]))
-    root.add(Node("SpriteNode", "woodStonePanel", image="hud_wood_stone", pos=(1010, 54, 1.5), bounds=(220, 44, 0), stretch=True))
-    root.add(sprite("wood_icon", "site_wood", (1018, 56, 2)))
+    # Levels without wood and stone hide the board (with its icons) and the two counters.
+    board = root.add(Node("SpriteNode", "woodStonePanel", image="hud_wood_stone", pos=(1010, 54, 1.5), bounds=(220, 44, 0),
+                          stretch=True))
+    board.add(sprite("wood_icon", "site_wood", (8, 2, 0.5)))
+    board.add(sprite("stone_icon", "site_stone", (110, 2, 0.5)))
     root.add(text("wood_count", (1062, 58, 2), (50, 36, 0), "0"))
-    root.add(sprite("stone_icon", "site_stone", (1120, 56, 2)))
     root.add(text("mine_count", (1164, 58, 2), (50, 36, 0), "0"))
     # The basket at the bottom left of the field.
-    basket = root.add(Node("SpriteNode", "korzina", image="hud_basket", pos=(16, 560, 2), bounds=(110, 90, 0),
+    basket = root.add(Node("SpriteNode", "korzina", image="hud_basket", pos=(1230, 560, 2), bounds=(110, 90, 0),
                            comment="Weather dropped here is bought back."))
     bbg = basket.add(sprite("bg", "hud_basket", (0, 0, 0.05), tint="00ffffff", hit=False))
     bbg.state("active", set_props(tint="80f4c542")).state("back", set_props(tint="00ffffff"))
@@ -629,23 +631,24 @@ def hud():
                           visible=False))
     pause.state("open", set_props(visible=True) + keyframes("color", "TintColor", [(0, "001e3a5f"), (400, "ff1e3a5f")]))
     # The farmer of the tutorials.
-    tutor = root.add(Node("SpriteNode", "mr_tutorial", image="tutor", pos=(150, 330, 3000), bounds=(120, 150, 0), visible=False,
+    # Low on the left, his bubble beside him, under the farms and the sky where the weather flies.
+    tutor = root.add(Node("SpriteNode", "mr_tutorial", image="tutor", pos=(20, 505, 3000), bounds=(120, 150, 0), visible=False,
                           hit=False, comment="The farmer who explains the game; \"open\" shows him with his bubble."))
     tutor.state("open", set_props(visible=True, tint="ffffffff"))
-    tutor.add(sprite("bubble_board", "tutor_bubble", (110, -150, 0.1), hit=False))
-    tutor.add(text("text", (140, -136, 0.2), (400, 120, 0), font="Text18", hit=False, valign=0)).prop("bool", "WordWrap", "true")
+    tutor.add(sprite("bubble_board", "tutor_bubble", (110, -20, 0.1), hit=False))
+    tutor.add(text("text", (140, -6, 0.2), (400, 120, 0), font="Text18", hit=False, valign=0)).prop("bool", "WordWrap", "true")
     for name, picture in (("rain_cloud_bubble", ("icon_emptyCloud", "icon_emptyCloud", "icon_rain")),
                           ("sun_cloud_bubble", ("icon_emptyCloud", "icon_sun", "icon_partlyCloudy")),
                           ("lightning_cloud_bubble", ("icon_rain", "icon_wind", "icon_lightning")),
                           ("slep_cloud_bubble", ("icon_rain", "icon_sun", "icon_slepRain"))):
-        g = tutor.add(Node("BaseNode", name, pos=(300, -40, 0.3), visible=False))
+        g = tutor.add(Node("BaseNode", name, pos=(300, 90, 0.3), visible=False))
         for k, icon in enumerate(picture):
             g.add(sprite("p%d" % k, icon, (k * 70, 0, 0), hit=False))
         g.add(sprite("plus", "plus", (48, 12, 0), hit=False))
         g.add(sprite("equals", "equals", (118, 12, 0), hit=False))
-    th = tutor.add(Node("BaseNode", "hummer", pos=(320, -40, 0.3), visible=False))
+    th = tutor.add(Node("BaseNode", "hummer", pos=(330, 70, 0.3), visible=False))
     th.add(sprite("image", "hammer", (0, 0, 0), hit=False))
-    ct = tutor.add(Node("BaseNode", "city_timing", pos=(300, -30, 0.3), visible=False))
+    ct = tutor.add(Node("BaseNode", "city_timing", pos=(300, 110, 0.3), visible=False))
     ct.add(sprite("timing_empty", "hud_bar_empty", (0, 0, 0), hit=False))
     tf = ct.add(Node("SpriteNode", "timing_full", image="hud_bar_gold", pos=(0, 0, 0.1), bounds=(220, 18, 0), stretch=True, hit=False))
     tf.state("stop", set_props(tint="ffc8423b"))
