@@ -3,7 +3,7 @@
 // started game over the test pack (null video and audio drivers; the window needs a display).
 // Each build runs on a freshly loaded level scene; the load and the release are outside the
 // timing. Beside it: the bare clones of the templates the build's objects are made from, and the
-// load of the HUD scene alone. The counters give the nodes a build adds to the level's tree.
+// loads of the HUD scene and of the template collection alone. The counters give the nodes a build adds to the level's tree.
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
@@ -224,30 +224,31 @@ void BM_TemplateClonesOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_TemplateClonesOnly)->Unit(benchmark::kMillisecond);
 
-// Reference: the HUD scene's load alone, as the build's step 4 makes it.
-void BM_InterfaceSceneLoad(benchmark::State& state) {
+// Reference: the HUD scene's load (the build's step 4) or the Euro template collection's load
+// (its step 1) alone; range(0) = 1 picks the templates.
+void BM_SceneFileLoad(benchmark::State& state) {
   game::GGameController* controller = startedGame();
   if (!controller) {
     state.SkipWithError("the game did not start (no display?)");
     return;
   }
+  const stringw path(state.range(0) ? u"scenes/TemplateCollectionEuro.qscn" : u"scenes/GameInterfaceScene.qscn");
   u32 nodes = 0;
   for (auto _ : state) {
-    IContentObject* object =
-        controller->getContentManager()->getContent(ContentTypes::SceneNode, stringw(u"scenes/GameInterfaceScene.qscn"), true);
-    scene::CBaseNode* hud = scene::contentToNode(object);
-    if (!hud) {
-      state.SkipWithError("no HUD scene");
+    IContentObject* object = controller->getContentManager()->getContent(ContentTypes::SceneNode, path, true);
+    scene::CBaseNode* loaded = scene::contentToNode(object);
+    if (!loaded) {
+      state.SkipWithError("the scene file did not load");
       if (object) object->drop();
       break;
     }
     state.PauseTiming();
-    nodes = countNodes(hud);
+    nodes = countNodes(loaded);
     state.ResumeTiming();
-    hud->drop();
+    loaded->drop();
   }
   state.counters["nodes"] = nodes;
 }
-BENCHMARK(BM_InterfaceSceneLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneFileLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -264,5 +264,73 @@ TEST(LevelDrag, AWeatherLeavingTheListLeavesNoPointerBehind) {
   });
 }
 
+// The breaker: a drop over it starts a split only while none runs and only for the four
+// combined kinds.
+TEST(LevelDrag, ADropOnTheBreakerSplitsTheCombinedKinds) {
+  LevelData data;
+  putPlayLevel(data);
+  inPlayedLevel(data, [](GGameController* controller, GMainGameScene* level) {
+    clearWeathers(level);
+    ASSERT_NE(level->Breaker, nullptr);
+    const vector2df centre = centreIn(level->Breaker);
+    const vector2di p(static_cast<s32>(centre.x), static_cast<s32>(centre.y));
+    const vector2di at = windowOf(controller, centre.x, centre.y);
+    controller->injectMouseMove(at.x, at.y);
+    ASSERT_TRUE(level->isCursorOverNode(level->Breaker));
+    const struct {
+      WeatherKind kind;
+      bool splits;
+    } cases[] = {{WeatherEmptyCloud, false}, {WeatherRainCloud, true},     {WeatherLightningCloud, true},
+                 {WeatherSun, false},        {WeatherWind, false},         {WeatherPartlyCloudy, true},
+                 {WeatherBlindRain, true}};
+    for (const auto& c : cases) {
+      level->SplitTimer = 0;
+      level->WeatherToSplit = nullptr;
+      GWeatherNode* weather = hold(level, c.kind);
+      level->onEvent(PooledEvent<CEventMouseInputLMouseUp>(at.x, at.y).get());
+      EXPECT_EQ(level->WeatherToSplit == weather, c.splits) << c.kind;
+      // While a split runs, the next drop on the breaker is a plain release.
+      if (!c.splits) continue;
+      GWeatherNode* next = hold(level, WeatherRainCloud);
+      level->onEvent(PooledEvent<CEventMouseInputLMouseUp>(at.x, at.y).get());
+      EXPECT_TRUE(next->isFree()) << c.kind;
+      EXPECT_EQ(level->WeatherToSplit, weather) << c.kind;
+    }
+    (void)p;
+  }, "3");
+}
+
+// The basket buys back every kind at its price and shows it; the sold weather is gone.
+TEST(LevelDrag, TheBasketRefundsEachKind) {
+  LevelData data;
+  putPlayLevel(data, "0");
+  inPlayedLevel(data, [](GGameController* controller, GMainGameScene* level) {
+    clearWeathers(level);
+    ASSERT_NE(level->BasketSprite, nullptr);
+    const vector2df centre = centreIn(level->BasketSprite);
+    const vector2di at = windowOf(controller, centre.x, centre.y);
+    controller->injectMouseMove(at.x, at.y);
+    ASSERT_TRUE(level->isCursorOverNode(level->BasketSprite));
+    const struct {
+      WeatherKind kind;
+      u32 refund;
+    } cases[] = {{0, 150}, {1, 300}, {2, 600}, {3, 200}, {4, 300}, {5, 350}, {6, 500}};
+    for (const auto& c : cases) {
+      level->Money = 0;
+      GWeatherNode* weather = hold(level, c.kind);
+      const u32 count = level->Weathers.size();
+      level->LastReleasedWeather = weather;
+      level->onEvent(PooledEvent<CEventMouseInputLMouseUp>(at.x, at.y).get());
+      EXPECT_EQ(level->Money, c.refund) << c.kind;
+      EXPECT_EQ(textOf(nodeAt(level->BasketSprite, "moneyText")), std::to_string(c.refund)) << c.kind;
+      EXPECT_EQ(level->Weathers.size(), count - 1) << c.kind;
+      EXPECT_EQ(level->HeldWeather, nullptr);
+      EXPECT_EQ(level->LastReleasedWeather, nullptr) << c.kind;
+    }
+    EXPECT_EQ(cueLog->count("Delete_weather"), 7);
+    EXPECT_EQ(stateName(nodeAt(level->BasketSprite, "bg")), "active");
+  }, "3");
+}
+
 }  // namespace
 }  // namespace game

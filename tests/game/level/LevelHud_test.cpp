@@ -175,8 +175,10 @@ TEST(LevelHud, PricesAreWrittenWithThousandsSeparators) {
 // The bar through its segments with the default marks: gold 60000, silver 100000, end 360000.
 TEST(LevelHud, TheTimingBarRunsGoldSilverBronzeWithoutCarryOver) {
   LevelData data;
-  data.putLevelConfig(1, "");
+  // An objective that stays open: a completed level hides its HUD.
+  data.putLevelConfig(1, "", "<Objective Type=\"Switch\" Target=\"6\" />\n");
   inLevelGame(data.path(), [](GGameController* controller) {
+    objectiveSwitches[6] = false;
     GMainGameScene* level = showLevel(controller, 0);
     ASSERT_NE(level, nullptr);
     scene::CSceneNode* ui = level->Interface;
@@ -188,6 +190,8 @@ TEST(LevelHud, TheTimingBarRunsGoldSilverBronzeWithoutCarryOver) {
       return s + shown(ui, "timing_full");
     };
     cueLog->played.clear();
+    // The update task's runs during the arrival counted some time down: start full.
+    level->MedalTimeLeft = level->MedalSpan;
     level->updateTimingBar(53000);
     EXPECT_EQ(level->MedalBar, scene::castToSpriteNode(nodeAt(ui, "timing_full/gold")));
     EXPECT_FLOAT_EQ(widthOf(ui, "timing_full/gold"), full * (7000.0f / 60000.0f));

@@ -96,8 +96,10 @@ inline void putPlayLevel(const LevelData& data, const std::string& money = "5000
 }
 
 // Runs body on the tests' level (or the files the test put), shown and built, with the
-// recording tutorial installed.
-inline void inPlayedLevel(const LevelData& data, const std::function<void(GGameController*, GMainGameScene*)>& body) {
+// recording tutorial installed. The pointer tests need a real window ("3", OpenGL), whose
+// pointer is warped and read back; the null driver ("0") keeps no pointer.
+inline void inPlayedLevel(const LevelData& data, const std::function<void(GGameController*, GMainGameScene*)>& body,
+                          const char* videoDriver = "0") {
   inLevelGame(
       data.path(),
       [&](GGameController* controller) {
@@ -108,7 +110,7 @@ inline void inPlayedLevel(const LevelData& data, const std::function<void(GGameC
         takeCodes();
         body(controller, level);
       },
-      [] { installTutorialCreator(&createRecordingTutorial); });
+      [] { installTutorialCreator(&createRecordingTutorial); }, videoDriver);
 }
 
 inline std::string stateName(quarl::scene::CBaseNode* node) {
@@ -161,25 +163,30 @@ inline quarl::vector2df centreIn(quarl::scene::CBaseNode* node) {
   return quarl::vector2df(p.x + b.x / 2, p.y + b.y / 2);
 }
 
-// A ripe harvest on a crop farm, grown as the drops and the ends of the applications grow it,
-// each time with the weather the farm asks for.
-inline bool ripen(GMainGameScene* level, GFarmNode* farm) {
+// Grows a crop farm as the drops and the ends of the applications grow it, each time with the
+// weather it asks for, until it has grown the given number of steps or is ripe; whether it got
+// there.
+inline bool grow(GMainGameScene* level, GFarmNode* farm, int steps) {
   auto* crop = dynamic_cast<GCropFarmNode*>(farm);
   if (!crop) return false;
   GWeatherNode* weather = level->addWeather(WeatherEmptyCloud);
-  for (int i = 0; i < 10 && !farm->isHarvestReady(); ++i) {
+  const quarl::s32 target = crop->getWeatherNeedIndex() + steps;
+  for (int i = 0; i < 10 && !farm->isHarvestReady() && crop->getWeatherNeedIndex() < target; ++i) {
     const quarl::stringc& need = crop->needWordAt(crop->getWeatherNeedIndex());
     for (quarl::u32 w = 0; w < kNeedWordCount; ++w)
       if (need == quarl::stringc(needWordText(static_cast<NeedWord>(w)))) weather->setKind(needWordKind(static_cast<NeedWord>(w)));
     farm->setAppliedWeather(weather);
     farm->updateWeatherHint();
-    farm->applyWeather();
+    if (crop->getWeatherNeedIndex() < target) farm->applyWeather();
     farm->setAppliedWeather(nullptr);
   }
   for (quarl::u32 i = 0; i < level->Weathers.size(); ++i)
     if (level->Weathers[i] == weather) level->discardWeather(i);
-  return farm->isHarvestReady();
+  return farm->isHarvestReady() || crop->getWeatherNeedIndex() == target;
 }
+
+// A ripe harvest on a crop farm.
+inline bool ripen(GMainGameScene* level, GFarmNode* farm) { return grow(level, farm, 100) && farm->isHarvestReady(); }
 
 inline quarl::u32& cargo(GMainGameScene* level, GCargoCounters::Index index) { return level->Truck->cargo.values[index]; }
 

@@ -209,5 +209,35 @@ TEST(LevelUpdate, TheCelebrationFiresEachFireworkOnceAndOpensTheResultsOnce) {
   });
 }
 
+// The hover walks: the first weather under the cursor that is not applying gets "Hit", those
+// before it "AutoMove", those after it keep their state; the same for buildings.
+TEST(LevelUpdate, TheHoverWalksHighlightTheFirstUnderTheCursor) {
+  LevelData data;
+  putPlayLevel(data);
+  inPlayedLevel(data, [](GGameController* controller, GMainGameScene* level) {
+    while (level->Weathers.size() < 3) level->addWeather(WeatherEmptyCloud);
+    GWeatherNode* weathers[3] = {level->Weathers[0], level->Weathers[1], level->Weathers[2]};
+    // The first far away, the other two on the same spot under the cursor.
+    weathers[0]->getSpriteNode()->setPosition(vector3df(1000, 600, 100));
+    for (int i = 1; i < 3; ++i) weathers[i]->getSpriteNode()->setPosition(vector3df(600, 300, 100));
+    // Held still: a free weather drifts on every run.
+    for (GWeatherNode* weather : weathers) weather->setFree(false);
+    level->HeldWeather = nullptr;
+    const vector2di at = windowOf(controller, 600, 300);
+    controller->injectMouseMove(at.x, at.y);
+    level->run(1);
+    auto hover = [](GWeatherNode* weather) { return stateName(nodeAt(weather->getSpriteNode(), "hover")); };
+    EXPECT_EQ(hover(weathers[0]), "AutoMove");
+    EXPECT_EQ(hover(weathers[1]), "Hit");
+    EXPECT_NE(hover(weathers[2]), "Hit");
+    // An applying weather under the cursor is passed over.
+    weathers[1]->setApplying(true);
+    level->run(1);
+    EXPECT_EQ(hover(weathers[1]), "AutoMove");
+    EXPECT_EQ(hover(weathers[2]), "Hit");
+    weathers[1]->setApplying(false);
+  }, "3");
+}
+
 }  // namespace
 }  // namespace game
