@@ -117,3 +117,26 @@ function(quarl_content_check name folder content_target)
     set_tests_properties(${name} PROPERTIES TIMEOUT 120)
   endif()
 endfunction()
+
+# quarl_content_levels(<out var> <table> <scenes folder>): every row of the level design table
+# becomes <folder>/SceneN.qscn and <folder>/LevelConfigurationN.xml. The rows are counted here so
+# that the outputs are known; a changed table reconfigures and regenerates.
+function(quarl_content_levels out_var table folder)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${table}")
+  file(STRINGS "${table}" rows REGEX "^[ \t]*[0-9]+[ \t]*\\|")
+  list(LENGTH rows count)
+  if(count EQUAL 0)
+    message(FATAL_ERROR "The level table ${table} has no level rows")
+  endif()
+  set(files "")
+  foreach(n RANGE 1 ${count})
+    list(APPEND files "${folder}/Scene${n}.qscn" "${folder}/LevelConfiguration${n}.xml")
+  endforeach()
+  add_custom_command(OUTPUT ${files}
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${folder}"
+    COMMAND $<TARGET_FILE:levelgen> --table "${table}" -o "${folder}" --levels ${count}
+    DEPENDS levelgen "${table}"
+    COMMENT "Generating ${count} levels from ${table}"
+    VERBATIM)
+  set(${out_var} ${${out_var}} ${files} PARENT_SCOPE)
+endfunction()

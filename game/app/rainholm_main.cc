@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
   game::installWorldServices();
   game::installFrontEndScenes();
   game::installLevelScene();
-  game::installTutorials();
   game::installObjectives();
+  game::installTutorials();
   return game::runGame(argc, argv);
 }

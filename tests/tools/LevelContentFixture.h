@@ -3,6 +3,7 @@
 // collections the frames come from. The game rules' tests add it to their game folder.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -32,7 +33,16 @@ inline std::string gameConfigurationText(const std::string& prices = refundPrice
       {"WheatFarmWeather", "sun;sun;rain;wind"}, {"MelonFarmWeather", melon}, {"BananaFarmWeather", "rain;rain;wind;sun"},
       {"AnanasFarmWeather", "sun;sun;rain;partlyCloudy"}, {"CoffeFarmWeather", "rain;rain;partlyCloudy;sun"}};
   for (const auto& [key, value] : lists)
-    if (value != "-") text += "\t\t<stringwArray Name=\"" + std::string(key) + "\" Value=\"" + value + "\" />\n";
+    if (value != "-") {
+      // The game reads a list only from its children, one stringw each.
+      text += "\t\t<stringwArray Name=\"" + std::string(key) + "\">";
+      for (std::size_t start = 0; start <= value.size();) {
+        const std::size_t end = std::min(value.find(';', start), value.size());
+        text += "<stringw Value=\"" + value.substr(start, end - start) + "\" />";
+        start = end + 1;
+      }
+      text += "</stringwArray>\n";
+    }
   return text + "\t</Properties>\n\t<Objectives>\n" + objectives + "\t</Objectives>\n</Level>\n";
 }
 

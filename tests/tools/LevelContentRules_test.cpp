@@ -55,6 +55,13 @@ struct BrokenCase {
   int shift = 0;  // -1: the marker names a node, whose start tag is the line before
 };
 
+// The corn list written as a text value, a form the game's stringwArray does not read.
+std::string cornListAsAttribute() {
+  std::string text = gameConfigurationText(refundPrices(), "-");
+  const std::size_t end = text.find("\t</Properties>");
+  return text.insert(end, "\t\t<stringwArray Name=\"CornFarmWeather\" Value=\"rain;rain;sun;sun\" />\n");
+}
+
 TEST(LevelContentRules, EachRuleIsCaughtAtItsFileAndLine) {
   const std::string config = "scenes/GameConfiguration.xml";
   const std::string level = "scenes/LevelConfiguration1.xml";
@@ -95,6 +102,9 @@ TEST(LevelContentRules, EachRuleIsCaughtAtItsFileAndLine) {
        "OrangeFarmWeather", "orange asks for four words"},
       {"unknown word", {{config, gameConfigurationText(refundPrices(), "rain;rain;sun;sun", "rain;snow;wind")}}, config,
        "GrapeFarmWeather", "asks for \"snow\", which no weather meets"},
+      {"need list as a Value attribute",
+       {{config, cornListAsAttribute()}},
+       config, "CornFarmWeather", "\"CornFarmWeather\" holds its words in a Value attribute, which the game does not read"},
       {"need list missing", {{config, gameConfigurationText(refundPrices(), "rain;rain;sun;sun", "-")}}, config, "<Properties>",
        "no stringwArray \"GrapeFarmWeather\""},
       {"blind rain before level 9", {{"scenes/Scene8.qscn", levelSceneText("melonFarms")}}, "scenes/Scene8.qscn",

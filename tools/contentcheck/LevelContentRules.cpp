@@ -239,19 +239,6 @@ int propertiesLine(const XmlNode& level) {
   return level.line;
 }
 
-std::vector<std::string> splitWords(const std::string& text) {
-  std::vector<std::string> words;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = text.find(';', start);
-    words.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  if (text.empty()) words.clear();
-  return words;
-}
-
 struct CropList {
   std::string crop;     // "corn", as in the groups' names
   std::string key;      // "CornFarmWeather"
@@ -279,7 +266,17 @@ void checkNeedLists(const std::string& folder, const XmlNode& config, Problems& 
       continue;
     }
     const int line = it->second->line;
-    const std::vector<std::string> need = splitWords(it->second->value("Value"));
+    // The engine's stringwArray has no text form: it reads its words from stringw children only,
+    // so a Value attribute leaves the list empty and the farm never asks for weather.
+    if (it->second->has("Value")) {
+      problems.push_back({kGameConfiguration, line,
+                          "\"" + list.key + "\" holds its words in a Value attribute, which the game does not read: "
+                          "write one <stringw Value=\"...\" /> child per word"});
+      continue;
+    }
+    std::vector<std::string> need;
+    for (const auto& word : it->second->children)
+      if (word->name == "stringw") need.push_back(word->value("Value"));
     for (const std::string& word : need)
       if (std::find(words.begin(), words.end(), word) == words.end())
         problems.push_back({kGameConfiguration, line, "\"" + list.key + "\" asks for \"" + word + "\", which no weather meets"});

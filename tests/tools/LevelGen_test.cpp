@@ -1,0 +1,178 @@
+// levelgen: the level table's rows become the scene and configuration files the game reads;
+// level 1 of the game's table is the level that was first written by hand; a bad table is
+// refused with its file and line and leaves no files behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/tools/ToolTestSupport.h"
+#include "tools/levelgen/LevelTable.h"
+
+namespace quarl::test {
+namespace {
+
+namespace fs = std::filesystem;
+using tools::LevelRow;
+
+const char* kHeader = "# level | backdrop | buildings | sites | money | energy | stock | shop | objectives | medals | unlocks\n";
+
+// The elements and attributes as the engine's reader gives them: comments and layout drop out.
+std::string elementsOf(const std::string& path) {
+  std::string out;
+  for (const XmlElement& e : readXmlElements(path)) {
+    out += e.name;
+    for (const auto& [key, value] : e.attributes) out += " " + key + "=" + value;
+    out += "\n";
+  }
+  return out;
+}
+
+std::vector<LevelRow> parse(const std::string& rows, std::vector<std::string>& errors) {
+  std::vector<LevelRow> parsed;
+  tools::parseLevelTable(std::string(kHeader) + rows, "t.txt", parsed, errors);
+  return parsed;
+}
+
+TEST(LevelGen, GameTableLevelOneEqualsTheHandMadeLevel) {
+  TempDir dir;
+  const ToolRun run = runTool(QUARL_LEVELGEN, {"--table", QUARL_LEVEL_TABLE, "-o", dir.path()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* file : {"Scene1.qscn", "LevelConfiguration1.xml"}) {
+    const std::string made = elementsOf(fixturePath(std::string("levelgen/") + file));
+    ASSERT_FALSE(made.empty()) << file;
+    EXPECT_EQ(elementsOf(dir.file(file)), made) << file;
+  }
+}
+
+// One row with every kind of column filled, read back through the engine's reader.
+TEST(LevelGen, RowBecomesGroupsMarkersAndProperties) {
+  std::vector<std::string> errors;
+  const std::vector<LevelRow> rows =
+      parse("1 | bg_a | orange@10,20:0 corn@1.5,-2:4+factory+city sun@5,6:1 corn@7,8:2 | mine0@1,2 Truck@3,4 swamp@5,6 "
+            "cow@7,8 swamp@9,9 | 900 | 12.5 | cloud=2 sun=1 wind=3 | rain peremCloudy woodStonePanel | "
+            "money=1500:obj_money deleteSwamp=0:%obj_swamp% | 60 120 180 | 2;3\n",
+            errors);
+  ASSERT_TRUE(errors.empty()) << errors[0];
+  ASSERT_EQ(rows.size(), 1u);
+  TempDir dir;
+  ASSERT_TRUE(writeFileBytes(dir.file("s.qscn"), tools::levelSceneText(rows[0])));
+  ASSERT_TRUE(writeFileBytes(dir.file("c.xml"), tools::levelConfigurationText(rows[0])));
+
+  // Names, places and looks, groups in the level's build order whatever the row's order.
+  std::vector<std::string> nodes;
+  for (const XmlElement& e : readXmlElements(dir.file("s.qscn"))) {
+    if (e.attr("Name") == "Name") nodes.push_back(e.attr("Value"));
+    if (e.attr("Name") == "Position" || e.attr("Name") == "TemplateName") nodes.back() += " " + e.attr("Value");
+  }
+  const std::vector<std::string> expected = {
+      "Scene1", "Scene", "Background 0;0;0", "cornFarms", "cornFarm1 1.5;-2;10 cornfarm4", "withFactory", "withCity",
+      "cornFarm2 7;8;10 cornfarm2", "orangeFarms", "orangeFarm1 10;20;10 orangefarm0", "sunStations",
+      "sunStation1 5;6;10 sunstation1", "truck", "truck1 3;4;10 Truck", "roadQuest", "swamp1 5;6;10 swamp",
+      "cow1 7;8;10 cow", "swamp2 9;9;10 swamp", "buildResource", "mine1 1;2;10 mine0"};
+  EXPECT_EQ(nodes, expected);
+
+  std::map<std::string, std::string> values;
+  std::vector<std::string> objectives;
+  for (const XmlElement& e : readXmlElements(dir.file("c.xml"))) {
+    if (e.attributes.count("Name")) values[e.attr("Name")] = e.name + " " + e.attr("Value");
+    if (e.name == "Objective") objectives.push_back(e.attr("Type") + " " + e.attr("Value") + " " + e.attr("InfoStr"));
+  }
+  const std::map<std::string, std::string> expectedValues = {
+      {"Name", "stringw 1"}, {"StartMoney", "float 900"}, {"StartEnergy", "float 12.5"},
+      {"StartEmptyCloudCount", "int 2"}, {"StartRainCloudCount", "int 0"}, {"StartLightningCloudCount", "int 0"},
+      {"StartSunCount", "int 1"}, {"StartWindCount", "int 3"}, {"woodStonePanel", "int 1"},
+      {"cloudButton", "int 0"}, {"rainButton", "int 1"}, {"sunButton", "int 0"}, {"windButton", "int 0"},
+      {"peremCloudyButton", "int 1"}, {"snowButton", "int 0"}, {"LevelTimingGold", "float 60000"},
+      {"LevelTimingSilver", "float 120000"}, {"LevelTiming", "float 180000"}, {"UnlockLevels", "stringw 2;3"}};
+  EXPECT_EQ(values, expectedValues);
+  EXPECT_EQ(objectives, (std::vector<std::string>{"money 1500 obj_money", "deleteSwamp 0 %obj_swamp%"}));
+}
+
+TEST(LevelGen, BadRowsAreRefusedWithTheirLineAndReason) {
+  const std::string good = "| bg | corn@1,2:1 | - | 1 | 1 | - | rain | money=1:obj_money | 1 2 3 | 2\n";
+  struct Case {
+    std::string rows;
+    std::string reason;
+  } cases[] = {
+      {"1 | bg | corn@1,2:1 | - | 1 | 1 | - | rain | money=1:obj_money | 1 2 3\n", "11 columns"},
+      {"0 " + good, "level number \"0\""},
+      {"41 " + good, "not 1 to 40"},
+      {"2 " + good, "level 2 where level 1 comes next"},
+      {"1 " + good + "3 " + good, "level 3 where level 2 comes next"},
+      {"1 | bg | rice@1,2:1 | - | 1 | 1 | - | rain | money=1:obj_money | 1 2 3 | 2\n", "unknown building kind \"rice\""},
+      {"1 | bg | corn@1,2:5 | - | 1 | 1 | - | rain | money=1:obj_money | 1 2 3 | 2\n", "start level outside 0 to 4"},
+      {"1 | bg | corn@1:1 | - | 1 | 1 | - | rain | money=1:obj_money | 1 2 3 | 2\n", "no place X,Y"},
+      {"1 | bg | corn@1,2:1+port | - | 1 | 1 | - | rain | money=1:obj_money | 1 2 3 | 2\n", "unknown marker \"+port\""},
+      {"1 | bg | corn@1,2:1+city+city | - | 1 | 1 | - | rain | money=1:obj_money | 1 2 3 | 2\n", "given twice"},
+      {"1 | bg | - | lake@1,2 | 1 | 1 | - | rain | money=1:obj_money | 1 2 3 | 2\n", "unknown site kind \"lake\""},
+      {"1 | bg | - | City@1,2 Volcano@3,4 | 1 | 1 | - | rain | money=1:obj_money | 1 2 3 | 2\n", "group \"city\""},
+      {"1 | bg | - | - | -5 | 1 | - | rain | money=1:obj_money | 1 2 3 | 2\n", "start money and energy"},
+      {"1 | bg | - | - | 1 | 1 | snow=1 | rain | money=1:obj_money | 1 2 3 | 2\n", "stock item \"snow=1\""},
+      {"1 | bg | - | - | 1 | 1 | sun=21 | rain | money=1:obj_money | 1 2 3 | 2\n", "stock item \"sun=21\""},
+      {"1 | bg | - | - | 1 | 1 | - | hail | money=1:obj_money | 1 2 3 | 2\n", "unknown shop item \"hail\""},
+      {"1 | bg | - | - | 1 | 1 | - | rain | - | 1 2 3 | 2\n", "1 to 4 objectives"},
+      {"1 | bg | - | - | 1 | 1 | - | rain | money=1:a money=2:a money=3:a energy=4:a energy=5:a | 1 2 3 | 2\n", "1 to 4 objectives"},
+      {"1 | bg | - | - | 1 | 1 | - | rain | money:obj | 1 2 3 | 2\n", "TYPE=VALUE:TEXTKEY"},
+      {"1 | bg | - | - | 1 | 1 | - | rain | money=x:obj | 1 2 3 | 2\n", "no number"},
+      {"1 | bg | - | - | 1 | 1 | - | rain | money=1:o\"bj | 1 2 3 | 2\n", "letters, digits"},
+      {"1 | bg | - | - | 1 | 1 | - | rain | money=1:obj | 1 2 | 2\n", "three times"},
+      {"1 | bg | - | - | 1 | 1 | - | rain | money=1:obj | 2 2 3 | 2\n", "gold < silver < bronze"},
+      {"1 | bg | - | - | 1 | 1 | - | rain | money=1:obj | 0 2 3 | 2\n", "1 to 36000 seconds"},
+      {"1 | b g | - | - | 1 | 1 | - | rain | money=1:obj | 1 2 3 | 2\n", "one picture name"},
+      {"1 | bg | - | - | 1 | 1 | - | rain | money=1:obj | 1 2 3 | 2 3\n", "separated by ';'"},
+      {"", "no level rows"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> errors;
+    parse(c.rows, errors);
+    ASSERT_FALSE(errors.empty()) << c.rows;
+    EXPECT_NE(errors[0].find(c.reason), std::string::npos) << c.rows << "\n" << errors[0];
+    // The header is line 1, so the first row is line 2.
+    if (!c.rows.empty()) {
+      EXPECT_EQ(errors[0].rfind("t.txt:", 0), 0u) << errors[0];
+    }
+  }
+}
+
+TEST(LevelGen, ToolRefusesABadTableAndKeepsTheOldFiles) {
+  TempDir dir;
+  const std::string table = dir.file("levels.txt");
+  const std::string row = "| bg | corn@1,2:1 | - | 1 | 1 | - | rain | money=1:obj_money | 1 2 3 | 2\n";
+  ASSERT_TRUE(writeFileBytes(table, std::string(kHeader) + "1 " + row + "2 " + row));
+  fs::create_directories(dir.file("out"));
+
+  ToolRun run = runTool(QUARL_LEVELGEN, {"--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("usage: levelgen"), std::string::npos);
+  run = runTool(QUARL_LEVELGEN, {"--table", table});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("-o are needed"), std::string::npos) << run.err;
+  run = runTool(QUARL_LEVELGEN, {"--table", table, "-o"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("-o needs a value"), std::string::npos) << run.err;
+
+  run = runTool(QUARL_LEVELGEN, {"--table", table, "-o", dir.file("out"), "--levels", "2"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto before = folderFiles(dir.file("out"));
+  EXPECT_EQ(before.size(), 4u);
+
+  // The build's count must match the table's.
+  run = runTool(QUARL_LEVELGEN, {"--table", table, "-o", dir.file("out"), "--levels", "3"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("holds 2 levels, the build expects 3"), std::string::npos) << run.err;
+
+  // A bad second row: nothing is written, not even level 1.
+  ASSERT_TRUE(writeFileBytes(table, std::string(kHeader) + "1 | bg2 | corn@9,9:1 | - | 1 | 1 | - | rain | money=1:obj_money | 1 2 3 | 2\n"
+                                                                "2 | bg | corn@1,2:7 | - | 1 | 1 | - | rain | money=1:obj_money | 1 2 3 | 2\n"));
+  run = runTool(QUARL_LEVELGEN, {"--table", table, "-o", dir.file("out")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find(table + ":3: building \"corn@1,2:7\" has a start level outside 0 to 4"), std::string::npos) << run.err;
+  EXPECT_EQ(folderFiles(dir.file("out")), before);
+
+  run = runTool(QUARL_LEVELGEN, {"--table", dir.file("missing.txt"), "-o", dir.file("out")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("cannot read the table"), std::string::npos) << run.err;
+}
+
+}  // namespace
+}  // namespace quarl::test
