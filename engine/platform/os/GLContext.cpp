@@ -6,7 +6,38 @@
 #include "engine/platform/os/Error_internal.h"
 #include "engine/platform/os/SdlWindow_internal.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+#endif
+
 namespace quarl::os {
+
+#if defined(__SANITIZE_ADDRESS__)
+namespace {
+// Mesa's driver can lose its configuration strings when the display closes, and is unloaded
+// right after: the leak checker then sees frames of no module and cannot be told the leak is
+// not ours. Kept loaded, the driver is named, and the suppressions name it.
+void keepGLDriverLoaded() {
+  static bool kept = false;
+  if (kept) return;
+  std::vector<std::string> drivers;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* found) -> int {
+        if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
+          static_cast<std::vector<std::string>*>(found)->emplace_back(info->dlpi_name);
+        return 0;
+      },
+      &drivers);
+  for (const std::string& driver : drivers)
+    if (dlopen(driver.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE)) kept = true;
+}
+}  // namespace
+#endif
 
 std::unique_ptr<GLContext> GLContext::create(Window& window, const GLRequest& request) {
   auto* sdl = dynamic_cast<detail::SdlWindow*>(&window);
@@ -23,6 +54,9 @@ std::unique_ptr<GLContext> GLContext::create(Window& window, const GLRequest& re
     detail::setError("Cannot create a GL rendering context", SDL_GetError());
     return nullptr;
   }
+#if defined(__SANITIZE_ADDRESS__)
+  keepGLDriverLoaded();
+#endif
   std::unique_ptr<GLContext> result(new GLContext());
   result->window = sdl->sdlWindow();
   result->context = context;
