@@ -173,6 +173,16 @@ ILevelObjective* createObjectiveFromElement(const stringw& key, io::IXMLReader& 
   return objective;
 }
 
+bool GHasGoodMoodObjective::isCompleted(GMainGameScene* scene) {
+  if (!levelChecked) {
+    levelChecked = true;
+    if (!scene->City)
+      CLogger::getInstance()->log(stringw(u"Objective \"goodMoodCity\" can never be completed: the level has no city or volcano"),
+                                  ELL_WARNING);
+  }
+  return scene->isCityInGoodMood();
+}
+
 void installObjectives() { GLevelObjectives::installCreator(&createObjectiveFromElement); }
 
 }  // namespace game

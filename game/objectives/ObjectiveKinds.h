@@ -154,9 +154,13 @@ private:
 
 class GHasGoodMoodObjective final : public GObjective {
 public:
-  // False on a level without a city or volcano.
-  bool isCompleted(GMainGameScene* scene) override { return scene->isCityInGoodMood(); }
+  // False on a level without a city or volcano; such a level is only known at the first poll, which
+  // says so once.
+  bool isCompleted(GMainGameScene* scene) override;
   void load(quarl::io::IXMLReader& reader) override { readTexts(reader, ObjectiveText::Info, 0.0f); }
+
+private:
+  bool levelChecked = false;
 };
 
 // Products sent once every other objective is met; only as the last objective of the list, since

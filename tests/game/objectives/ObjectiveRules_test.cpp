@@ -8,6 +8,7 @@
 
 #include "engine/content/Dictionary.h"
 #include "engine/core/EngineServices.h"
+#include "engine/core/Logger.h"
 #include "engine/core/NameRegistry.h"
 #include "engine/scene/BaseNode.h"
 #include "game/objectives/ObjectiveKinds.h"
@@ -185,13 +186,23 @@ TEST_F(ObjectiveRules, CityAndMineFollowTheLevelPollByPoll) {
   loadObjectives(list, "<Objectives><Objective Type=\"goodMoodCity\" InfoStr=\"City\"/>"
                        "<Objective Type=\"buyMine\" InfoStr=\"Mine\"/></Objectives>");
   ASSERT_EQ(list.size(), 2u);
-  // The test level starts without a city or mine, as a level that has neither.
+  // The test level starts without a city or mine, as a level that has neither; the city goal says
+  // once, at its first poll, that it can never complete there.
+  std::vector<std::string> warnings;
+  CLogger::setObserver(
+      [](void* context, s32 level, const stringw& text) {
+        if (level == ELL_WARNING) static_cast<std::vector<std::string>*>(context)->push_back(quarl::test::narrow(text));
+      },
+      &warnings);
   EXPECT_EQ(level->poll(list), (std::vector<bool>{false, false}));
   level->cityInGoodMood = true;
   level->mineBought = true;
   EXPECT_EQ(level->poll(list), (std::vector<bool>{true, true}));
   level->cityInGoodMood = false;
   EXPECT_EQ(level->poll(list), (std::vector<bool>{false, true}));
+  CLogger::setObserver(nullptr, nullptr);
+  EXPECT_EQ(warnings, (std::vector<std::string>{
+                          "Objective \"goodMoodCity\" can never be completed: the level has no city or volcano"}));
   EXPECT_EQ(narrow(list.at(0)->getTaskLineText()), "City");
   EXPECT_EQ(narrow(list.at(1)->getTaskLineText()), "");
 }
