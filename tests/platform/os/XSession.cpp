@@ -138,7 +138,16 @@ private:
 
 }  // namespace
 
-bool ensureDisplay() { return Session::instance().displayReady; }
+// Xlib ends the process on any protocol error, and a window a test found in the tree can be gone
+// by its next request (the program under test remakes its window when its driver changes): such a
+// request then just fails, as the tests' reads of windows expect.
+static int ignoreProtocolError(Display*, XErrorEvent*) { return 0; }
+
+bool ensureDisplay() {
+  static const bool tolerant = (XSetErrorHandler(&ignoreProtocolError), true);
+  (void)tolerant;
+  return Session::instance().displayReady;
+}
 
 bool ownsDisplay() { return Session::instance().ownServer; }
 
