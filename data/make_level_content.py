@@ -245,7 +245,7 @@ SITE_PARTS = {
     ("mine", "stone_image"): "site_stone", ("Factory", "body"): "factory", ("Factory", "arrow"): "arrow_down",
     ("Factory", "image"): "coin",
 }
-SITE_BUBBLES = {"dam_of_stones": "need_lightning", "forest": "need_rain", "cow": "need_sun"}
+SITE_BUBBLES = {"dam_of_stones": "need_lightning", "forest": "need_wind", "cow": "need_partlyCloudy"}
 BUTTON_LOOKS = {"CollectButton": "btn_collect", "SellButton": "btn_sell", "OverworkButton": "btn_overwork",
                 "TruckButton": "truck", "CollectWoodButton": "site_wood", "CollectStonesButton": "site_stone",
                 "CollectForestButton": "site_wood", "MineCollectButton": "site_stone",

@@ -415,7 +415,10 @@ bool GMainGameScene::pressUpgradeButton() {
 // --- resource sites and the mine ---
 
 void GMainGameScene::collectResource(CBaseNode* button, u32 counter, u32 amount, const NameId& cue) {
-  setNodeVisible(button->getParent(), false);
+  // The site leaves the map on its first collection; a second queued press finds it gone.
+  CBaseNode* site = button->getParent();
+  if (site && !site->isVisible()) return;
+  setNodeVisible(site, false);
   if (Truck) {
     Truck->cargo.values[counter] += amount;
     Truck->updateCargoText();

@@ -82,10 +82,12 @@ inline std::string timedState(const char* name) {
          "<KeyFrame t=\"0\" Value0=\"ffffffff\" /><KeyFrame t=\"500\" i=\"0\" Value0=\"00ffffff\" /></Animator></State>";
 }
 
-// A site with its highlight and a button, and a station look with its closed lamp.
+// A site with its highlight and a button, a forest with its need bubble, and a station look
+// with its closed lamp.
 inline std::string templatesText(const std::string& siteChildren = "hover", const std::string& hoverStates = "",
                                  const std::string& stationLamp = "indicator_close",
-                                 const std::string& frame = "images/late.png") {
+                                 const std::string& frame = "images/late.png",
+                                 const std::string& forestNeed = "images/need_wind.png") {
   const std::string states = hoverStates.empty() ? staticState("Move") + staticState("Hit") + staticState("AutoMove") : hoverStates;
   return std::string(kLevelHeader) +
          "<SceneNode Type=\"TemplateCollectionNode\">\n"
@@ -94,6 +96,19 @@ inline std::string templatesText(const std::string& siteChildren = "hover", cons
          "\t\t<SceneNode Type=\"SpriteNode\">\n"
          "\t\t\t<Properties><string Name=\"Name\" Value=\"" + siteChildren + "\" /><atlasTexture Name=\"AtlasTexture\" Value=\"" + frame + "\" /></Properties>\n"
          "\t\t\t<States>" + states + "</States>\n"
+         "\t\t</SceneNode>\n"
+         "\t</SceneNode>\n"
+         "\t<SceneNode Type=\"ControlNode\">\n"
+         "\t\t<Properties><string Name=\"Name\" Value=\"forest\" /></Properties>\n"
+         "\t\t<SceneNode Type=\"SpriteNode\">\n"
+         "\t\t\t<Properties><string Name=\"Name\" Value=\"hover\" /></Properties>\n"
+         "\t\t\t<States>" + staticState("Move") + staticState("Hit") + staticState("AutoMove") + "</States>\n"
+         "\t\t</SceneNode>\n"
+         "\t\t<SceneNode Type=\"BaseNode\">\n"
+         "\t\t\t<Properties><string Name=\"Name\" Value=\"bubble\" /></Properties>\n"
+         "\t\t\t<SceneNode Type=\"SpriteNode\">\n"
+         "\t\t\t\t<Properties><string Name=\"Name\" Value=\"bubble\" /><atlasTexture Name=\"AtlasTexture\" Value=\"" + forestNeed + "\" /></Properties>\n"
+         "\t\t\t</SceneNode>\n"
          "\t\t</SceneNode>\n"
          "\t</SceneNode>\n"
          "\t<SceneNode Type=\"ControlNode\">\n"
@@ -133,9 +148,11 @@ inline std::string interfaceText(const std::string& iconName = "corn1", const st
          "</SceneNode>\n";
 }
 
-inline std::string frameCollection(const std::string& frame) {
-  return std::string(kLevelHeader) + "<AtlasTextureCollection>\n\t<a f=\"p.png\" />\n\t<t n=\"" + frame +
-         "\" i=\"0\" r=\"0,0,8,8\" />\n</AtlasTextureCollection>\n";
+inline std::string frameCollection(const std::string& frame, const std::string& second = "") {
+  std::string text = std::string(kLevelHeader) + "<AtlasTextureCollection>\n\t<a f=\"p.png\" />\n\t<t n=\"" + frame +
+                     "\" i=\"0\" r=\"0,0,8,8\" />\n";
+  if (!second.empty()) text += "\t<t n=\"" + second + "\" i=\"0\" r=\"8,0,8,8\" />\n";
+  return text + "</AtlasTextureCollection>\n";
 }
 
 inline LevelFiles cleanLevelFiles() {
@@ -151,6 +168,7 @@ inline LevelFiles cleanLevelFiles() {
                                          "\t\t<string Name=\"Name\" Value=\"Salut\" />\n\t</Properties>\n</ParticleEmitter>\n"},
       {"atlasCollection/bg.xml", frameCollection("scenes/images/bg.png")},
       {"atlasCollection/animation.xml", frameCollection("scenes/images/late.png")},
+      {"atlasCollection/other.xml", frameCollection("scenes/images/need_wind.png", "scenes/images/need_rain.png")},
   };
 }
 

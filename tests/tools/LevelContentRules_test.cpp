@@ -86,6 +86,9 @@ TEST(LevelContentRules, EachRuleIsCaughtAtItsFileAndLine) {
        "site template \"dam\" has no child \"hover\"", -1},
       {"station without closed lamp", {{templates, templatesText("hover", "", "indicator")}}, templates,
        "Value=\"sunstation1\"", "station template \"sunstation1\" has no child \"indicator_close\"", -1},
+      {"forest bubble showing rain",
+       {{templates, templatesText("hover", "", "indicator_close", "images/late.png", "images/need_rain.png")}}, templates,
+       "images/need_rain.png", "the need bubble of site template \"forest\" shows \"images/need_rain.png\", but the site takes only wind"},
       {"unnamed panel icon", {{hud, interfaceText("")}}, hud, "Value=\"\"", "a building panel icon without a name", -1},
       // Need lists.
       {"corn not in pairs", {{config, gameConfigurationText(refundPrices(), "rain;sun;rain;sun")}},

@@ -200,11 +200,37 @@ void checkStaticHighlights(const std::string& file, const XmlNode& root, Problem
   });
 }
 
+// The sites that take one weather show it in their need bubble; a bubble showing another
+// weather sends the player to a drop the site refuses.
+const std::map<std::string, std::string>& oneWeatherSites() {
+  static const std::map<std::string, std::string> sites = {
+      {"dam_of_stones", "lightning"}, {"forest", "wind"}, {"cow", "partlyCloudy"}};
+  return sites;
+}
+
+void checkSiteBubble(const std::string& file, const XmlNode& look, const std::string& weather, Problems& problems) {
+  const XmlNode* bubble = sceneChild(look, "bubble");
+  if (!bubble) return;
+  const std::string wanted = "need_" + weather + ".png";
+  forEachSceneNode(*bubble, [&](const XmlNode& node) {
+    const XmlNode* frame = property(node, "AtlasTexture");
+    if (!frame) return;
+    const std::string value = frame->value("Value");
+    const std::string base = value.substr(value.rfind('/') + 1);
+    if (base.rfind("need_", 0) != 0 || base == wanted) return;
+    problems.push_back({file, frame->line,
+                        "the need bubble of site template \"" + nodeName(look) + "\" shows \"" + value +
+                            "\", but the site takes only " + weather + " (" + wanted + ")"});
+  });
+}
+
 void checkTemplateCollection(const std::string& file, const XmlNode& root, Problems& problems) {
   const std::vector<std::string>& sites = gameSiteTemplates();
   const std::vector<std::string>& stations = gameStationLooks();
   for (const XmlNode* look : sceneChildren(root)) {
     const std::string name = nodeName(*look);
+    const auto oneWeather = oneWeatherSites().find(name);
+    if (oneWeather != oneWeatherSites().end()) checkSiteBubble(file, *look, oneWeather->second, problems);
     if (std::find(sites.begin(), sites.end(), name) != sites.end() && !sceneChild(*look, "hover"))
       problems.push_back({file, look->line, "site template \"" + name + "\" has no child \"hover\": the site cannot be highlighted or selected"});
     if (std::find(stations.begin(), stations.end(), name) != stations.end() && !sceneChild(*look, "indicator_close"))

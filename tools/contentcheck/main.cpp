@@ -25,11 +25,12 @@ const char* kUsage =
     "          entry and sound cue it uses exists, and the logo images live in an atlas\n"
     "          collection kept loaded from start-up; and the level content: level node\n"
     "          groups hidden, hover and highlight states static, sites with \"hover\",\n"
-    "          stations with \"indicator_close\", named panel icons, need lists by the\n"
-    "          crops' rules (slepRain from level 9 on), weather prices at least the basket's\n"
-    "          refunds, no objective the player cannot complete, snowButton 0, frames of\n"
-    "          scenes without collections of their own in kept collections, and particle\n"
-    "          nodes naming emitter files.\n"
+    "          stations with \"indicator_close\", the need bubbles of the dam of stones,\n"
+    "          forest and cow showing the one weather each takes, named panel icons, need\n"
+    "          lists by the crops' rules (slepRain from level 9 on), weather prices at\n"
+    "          least the basket's refunds, no objective the player cannot complete,\n"
+    "          snowButton 0, frames of scenes without collections of their own in kept\n"
+    "          collections, and particle nodes naming emitter files.\n"
     "  Problems go to standard error as FOLDER/FILE:LINE: message.\n";
 
 }  // namespace

@@ -102,8 +102,11 @@ public:
   }
 
 private:
+  // The site's buttons are in its look, which stands beside the site in the field.
   bool pressVisible(GFarmNode* owner, const char* name) {
-    scene::CBaseNode* button = owner ? owner->findChild(NameId(stringc(name)), 0) : nullptr;
+    scene::CBaseNode* look = owner ? owner->getBuildingNode() : nullptr;
+    if (!look || !look->isVisible()) return false;
+    scene::CBaseNode* button = look->findChild(NameId(stringc(name)), 0);
     if (!button || !button->isVisible()) return false;
     return pressNode(level, button);
   }
@@ -334,12 +337,8 @@ const std::map<u32, const char*>& unprovenLevels() {
   static const std::map<u32, const char*> levels = {
       {1, "the tutorial hides the need bubbles until its scripted steps are played"},
       {3, "the planner spends its money on weather no farm takes and is left unable to buy a sun"},
-      {4, "the dam of stones never takes the planner's lightning cloud, so no stones for the road"},
       {5, "the planner spends its money on weather no farm takes"},
-      {6, "the forest never yields wood to the planner"},
-      {7, "the planner never gets canned corn from the factory"},
       {8, "the planner spends its money on weather no farm takes"},
-      {9, "no stones reach the truck, so the bridge stays broken"},
   };
   return levels;
 }

@@ -310,8 +310,9 @@ TEST(LevelPresses, TheSitesPanelButtonPaysTheirCostAndStartsTheirWork) {
   });
 }
 
-// The resource buttons hide their parent and load the truck.
-TEST(LevelPresses, TheResourceButtonsLoadTheTruck) {
+// The resource buttons hide their parent and load the truck once: a second press (queued before
+// the site left the map) pays nothing.
+TEST(LevelPresses, TheResourceButtonsLoadTheTruckOnce) {
   LevelData data;
   putPlayLevel(data);
   inPlayedLevel(data, [](GGameController*, GMainGameScene* level) {
@@ -329,11 +330,13 @@ TEST(LevelPresses, TheResourceButtonsLoadTheTruck) {
       scene::CControlNode* button = new scene::CControlNode(nullptr, parent, nullptr);
       button->setName(NameId(stringc(c.button)));
       const int cues = cueLog->count(c.cue);
-      EXPECT_TRUE(pressNode(level, button)) << c.button;
-      EXPECT_FALSE(parent->isVisible()) << c.button;
-      EXPECT_EQ(cargo(level, GCargoCounters::Wood), c.wood) << c.button;
-      EXPECT_EQ(cargo(level, GCargoCounters::Stone), c.stone) << c.button;
-      EXPECT_EQ(cueLog->count(c.cue), cues + 1) << c.button;
+      for (int press = 1; press <= 2; ++press) {
+        EXPECT_TRUE(pressNode(level, button)) << c.button << " press " << press;
+        EXPECT_FALSE(parent->isVisible()) << c.button << " press " << press;
+        EXPECT_EQ(cargo(level, GCargoCounters::Wood), c.wood) << c.button << " press " << press;
+        EXPECT_EQ(cargo(level, GCargoCounters::Stone), c.stone) << c.button << " press " << press;
+        EXPECT_EQ(cueLog->count(c.cue), cues + 1) << c.button << " press " << press;
+      }
       button->drop();
       parent->drop();
     }
