@@ -1,6 +1,4 @@
 // The script of the first level.
-#include <cstring>
-
 #include "engine/scene/ControlNode.h"
 #include "engine/ui/SpriteNode.h"
 #include "game/buildings/FarmNode.h"
@@ -29,10 +27,7 @@ const vector3df kSunButton(390.0f, 70.0f, 2000.0f);
 }  // namespace
 
 MVTutorial_level1::MVTutorial_level1(const ContentKey* key, CBaseNode* parentNode, CSceneManager* manager)
-    : MVTutorial(key, parentNode, manager), pointedBuilding(nullptr), closingTextRaised(false) {
-  std::memset(stepDone, 0, sizeof(stepDone));
-  levelNumber = 1;
-}
+    : MVStepTutorial(1, key, parentNode, manager) {}
 
 bool MVTutorial_level1::update(u32 elapsedMs) {
   stepTimer += elapsedMs;

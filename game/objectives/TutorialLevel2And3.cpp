@@ -1,6 +1,4 @@
 // The scripts of levels 2 (the sun station and upgrades) and 3 (the orange farm and the swamp).
-#include <cstring>
-
 #include "engine/scene/ControlNode.h"
 #include "engine/ui/SpriteNode.h"
 #include "game/buildings/FarmNode.h"
@@ -28,9 +26,7 @@ const vector3df kSunButton(390.0f, 70.0f, 2000.0f);
 // --- level 2 ---
 
 MVTutorial_level2::MVTutorial_level2(const ContentKey* key, CBaseNode* parentNode, CSceneManager* manager)
-    : MVTutorial(key, parentNode, manager), pointedBuilding(nullptr), circle(nullptr) {
-  std::memset(stepDone, 0, sizeof(stepDone));
-  levelNumber = 2;
+    : MVStepTutorial(2, key, parentNode, manager), circle(nullptr) {
   currentStep = 20;
   circle = makeTemplateSprite(tutorialNames().t_circle, manager);
 }
@@ -44,14 +40,10 @@ bool MVTutorial_level2::update(u32 elapsedMs) {
   switch (currentStep) {
     case 20:
       if (stepDone[0]) break;
-      if (stepTimer > 10000) {
-        hideTutor();
-        hide(circle);
-      } else {
-        open();
-        say("ttr2_start");
+      if (timedMessage(10000, "ttr2_start"))
         arrowAtInterface(circle, tutorialNames().korzina, 100.0f, 50.0f);
-      }
+      else
+        hide(circle);
       // Nothing may be upgraded before the station is on its way.
       if (levelScene) levelScene->setUpgradesDisabled(true);
       break;
@@ -159,10 +151,7 @@ bool MVTutorial_level2::onGameEvent(s32 code) {
 // --- level 3 ---
 
 MVTutorial_level3::MVTutorial_level3(const ContentKey* key, CBaseNode* parentNode, CSceneManager* manager)
-    : MVTutorial(key, parentNode, manager), pointedBuilding(nullptr) {
-  std::memset(stepDone, 0, sizeof(stepDone));
-  levelNumber = 3;
-}
+    : MVStepTutorial(3, key, parentNode, manager) {}
 
 bool MVTutorial_level3::update(u32 elapsedMs) {
   stepTimer += elapsedMs;
@@ -180,19 +169,14 @@ bool MVTutorial_level3::update(u32 elapsedMs) {
   };
   for (const Message& message : kMessages) {
     if (currentStep != message.step || stepDone[message.done]) continue;
-    if (stepTimer > message.limitMs) {
-      hideTutor();
+    if (!timedMessage(message.limitMs, message.key)) {
       hide(bottomArrow1);
       hide(topArrow1);
       stepDone[message.done] = true;
       currentStep = kFinalStep;
-    } else {
-      open();
-      say(message.key);
-      if (message.step == 0) {
-        pointedBuilding = building(kOrangeFarm);
-        arrowAtPlace(bottomArrow1, pointedBuilding, 80.0f, 30.0f);
-      }
+    } else if (message.step == 0) {
+      pointedBuilding = building(kOrangeFarm);
+      arrowAtPlace(bottomArrow1, pointedBuilding, 80.0f, 30.0f);
     }
     break;
   }
