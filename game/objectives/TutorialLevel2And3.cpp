@@ -1,9 +1,11 @@
 // The scripts of levels 2 (the sun station and upgrades) and 3 (the orange farm and the swamp).
 #include "engine/scene/ControlNode.h"
 #include "engine/ui/SpriteNode.h"
+#include "game/app/GameConfiguration.h"
 #include "game/buildings/FarmNode.h"
 #include "game/level/MainGameScene.h"
 #include "game/objectives/TutorialLevels.h"
+#include "game/world/WeatherNode.h"
 
 namespace game {
 
@@ -13,13 +15,8 @@ using scene::CSceneManager;
 
 namespace {
 
-constexpr s32 kGrapeFarm = 1;
-constexpr s32 kOrangeFarm = 2;
-constexpr s32 kSunStation = 8;
-constexpr s32 kSun = 3;
 // The level never sends this code: step 19 is a final step without guidance.
 constexpr s32 kFinalStep = 19;
-const vector3df kSunButton(390.0f, 70.0f, 2000.0f);
 
 }  // namespace
 
@@ -48,7 +45,7 @@ bool MVTutorial_level2::update(u32 elapsedMs) {
       if (levelScene) levelScene->setUpgradesDisabled(true);
       break;
     case 22:
-      if (!stepDone[2]) arrowAtWeather(topArrow1, kSun, true);
+      if (!stepDone[2]) arrowAtWeather(topArrow1, WeatherSun, true);
       break;
     case 25:
       if (stepTimer > 4000) {
@@ -97,7 +94,7 @@ bool MVTutorial_level2::onGameEvent(s32 code) {
     stepDone[0] = true;
     openAlways();
     say("ttr2_buy_station");
-    GFarmNode* station = building(kSunStation);
+    GFarmNode* station = building(BuildingType::SunStation);
     arrowAtPlace(bottomArrow1, station, 80.0f, 30.0f);
     if (station) {
       station->setUpgradeDisabled(false);
@@ -110,7 +107,7 @@ bool MVTutorial_level2::onGameEvent(s32 code) {
     stepDone[1] = true;
     openAlways();
     say("ttr2_sun_station");
-    pointedBuilding = building(kSunStation);
+    pointedBuilding = building(BuildingType::SunStation);
     currentStep = 22;
   } else if (currentStep == 22 && code == 23) {
     // Weather is on its way to the station: quiet until its application ends.
@@ -129,7 +126,7 @@ bool MVTutorial_level2::onGameEvent(s32 code) {
     openAlways();
     say("ttr2_after_collect_station");
     hide(topArrow1);
-    pointedBuilding = building(kGrapeFarm);
+    pointedBuilding = building(BuildingType::GrapeFarm);
     clearTimer();
     // Placed now, shown by step 26 once the upgrade is affordable.
     arrowAtPlace(bottomArrow1, pointedBuilding, 80.0f, 30.0f);
@@ -175,7 +172,7 @@ bool MVTutorial_level3::update(u32 elapsedMs) {
       stepDone[message.done] = true;
       currentStep = kFinalStep;
     } else if (message.step == 0) {
-      pointedBuilding = building(kOrangeFarm);
+      pointedBuilding = building(BuildingType::OrangeFarm);
       arrowAtPlace(bottomArrow1, pointedBuilding, 80.0f, 30.0f);
     }
     break;

@@ -7,6 +7,10 @@
 
 namespace game {
 
+// Where the interface's cloud and sun buttons stand.
+const quarl::vector3df kCloudButton(240.0f, 70.0f, 2000.0f);
+const quarl::vector3df kSunButton(390.0f, 70.0f, 2000.0f);
+
 // What the step scripts keep beside the base: a flag for each step that can be completed, all
 // false at first, and the building the current step points at.
 template <int Steps>

@@ -1,6 +1,7 @@
 // The scripts of levels 4, 5, 7, 9 and 15: timed messages, and for level 7 a few game events.
 #include "engine/scene/ControlNode.h"
 #include "engine/ui/SpriteNode.h"
+#include "game/app/GameConfiguration.h"
 #include "game/buildings/FarmNode.h"
 #include "game/objectives/TutorialLevels.h"
 
@@ -12,9 +13,6 @@ using scene::CSceneManager;
 
 namespace {
 
-constexpr s32 kGrapeFarm = 1;
-constexpr s32 kOrangeFarm = 2;
-constexpr s32 kWindStation = 9;
 constexpr s32 kDamOfStones = 15;
 constexpr s32 kBrokenRoad = 16;
 constexpr s32 kMine = 25;
@@ -82,7 +80,7 @@ bool MVTutorial_level5::update(u32 elapsedMs) {
     }
   } else if (currentStep == 31 && !stepDone[1]) {
     if (timedMessage(6000, "ttr5_new_station")) {
-      pointedBuilding = building(kWindStation);
+      pointedBuilding = building(BuildingType::WindStation);
       arrowAtPlace(bottomArrow1, pointedBuilding, 40.0f, 30.0f);
     } else {
       nextTimedStep(stepDone[1], 18);
@@ -179,9 +177,9 @@ bool MVTutorial_level15::update(u32 elapsedMs) {
     }
   } else if (currentStep == 37 && !stepDone[1]) {
     if (timedMessage(13000, "ttr15_num2")) {
-      pointedBuilding = building(kGrapeFarm);
+      pointedBuilding = building(BuildingType::GrapeFarm);
       arrowAtPlace(bottomArrow1, pointedBuilding, 40.0f, 30.0f);
-      pointedBuilding = building(kOrangeFarm);
+      pointedBuilding = building(BuildingType::OrangeFarm);
       arrowAtPlace(bottomArrow2, pointedBuilding, 40.0f, 40.0f);
     } else {
       // The last step stays current, with its own time begun again.
