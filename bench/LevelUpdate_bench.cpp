@@ -7,15 +7,8 @@
 // warm-up of 200 runs) and the names interned anew per run.
 #include <benchmark/benchmark.h>
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <fstream>
-#include <string>
 #include <vector>
 
 #include "engine/content/ContentManager.h"
@@ -36,63 +29,14 @@
 #include "game/world/WeatherNode.h"
 
 #include "bench/AllocationCounter.h"
+#include "bench/StartedGame.h"
 
 namespace {
 
 using namespace quarl;
 
-struct Placeholder {
-  const char* group;
-  const char* templateName;
-  int count;
-};
-
-const Placeholder kStressLevel[] = {
-    {"cornFarms", "cornfarm2", 3},         {"orangeFarms", "orangefarm1", 2}, {"grapeFarms", "grapefarm3", 2},
-    {"wheatFarms", "wheatfarm1", 2},       {"melonFarms", "melonfarm4", 2},   {"bananaFarms", "bananafarm1", 2},
-    {"ananasFarms", "ananasfarm2", 2},     {"coffeFarms", "coffefarm0", 2},   {"sunStations", "sunstation1", 1},
-    {"windStations", "windstation2", 1},   {"lightningStations", "lightningstation1", 1},
-    {"factory", "Factory", 1},             {"city", "City", 1},                {"truck", "Truck", 1},
-    {"roadQuest", "swamp", 1},             {"roadQuest", "dam", 1},            {"roadQuest", "dam_of_stones", 1},
-    {"roadQuest", "broken_road", 1},       {"roadQuest", "broken_bridge", 1},  {"roadQuest", "port", 1},
-    {"roadQuest", "water_level", 1},       {"roadQuest", "storm_at_sea", 1},   {"roadQuest", "hurricane_on_the_road", 1},
-    {"roadQuest", "fire_on_the_road", 1},  {"roadQuest", "baking_sun", 1},     {"roadQuest", "lighthouse0", 1},
-    {"roadQuest", "cow", 1},               {"buildResource", "forest", 1},     {"buildResource", "mine", 1},
-};
-
 constexpr int kWeathersPerKind = 6;  // five kinds: 30
 constexpr u32 kWarmUpRuns = 200;
-
-std::string stressScene() {
-  std::string xml =
-      "<?xml version=\"1.0\"?>\n<SceneNode Type=\"GMainGameScene\">\n<Properties><string Name=\"Name\" Value=\"Stress\" /></Properties>\n"
-      "<SceneNode Type=\"SceneNode\"><Properties><string Name=\"Name\" Value=\"Scene\" /></Properties>\n";
-  int n = 0;
-  std::string open;
-  for (const Placeholder& p : kStressLevel) {
-    if (open != p.group) {
-      if (!open.empty()) xml += "</SceneNode>\n";
-      xml += std::string("<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"") + p.group + "\" /></Properties>\n";
-      open = p.group;
-    }
-    for (int i = 0; i < p.count; ++i, ++n)
-      xml += "<SceneNode Type=\"ControlNode\"><Properties><string Name=\"Name\" Value=\"n" + std::to_string(n) +
-             "\" /><vector3d Name=\"Position\" Value=\"" + std::to_string(60 * (n % 20)) + ";" + std::to_string(120 * (n / 20)) +
-             ";2\" /><string Name=\"TemplateName\" Value=\"" + p.templateName + "\" /></Properties></SceneNode>\n";
-  }
-  return xml + "</SceneNode>\n</SceneNode>\n</SceneNode>\n";
-}
-
-// Four objectives that stay open: the level keeps running.
-std::string stressConfiguration() {
-  std::string xml = "<?xml version=\"1.0\"?>\n<Level>\n<Properties>\n<float Name=\"StartMoney\" Value=\"5000\" />\n"
-                    "<int Name=\"woodStonePanel\" Value=\"1\" />\n";
-  for (const char* key : {"StartEmptyCloudCount", "StartRainCloudCount", "StartLightningCloudCount", "StartSunCount", "StartWindCount"})
-    xml += std::string("<int Name=\"") + key + "\" Value=\"" + std::to_string(kWeathersPerKind) + "\" />\n";
-  xml += "</Properties>\n<Objectives>\n";
-  for (int i = 0; i < 4; ++i) xml += "<Objective Type=\"Open\" />\n";
-  return xml + "</Objectives>\n</Level>\n";
-}
 
 // Whether the objectives write a progress text (the money) or an empty one: the text is a
 // string returned by value, one allocation per objective and poll.
@@ -109,48 +53,15 @@ public:
 
 game::ILevelObjective* createOpenObjective(const stringw&, io::IXMLReader&) { return new OpenObjective(); }
 
-std::string stressFolder() {
-  static char dir[] = "/tmp/quarl-updatebench-XXXXXX";
-  if (!mkdtemp(dir)) return std::string();
-  const std::string pack = QUARL_TEST_DATA_DIR;
-  const std::string root = dir;
-  auto entries = [](const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(folder.c_str())) {
-      while (dirent* e = readdir(d))
-        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-      closedir(d);
-    }
-    return names;
-  };
-  for (const std::string& name : entries(pack))
-    if (name != "scenes") (void)symlink((pack + "/" + name).c_str(), (root + "/" + name).c_str());
-  mkdir((root + "/scenes").c_str(), 0700);
-  for (const std::string& name : entries(pack + "/scenes"))
-    if (name != "Scene1.qscn" && name != "LevelConfiguration1.xml")
-      (void)symlink((pack + "/scenes/" + name).c_str(), (root + "/scenes/" + name).c_str());
-  std::ofstream(root + "/scenes/Scene1.qscn") << stressScene();
-  std::ofstream(root + "/scenes/LevelConfiguration1.xml") << stressConfiguration();
-  return root;
-}
-
+// Four objectives that stay open: the level keeps running.
 game::GGameController* startedGame() {
   static game::GGameController* controller = [] {
-    static char home[] = "/tmp/quarl-bench-XXXXXX";
-    if (!mkdtemp(home)) return static_cast<game::GGameController*>(nullptr);
-    setenv("XDG_DATA_HOME", home, 1);
-    setenv("XDG_RUNTIME_DIR", home, 1);
-    setenv("RAINHOLM_VIDEO_DRIVER", "3", 1);
-    setenv("RAINHOLM_AUDIO_DRIVER", "0", 1);
-    const std::string folder = stressFolder();
-    if (folder.empty() || chdir(folder.c_str()) != 0) return static_cast<game::GGameController*>(nullptr);
-    game::installGameServices();
-    game::installFrontEndScenes();
-    game::installLevelScene();
-    game::GLevelObjectives::installCreator(&createOpenObjective);
-    auto* started = new game::GGameController();
-    if (!started->init()) return static_cast<game::GGameController*>(nullptr);
-    started->setLevelIndex(0);
+    game::GGameController* started =
+        bench::startGame(bench::stressFolder("updatebench", bench::stressConfiguration(kWeathersPerKind, 4)), "3", [] {
+          game::installLevelScene();
+          game::GLevelObjectives::installCreator(&createOpenObjective);
+        });
+    if (started) started->setLevelIndex(0);
     return started;
   }();
   return controller;
@@ -158,13 +69,8 @@ game::GGameController* startedGame() {
 
 // The stress level shown and built, its update task left to the benchmark.
 game::GMainGameScene* shownLevel(game::GGameController* controller) {
-  IContentObject* object = controller->getContentManager()->getContent(ContentTypes::SceneNode, stringw(u"scenes/Scene1.qscn"), true);
-  scene::CBaseNode* node = scene::contentToNode(object);
-  if (!node || !node->isKindOf(game::GameSceneClassId::MainGameScene)) {
-    if (object) object->drop();
-    return nullptr;
-  }
-  auto* level = static_cast<game::GMainGameScene*>(node);
+  game::GMainGameScene* level = bench::loadStressLevel(controller);
+  if (!level) return nullptr;
   controller->getSceneManager()->setScene(level);
   level->drop();
   for (int i = 0; i < 4; ++i) {

@@ -7,10 +7,7 @@
 // another button on every pass; allocations are counted per pass.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <string>
-
-#include <unistd.h>
 
 #include "engine/content/ContentManager.h"
 #include "engine/content/Profile.h"
@@ -28,6 +25,7 @@
 #include "game/scenes/MapScene.h"
 
 #include "bench/AllocationCounter.h"
+#include "bench/StartedGame.h"
 
 namespace {
 
@@ -37,17 +35,8 @@ using namespace quarl;
 // levels 1 to 12 with mixed medals and has level 13 open.
 game::GGameController* startedGame() {
   static game::GGameController* controller = [] {
-    static char home[] = "/tmp/quarl-bench-XXXXXX";
-    if (!mkdtemp(home)) return static_cast<game::GGameController*>(nullptr);
-    setenv("XDG_DATA_HOME", home, 1);
-    setenv("XDG_RUNTIME_DIR", home, 1);
-    setenv("RAINHOLM_VIDEO_DRIVER", "0", 1);
-    setenv("RAINHOLM_AUDIO_DRIVER", "0", 1);
-    if (chdir(QUARL_TEST_DATA_DIR) != 0) return static_cast<game::GGameController*>(nullptr);
-    game::installGameServices();
-    game::installFrontEndScenes();
-    auto* started = new game::GGameController();
-    if (!started->init()) return static_cast<game::GGameController*>(nullptr);
+    game::GGameController* started = bench::startGame(QUARL_TEST_DATA_DIR, "0", [] {});
+    if (!started) return started;
     content::CProfileManager* profiles = started->getDevice()->getProfileManager();
     profiles->addUserProfile(stringw(u"Bench"));
     profiles->setActiveUserProfileByName(stringw(u"Bench"));

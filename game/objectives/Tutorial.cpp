@@ -135,6 +135,16 @@ void MVTutorial::say(const char* key) {
 
 void MVTutorial::hideTutor() { hide(tutorNode); }
 
+bool MVTutorial::timedMessage(u32 limitMs, const char* key) {
+  if (stepTimer > limitMs) {
+    hideTutor();
+    return false;
+  }
+  open();
+  if (key) say(key);
+  return true;
+}
+
 void MVTutorial::setTutorChildVisible(const NameId& child, bool visible) {
   if (CBaseNode* node = tutorNode ? tutorNode->findChild(child, 1) : nullptr) node->setVisible(visible);
 }

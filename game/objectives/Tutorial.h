@@ -99,6 +99,16 @@ protected:
   GFarmNode* questSite(quarl::s32 buildingType) const;
   // A timed step begins.
   void clearTimer() { stepTimer = 0; }
+  // One update of a timed message: until the step's time passes limitMs the tutor opens and
+  // says the key (null: keeps its text), then it hides. Answers whether the message still
+  // shows, so that the script adds the step's guidance while it does and moves on once not.
+  bool timedMessage(quarl::u32 limitMs, const char* key);
+  // A timed step is over: it is marked done and the next one begins with its own time.
+  void nextTimedStep(bool& done, quarl::s32 step) {
+    done = true;
+    currentStep = step;
+    clearTimer();
+  }
 
   quarl::scene::CSpriteNode* tutorNode;
   quarl::scene::CTextNode* tutorText;

@@ -1,11 +1,11 @@
 // The script of the first level.
-#include <cstring>
-
 #include "engine/scene/ControlNode.h"
 #include "engine/ui/SpriteNode.h"
+#include "game/app/GameConfiguration.h"
 #include "game/buildings/FarmNode.h"
 #include "game/level/MainGameScene.h"
 #include "game/objectives/TutorialLevels.h"
+#include "game/world/WeatherNode.h"
 
 namespace game {
 
@@ -15,24 +15,13 @@ using scene::CSceneManager;
 
 namespace {
 
-constexpr s32 kCornFarm = 0;
-constexpr s32 kGrapeFarm = 1;
-constexpr s32 kEmptyCloud = 0;
-constexpr s32 kRainCloud = 1;
-constexpr s32 kSun = 3;
 constexpr f32 kTextStep = 20.0f;
 constexpr u32 kMessageMs = 4000;
-// Where the interface's cloud and sun buttons stand.
-const vector3df kCloudButton(240.0f, 70.0f, 2000.0f);
-const vector3df kSunButton(390.0f, 70.0f, 2000.0f);
 
 }  // namespace
 
 MVTutorial_level1::MVTutorial_level1(const ContentKey* key, CBaseNode* parentNode, CSceneManager* manager)
-    : MVTutorial(key, parentNode, manager), pointedBuilding(nullptr), closingTextRaised(false) {
-  std::memset(stepDone, 0, sizeof(stepDone));
-  levelNumber = 1;
-}
+    : MVStepTutorial(1, key, parentNode, manager) {}
 
 bool MVTutorial_level1::update(u32 elapsedMs) {
   stepTimer += elapsedMs;
@@ -65,13 +54,13 @@ bool MVTutorial_level1::update(u32 elapsedMs) {
       open();
       say("ttr_cloud_combi");
       setTutorChildVisible(n.rain_cloud_bubble, true);
-      arrowAtWeather(topArrow1, kEmptyCloud, true);
-      arrowAtWeather(topArrow2, kEmptyCloud, false);
+      arrowAtWeather(topArrow1, WeatherEmptyCloud, true);
+      arrowAtWeather(topArrow2, WeatherEmptyCloud, false);
       break;
     case 5:
       if (stepDone[5]) break;
-      arrowAtWeather(topArrow1, kRainCloud, true);
-      pointedBuilding = building(kCornFarm);
+      arrowAtWeather(topArrow1, WeatherRainCloud, true);
+      pointedBuilding = building(BuildingType::CornFarm);
       arrowAtPlace(bottomArrow1, pointedBuilding, 80.0f, 30.0f);
       if (pointedBuilding) {
         if (CBaseNode* buildingNode = pointedBuilding->getBuildingNode())
@@ -82,7 +71,7 @@ bool MVTutorial_level1::update(u32 elapsedMs) {
       break;
     case 8:
       if (stepDone[8]) break;
-      arrowAtWeather(topArrow1, kSun, true);
+      arrowAtWeather(topArrow1, WeatherSun, true);
       if (pointedBuilding) {
         bottomArrow1->setVisible(true);
         pointedBuilding->clearNeedTimer();
@@ -95,14 +84,14 @@ bool MVTutorial_level1::update(u32 elapsedMs) {
       break;
     case 15:
       if (stepDone[14]) break;
-      arrowAtWeather(topArrow1, kRainCloud, true);
+      arrowAtWeather(topArrow1, WeatherRainCloud, true);
       arrowAtInterface(topArrow2, n.hummer, 60.0f, 100.0f);
       break;
     case 16:
       if (stepDone[15]) break;
       open();
-      arrowAtWeather(topArrow1, kEmptyCloud, true);
-      arrowAtWeather(topArrow2, kSun, true);
+      arrowAtWeather(topArrow1, WeatherEmptyCloud, true);
+      arrowAtWeather(topArrow2, WeatherSun, true);
       break;
     default:
       break;
@@ -196,7 +185,7 @@ bool MVTutorial_level1::onGameEvent(s32 code) {
       stepDone[11] = true;
       open();
       say("ttr_buy_grape_farm");
-      pointedBuilding = building(kGrapeFarm);
+      pointedBuilding = building(BuildingType::GrapeFarm);
       arrowAtPlace(bottomArrow1, pointedBuilding, 80.0f, 30.0f);
       if (pointedBuilding) {
         pointedBuilding->setUpgradeDisabled(false);

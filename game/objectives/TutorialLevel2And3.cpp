@@ -1,11 +1,11 @@
 // The scripts of levels 2 (the sun station and upgrades) and 3 (the orange farm and the swamp).
-#include <cstring>
-
 #include "engine/scene/ControlNode.h"
 #include "engine/ui/SpriteNode.h"
+#include "game/app/GameConfiguration.h"
 #include "game/buildings/FarmNode.h"
 #include "game/level/MainGameScene.h"
 #include "game/objectives/TutorialLevels.h"
+#include "game/world/WeatherNode.h"
 
 namespace game {
 
@@ -15,22 +15,15 @@ using scene::CSceneManager;
 
 namespace {
 
-constexpr s32 kGrapeFarm = 1;
-constexpr s32 kOrangeFarm = 2;
-constexpr s32 kSunStation = 8;
-constexpr s32 kSun = 3;
 // The level never sends this code: step 19 is a final step without guidance.
 constexpr s32 kFinalStep = 19;
-const vector3df kSunButton(390.0f, 70.0f, 2000.0f);
 
 }  // namespace
 
 // --- level 2 ---
 
 MVTutorial_level2::MVTutorial_level2(const ContentKey* key, CBaseNode* parentNode, CSceneManager* manager)
-    : MVTutorial(key, parentNode, manager), pointedBuilding(nullptr), circle(nullptr) {
-  std::memset(stepDone, 0, sizeof(stepDone));
-  levelNumber = 2;
+    : MVStepTutorial(2, key, parentNode, manager), circle(nullptr) {
   currentStep = 20;
   circle = makeTemplateSprite(tutorialNames().t_circle, manager);
 }
@@ -44,19 +37,15 @@ bool MVTutorial_level2::update(u32 elapsedMs) {
   switch (currentStep) {
     case 20:
       if (stepDone[0]) break;
-      if (stepTimer > 10000) {
-        hideTutor();
-        hide(circle);
-      } else {
-        open();
-        say("ttr2_start");
+      if (timedMessage(10000, "ttr2_start"))
         arrowAtInterface(circle, tutorialNames().korzina, 100.0f, 50.0f);
-      }
+      else
+        hide(circle);
       // Nothing may be upgraded before the station is on its way.
       if (levelScene) levelScene->setUpgradesDisabled(true);
       break;
     case 22:
-      if (!stepDone[2]) arrowAtWeather(topArrow1, kSun, true);
+      if (!stepDone[2]) arrowAtWeather(topArrow1, WeatherSun, true);
       break;
     case 25:
       if (stepTimer > 4000) {
@@ -105,7 +94,7 @@ bool MVTutorial_level2::onGameEvent(s32 code) {
     stepDone[0] = true;
     openAlways();
     say("ttr2_buy_station");
-    GFarmNode* station = building(kSunStation);
+    GFarmNode* station = building(BuildingType::SunStation);
     arrowAtPlace(bottomArrow1, station, 80.0f, 30.0f);
     if (station) {
       station->setUpgradeDisabled(false);
@@ -118,7 +107,7 @@ bool MVTutorial_level2::onGameEvent(s32 code) {
     stepDone[1] = true;
     openAlways();
     say("ttr2_sun_station");
-    pointedBuilding = building(kSunStation);
+    pointedBuilding = building(BuildingType::SunStation);
     currentStep = 22;
   } else if (currentStep == 22 && code == 23) {
     // Weather is on its way to the station: quiet until its application ends.
@@ -137,7 +126,7 @@ bool MVTutorial_level2::onGameEvent(s32 code) {
     openAlways();
     say("ttr2_after_collect_station");
     hide(topArrow1);
-    pointedBuilding = building(kGrapeFarm);
+    pointedBuilding = building(BuildingType::GrapeFarm);
     clearTimer();
     // Placed now, shown by step 26 once the upgrade is affordable.
     arrowAtPlace(bottomArrow1, pointedBuilding, 80.0f, 30.0f);
@@ -159,10 +148,7 @@ bool MVTutorial_level2::onGameEvent(s32 code) {
 // --- level 3 ---
 
 MVTutorial_level3::MVTutorial_level3(const ContentKey* key, CBaseNode* parentNode, CSceneManager* manager)
-    : MVTutorial(key, parentNode, manager), pointedBuilding(nullptr) {
-  std::memset(stepDone, 0, sizeof(stepDone));
-  levelNumber = 3;
-}
+    : MVStepTutorial(3, key, parentNode, manager) {}
 
 bool MVTutorial_level3::update(u32 elapsedMs) {
   stepTimer += elapsedMs;
@@ -180,19 +166,14 @@ bool MVTutorial_level3::update(u32 elapsedMs) {
   };
   for (const Message& message : kMessages) {
     if (currentStep != message.step || stepDone[message.done]) continue;
-    if (stepTimer > message.limitMs) {
-      hideTutor();
+    if (!timedMessage(message.limitMs, message.key)) {
       hide(bottomArrow1);
       hide(topArrow1);
       stepDone[message.done] = true;
       currentStep = kFinalStep;
-    } else {
-      open();
-      say(message.key);
-      if (message.step == 0) {
-        pointedBuilding = building(kOrangeFarm);
-        arrowAtPlace(bottomArrow1, pointedBuilding, 80.0f, 30.0f);
-      }
+    } else if (message.step == 0) {
+      pointedBuilding = building(BuildingType::OrangeFarm);
+      arrowAtPlace(bottomArrow1, pointedBuilding, 80.0f, 30.0f);
     }
     break;
   }

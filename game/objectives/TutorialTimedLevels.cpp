@@ -1,8 +1,7 @@
 // The scripts of levels 4, 5, 7, 9 and 15: timed messages, and for level 7 a few game events.
-#include <cstring>
-
 #include "engine/scene/ControlNode.h"
 #include "engine/ui/SpriteNode.h"
+#include "game/app/GameConfiguration.h"
 #include "game/buildings/FarmNode.h"
 #include "game/objectives/TutorialLevels.h"
 
@@ -14,9 +13,6 @@ using scene::CSceneManager;
 
 namespace {
 
-constexpr s32 kGrapeFarm = 1;
-constexpr s32 kOrangeFarm = 2;
-constexpr s32 kWindStation = 9;
 constexpr s32 kDamOfStones = 15;
 constexpr s32 kBrokenRoad = 16;
 constexpr s32 kMine = 25;
@@ -26,55 +22,40 @@ constexpr s32 kMine = 25;
 // --- level 4 ---
 
 MVTutorial_level4::MVTutorial_level4(const ContentKey* key, CBaseNode* parentNode, CSceneManager* manager)
-    : MVTutorial(key, parentNode, manager), pointedBuilding(nullptr) {
-  std::memset(stepDone, 0, sizeof(stepDone));
-  levelNumber = 4;
-}
+    : MVStepTutorial(4, key, parentNode, manager) {}
 
 bool MVTutorial_level4::update(u32 elapsedMs) {
   stepTimer += elapsedMs;
   const TutorialNames& n = tutorialNames();
   if (currentStep == 0 && !stepDone[0]) {
-    if (stepTimer > 6000) {
-      hideTutor();
-      stepDone[0] = true;
-      currentStep = 31;
-      clearTimer();
-      hide(bottomArrow1);
-    } else {
-      open();
-      say("ttr4_start");
+    if (timedMessage(6000, "ttr4_start")) {
       pointedBuilding = questSite(kBrokenRoad);
       arrowAtPlace(bottomArrow1, pointedBuilding, 20.0f, 0.0f);
+    } else {
+      nextTimedStep(stepDone[0], 31);
+      hide(bottomArrow1);
     }
   } else if (currentStep == 31 && !stepDone[1]) {
-    if (stepTimer > 6000) {
-      hideTutor();
-      stepDone[1] = true;
-      currentStep = 32;
-      clearTimer();
-      hide(bottomArrow1);
-    } else {
-      open();
-      say("ttr4_stone");
+    if (timedMessage(6000, "ttr4_stone")) {
       pointedBuilding = questSite(kDamOfStones);
       arrowAtPlace(bottomArrow1, pointedBuilding, 40.0f, 0.0f);
+    } else {
+      nextTimedStep(stepDone[1], 32);
+      hide(bottomArrow1);
     }
   } else if (currentStep == 32 && !stepDone[2]) {
-    if (stepTimer > 8000) {
-      hideTutor();
-      stepDone[2] = true;
-      currentStep = 19;
-      setTutorChildVisible(n.lightning_cloud_bubble, false);
-    } else {
-      open();
-      say("ttr4_lightning");
+    if (timedMessage(8000, "ttr4_lightning")) {
       // The picture takes room above the text: the text moves down once, as the picture first shows.
       CBaseNode* picture = tutorNode ? tutorNode->findChild(n.lightning_cloud_bubble, 1) : nullptr;
       if (picture && !picture->isVisible()) {
         moveText(20.0f);
         picture->setVisible(true);
       }
+    } else {
+      // The last step: no next one whose time would begin.
+      stepDone[2] = true;
+      currentStep = 19;
+      setTutorChildVisible(n.lightning_cloud_bubble, false);
     }
   }
   return true;
@@ -85,38 +66,25 @@ bool MVTutorial_level4::onGameEvent(s32 /*code*/) { return false; }
 // --- level 5 ---
 
 MVTutorial_level5::MVTutorial_level5(const ContentKey* key, CBaseNode* parentNode, CSceneManager* manager)
-    : MVTutorial(key, parentNode, manager), pointedBuilding(nullptr) {
-  std::memset(stepDone, 0, sizeof(stepDone));
-  levelNumber = 5;
-}
+    : MVStepTutorial(5, key, parentNode, manager) {}
 
 bool MVTutorial_level5::update(u32 elapsedMs) {
   stepTimer += elapsedMs;
   if (currentStep == 0 && !stepDone[0]) {
-    if (stepTimer > 6000) {
-      hideTutor();
-      stepDone[0] = true;
-      currentStep = 31;
-      clearTimer();
-      hide(bottomArrow1);
-    } else {
-      open();
-      say("ttr5_start");
+    if (timedMessage(6000, "ttr5_start")) {
       pointedBuilding = questSite(kMine);
       arrowAtPlace(bottomArrow1, pointedBuilding, 80.0f, 0.0f);
+    } else {
+      nextTimedStep(stepDone[0], 31);
+      hide(bottomArrow1);
     }
   } else if (currentStep == 31 && !stepDone[1]) {
-    if (stepTimer > 6000) {
-      hideTutor();
-      stepDone[1] = true;
-      currentStep = 18;
-      clearTimer();
-      hide(bottomArrow1);
-    } else {
-      open();
-      say("ttr5_new_station");
-      pointedBuilding = building(kWindStation);
+    if (timedMessage(6000, "ttr5_new_station")) {
+      pointedBuilding = building(BuildingType::WindStation);
       arrowAtPlace(bottomArrow1, pointedBuilding, 40.0f, 30.0f);
+    } else {
+      nextTimedStep(stepDone[1], 18);
+      hide(bottomArrow1);
     }
   }
   return true;
@@ -127,41 +95,17 @@ bool MVTutorial_level5::onGameEvent(s32 /*code*/) { return false; }
 // --- level 7 ---
 
 MVTutorial_level7::MVTutorial_level7(const ContentKey* key, CBaseNode* parentNode, CSceneManager* manager)
-    : MVTutorial(key, parentNode, manager) {
-  std::memset(stepDone, 0, sizeof(stepDone));
-  levelNumber = 7;
-}
+    : MVStepTutorial(7, key, parentNode, manager) {}
 
 bool MVTutorial_level7::update(u32 elapsedMs) {
   stepTimer += elapsedMs;
   if (currentStep == 0 && !stepDone[0]) {
-    if (stepTimer > 6000) {
-      hideTutor();
-      stepDone[0] = true;
-      currentStep = 33;
-      clearTimer();
-    } else {
-      open();
-      say("ttr7_start");
-    }
+    if (!timedMessage(6000, "ttr7_start")) nextTimedStep(stepDone[0], 33);
   } else if (currentStep == 33 && !stepDone[1]) {
-    if (stepTimer > 6000) {
-      hideTutor();
-      stepDone[1] = true;
-      currentStep = 34;
-      clearTimer();
-    } else {
-      open();
-      say("ttr7_energy");
-    }
+    if (!timedMessage(6000, "ttr7_energy")) nextTimedStep(stepDone[1], 34);
   } else if (currentStep == 35 || currentStep == 36) {
     // The harvest and factory messages: their text was set by the event.
-    if (stepTimer > 6000) {
-      hideTutor();
-      currentStep = 19;
-    } else {
-      open();
-    }
+    if (!timedMessage(6000, nullptr)) currentStep = 19;
   }
   return true;
 }
@@ -202,14 +146,12 @@ MVTutorial_level9::MVTutorial_level9(const ContentKey* key, CBaseNode* parentNod
 bool MVTutorial_level9::update(u32 elapsedMs) {
   stepTimer += elapsedMs;
   if (currentStep != 0) return true;
-  if (stepTimer > 7000) {
-    hideTutor();
+  // No message: the picture speaks, over whatever text the interface gave the tutor.
+  if (timedMessage(7000, nullptr)) {
+    setTutorChildVisible(tutorialNames().slep_cloud_bubble, true);
+  } else {
     currentStep = 19;
     clearTimer();
-  } else {
-    // No message: the picture speaks, over whatever text the interface gave the tutor.
-    open();
-    setTutorChildVisible(tutorialNames().slep_cloud_bubble, true);
   }
   return true;
 }
@@ -219,42 +161,32 @@ bool MVTutorial_level9::onGameEvent(s32 /*code*/) { return false; }
 // --- level 15 ---
 
 MVTutorial_level15::MVTutorial_level15(const ContentKey* key, CBaseNode* parentNode, CSceneManager* manager)
-    : MVTutorial(key, parentNode, manager), pointedBuilding(nullptr) {
-  std::memset(stepDone, 0, sizeof(stepDone));
-  levelNumber = 15;
-}
+    : MVStepTutorial(15, key, parentNode, manager) {}
 
 bool MVTutorial_level15::update(u32 elapsedMs) {
   stepTimer += elapsedMs;
   const TutorialNames& n = tutorialNames();
   if (currentStep == 0 && !stepDone[0]) {
-    if (stepTimer > 10000) {
-      hideTutor();
-      stepDone[0] = true;
-      currentStep = 37;
-      clearTimer();
+    if (timedMessage(10000, "ttr15_num1")) {
+      setTutorChildVisible(n.city_timing, true);
+    } else {
+      nextTimedStep(stepDone[0], 37);
       CBaseNode* timing = tutorNode ? tutorNode->findChild(n.city_timing, 1) : nullptr;
       if (CBaseNode* full = timing ? timing->findChild(n.timing_full, 1) : nullptr)
         full->setState(n.stop, nullptr, NameId());
-    } else {
-      open();
-      say("ttr15_num1");
-      setTutorChildVisible(n.city_timing, true);
     }
   } else if (currentStep == 37 && !stepDone[1]) {
-    if (stepTimer > 13000) {
-      hideTutor();
+    if (timedMessage(13000, "ttr15_num2")) {
+      pointedBuilding = building(BuildingType::GrapeFarm);
+      arrowAtPlace(bottomArrow1, pointedBuilding, 40.0f, 30.0f);
+      pointedBuilding = building(BuildingType::OrangeFarm);
+      arrowAtPlace(bottomArrow2, pointedBuilding, 40.0f, 40.0f);
+    } else {
+      // The last step stays current, with its own time begun again.
       hide(bottomArrow1);
       hide(bottomArrow2);
       stepDone[1] = true;
       clearTimer();
-    } else {
-      open();
-      say("ttr15_num2");
-      pointedBuilding = building(kGrapeFarm);
-      arrowAtPlace(bottomArrow1, pointedBuilding, 40.0f, 30.0f);
-      pointedBuilding = building(kOrangeFarm);
-      arrowAtPlace(bottomArrow2, pointedBuilding, 40.0f, 40.0f);
     }
   }
   return true;

@@ -1,13 +1,9 @@
 #include "tools/contentcheck/GameContentRules.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <set>
 
-#include "engine/core/Utf.h"
-#include "engine/platform/MemoryFile.h"
-#include "engine/platform/XMLReader.h"
+#include "tools/contentcheck/RuleXmlReader.h"
 
 namespace quarl::tools {
 
@@ -20,78 +16,24 @@ constexpr const char* kLogoListFile = "Rainholm/logo/Logos.xml";
 // The number of levels whose briefing text the controller asks for ("ttr" + N + "_first_meeting").
 constexpr int kLevelCount = 40;
 
-struct Element {
-  std::string name;
-  std::vector<std::pair<std::string, std::string>> attributes;
-  int line = 0;
-
-  std::string value(const char* key) const {
-    for (const auto& a : attributes)
-      if (a.first == key) return a.second;
-    return std::string();
-  }
-};
+using Element = RuleXmlElement;
 
 struct TextEntry {
   std::string key;
   bool hasText = false;
 };
 
-// The position of the next start tag "<name" (not a longer name) at or after from, or npos.
-std::size_t findTag(const std::string& bytes, const std::string& name, std::size_t from) {
-  for (std::size_t at = bytes.find("<" + name, from); at != std::string::npos; at = bytes.find("<" + name, at + 1)) {
-    const std::size_t after = at + 1 + name.size();
-    if (after >= bytes.size()) return std::string::npos;
-    const char c = bytes[after];
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>') return at;
-  }
-  return std::string::npos;
-}
-
-// The elements of a file as the engine's reader sees them, each with the line of its tag (the
-// n-th start tag of that name in the raw text), and the texts that follow "s" elements. False
-// when the file cannot be read.
+// The elements of a file as the engine's reader sees them, each with the line of its tag, and
+// the texts that follow "s" elements. False when the file cannot be read.
 bool readElements(const std::string& folder, const char* relative, std::vector<Element>& elements,
                   std::vector<TextEntry>* dictionary = nullptr) {
-  const std::string full = folder + "/" + relative;
-  std::string bytes;
-  {
-    std::ifstream in(full, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  io::IReadFile* file =
-      io::createMemoryReadFile(bytes.data(), static_cast<s32>(bytes.size()), utf8ToUtf16(full.c_str()), false);
-  if (!file) return false;
-  io::IXMLReader* reader = io::createXMLReader(file);
-  file->drop();
-  if (!reader) return false;
-  std::size_t searchFrom = 0;
-  int line = 1;
-  while (reader->read()) {
-    const io::XMLNodeType type = reader->getNodeType();
-    if (type == io::EXN_TEXT && dictionary && !dictionary->empty() && !dictionary->back().hasText)
+  return readRuleXml(folder, relative, [&](RuleXmlEvent event, Element&& e) {
+    if (event == RuleXmlEvent::Text && dictionary && !dictionary->empty() && !dictionary->back().hasText)
       dictionary->back().hasText = true;
-    if (type != io::EXN_ELEMENT) continue;
-    Element e;
-    e.name = utf16ToUtf8(reader->getNodeName().c_str(), reader->getNodeName().size());
-    for (u32 i = 0; i < reader->getAttributeCount(); ++i) {
-      const stringw& n = reader->getAttributeName(i);
-      const stringw& v = reader->getAttributeValue(i);
-      e.attributes.emplace_back(utf16ToUtf8(n.c_str(), n.size()), utf16ToUtf8(v.c_str(), v.size()));
-    }
-    // Tags come in file order, so the next tag of this name after the last one found is this one.
-    const std::size_t at = findTag(bytes, e.name, searchFrom);
-    if (at != std::string::npos) {
-      line += static_cast<int>(std::count(bytes.begin() + static_cast<long>(searchFrom), bytes.begin() + static_cast<long>(at), '\n'));
-      searchFrom = at + 1;
-    }
-    e.line = line;
+    if (event != RuleXmlEvent::Element && event != RuleXmlEvent::EmptyElement) return;
     if (dictionary && e.name == "s") dictionary->push_back({e.value("n"), false});
     elements.push_back(std::move(e));
-  }
-  reader->drop();
-  return true;
+  });
 }
 
 void checkDictionaryKeys(const std::string& folder, std::vector<ContentProblem>& problems) {

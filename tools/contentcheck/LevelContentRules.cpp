@@ -4,16 +4,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
 
-#include "engine/core/Utf.h"
-#include "engine/platform/MemoryFile.h"
-#include "engine/platform/XMLReader.h"
 #include "tools/contentcheck/GameContentRules.h"
+#include "tools/contentcheck/RuleXmlReader.h"
 
 namespace quarl::tools {
 
@@ -21,77 +17,27 @@ namespace {
 
 // An element of an XML file with its children, as the engine's reader sees it, with the line of
 // its start tag.
-struct XmlNode {
-  std::string name;
-  std::vector<std::pair<std::string, std::string>> attributes;
-  int line = 0;
+struct XmlNode : RuleXmlElement {
   std::vector<std::unique_ptr<XmlNode>> children;
-
-  std::string value(const char* key) const {
-    for (const auto& a : attributes)
-      if (a.first == key) return a.second;
-    return std::string();
-  }
-  bool has(const char* key) const {
-    return std::any_of(attributes.begin(), attributes.end(), [&](const auto& a) { return a.first == key; });
-  }
 };
-
-std::size_t findStartTag(const std::string& bytes, const std::string& name, std::size_t from) {
-  for (std::size_t at = bytes.find("<" + name, from); at != std::string::npos; at = bytes.find("<" + name, at + 1)) {
-    const std::size_t after = at + 1 + name.size();
-    if (after >= bytes.size()) return std::string::npos;
-    const char c = bytes[after];
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>') return at;
-  }
-  return std::string::npos;
-}
 
 // The document element of a file with its tree; null when the file cannot be read.
 std::unique_ptr<XmlNode> readTree(const std::string& folder, const std::string& relative) {
-  const std::string full = folder + "/" + relative;
-  std::string bytes;
-  {
-    std::ifstream in(full, std::ios::binary);
-    if (!in) return nullptr;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  io::IReadFile* file =
-      io::createMemoryReadFile(bytes.data(), static_cast<s32>(bytes.size()), utf8ToUtf16(full.c_str()), false);
-  if (!file) return nullptr;
-  io::IXMLReader* reader = io::createXMLReader(file);
-  file->drop();
-  if (!reader) return nullptr;
   auto top = std::make_unique<XmlNode>();  // holds the document element
   std::vector<XmlNode*> open = {top.get()};
-  std::size_t searchFrom = 0;
-  int line = 1;
-  while (reader->read()) {
-    const io::XMLNodeType type = reader->getNodeType();
-    if (type == io::EXN_ELEMENT_END) {
+  const bool read = readRuleXml(folder, relative, [&](RuleXmlEvent event, RuleXmlElement&& element) {
+    if (event == RuleXmlEvent::End) {
       if (open.size() > 1) open.pop_back();
-      continue;
+      return;
     }
-    if (type != io::EXN_ELEMENT) continue;
+    if (event == RuleXmlEvent::Text) return;
     auto node = std::make_unique<XmlNode>();
-    node->name = utf16ToUtf8(reader->getNodeName().c_str(), reader->getNodeName().size());
-    for (u32 i = 0; i < reader->getAttributeCount(); ++i) {
-      const stringw& n = reader->getAttributeName(i);
-      const stringw& v = reader->getAttributeValue(i);
-      node->attributes.emplace_back(utf16ToUtf8(n.c_str(), n.size()), utf16ToUtf8(v.c_str(), v.size()));
-    }
-    const std::size_t at = findStartTag(bytes, node->name, searchFrom);
-    if (at != std::string::npos) {
-      line += static_cast<int>(std::count(bytes.begin() + static_cast<long>(searchFrom), bytes.begin() + static_cast<long>(at), '\n'));
-      searchFrom = at + 1;
-    }
-    node->line = line;
+    static_cast<RuleXmlElement&>(*node) = std::move(element);
     XmlNode* raw = node.get();
     open.back()->children.push_back(std::move(node));
-    if (!reader->isEmptyElement()) open.push_back(raw);
-  }
-  reader->drop();
-  if (top->children.empty()) return nullptr;
+    if (event == RuleXmlEvent::Element) open.push_back(raw);
+  });
+  if (!read || top->children.empty()) return nullptr;
   return std::move(top->children.front());
 }
 

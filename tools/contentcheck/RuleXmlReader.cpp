@@ -1,0 +1,80 @@
+#include "tools/contentcheck/RuleXmlReader.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "engine/core/Utf.h"
+#include "engine/platform/MemoryFile.h"
+#include "engine/platform/XMLReader.h"
+
+namespace quarl::tools {
+
+namespace {
+
+// The position of the next start tag "<name" (not a longer name) at or after from, or npos.
+std::size_t findStartTag(const std::string& bytes, const std::string& name, std::size_t from) {
+  for (std::size_t at = bytes.find("<" + name, from); at != std::string::npos; at = bytes.find("<" + name, at + 1)) {
+    const std::size_t after = at + 1 + name.size();
+    if (after >= bytes.size()) return std::string::npos;
+    const char c = bytes[after];
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>') return at;
+  }
+  return std::string::npos;
+}
+
+}  // namespace
+
+std::string RuleXmlElement::value(const char* key) const {
+  for (const auto& a : attributes)
+    if (a.first == key) return a.second;
+  return std::string();
+}
+
+bool RuleXmlElement::has(const char* key) const {
+  return std::any_of(attributes.begin(), attributes.end(), [&](const auto& a) { return a.first == key; });
+}
+
+bool readRuleXml(const std::string& folder, const std::string& relative,
+                 const std::function<void(RuleXmlEvent, RuleXmlElement&&)>& visit) {
+  const std::string full = folder + "/" + relative;
+  std::string bytes;
+  {
+    std::ifstream in(full, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  io::IReadFile* file =
+      io::createMemoryReadFile(bytes.data(), static_cast<s32>(bytes.size()), utf8ToUtf16(full.c_str()), false);
+  if (!file) return false;
+  io::IXMLReader* reader = io::createXMLReader(file);
+  file->drop();
+  if (!reader) return false;
+  std::size_t searchFrom = 0;
+  int line = 1;
+  while (reader->read()) {
+    const io::XMLNodeType type = reader->getNodeType();
+    if (type == io::EXN_ELEMENT_END) visit(RuleXmlEvent::End, RuleXmlElement());
+    if (type == io::EXN_TEXT) visit(RuleXmlEvent::Text, RuleXmlElement());
+    if (type != io::EXN_ELEMENT) continue;
+    RuleXmlElement e;
+    e.name = utf16ToUtf8(reader->getNodeName().c_str(), reader->getNodeName().size());
+    for (u32 i = 0; i < reader->getAttributeCount(); ++i) {
+      const stringw& n = reader->getAttributeName(i);
+      const stringw& v = reader->getAttributeValue(i);
+      e.attributes.emplace_back(utf16ToUtf8(n.c_str(), n.size()), utf16ToUtf8(v.c_str(), v.size()));
+    }
+    // Tags come in file order, so the next tag of this name after the last one found is this one.
+    const std::size_t at = findStartTag(bytes, e.name, searchFrom);
+    if (at != std::string::npos) {
+      line += static_cast<int>(std::count(bytes.begin() + static_cast<long>(searchFrom), bytes.begin() + static_cast<long>(at), '\n'));
+      searchFrom = at + 1;
+    }
+    e.line = line;
+    visit(reader->isEmptyElement() ? RuleXmlEvent::EmptyElement : RuleXmlEvent::Element, std::move(e));
+  }
+  reader->drop();
+  return true;
+}
+
+}  // namespace quarl::tools

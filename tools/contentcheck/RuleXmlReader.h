@@ -1,0 +1,32 @@
+// The content rules' reading of one XML file of the data folder: the engine's reader walks it,
+// and each element carries the line of its start tag, so that a rule can say where a fault is.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quarl::tools {
+
+struct RuleXmlElement {
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> attributes;
+  int line = 0;
+
+  // The attribute's value; empty when the element lacks it.
+  std::string value(const char* key) const;
+  bool has(const char* key) const;
+};
+
+// What the reader meets, in file order.
+enum class RuleXmlEvent { Element, EmptyElement, End, Text };
+
+// Reads folder/relative and calls visit for each start tag (EmptyElement when it closes
+// itself), end tag and text; the element is filled only for start tags. A start tag's line is
+// that of the next "<name" in the raw text after the last one found. False when the file
+// cannot be read.
+bool readRuleXml(const std::string& folder, const std::string& relative,
+                 const std::function<void(RuleXmlEvent, RuleXmlElement&&)>& visit);
+
+}  // namespace quarl::tools
