@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/EngineServices.h"
+#include "engine/core/Random.h"
 #include "game/app/GameConfiguration.h"
 #include "game/buildings/CropFarmNode.h"
 #include "game/buildings/FactoryNode.h"
@@ -33,6 +35,7 @@ using namespace game::test;
 
 constexpr u32 kFrameMs = 30;
 constexpr u32 kFramesPerAction = 10;
+constexpr u32 kSeed = 5489;
 
 // What a level file asks: its shop and its tasks, read from the built configuration.
 struct LevelPlan {
@@ -364,6 +367,9 @@ private:
 // completion in ms, or -1.
 void play(GGameController* controller, u32 number, const LevelPlan& plan, float& completed) {
   completed = -1.0f;
+  // The game seeds its random numbers from the clock at start; a play is repeated from a seed of
+  // its own (the city draws its wishes, the farms their workers' times).
+  EngineServices::get()->getRandom()->seed(kSeed);
   GMainGameScene* level = showLevel(controller, number - 1);
   ASSERT_NE(level, nullptr) << "level " << number;
   ASSERT_EQ(level->getObjectiveCount(), plan.objectives.size()) << "level " << number << ": an objective the game does not know";
