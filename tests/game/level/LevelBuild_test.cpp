@@ -23,7 +23,7 @@
 #include "game/world/TruckNode.h"
 #include "game/world/WeatherNode.h"
 #include "game/world/WeatherObstacleNodes.h"
-#include "tests/game/level/LevelGame.h"
+#include "tests/game/level/LevelPlay.h"
 
 namespace game {
 namespace {
@@ -373,6 +373,96 @@ TEST(LevelBuild, MissingNodesAreNamedOnceAndSkipped) {
       EXPECT_NE(first, std::string::npos) << line << warnings;
       EXPECT_EQ(warnings.find(line, first + 1), std::string::npos) << "twice: " << line;
     }
+  });
+}
+
+// Without the pointer's and the combination's looks the level names each once, keeps their
+// empty nodes, and still picks up, drags and merges weather.
+TEST(LevelBuild, MissingPointerAndCombinationLooksAreNamedOnceAndThePlayGoesOn) {
+  LevelData data;
+  putPlayLevel(data);
+  std::string euro = packFile("scenes/TemplateCollectionEuro.qscn");
+  for (const char* name : {"animCur", "combiEffect"}) {
+    const std::string value = std::string("Value=\"") + name + "\"";
+    euro.replace(euro.find(value), value.size(), std::string("Value=\"") + name + "Gone\"");
+  }
+  data.put("scenes/TemplateCollectionEuro.qscn", euro);
+  inLevelGame(data.path(), [](GGameController* controller) {
+    std::string warnings;
+    CLogger::setObserver(&collectWarnings, &warnings);
+    GMainGameScene* level = showLevel(controller, 0);
+    ASSERT_NE(level, nullptr);
+    // A second build of the same level names nothing again.
+    level = showLevel(controller, 0);
+    CLogger::setObserver(nullptr, nullptr);
+    ASSERT_NE(level, nullptr);
+    for (const char* line : {"Level: no template \"animCur\"\n", "Level: no template \"combiEffect\"\n"}) {
+      const size_t first = warnings.find(line);
+      EXPECT_NE(first, std::string::npos) << line << warnings;
+      EXPECT_EQ(warnings.find(line, first + 1), std::string::npos) << "twice: " << line;
+    }
+    ASSERT_NE(level->PointerSprite, nullptr);
+    ASSERT_NE(level->CombiEffect, nullptr);
+    EXPECT_EQ(level->PointerSprite->getChildCount(), 0u);
+    EXPECT_EQ(level->CombiEffect->getChildCount(), 0u);
+
+    while (!level->Weathers.empty()) level->discardWeather(0);
+    GWeatherNode* partner = level->addWeather(WeatherEmptyCloud);
+    // Held still: a free weather drifts on every run.
+    partner->setFree(false);
+    partner->getSpriteNode()->setPosition(vector3df(600, 300, 100));
+    GWeatherNode* held = level->addWeather(WeatherEmptyCloud);
+    scene::CControlNode* sprite = held->getSpriteNode();
+    sprite->setPressed(true);
+    level->onEvent(PooledEvent<CEventNodeHoverNotify>(nullptr, sprite).get());
+    sprite->setPressed(false);
+    ASSERT_EQ(level->HeldWeather, held);
+    const vector2di at = windowOf(controller, 600, 300);
+    level->onEvent(PooledEvent<CEventMouseInputMove>(at.x, at.y).get());
+    level->run(30);
+    level->onEvent(PooledEvent<CEventMouseInputLMouseUp>(at.x, at.y).get());
+    EXPECT_EQ(level->HeldWeather, nullptr);
+    EXPECT_EQ(held->getKind(), WeatherRainCloud);
+    EXPECT_EQ(level->Weathers.size(), 1u);
+    EXPECT_EQ(level->CombiEffect->getPosition(), vector3df(600, 300, 1));
+    level->run(30);
+  });
+}
+
+// The lighthouse to be rebuilt and started counts in both truck entries; the end of its
+// construction takes it off the first, the end of its start off the second, each once.
+TEST(LevelBuild, TheLighthouseToBeStartedLeavesEachTruckEntryAtTheEndOfItsOwnStage) {
+  LevelData data;
+  putPlayLevel(data, "0", "0");
+  inPlayedLevel(data, [](GGameController*, GMainGameScene* level) {
+    GQuestObjectNode* lighthouse = level->findQuestSiteByType(kLighthouseDestroyedType);
+    ASSERT_NE(lighthouse, nullptr);
+    ASSERT_NE(level->Truck, nullptr);
+    const auto entries = [level] {
+      const GTruckNode* truck = level->Truck;
+      return std::to_string(truck->questCounts.values[11]) + std::to_string(truck->questFlags.values[11]) + " " +
+             std::to_string(truck->questCounts.values[12]) + std::to_string(truck->questFlags.values[12]);
+    };
+    EXPECT_EQ(entries(), "11 11");
+    const struct {
+      const char* stage;
+      u32 stone, energy;
+      const char* left;
+    } stages[] = {{"construction", 5, 0, "00 11"}, {"start", 0, 1000, "00 00"}};
+    for (const auto& s : stages) {
+      SCOPED_TRACE(s.stage);
+      pressNode(level, lighthouse->getBuildingNode());
+      ASSERT_EQ(level->SelectedBuilding, lighthouse);
+      level->Truck->cargo.values[GCargoCounters::Stone] = s.stone;
+      level->Energy = s.energy;
+      pressName(level, "upgr_button");
+      ASSERT_TRUE(lighthouse->isUpgrading());
+      for (int i = 0; i < 400 && lighthouse->isUpgrading(); ++i) level->run(30);
+      ASSERT_FALSE(lighthouse->isUpgrading());
+      EXPECT_EQ(entries(), s.left);
+    }
+    EXPECT_FALSE(level->hasQuest(11));
+    EXPECT_FALSE(level->hasQuest(12));
   });
 }
 

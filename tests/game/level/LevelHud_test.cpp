@@ -65,6 +65,42 @@ TEST(LevelHud, StrikeThroughLinesFollowTheMeasuredTextAgainstTheBox) {
   });
 }
 
+// The panel has four task slots: a fifth objective shows nowhere, and is asked all the same:
+// the level is complete only when it is met too.
+TEST(LevelHud, AFifthObjectiveHasNoTaskLineButIsStillPolled) {
+  LevelData data;
+  std::string objectives;
+  for (const char* k : {"0", "1", "2", "3", "4"})
+    objectives += std::string("<Objective Type=\"Switch\" Target=\"") + k + "\" Text=\"task " + k + "\" Line=\"[t" + k + "]\" />\n";
+  data.putLevelConfig(1, "", objectives);
+  inLevelGame(data.path(), [](GGameController* controller) {
+    GMainGameScene* level = showLevel(controller, 0);
+    ASSERT_NE(level, nullptr);
+    ASSERT_EQ(level->getObjectiveCount(), 5u);
+    scene::CSceneNode* ui = level->Interface;
+    for (int k = 1; k <= 4; ++k) {
+      const std::string n = std::to_string(k);
+      EXPECT_EQ(textAt(ui, "task" + n), "task " + std::to_string(k - 1));
+      EXPECT_EQ(shown(ui, "task" + n) + shown(ui, "circle" + n), "11") << n;
+    }
+    cueLog->played.clear();
+    for (int k = 0; k < 4; ++k) objectiveSwitches[k] = true;
+    level->pollObjectives();
+    EXPECT_EQ(level->getCompletedObjectiveCount(), 4u);
+    for (const char* n : {"1", "2", "3", "4"}) EXPECT_EQ(shown(ui, std::string("coml") + n), "1") << n;
+    EXPECT_EQ(cueLog->count("Complete"), 4);
+    EXPECT_EQ(level->CompletedTime, 0u);
+
+    objectiveSwitches[4] = true;
+    level->pollObjectives();
+    EXPECT_EQ(level->getCompletedObjectiveCount(), 5u);
+    EXPECT_EQ(level->CompletedTime, 1u);
+    // Nothing of the fifth shows, nor sounds.
+    EXPECT_EQ(cueLog->count("Complete"), 4);
+    for (bool& on : objectiveSwitches) on = false;
+  });
+}
+
 // Marks, remaining texts, the cue and the level's completion, poll by poll.
 TEST(LevelHud, ThePollAsksAfreshEveryTimeAndCompletesOnlyWhenAllAreMet) {
   LevelData data;

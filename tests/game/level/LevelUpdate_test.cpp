@@ -1,12 +1,15 @@
-// The level's update task: the pause, the clock, the texts, the factory's production, the end
-// of upgrades, the hover walks, and the level end with its fireworks, medal and results.
+// The level's update task: the pause, the clock, the texts, the factory's production, the mine
+// and the sites' work, the city's mood, the end of upgrades, the hover walks, and the level end
+// with its fireworks, medal and results.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "game/app/GameConfiguration.h"
 #include "game/app/LevelConfiguration.h"
 #include "game/level/MainGameScene.h"
 #include "game/scenes/LevelResultsScene.h"
+#include "game/world/ThreeStepObstacleNodes.h"
 #include "tests/game/level/LevelPlay.h"
 
 namespace game {
@@ -14,6 +17,35 @@ namespace {
 
 using namespace quarl;
 using namespace game::test;
+
+// A held weather of the kind dropped at the middle of a node, as the window's release brings it.
+GWeatherNode* dropOn(GGameController* controller, GMainGameScene* level, WeatherKind kind, scene::CBaseNode* node) {
+  GWeatherNode* weather = level->addWeather(kind);
+  weather->setFree(false);
+  level->HeldWeather = weather;
+  const vector2df centre = centreIn(node);
+  const vector2di at = windowOf(controller, centre.x, centre.y);
+  level->onEvent(PooledEvent<CEventMouseInputLMouseUp>(at.x, at.y).get());
+  return weather;
+}
+
+// Runs of 30 ms until the weather's work ends; how many it took.
+int runsUntilDone(GMainGameScene* level, GWeatherNode* weather) {
+  int runs = 0;
+  while (weather->isApplying() && runs < 2000) {
+    level->run(30);
+    ++runs;
+  }
+  return runs;
+}
+
+// A placeholder of a corn farm placed "withCity".
+std::string farmWithCity(const std::string& name, const std::string& at) {
+  return "<SceneNode Type=\"ControlNode\"><Properties><string Name=\"Name\" Value=\"" + name +
+         "\" /><vector3d Name=\"Position\" Value=\"" + at +
+         "\" /><string Name=\"TemplateName\" Value=\"cornfarm3\" /></Properties><SceneNode Type=\"BaseNode\"><Properties>"
+         "<string Name=\"Name\" Value=\"withCity\" /></Properties></SceneNode></SceneNode>\n";
+}
 
 TEST(LevelUpdate, APausedRunAdvancesNothing) {
   LevelData data;
@@ -102,6 +134,174 @@ TEST(LevelUpdate, AFactoryRunEndsAfterItsWholeTime) {
     level->run(30);
     EXPECT_FALSE(level->Factory->isWorking());
     EXPECT_NE(takeCodes().find("35"), std::string::npos);
+  });
+}
+
+// The mine's run started from the panel button: its energy price exactly (one short starts
+// nothing), 10000 ms of runs, then one stone to collect; a press while it runs charges nothing.
+TEST(LevelUpdate, TheMinesRunFromThePanelLastsTenSecondsAndYieldsOneStone) {
+  LevelData data;
+  putPlayLevel(data, "1000", "0");
+  inPlayedLevel(data, [](GGameController*, GMainGameScene* level) {
+    GQuestMineNode* mine = level->Mine;
+    ASSERT_NE(mine, nullptr);
+    pressName(level, "MineBuyButton");
+    ASSERT_TRUE(mine->isBought());
+    pressNode(level, mine->getBuildingNode());
+    ASSERT_EQ(level->SelectedBuilding, mine);
+    const u32 price = static_cast<u32>(level->GameConfig->getMineEnergyPrice());
+    ASSERT_GT(price, 0u);
+    level->Energy = price - 1;
+    EXPECT_TRUE(pressName(level, "upgr_button"));
+    EXPECT_FALSE(mine->isUpgrading());
+    EXPECT_EQ(level->Energy, price - 1);
+
+    level->Energy = price;
+    EXPECT_TRUE(pressName(level, "upgr_button"));
+    EXPECT_TRUE(mine->isUpgrading());
+    EXPECT_EQ(level->Energy, 0u);
+    scene::CBaseNode* ui = level->Interface;
+    EXPECT_EQ(shown(ui, "upgr_button/bg") + shown(ui, "upgr_button/bg_dark"), "01");
+    EXPECT_FALSE(nodeAt(ui, "upgr_button")->getCanBeHit());
+    level->Energy = price;
+    EXPECT_TRUE(pressName(level, "upgr_button"));
+    EXPECT_EQ(level->Energy, price);
+
+    for (int i = 0; i < 333; ++i) level->run(30);
+    EXPECT_TRUE(mine->isUpgrading());
+    EXPECT_FALSE(mine->isStoneWaiting());
+    level->run(30);
+    EXPECT_FALSE(mine->isUpgrading());
+    EXPECT_TRUE(mine->isStoneWaiting());
+    EXPECT_TRUE(pressName(level, "MineCollectButton"));
+    EXPECT_EQ(cargo(level, GCargoCounters::Stone), 1u);
+    EXPECT_FALSE(mine->isStoneWaiting());
+  });
+}
+
+// Each sun on the swamp works 16000 ms and takes one of its three steps; the end of the last
+// one closes the swamp's open panel, ends the selection and takes the swamp off the truck.
+TEST(LevelUpdate, TheEndOfASitesLastWorkClosesItsOpenPanel) {
+  LevelData data;
+  putPlayLevel(data);
+  inPlayedLevel(data, [](GGameController* controller, GMainGameScene* level) {
+    while (!level->Weathers.empty()) level->discardWeather(0);
+    GQuestObjectNode* swamp = nullptr;
+    for (u32 i = 0; i < level->Quests.size(); ++i)
+      if (dynamic_cast<GQuestSwarmNode*>(level->Quests[i])) swamp = level->Quests[i];
+    ASSERT_NE(swamp, nullptr);
+    ASSERT_NE(level->Truck, nullptr);
+    pressNode(level, swamp->getBuildingNode());
+    ASSERT_EQ(level->SelectedBuilding, swamp);
+    scene::CBaseNode* ui = level->Interface;
+    const auto panel = [ui] { return shown(ui, "upgrade/podl_weather") + shown(ui, "upgrade/object_name"); };
+    ASSERT_EQ(panel(), "11");
+    const u32 swamps = level->Truck->questCounts.values[0];
+    ASSERT_EQ(swamps, 1u);
+    for (s32 round = 1; round <= 3; ++round) {
+      SCOPED_TRACE(round);
+      GWeatherNode* sun = dropOn(controller, level, WeatherSun, swamp->getBuildingNode());
+      ASSERT_EQ(swamp->getAppliedWeather(), sun);
+      // The work's clock starts at 1 ms: 534 runs of 30 ms reach 16000.
+      EXPECT_EQ(runsUntilDone(level, sun), 534);
+      EXPECT_EQ(swamp->getStep(), round);
+      EXPECT_EQ(swamp->getAppliedWeather(), nullptr);
+      EXPECT_TRUE(sun->isFree());
+      const bool last = round == 3;
+      EXPECT_EQ(level->SelectedBuilding, last ? nullptr : swamp);
+      EXPECT_EQ(panel(), last ? "00" : "11");
+      EXPECT_EQ(level->Truck->questCounts.values[0], last ? 0u : 1u);
+    }
+  });
+}
+
+// The city takes the weather it wishes for 8000 ms; its mood, asked on every run, stops the
+// farm placed with it while bad and lets it work again while good; other farms go on.
+TEST(LevelUpdate, TheCitysMoodStopsAndResumesTheFarmsPlacedWithIt) {
+  LevelData data;
+  data.putLevelScene(1, "<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"cornFarms\" /></Properties>\n" +
+                            farmWithCity("bound", "100;500;2") +
+                            "<SceneNode Type=\"ControlNode\"><Properties><string Name=\"Name\" Value=\"free\" /><vector3d "
+                            "Name=\"Position\" Value=\"350;500;2\" /><string Name=\"TemplateName\" Value=\"cornfarm3\" />"
+                            "</Properties></SceneNode>\n</SceneNode>\n" +
+                            placeholderGroup("city", {{"cityA", "City", "700;150;3"}}) +
+                            placeholderGroup("truck", {{"truckA", "Truck", "1150;450;4"}}));
+  data.putLevelConfig(1, "<float Name=\"StartMoney\" Value=\"0\" />\n", "<Objective Type=\"Switch\" Target=\"7\" />\n");
+  inPlayedLevel(data, [](GGameController* controller, GMainGameScene* level) {
+    while (!level->Weathers.empty()) level->discardWeather(0);
+    GQuestCityNode* city = level->City;
+    ASSERT_NE(city, nullptr);
+    GFarmNode* bound = building(level, "bound");
+    GFarmNode* other = building(level, "free");
+    ASSERT_NE(bound, nullptr);
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(bound->isAffectedByCity());
+    ASSERT_FALSE(other->isAffectedByCity());
+    const auto works = [](GFarmNode* farm) {
+      return std::string(farm->isMoodMarkShown() ? "stopped" : "working") + "/" + shown(farm->getBuildingNode(), "bubble");
+    };
+    level->run(30);
+    ASSERT_FALSE(city->isGoodMood());
+    EXPECT_EQ(works(bound), "stopped/0");
+    EXPECT_EQ(works(other), "working/1");
+
+    const struct {
+      const char* wish;
+      WeatherKind kind;
+    } wishes[] = {{"sun", WeatherSun}, {"rain", WeatherRainCloud}, {"emptyCloud", WeatherEmptyCloud}, {"partlyCloudy", WeatherPartlyCloudy}};
+    // Two wishes met fill the bar to two thirds: a good mood.
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round);
+      const stringc& wish = city->getWantedWeathers()[static_cast<u32>(city->getWeatherNeedIndex())];
+      WeatherKind kind = -1;
+      for (const auto& w : wishes)
+        if (wish == w.wish) kind = w.kind;
+      ASSERT_GE(kind, 0) << wish.c_str();
+      GWeatherNode* weather = dropOn(controller, level, kind, city->getBuildingNode());
+      EXPECT_EQ(level->HeldWeather, nullptr);
+      ASSERT_EQ(city->getAppliedWeather(), weather);
+      EXPECT_EQ(weather->getTargetType(), 2);
+      EXPECT_EQ(weather->getAnchor(), city->getAnchorPosition());
+      // 8000 ms from a clock that starts at 1 ms.
+      EXPECT_EQ(runsUntilDone(level, weather), 267);
+      EXPECT_EQ(weather->getTargetType(), 0);
+      EXPECT_EQ(city->getAppliedWeather(), nullptr);
+      for (int i = 0; i < 100 && city->isMoodRising(); ++i) level->run(30);
+      ASSERT_FALSE(city->isMoodRising());
+      // The sinking bar shows the next wish.
+      level->run(30);
+    }
+    level->run(30);
+    ASSERT_TRUE(city->isGoodMood());
+    EXPECT_EQ(works(bound), "working/1");
+    EXPECT_EQ(works(other), "working/1");
+
+    // The bar sinks below half by itself: the farm stops again.
+    for (int i = 0; i < 2000 && city->isGoodMood(); ++i) level->run(30);
+    ASSERT_FALSE(city->isGoodMood());
+    level->run(30);
+    EXPECT_EQ(works(bound), "stopped/0");
+    EXPECT_EQ(works(other), "working/1");
+  });
+}
+
+// The run that completes the level still updates the tutorial; the celebration's runs do not.
+TEST(LevelUpdate, TheTutorialGetsNoUpdateOnceTheLevelIsComplete) {
+  LevelData data;
+  putPlayLevel(data);
+  inPlayedLevel(data, [](GGameController*, GMainGameScene* level) {
+    const int updates = tutorial->updates;
+    level->run(30);
+    EXPECT_EQ(tutorial->updates, updates + 1);
+    EXPECT_EQ(level->CompletedTime, 0u);
+    objectiveSwitches[7] = true;
+    level->run(30);
+    EXPECT_EQ(level->CompletedTime, 1u);
+    EXPECT_EQ(tutorial->updates, updates + 2);
+    for (int i = 0; i < 50; ++i) level->run(30);
+    EXPECT_GT(level->CompletedTime, 1000u);
+    EXPECT_EQ(tutorial->updates, updates + 2);
+    objectiveSwitches[7] = false;
   });
 }
 
