@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -66,9 +67,18 @@ namespace {
 using namespace quarl;
 using Clock = std::chrono::steady_clock;
 
-const std::string kData = RAINHOLM_DATA_DIR;
+// The built data of this build, or of another build given by RAINHOLM_DATA_DIR.
+const std::string kData = std::getenv("RAINHOLM_DATA_DIR") ? std::getenv("RAINHOLM_DATA_DIR") : RAINHOLM_DATA_DIR;
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// CPU seconds of the process (every thread: the GL rasteriser's and the audio mixer's too) or
+// of the calling thread; beside the wall times they show how much a busy machine took away.
+double cpuSeconds(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 // --- the child: one cold load
 
@@ -159,7 +169,7 @@ u32 coloursOnScreen(game::GGameController* controller) {
 
 struct LoadReport {
   std::string error;
-  double total = 0, loadingFrame = 0, briefingFrame = 0, decodeInLoad = 0;
+  double total = 0, loadingFrame = 0, briefingFrame = 0, decodeInLoad = 0, processCpu = 0, mainThreadCpu = 0;
   u32 frames = 0, buildings = 0, colours = 0;
   std::vector<std::string> images;
 };
@@ -207,6 +217,8 @@ LoadReport loadLevelOne() {
   if (!levelOne) return failed("no level 1 button on the map");
 
   gImages.on = true;
+  const double processCpuStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+  const double threadCpuStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
   const Clock::time_point start = Clock::now();
   click(controller, levelOne);
   bool continued = false;
@@ -227,6 +239,8 @@ LoadReport loadLevelOne() {
       auto* level = static_cast<game::GMainGameScene*>(controller->getSceneManager()->getCurrentScene());
       if (level->NeedsBuild) continue;
       report.total = secondsSince(start);
+      report.processCpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processCpuStart;
+      report.mainThreadCpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - threadCpuStart;
       report.buildings = level->Buildings.size();
       break;
     }
@@ -244,7 +258,8 @@ LoadReport loadLevelOne() {
 std::string toText(const LoadReport& r) {
   std::ostringstream out;
   out.precision(9);
-  out << "ok " << r.total << ' ' << r.loadingFrame << ' ' << r.briefingFrame << ' ' << r.decodeInLoad << ' ' << r.frames
+  out << "ok " << r.total << ' ' << r.loadingFrame << ' ' << r.briefingFrame << ' ' << r.decodeInLoad << ' '
+      << r.processCpu << ' ' << r.mainThreadCpu << ' ' << r.frames
       << ' ' << r.buildings << ' ' << r.colours << '\n';
   for (const std::string& file : r.images) out << file << '\n';
   return out.str();
@@ -259,7 +274,7 @@ LoadReport fromText(const std::string& text) {
     r.error = text.empty() ? "the load's process ended without a word" : text;
     return r;
   }
-  in >> r.total >> r.loadingFrame >> r.briefingFrame >> r.decodeInLoad >> r.frames >> r.buildings >> r.colours;
+  in >> r.total >> r.loadingFrame >> r.briefingFrame >> r.decodeInLoad >> r.processCpu >> r.mainThreadCpu >> r.frames >> r.buildings >> r.colours;
   std::string line;
   std::getline(in, line);
   while (std::getline(in, line))
@@ -404,7 +419,7 @@ void BM_LevelOneLoadCold(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
-  double load = 0, loading = 0, briefing = 0, inLoad = 0, bare = 0;
+  double load = 0, loading = 0, briefing = 0, inLoad = 0, bare = 0, loadCpu = 0, mainCpu = 0, bareCpu = 0;
   LoadReport last;
   for (auto _ : state) {
     last = coldLoadInChild();
@@ -417,12 +432,16 @@ void BM_LevelOneLoadCold(benchmark::State& state) {
     loading += last.loadingFrame;
     briefing += last.briefingFrame;
     inLoad += last.decodeInLoad;
+    loadCpu += last.processCpu;
+    mainCpu += last.mainThreadCpu;
+    const double cpuStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     const Clock::time_point start = Clock::now();
     if (decodeAll(images) == 0) {
       state.SkipWithError("an image of the level does not decode");
       return;
     }
     bare += secondsSince(start);
+    bareCpu += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart;
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["cores"] = coresAllowed();
@@ -431,6 +450,13 @@ void BM_LevelOneLoadCold(benchmark::State& state) {
   state.counters["decode_in_load_ms"] = inLoad * 1000 / n;
   state.counters["bare_decode_ms"] = bare * 1000 / n;
   state.counters["ratio"] = bare > 0 ? load / bare : 0;
+  state.counters["load_cpu_ms"] = loadCpu * 1000 / n;
+  state.counters["load_main_thread_cpu_ms"] = mainCpu * 1000 / n;
+  state.counters["bare_decode_cpu_ms"] = bareCpu * 1000 / n;
+  state.counters["cpu_ratio"] = bareCpu > 0 ? loadCpu / bareCpu : 0;
+  std::string files;
+  for (const std::string& file : last.images) files += (files.empty() ? "" : " ") + file.substr(file.rfind('/') + 1);
+  state.SetLabel(files);
   state.counters["images"] = static_cast<double>(last.images.size());
   state.counters["frames"] = last.frames;
   state.counters["buildings"] = last.buildings;
