@@ -1,8 +1,8 @@
 // Level 1's load as a fresh player meets it, beside the bare decode of the images it loads.
 //
 // The load runs in a started game over the game's built data (OpenGL driver: the null driver
-// makes no textures, so its atlas pages would load without their upload and the level's frames
-// without their pages), each time in a child process of its own, so nothing of the level is
+// makes no textures, so its atlas pages would be decoded but never uploaded and the level's
+// frames would have no pages), each time in a child process of its own, so nothing of the level is
 // loaded before: the map shown, then the press on level 1's button, the loading screen with the
 // levels' atlas collections, the briefing and the press on its continue button, the level's
 // file and its build, up to the end of the first frame drawn of the level. The frames are driven
@@ -10,12 +10,13 @@
 // while the loading screen is shown, so its designed three seconds of bar pass in three frames
 // and the time measured is the work. The briefing is left at once. The counters split the time
 // at the first frame of the loading screen, the briefing and the level, and give the part spent
-// inside the image decodes of the load.
+// inside the image decodes of the load and the CPU time of the load's process and main thread.
 //
 // The bare decode decodes the same image files (every image the load asked the content manager
 // for, as the child recorded them) from memory with the engine's PNG and JPEG decoders, one
-// after another as the loader does; it runs once after each load, so "ratio" compares the two
-// under the same load of the machine. The loader decodes on one thread; the spread decode over
+// after another as the loader does; it runs after each load, so "ratio" (wall times) and
+// "cpu_ratio" (the load's process against the decoding thread) compare the two under the same
+// load of the machine. The loader decodes on one thread; the spread decode over
 // every core the program may use is a reference only. Run the program with taskset -c 0,1 or
 // taskset -c 0-7 for two or eight cores ("cores" says which it had); it needs an X display.
 #include <benchmark/benchmark.h>
@@ -434,6 +435,12 @@ void BM_LevelOneLoadCold(benchmark::State& state) {
     inLoad += last.decodeInLoad;
     loadCpu += last.processCpu;
     mainCpu += last.mainThreadCpu;
+    // The fork left this process's heap shared with the child: the first writes to it fault.
+    // A decode that settles it first keeps those faults out of the one measured.
+    if (decodeAll(images) == 0) {
+      state.SkipWithError("an image of the level does not decode");
+      return;
+    }
     const double cpuStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     const Clock::time_point start = Clock::now();
     if (decodeAll(images) == 0) {
