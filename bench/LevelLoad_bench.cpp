@@ -1,0 +1,520 @@
+// Level 1's load as a fresh player meets it, beside the bare decode of the images it loads.
+//
+// The load runs in a started game over the game's built data (OpenGL driver: the null driver
+// makes no textures, so its atlas pages would be decoded but never uploaded and the level's
+// frames would have no pages), each time in a child process of its own, so nothing of the level is
+// loaded before: the map shown, then the press on level 1's button, the loading screen with the
+// levels' atlas collections, the briefing and the press on its continue button, the level's
+// file and its build, up to the end of the first frame drawn of the level. The frames are driven
+// through the device's own update and render events; the clock jumps in steps of one second
+// while the loading screen is shown, so its designed three seconds of bar pass in three frames
+// and the time measured is the work. The briefing is left at once. The counters split the time
+// at the first frame of the loading screen, the briefing and the level, and give the part spent
+// inside the image decodes of the load and the CPU time of the load's process and main thread.
+//
+// The bare decode decodes the same image files (every image the load asked the content manager
+// for, as the child recorded them) from memory with the engine's PNG and JPEG decoders, one
+// after another as the loader does; it runs after each load, so "ratio" (wall times) and
+// "cpu_ratio" (the load's process against the decoding thread) compare the two under the same
+// load of the machine. The loader decodes on one thread; the spread decode over
+// every core the program may use is a reference only. Run the program with taskset -c 0,1 or
+// taskset -c 0-7 for two or eight cores ("cores" says which it had); it needs an X display.
+#include <benchmark/benchmark.h>
+
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/content/ContentManager.h"
+#include "engine/content/ContentProcessorsManager.h"
+#include "engine/content/Profile.h"
+#include "engine/content/ProfileManager.h"
+#include "engine/core/Events.h"
+#include "engine/platform/MemoryFile.h"
+#include "engine/platform/QuarlDeviceWin32.h"
+#include "engine/scene/ControlNode.h"
+#include "engine/scene/SceneFile.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneNode.h"
+#include "engine/video/Image.h"
+#include "engine/video/ImageIORegistry.h"
+#include "engine/video/ImageJPG.h"
+#include "engine/video/ImagePNG.h"
+#include "engine/video/VideoDriver.h"
+#include "game/app/GameController.h"
+#include "game/app/GameSceneRegistry.h"
+#include "game/level/LevelScene.h"
+#include "game/level/MainGameScene.h"
+#include "game/objectives/Objectives.h"
+#include "game/objectives/Tutorials.h"
+#include "game/scenes/FrontEndScenes.h"
+#include "game/world/WorldServices.h"
+
+namespace {
+
+using namespace quarl;
+using Clock = std::chrono::steady_clock;
+
+// The built data of this build, or of another build given by RAINHOLM_DATA_DIR.
+const std::string kData = std::getenv("RAINHOLM_DATA_DIR") ? std::getenv("RAINHOLM_DATA_DIR") : RAINHOLM_DATA_DIR;
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// CPU seconds of the process (every thread: the GL rasteriser's and the audio mixer's too) or
+// of the calling thread; beside the wall times they show how much a busy machine took away.
+double cpuSeconds(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// --- the child: one cold load
+
+// Every image file the content manager decodes while recording is on, and the time inside.
+struct ImageRecord {
+  bool on = false;
+  std::vector<std::string> files;
+  double seconds = 0.0;
+};
+ImageRecord gImages;
+content::ContentProcessorCreator gEngineImageProcessor = nullptr;
+
+class RecordingImageProcessor : public content::IContentProcessor {
+public:
+  explicit RecordingImageProcessor(content::IContentProcessor* engine) : engine(engine) {}
+  ~RecordingImageProcessor() override { engine->drop(); }
+  s32 getPriority() const override { return engine->getPriority(); }
+  ContentType getContentType() const override { return engine->getContentType(); }
+  IContentObject* load(content::CContentManager* manager, io::IReadFile* file, const ContentKey& key) override {
+    if (!gImages.on) return engine->load(manager, file, key);
+    const Clock::time_point start = Clock::now();
+    IContentObject* image = engine->load(manager, file, key);
+    gImages.seconds += secondsSince(start);
+    gImages.files.push_back(stringc(file->getFileName()).c_str());
+    return image;
+  }
+  bool save(content::CContentManager* manager, IContentObject* object, io::IWriteFile* file, void* parameter) override {
+    return engine->save(manager, object, file, parameter);
+  }
+  void update(IEvent* event, content::CContentTypeCache& cache) override { engine->update(event, cache); }
+
+private:
+  content::IContentProcessor* engine;
+};
+
+content::IContentProcessor* createRecordingImageProcessor(const content::SContentProcessorServices& services) {
+  content::IContentProcessor* engine = gEngineImageProcessor ? gEngineImageProcessor(services) : nullptr;
+  return engine ? new RecordingImageProcessor(engine) : nullptr;
+}
+
+template <typename E, typename... A>
+void send(game::GGameController* controller, A... args) {
+  E* event = new E(args...);
+  controller->getDevice()->dispatchEvent(SendMode::SelfThenChildren, event);
+  event->drop();
+}
+
+void frame(game::GGameController* controller, u32 stepMs) {
+  send<CEventSystemFlowUpdate>(controller, stepMs);
+  send<CEventSystemFlowRender>(controller);
+}
+
+// A press and release of the left button over the node's centre, as the window gives them.
+bool click(game::GGameController* controller, scene::CBaseNode* node) {
+  if (!node) return false;
+  node->refreshWorldTransform();
+  vector3df centre(node->getBounds().x / 2, node->getBounds().y / 2, 0.0f);
+  node->getWorldMatrix().transformVect(centre);
+  const s32 x = static_cast<s32>(centre.x), y = static_cast<s32>(centre.y);
+  send<CEventMouseInputMove>(controller, x, y);
+  send<CEventMouseInputLMouseDown>(controller, x, y);
+  send<CEventMouseInputLMouseUp>(controller, x, y);
+  return true;
+}
+
+bool showing(game::GGameController* controller, s32 classId) {
+  scene::CSceneNode* shown = controller->getSceneManager()->getCurrentScene();
+  return shown && shown->isKindOf(classId);
+}
+
+// Distinct colours on a coarse grid of the frame: a level drawn with its pages has many, one
+// drawn without textures a handful.
+u32 coloursOnScreen(game::GGameController* controller) {
+  video::IVideoDriver* driver = controller->getDevice()->getVideoDriver();
+  video::CImage* shot = driver ? driver->takeScreenshot() : nullptr;
+  if (!shot) return 0;
+  std::vector<u32> seen;
+  for (u32 y = 0; y < shot->getSize().height; y += 16)
+    for (u32 x = 0; x < shot->getSize().width; x += 16) {
+      const u32 c = shot->getPixel(x, y).value;
+      bool known = false;
+      for (u32 s : seen) known = known || s == c;
+      if (!known) seen.push_back(c);
+    }
+  shot->drop();
+  return static_cast<u32>(seen.size());
+}
+
+struct LoadReport {
+  std::string error;
+  double total = 0, loadingFrame = 0, briefingFrame = 0, decodeInLoad = 0, processCpu = 0, mainThreadCpu = 0;
+  u32 frames = 0, buildings = 0, colours = 0;
+  std::vector<std::string> images;
+};
+
+LoadReport failed(std::string why) {
+  LoadReport report;
+  report.error = std::move(why);
+  return report;
+}
+
+LoadReport loadLevelOne() {
+  LoadReport report;
+  static char home[] = "/tmp/quarl-levelload-XXXXXX";
+  if (!mkdtemp(home)) return failed("no private home");
+  setenv("HOME", home, 1);
+  setenv("XDG_DATA_HOME", home, 1);
+  setenv("XDG_RUNTIME_DIR", home, 1);
+  setenv("RAINHOLM_VIDEO_DRIVER", "3", 1);
+  setenv("ALSOFT_DRIVERS", "null", 1);
+  if (chdir(kData.c_str()) != 0) return failed("no game data at " + kData);
+
+  game::installWorldServices();
+  game::installFrontEndScenes();
+  game::installLevelScene();
+  game::installObjectives();
+  game::installTutorials();
+  game::installGameServices();
+  gEngineImageProcessor = content::CContentProcessorsManager::getInstalledProcessor(ContentTypes::Image);
+  content::CContentProcessorsManager::installProcessor(ContentTypes::Image, &createRecordingImageProcessor);
+
+  auto* controller = new game::GGameController();
+  if (!controller->init()) return failed("the game did not start (no display?)");
+  content::CProfileManager* profiles = controller->getDevice()->getProfileManager();
+  if (!profiles->addUserProfile(stringw(u"Bench")) || !profiles->setActiveUserProfileByName(stringw(u"Bench")))
+    return failed("no player");
+
+  IContentObject* object =
+      controller->getContentManager()->getContent(ContentTypes::SceneNode, stringw(u"scenes/MapScene.qscn"), true);
+  scene::CSceneNode* map = scene::castToSceneNode(scene::contentToNode(object));
+  if (!map) return failed("no map");
+  controller->getSceneManager()->setScene(map);
+  map->drop();
+  for (int i = 0; i < 4; ++i) frame(controller, 40);
+  scene::CBaseNode* levelOne = map->findChild(NameId(stringc("Level1Button")), 0);
+  if (!levelOne) return failed("no level 1 button on the map");
+
+  gImages.on = true;
+  const double processCpuStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+  const double threadCpuStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+  const Clock::time_point start = Clock::now();
+  click(controller, levelOne);
+  bool continued = false;
+  for (u32 n = 0; n < 100; ++n) {
+    const bool loading = showing(controller, game::GameSceneClassId::LoadingLevelScene);
+    frame(controller, loading ? 1000 : 16);
+    ++report.frames;
+    if (showing(controller, game::GameSceneClassId::LoadingLevelScene)) {
+      if (report.loadingFrame == 0) report.loadingFrame = secondsSince(start);
+    } else if (showing(controller, game::GameSceneClassId::StartLevelScene)) {
+      if (report.briefingFrame == 0) report.briefingFrame = secondsSince(start);
+      if (!continued) {
+        scene::CSceneNode* briefing = controller->getSceneManager()->getCurrentScene();
+        continued = click(controller, briefing->findChild(NameId(stringc("ContinueButton")), 0));
+        if (!continued) return failed("no continue button on the briefing");
+      }
+    } else if (showing(controller, game::GameSceneClassId::MainGameScene)) {
+      auto* level = static_cast<game::GMainGameScene*>(controller->getSceneManager()->getCurrentScene());
+      if (level->NeedsBuild) continue;
+      report.total = secondsSince(start);
+      report.processCpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processCpuStart;
+      report.mainThreadCpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - threadCpuStart;
+      report.buildings = level->Buildings.size();
+      break;
+    }
+  }
+  gImages.on = false;
+  if (report.total == 0) return failed("the level's first frame never came");
+  if (report.loadingFrame == 0 || report.briefingFrame == 0) return failed("the load skipped the loading screen or the briefing");
+  report.decodeInLoad = gImages.seconds;
+  report.images = gImages.files;
+  report.colours = coloursOnScreen(controller);
+  return report;
+}
+
+// The report travels as text: the numbers on the first line, then one image file per line.
+std::string toText(const LoadReport& r) {
+  std::ostringstream out;
+  out.precision(9);
+  out << "ok " << r.total << ' ' << r.loadingFrame << ' ' << r.briefingFrame << ' ' << r.decodeInLoad << ' '
+      << r.processCpu << ' ' << r.mainThreadCpu << ' ' << r.frames
+      << ' ' << r.buildings << ' ' << r.colours << '\n';
+  for (const std::string& file : r.images) out << file << '\n';
+  return out.str();
+}
+
+LoadReport fromText(const std::string& text) {
+  std::istringstream in(text);
+  std::string tag;
+  LoadReport r;
+  in >> tag;
+  if (tag != "ok") {
+    r.error = text.empty() ? "the load's process ended without a word" : text;
+    return r;
+  }
+  in >> r.total >> r.loadingFrame >> r.briefingFrame >> r.decodeInLoad >> r.processCpu >> r.mainThreadCpu >> r.frames >> r.buildings >> r.colours;
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line))
+    if (!line.empty()) r.images.push_back(line);
+  return r;
+}
+
+LoadReport coldLoadInChild() {
+  int fds[2];
+  if (pipe(fds) != 0) return failed("no pipe");
+  const pid_t child = fork();
+  if (child < 0) return failed("no fork");
+  if (child == 0) {
+    close(fds[0]);
+    std::freopen("/dev/null", "w", stdout);
+    const LoadReport report = loadLevelOne();
+    const std::string text = report.error.empty() ? toText(report) : report.error;
+    for (size_t done = 0; done < text.size();) {
+      const ssize_t n = write(fds[1], text.data() + done, text.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    // The game is not torn down: the next load is another process.
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof(buffer))) > 0;) text.append(buffer, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  LoadReport report = fromText(text);
+  if (report.error.empty() && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) report.error = "the load's process failed";
+  return report;
+}
+
+// --- the bare decode
+
+struct EncodedImage {
+  std::string name;
+  std::string bytes;
+};
+
+// The files one cold load decoded, read into memory once per program.
+const std::vector<EncodedImage>& levelImages(std::string& error) {
+  static std::string firstError;
+  static const std::vector<EncodedImage> images = [] {
+    std::vector<EncodedImage> read;
+    const LoadReport report = coldLoadInChild();
+    if (!report.error.empty()) {
+      firstError = report.error;
+      return read;
+    }
+    for (const std::string& file : report.images) {
+      std::ifstream in(file[0] == '/' ? file : kData + "/" + file, std::ios::binary);
+      read.push_back({file, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())});
+    }
+    return read;
+  }();
+  error = firstError;
+  return images;
+}
+
+bool endsWith(const std::string& text, const char* end) {
+  const size_t n = std::strlen(end);
+  return text.size() >= n && text.compare(text.size() - n, n, end) == 0;
+}
+
+// One image through the engine's decoder for its kind (others through the image registry);
+// the pixels it gave, 0 when it did not decode.
+u64 decode(const EncodedImage& image) {
+  io::IReadFile* file = io::createMemoryReadFile(const_cast<char*>(image.bytes.data()), static_cast<s32>(image.bytes.size()),
+                                                 stringw(image.name.c_str()), false);
+  video::CImage* decoded = nullptr;
+  if (endsWith(image.name, ".png")) {
+    decoded = video::decodePNGImage(file, ContentKey());
+  } else if (endsWith(image.name, ".jpg") || endsWith(image.name, ".jpeg")) {
+    decoded = video::decodeJPEGImage(file, ContentKey());
+  } else {
+    static const video::CImageIORegistry* registry = new video::CImageIORegistry();
+    decoded = registry->createImageFromFile(file, nullptr, ContentKey());
+  }
+  file->drop();
+  if (!decoded) return 0;
+  const u64 pixels = static_cast<u64>(decoded->getSize().width) * decoded->getSize().height;
+  decoded->drop();
+  return pixels;
+}
+
+// Every image in turn; the pixels, 0 when one did not decode.
+u64 decodeAll(const std::vector<EncodedImage>& images) {
+  u64 pixels = 0;
+  for (const EncodedImage& image : images) {
+    const u64 n = decode(image);
+    if (n == 0) return 0;
+    pixels += n;
+  }
+  return pixels;
+}
+
+// The images shared out over the threads, each taking the next one not yet taken.
+u64 decodeSpread(const std::vector<EncodedImage>& images, u32 threads) {
+  std::atomic<u32> next{0};
+  std::atomic<u64> pixels{0};
+  std::atomic<bool> broken{false};
+  auto work = [&] {
+    for (u32 i; (i = next.fetch_add(1)) < images.size();) {
+      const u64 n = decode(images[i]);
+      if (n == 0) broken = true;
+      pixels += n;
+    }
+  };
+  std::vector<std::thread> pool;
+  for (u32 t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  return broken ? 0 : pixels.load();
+}
+
+u32 coresAllowed() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) != 0) return 1;
+  return static_cast<u32>(CPU_COUNT(&set));
+}
+
+bool haveDisplay(benchmark::State& state) {
+  const char* display = std::getenv("DISPLAY");
+  if (display && *display) return true;
+  state.SkipWithError("no X display (run under xvfb-run)");
+  return false;
+}
+
+// --- the benchmarks
+
+void BM_LevelOneLoadCold(benchmark::State& state) {
+  if (!haveDisplay(state)) return;
+  std::string error;
+  const std::vector<EncodedImage>& images = levelImages(error);
+  if (!error.empty()) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  double load = 0, loading = 0, briefing = 0, inLoad = 0, bare = 0, loadCpu = 0, mainCpu = 0, bareCpu = 0;
+  LoadReport last;
+  for (auto _ : state) {
+    last = coldLoadInChild();
+    if (!last.error.empty()) {
+      state.SkipWithError(last.error.c_str());
+      return;
+    }
+    state.SetIterationTime(last.total);
+    load += last.total;
+    loading += last.loadingFrame;
+    briefing += last.briefingFrame;
+    inLoad += last.decodeInLoad;
+    loadCpu += last.processCpu;
+    mainCpu += last.mainThreadCpu;
+    // The fork left this process's heap shared with the child: the first writes to it fault.
+    // A decode that settles it first keeps those faults out of the one measured.
+    if (decodeAll(images) == 0) {
+      state.SkipWithError("an image of the level does not decode");
+      return;
+    }
+    const double cpuStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const Clock::time_point start = Clock::now();
+    if (decodeAll(images) == 0) {
+      state.SkipWithError("an image of the level does not decode");
+      return;
+    }
+    bare += secondsSince(start);
+    bareCpu += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["cores"] = coresAllowed();
+  state.counters["to_loading_frame_ms"] = loading * 1000 / n;
+  state.counters["to_briefing_frame_ms"] = briefing * 1000 / n;
+  state.counters["decode_in_load_ms"] = inLoad * 1000 / n;
+  state.counters["bare_decode_ms"] = bare * 1000 / n;
+  state.counters["ratio"] = bare > 0 ? load / bare : 0;
+  state.counters["load_cpu_ms"] = loadCpu * 1000 / n;
+  state.counters["load_main_thread_cpu_ms"] = mainCpu * 1000 / n;
+  state.counters["bare_decode_cpu_ms"] = bareCpu * 1000 / n;
+  state.counters["cpu_ratio"] = bareCpu > 0 ? loadCpu / bareCpu : 0;
+  std::string files;
+  for (const std::string& file : last.images) files += (files.empty() ? "" : " ") + file.substr(file.rfind('/') + 1);
+  state.SetLabel(files);
+  state.counters["images"] = static_cast<double>(last.images.size());
+  state.counters["frames"] = last.frames;
+  state.counters["buildings"] = last.buildings;
+  state.counters["colours"] = last.colours;
+}
+BENCHMARK(BM_LevelOneLoadCold)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The bare decode alone, sequential as the loader decodes.
+void BM_LevelOneImagesDecode(benchmark::State& state) {
+  if (!haveDisplay(state)) return;
+  std::string error;
+  const std::vector<EncodedImage>& images = levelImages(error);
+  if (!error.empty()) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  u64 pixels = 0;
+  u64 bytes = 0;
+  for (const EncodedImage& image : images) bytes += image.bytes.size();
+  for (auto _ : state) {
+    pixels = decodeAll(images);
+    if (pixels == 0) {
+      state.SkipWithError("an image of the level does not decode");
+      return;
+    }
+  }
+  state.counters["cores"] = coresAllowed();
+  state.counters["images"] = static_cast<double>(images.size());
+  state.counters["megapixels"] = static_cast<double>(pixels) / 1e6;
+  state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_LevelOneImagesDecode)->Unit(benchmark::kMillisecond);
+
+// Reference: the same decodes spread over every core the program may use.
+void BM_LevelOneImagesDecodeSpread(benchmark::State& state) {
+  if (!haveDisplay(state)) return;
+  std::string error;
+  const std::vector<EncodedImage>& images = levelImages(error);
+  if (!error.empty()) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  const u32 threads = coresAllowed();
+  for (auto _ : state) {
+    if (decodeSpread(images, threads) == 0) {
+      state.SkipWithError("an image of the level does not decode");
+      return;
+    }
+  }
+  state.counters["threads"] = threads;
+}
+BENCHMARK(BM_LevelOneImagesDecodeSpread)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
