@@ -88,6 +88,42 @@ TEST(LevelGen, RowBecomesGroupsMarkersAndProperties) {
   EXPECT_EQ(objectives, (std::vector<std::string>{"money 1500 obj_money", "deleteSwamp 0 %obj_swamp%"}));
 }
 
+// A port brings the ships its objective sends off, on the water line above it: ship1 sails away
+// from the berth, ship2 comes in to it with its horn; a level without a port has none.
+TEST(LevelGen, PortBringsItsShips) {
+  const struct {
+    const char* sites;
+    std::vector<std::string> ships;  // name, position and the states of each node below "ship"
+  } cases[] = {
+      {"Truck@3,4 port@600,200 forest@5,6",
+       {"ship 0;0;0", "ship1 720;170;5 start", "smoke 96;-40;0.1 start", "ship2 -260;170;5 start", "sound default",
+        "smoke 96;-40;0.1 start"}},
+      {"Truck@3,4 broken_road@600,200", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sites);
+    std::vector<std::string> errors;
+    const std::vector<LevelRow> rows =
+        parse(std::string("1 | bg | corn@1,2:1 | ") + c.sites + " | 1 | 1 | - | rain | money=1:obj_money | 1 2 3 | 2\n", errors);
+    ASSERT_EQ(rows.size(), 1u) << (errors.empty() ? "" : errors[0]);
+    TempDir dir;
+    ASSERT_TRUE(writeFileBytes(dir.file("s.qscn"), tools::levelSceneText(rows[0])));
+    std::vector<std::string> ships;
+    bool inShips = false;
+    for (const XmlElement& e : readXmlElements(dir.file("s.qscn"))) {
+      if (e.attr("Name") == "Name") {
+        inShips = inShips || e.attr("Value") == "ship";
+        if (inShips) ships.push_back(e.attr("Value"));
+      }
+      if (!inShips || ships.empty()) continue;
+      if (e.attr("Name") == "Position" && e.name == "vector3d" && ships.back().find(' ') == std::string::npos)
+        ships.back() += " " + e.attr("Value");
+      if (e.name == "State") ships.back() += " " + e.attr("Name");
+    }
+    EXPECT_EQ(ships, c.ships);
+  }
+}
+
 TEST(LevelGen, BadRowsAreRefusedWithTheirLineAndReason) {
   const std::string good = "| bg | corn@1,2:1 | - | 1 | 1 | - | rain | money=1:obj_money | 1 2 3 | 2\n";
   struct Case {

@@ -28,8 +28,10 @@ const char* kUsage =
     "          stations with \"indicator_close\", named panel icons, need lists by the\n"
     "          crops' rules (slepRain from level 9 on), weather prices at least the basket's\n"
     "          refunds, no objective the player cannot complete, snowButton 0, frames of\n"
-    "          scenes without collections of their own in kept collections, and particle\n"
-    "          nodes naming emitter files.\n"
+    "          scenes without collections of their own in kept collections, particle\n"
+    "          nodes naming emitter files, the Tropic templates holding every node of the\n"
+    "          Euro ones (and present once levels 21 to 40 are), and a port's level with\n"
+    "          its ship nodes.\n"
     "  Problems go to standard error as FOLDER/FILE:LINE: message.\n";
 
 }  // namespace
