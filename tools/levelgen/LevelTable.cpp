@@ -296,15 +296,15 @@ std::string shipSmoke(const std::string& tabs) {
 }
 
 // The ships of a port, which the finished port sends off: "ship1" sails away with the goods and
-// "ship2" comes in with its horn, both with their smoke, on the water line just above the port.
+// "ship2" comes in with its horn, both with their smoke, on the water beside the port's quay.
 std::string shipGroup(const TableSite& port) {
-  const double x = std::atof(port.x.c_str()), y = std::atof(port.y.c_str()) - 30;
+  const double x = std::atof(port.x.c_str()), y = std::atof(port.y.c_str()) + 20;
   auto at = [&](double px) {
     std::ostringstream out;
     out << px << ";" << y << ";5";
     return out.str();
   };
-  const std::string berth = at(x + 120), away = at(1500), offstage = at(-260);
+  const std::string berth = at(x - 150), away = at(1500), offstage = at(-260);
   std::string s = "\t\t<SceneNode Type=\"BaseNode\">\n\t\t\t<Properties>\n\t\t\t\t<string Name=\"Name\" Value=\"ship\" />\n"
                   "\t\t\t\t<vector3d Name=\"Position\" Value=\"0;0;0\" />\n\t\t\t</Properties>\n";
   s += shipSprite("\t\t\t", "ship1", "ship", berth, away, 9000, true, shipSmoke("\t\t\t\t"));
