@@ -328,6 +328,12 @@ SITES = {
     "site_wood": (40, 40, "Wood.", f'  <rect x="4" y="12" width="32" height="16" rx="8" fill="{SOIL}" {outline(2)}/>\n'),
     "site_stone": (40, 40, "A stone.", f'  <circle cx="20" cy="22" r="14" fill="{GREY}" {outline(2)}/>\n'),
     "site_milk": (40, 40, "Milk.", f'  <path d="M12 10 H28 V34 H12z" fill="#ffffff" {outline(2)}/>\n'),
+    "ship": (140, 80, "The port's ship.", f'  <path d="M4 44 H136 L118 76 H22z" fill="{RED}" {outline()}/>\n'
+             f'  <rect x="34" y="24" width="60" height="20" fill="{CREAM}" {outline()}/>\n'
+             f'  <rect x="98" y="8" width="14" height="36" fill="{NAVY}"/>\n'
+             + "".join(f'  <circle cx="{46 + k * 18}" cy="34" r="4" fill="{BLUE}"/>\n' for k in range(3))),
+    "ship_smoke": (50, 50, "The ship's smoke.", f'  <g fill="{GREY}" opacity="0.8">\n    <circle cx="16" cy="34" r="12"/>\n'
+                   f'    <circle cx="30" cy="22" r="14"/>\n    <circle cx="38" cy="10" r="8"/>\n  </g>\n'),
     "site_hover": (200, 140, "The ring around the site the pointer is over.", f'  <ellipse cx="100" cy="80" rx="96" ry="56" fill="none" stroke="{YELLOW}" stroke-width="6"/>\n'),
 }
 
@@ -407,3 +413,75 @@ def backdrop_level1():
             + "".join(f'    <circle cx="{x}" cy="{y}" r="{r}"/>\n' for x, y, r in ((90, 330, 30), (130, 320, 24), (1250, 330, 34), (1300, 345, 26), (760, 310, 22)))
             + "  </g>\n")
     return (1366, 768, body, "The fields of level 1 under a spring sky.")
+
+
+# --- the tropical setting ---
+
+SAND = "#ecd495"
+SEA = "#2f8fb8"
+PALM_GREEN = "#2e8b57"
+
+
+def palm(x, y, size):
+    """A palm tree whose trunk stands on (x, y)."""
+    s = size
+    fronds = "".join(f'    <path d="M0 0 q{dx * s * 0.5:.0f} {-s * 0.35:.0f} {dx * s:.0f} {dy * s:.0f} q{-dx * s * 0.45:.0f} {-s * 0.05:.0f} {-dx * s:.0f} {-dy * s:.0f}z"/>\n'
+                     for dx, dy in ((1, 0.25), (-1, 0.25), (0.7, -0.25), (-0.7, -0.25), (0.2, 0.45)))
+    return (f'  <path d="M{x} {y} q{s * 0.12:.0f} {-s * 0.6:.0f} {-s * 0.08:.0f} {-s * 1.2:.0f}" fill="none" stroke="#8a6a3c" stroke-width="{max(3, s * 0.12):.0f}" stroke-linecap="round"/>\n'
+            f'  <g transform="translate({x - s * 0.08:.0f} {y - s * 1.2:.0f})" fill="{PALM_GREEN}" {outline(2)}>\n' + fronds + "  </g>\n")
+
+
+def tropic_pictures():
+    """The tropical looks of the buildings the two settings share; each has its Euro twin's size,
+    so the templates place them alike."""
+    p = {}
+    p["factory_tropic"] = (200, 160, f'  <rect x="10" y="66" width="180" height="90" fill="{SAND}" {outline()}/>\n'
+                           f'  <path d="M2 70 L60 26 L118 70z M82 70 L140 26 L198 70z" fill="#c99a4b" {outline()}/>\n'
+                           f'  <rect x="150" y="6" width="20" height="40" fill="{GREY}" {outline()}/>\n'
+                           f'  <rect x="80" y="110" width="40" height="46" fill="{SOIL}" {outline()}/>\n'
+                           f'  <rect x="26" y="96" width="30" height="22" fill="{SEA}" {outline(2)}/>\n'
+                           f'  <rect x="144" y="96" width="30" height="22" fill="{SEA}" {outline(2)}/>\n',
+                           "The cannery of the islands, under thatched roofs.")
+    p["truck_tropic"] = (160, 90, f'  <rect x="4" y="20" width="100" height="50" fill="{GREEN}" {outline()}/>\n'
+                         f'  <path d="M4 20 q50 -22 100 0" fill="{SAND}" {outline()}/>\n'
+                         f'  <path d="M104 34 H136 L154 52 V70 H104z" fill="{YELLOW}" {outline()}/>\n'
+                         f'  <circle cx="34" cy="74" r="12" fill="{NAVY}"/><circle cx="128" cy="74" r="12" fill="{NAVY}"/>\n',
+                         "The islands' truck with its canvas roof.")
+    huts = ""
+    for k, (x, y, w) in enumerate(((8, 120, 80), (96, 80, 90), (192, 120, 80), (50, 170, 84), (150, 170, 84))):
+        huts += (f'  <rect x="{x + 8}" y="{y + 30}" width="{w - 16}" height="{265 - y - 34 if k < 3 else 90}" fill="{SAND}" {outline()}/>\n'
+                 f'  <path d="M{x} {y + 34} L{x + w / 2:.0f} {y} L{x + w} {y + 34}z" fill="#c99a4b" {outline()}/>\n'
+                 f'  <rect x="{x + w / 2 - 9:.0f}" y="{y + 54}" width="18" height="16" fill="{YELLOW}" {outline(1.5)}/>\n')
+    p["city_tropic"] = (280, 265, palm(250, 110, 60) + huts, "The island town: huts under thatch and a palm.")
+    return p
+
+
+def backdrop_tropic1():
+    body = (f'  <defs>\n    <linearGradient id="sky" x1="0" y1="0" x2="0" y2="1">\n'
+            f'      <stop offset="0" stop-color="#3fa7e0"/><stop offset="1" stop-color="#c8ecf7"/>\n'
+            f'    </linearGradient>\n  </defs>\n'
+            f'  <rect width="1366" height="768" fill="url(#sky)"/>\n'
+            f'  <path d="M0 250 H1366 V380 H0z" fill="{SEA}"/>\n'
+            f'  <path d="M0 262 q120 -8 240 0 t240 0 t240 0 t240 0 t240 0 t240 0" fill="none" stroke="#ffffff" stroke-width="3" opacity="0.6"/>\n'
+            f'  <path d="M0 330 q220 -50 460 -16 t480 -14 t426 8 V768 H0z" fill="{SAND}"/>\n'
+            f'  <path d="M0 380 q320 -40 660 -6 t706 -12 V768 H0z" fill="#7cc15a"/>\n'
+            f'  <path d="M-20 640 C300 560 700 600 1386 520 V560 C700 640 300 600 -20 690z" fill="#d6b878" stroke="#a08a55" stroke-width="3"/>\n'
+            + palm(70, 380, 90) + palm(140, 370, 70) + palm(1280, 370, 96) + palm(1210, 360, 66) + palm(720, 340, 54)
+            + f'  <path d="M980 250 q60 -90 120 0z" fill="#5a8a4a" {outline(2)}/>\n')
+    return (1366, 768, body, "A tropical coast: the sea behind the beach and the fields, palms at the edges.")
+
+
+def backdrop_coast1():
+    body = (f'  <defs>\n    <linearGradient id="sky" x1="0" y1="0" x2="0" y2="1">\n'
+            f'      <stop offset="0" stop-color="#6fa8dc"/><stop offset="1" stop-color="#cfe6f5"/>\n'
+            f'    </linearGradient>\n  </defs>\n'
+            f'  <rect width="1366" height="768" fill="url(#sky)"/>\n'
+            f'  <path d="M0 250 H1366 V380 H0z" fill="#3d7ea6"/>\n'
+            f'  <path d="M0 262 q120 -8 240 0 t240 0 t240 0 t240 0 t240 0 t240 0" fill="none" stroke="#ffffff" stroke-width="3" opacity="0.5"/>\n'
+            f'  <path d="M0 330 q220 -50 460 -16 t480 -14 t426 8 V768 H0z" fill="#b9b08a"/>\n'
+            f'  <path d="M0 372 q300 -40 640 0 t726 -10 V768 H0z" fill="#79b356"/>\n'
+            f'  <path d="M-20 640 C300 560 700 600 1386 520 V560 C700 640 300 600 -20 690z" fill="#c9b27a" stroke="#a08a55" stroke-width="3"/>\n'
+            f'  <g fill="{DARK_GREEN}" stroke="{NAVY}" stroke-width="2">\n'
+            + "".join(f'    <circle cx="{x}" cy="{y}" r="{r}"/>\n' for x, y, r in ((60, 380, 30), (110, 372, 24), (700, 362, 22)))
+            + "  </g>\n")
+    return (1366, 768, body, "A stretch of coast: the sea behind a shingle beach and the fields.")

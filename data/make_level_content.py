@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the level's content sources into data/: the pictures (art/animation, art/other,
-art/backdrops), the template collection of the Euro world, the HUD scene and the scene of
-level 1. Run it after changing a picture or a layout here, and commit what it writes:
+art/backdrops), the template collections of the Euro and tropical worlds and the HUD scene (the
+levels' scenes come from the level table). Run it after changing a picture or a layout here, and
+commit what it writes:
 
     python3 data/make_level_content.py
 
@@ -56,6 +57,11 @@ add_pictures("animation", extra_pictures())
 add_pictures("other", levelart.farm_pictures())
 add_pictures("other", levelart.station_pictures())
 add_pictures("other", levelart.site_pictures())
+add_pictures("other", levelart.tropic_pictures())
+
+# The tropical collection is the Euro one with these pictures swapped (each the size of its twin).
+TROPIC_LOOKS = {"factory": "factory_tropic", "truck": "truck_tropic", "city": "city_tropic"}
+LOOKS = {}  # the swaps of the collection being written
 
 
 def size(picture):
@@ -68,8 +74,10 @@ def write_pictures():
         folder = os.path.join(HERE, "art", collection)
         os.makedirs(folder, exist_ok=True)
         write(os.path.join(folder, name + ".svg"), levelart.svg(w, h, body, comment))
-    w, h, body, comment = levelart.backdrop_level1()
-    write(os.path.join(HERE, "art", "backdrops", "bg_level1.svg"), levelart.svg(w, h, body, comment))
+    for name, drawing in (("bg_level1", levelart.backdrop_level1), ("bg_tropic1", levelart.backdrop_tropic1),
+                          ("bg_coast1", levelart.backdrop_coast1)):
+        w, h, body, comment = drawing()
+        write(os.path.join(HERE, "art", "backdrops", name + ".svg"), levelart.svg(w, h, body, comment))
 
 
 def write(path, text):
@@ -335,6 +343,7 @@ def convert(element, template, path, into_type=None):
     name = next((v for e, n, v in props if n == "Name"), None)
     here = path + [name] if name is not None else path
     picture = picture_for(template, here) if path else None
+    picture = LOOKS.get(picture, picture)
     type_ = element.get("Type")
     if picture and type_ == "BaseNode" and not list(element.findall("SceneNode")):
         type_ = "SpriteNode"
@@ -438,9 +447,13 @@ def extra_templates():
     return out
 
 
-def template_collection():
+def template_collection(name, looks):
+    global LOOKS
+    LOOKS = looks
+    for euro, tropic in looks.items():
+        assert size(euro) == size(tropic), (euro, tropic)
     skeleton = read_skeleton()
-    root = Node("TemplateCollectionNode", "TemplateCollectionEuro")
+    root = Node("TemplateCollectionNode", name)
     extra = extra_templates()
     own = {next(v for e, n, v in t.props if n == "Name") for t in extra}
     for element in skeleton.findall("SceneNode"):
@@ -655,42 +668,18 @@ def hud():
     return root
 
 
-# --- level 1 --------------------------------------------------------------------------------
-
-def level1():
-    root = Node("GMainGameScene", "Scene1", bounds=(1366, 768, 0))
-    root.attrs = {}
-    field = root.add(Node("SceneNode", "Scene", bounds=(1366, 768, 0)))
-    field.add(Node("SpriteNode", "Background", image="bg_level1", pos=(0, 0, 0), hit=False))
-    # Groups: each child stands for one object; the level builds the object from it, so the
-    # child itself stays hidden.
-    corn = field.add(Node("ControlNode", "cornFarms", visible=False, comment="The corn farm, ready to grow."))
-    corn.add(Node("ControlNode", "cornFarm1", pos=(420, 300, 10), template="cornfarm1", visible=False))
-    grape = field.add(Node("ControlNode", "grapeFarms", visible=False, comment="The grape farm, locked until bought."))
-    grape.add(Node("ControlNode", "grapeFarm1", pos=(780, 330, 10), template="grapefarm0", visible=False))
-    return root
-
-
-def write_level1():
-    node = level1()
-    out = ['<?xml version="1.0" encoding="UTF-8"?>',
-           "<!-- Level 1: a corn farm and a locked grape farm on a spring field; the tutorial walks through them. -->"]
-    lines = []
-    node.write(lines, 0)
-    # The backdrop's own collection lives only while this file loads.
-    lines.insert(1, '\t<Uses>\n\t\t<AtlasTextureCollection Value="../atlasCollection/bg_level1.xml" />\n\t</Uses>')
-    write(os.path.join(HERE, "scenes", "Scene1.qscn"), "\n".join(out + lines) + "\n")
-
-
 def main():
     write_pictures()
-    save(template_collection(), "scenes/TemplateCollectionEuro.qscn",
+    save(template_collection("TemplateCollectionEuro", {}), "scenes/TemplateCollectionEuro.qscn",
          "The Euro world's templates: weather, farms, stations, the factory, the sites and the level scene's own parts. "
          "Written by make_level_content.py.")
+    save(template_collection("TemplateCollectionTropic", TROPIC_LOOKS), "scenes/TemplateCollectionTropic.qscn",
+         "The tropical world's templates: the Euro ones node for node, with the islands' factory, truck and town. "
+         "Written by make_level_content.py.")
+    LOOKS.clear()
     save(hud(), "scenes/GameInterfaceScene.qscn",
          "The level's interface over the field: shop, counters, timing bar, building panel, tasks, help and the tutor. "
          "Written by make_level_content.py.")
-    write_level1()
 
 
 if __name__ == "__main__":

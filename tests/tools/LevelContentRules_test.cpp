@@ -62,11 +62,45 @@ std::string cornListAsAttribute() {
   return text.insert(end, "\t\t<stringwArray Name=\"CornFarmWeather\" Value=\"rain;rain;sun;sun\" />\n");
 }
 
+// A level scene whose road quest is a port, with the ship group given (empty for none).
+std::string portSceneText(const std::string& ships) {
+  std::string text = levelSceneText("roadQuest");
+  const std::string child = "<string Name=\"Name\" Value=\"farm1\" />";
+  text.insert(text.find(child) + child.size(), "<string Name=\"TemplateName\" Value=\"port\" />");
+  const std::string fieldEnd = "\t</SceneNode>\n</SceneNode>\n";
+  return text.insert(text.rfind(fieldEnd), ships);
+}
+
+// The ship group: ship1 with its smoke, ship2 with its sound and smoke; a name left out is omitted.
+std::string shipsText(const std::string& leftOut = "") {
+  auto node = [&](const std::string& name, const std::string& inner) {
+    return name == leftOut ? std::string()
+                           : "<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"" + name + "\" /></Properties>" +
+                                 inner + "</SceneNode>\n";
+  };
+  return "\t\t" + node("ship", node("ship1", node("smoke", "")) + node("ship2", node("sound", "") + node("smoke", "")));
+}
+
+// The Euro templates of the clean folder with the site template renamed.
+std::string tropicWithoutDam() {
+  std::string text = templatesText();
+  const std::string dam = "Value=\"dam\"";
+  return text.replace(text.find(dam), dam.size(), "Value=\"shore\"");
+}
+
+// The Euro templates of the clean folder with one more template.
+std::string tropicWithPalm() {
+  std::string text = templatesText();
+  return text.insert(text.rfind("</SceneNode>"),
+                     "\t<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"palm\" /></Properties></SceneNode>\n");
+}
+
 TEST(LevelContentRules, EachRuleIsCaughtAtItsFileAndLine) {
   const std::string config = "scenes/GameConfiguration.xml";
   const std::string level = "scenes/LevelConfiguration1.xml";
   const std::string hud = "scenes/GameInterfaceScene.qscn";
   const std::string templates = "scenes/TemplateCollectionEuro.qscn";
+  const std::string tropic = "scenes/TemplateCollectionTropic.qscn";
   const std::string staticHover = staticState("Move") + staticState("AutoMove");
   const BrokenCase cases[] = {
       // Level files.
@@ -148,6 +182,18 @@ TEST(LevelContentRules, EachRuleIsCaughtAtItsFileAndLine) {
       // Files the level cannot do without.
       {"no game configuration", {{config, ""}}, config, "", "missing"},
       {"no interface scene", {{hud, ""}}, hud, "", "missing"},
+      {"tropical level without the Tropic templates", {{"scenes/Scene21.qscn", levelSceneText()}}, tropic, "",
+       "missing: level 21"},
+      // The settings' templates, one report for a node and all it holds.
+      {"Tropic templates without a Euro template", {{tropic, tropicWithoutDam()}}, tropic,
+       "<SceneNode Type=\"TemplateCollectionNode\">", "no node \"dam\" as in scenes/TemplateCollectionEuro.qscn"},
+      // Ports and their ships.
+      {"port without ships", {{"scenes/Scene14.qscn", portSceneText("")}}, "scenes/Scene14.qscn", "Value=\"farm1\"",
+       "a port without its ships", -1},
+      {"port whose second ship has no sound", {{"scenes/Scene14.qscn", portSceneText(shipsText("sound"))}},
+       "scenes/Scene14.qscn", "Value=\"farm1\"", "a port without its ships", -1},
+      {"port whose first ship has no smoke", {{"scenes/Scene14.qscn", portSceneText(shipsText("ship1"))}},
+       "scenes/Scene14.qscn", "Value=\"farm1\"", "a port without its ships", -1},
   };
   for (const BrokenCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -163,6 +209,28 @@ TEST(LevelContentRules, EachRuleIsCaughtAtItsFileAndLine) {
     const int line = c.marker.empty() || changed == files.end() ? 0 : lineOf(changed->second, c.marker);
     EXPECT_EQ(problems[0].line, line == 0 ? 0 : line + c.shift);
     EXPECT_NE(problems[0].message.find(c.message), std::string::npos) << problems[0].message;
+  }
+}
+
+// The clean side of the settings' and ports' rules.
+TEST(LevelContentRules, TropicTemplatesAndShipsWhereTheyAreDue) {
+  const struct {
+    const char* what;
+    LevelFiles changes;
+  } cases[] = {
+      {"level 20 without the Tropic templates", {{"scenes/Scene20.qscn", levelSceneText()}}},
+      {"Tropic templates equal to the Euro ones", {{"scenes/Scene21.qscn", levelSceneText()}, {"scenes/TemplateCollectionTropic.qscn", templatesText()}}},
+      {"Tropic templates with a node of their own",
+       {{"scenes/TemplateCollectionTropic.qscn", tropicWithPalm()}, {"scenes/Scene40.qscn", levelSceneText()}}},
+      {"port with its ships", {{"scenes/Scene14.qscn", portSceneText(shipsText())}}},
+      {"road quest that is no port, without ships", {{"scenes/Scene14.qscn", levelSceneText("roadQuest")}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LevelFiles files = cleanLevelFiles();
+    for (const auto& [name, text] : c.changes) files[name] = text;
+    const std::vector<ContentProblem> problems = checkFolder(files);
+    EXPECT_TRUE(problems.empty()) << describe(problems);
   }
 }
 
@@ -240,6 +308,14 @@ TEST(LevelContentRules, LevelTablesHoldWhatBuildingsAndSitesAskFor) {
   const std::set<std::string> played = matches(code, std::regex(R"re("(Effect_\w+|\w+_mood|Finish_effect)")re"));
   ASSERT_GE(played.size(), 10u);
   for (const std::string& cue : played) EXPECT_TRUE(cues.count(cue)) << cue;
+}
+
+// The ship nodes the port rule asks for are the ones the port's objective starts.
+TEST(LevelContentRules, ShipNodesAreTheOnesThePortObjectiveStarts) {
+  const std::string code = readFileBytes(sourceDir() + "/game/objectives/ObjectiveKinds.cpp");
+  const std::set<std::string> paths = matches({code}, std::regex(R"re(\{\{"Scene", "ship", ("\w+", (?:"\w+"|nullptr))\})re"));
+  EXPECT_EQ(paths, (std::set<std::string>{"\"ship1\", nullptr", "\"ship1\", \"smoke\"", "\"ship2\", nullptr", "\"ship2\", \"sound\"",
+                                          "\"ship2\", \"smoke\""}));
 }
 
 }  // namespace

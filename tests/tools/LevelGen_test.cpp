@@ -3,6 +3,7 @@
 // refused with its file and line and leaves no files behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/tools/ToolTestSupport.h"
@@ -41,6 +42,25 @@ TEST(LevelGen, GameTableLevelOneEqualsTheHandMadeLevel) {
     const std::string made = elementsOf(fixturePath(std::string("levelgen/") + file));
     ASSERT_FALSE(made.empty()) << file;
     EXPECT_EQ(elementsOf(dir.file(file)), made) << file;
+  }
+}
+
+// The game's table: forty levels, each opening the next one on the map, the islands' backdrop
+// exactly from level 21 on (where the tropical templates and music start), and a port only where
+// the sea is in the picture.
+TEST(LevelGen, GameTableHasFortyLevelsInTheirSettings) {
+  std::vector<std::string> errors;
+  std::vector<LevelRow> rows;
+  ASSERT_TRUE(tools::parseLevelTable(readFileBytes(QUARL_LEVEL_TABLE), "LevelTable.txt", rows, errors)) << errors[0];
+  ASSERT_EQ(rows.size(), 40u);
+  for (const LevelRow& row : rows) {
+    SCOPED_TRACE(row.number);
+    EXPECT_EQ(row.unlocks, row.number < 40 ? std::to_string(row.number + 1) : std::string());
+    EXPECT_EQ(row.backdrop.rfind("bg_tropic", 0) == 0, row.number >= 21) << row.backdrop;
+    const bool port = std::any_of(row.sites.begin(), row.sites.end(), [](const tools::TableSite& s) { return s.kind == "port"; });
+    if (port) {
+      EXPECT_TRUE(row.backdrop == "bg_coast1" || row.backdrop == "bg_tropic1") << row.backdrop;
+    }
   }
 }
 
@@ -86,6 +106,42 @@ TEST(LevelGen, RowBecomesGroupsMarkersAndProperties) {
       {"LevelTimingSilver", "float 120000"}, {"LevelTiming", "float 180000"}, {"UnlockLevels", "stringw 2;3"}};
   EXPECT_EQ(values, expectedValues);
   EXPECT_EQ(objectives, (std::vector<std::string>{"money 1500 obj_money", "deleteSwamp 0 %obj_swamp%"}));
+}
+
+// A port brings the ships its objective sends off, on the water beside it: ship1 sails away
+// from the berth, ship2 comes in to it with its horn; a level without a port has none.
+TEST(LevelGen, PortBringsItsShips) {
+  const struct {
+    const char* sites;
+    std::vector<std::string> ships;  // name, position and the states of each node below "ship"
+  } cases[] = {
+      {"Truck@3,4 port@600,200 forest@5,6",
+       {"ship 0;0;0", "ship1 450;220;5 start", "smoke 96;-40;0.1 start", "ship2 -260;220;5 start", "sound default",
+        "smoke 96;-40;0.1 start"}},
+      {"Truck@3,4 broken_road@600,200", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sites);
+    std::vector<std::string> errors;
+    const std::vector<LevelRow> rows =
+        parse(std::string("1 | bg | corn@1,2:1 | ") + c.sites + " | 1 | 1 | - | rain | money=1:obj_money | 1 2 3 | 2\n", errors);
+    ASSERT_EQ(rows.size(), 1u) << (errors.empty() ? "" : errors[0]);
+    TempDir dir;
+    ASSERT_TRUE(writeFileBytes(dir.file("s.qscn"), tools::levelSceneText(rows[0])));
+    std::vector<std::string> ships;
+    bool inShips = false;
+    for (const XmlElement& e : readXmlElements(dir.file("s.qscn"))) {
+      if (e.attr("Name") == "Name") {
+        inShips = inShips || e.attr("Value") == "ship";
+        if (inShips) ships.push_back(e.attr("Value"));
+      }
+      if (!inShips || ships.empty()) continue;
+      if (e.attr("Name") == "Position" && e.name == "vector3d" && ships.back().find(' ') == std::string::npos)
+        ships.back() += " " + e.attr("Value");
+      if (e.name == "State") ships.back() += " " + e.attr("Name");
+    }
+    EXPECT_EQ(ships, c.ships);
+  }
 }
 
 TEST(LevelGen, BadRowsAreRefusedWithTheirLineAndReason) {

@@ -85,6 +85,9 @@ void forEachSceneNode(const XmlNode& node, Visit&& visit) {
 const char* kGameConfiguration = "scenes/GameConfiguration.xml";
 const char* kInterfaceScene = "scenes/GameInterfaceScene.qscn";
 constexpr int kLevelCount = 40;
+constexpr int kFirstTropicLevel = 21;
+const std::string kEuroTemplates = "scenes/TemplateCollectionEuro.qscn";
+const std::string kTropicTemplates = "scenes/TemplateCollectionTropic.qscn";
 
 std::string levelScene(int n) { return "scenes/Scene" + std::to_string(n) + ".qscn"; }
 std::string levelConfiguration(int n) { return "scenes/LevelConfiguration" + std::to_string(n) + ".xml"; }
@@ -181,6 +184,68 @@ void checkTemplateCollection(const std::string& file, const XmlNode& root, Probl
       problems.push_back({file, look->line, "site template \"" + name + "\" has no child \"hover\": the site cannot be highlighted or selected"});
     if (std::find(stations.begin(), stations.end(), name) != stations.end() && !sceneChild(*look, "indicator_close"))
       problems.push_back({file, look->line, "station template \"" + name + "\" has no child \"indicator_close\", which buying the station hides"});
+  }
+}
+
+// The paths of a collection's named nodes below its templates ("Truck/bg", ...), in file order.
+void namedPaths(const XmlNode& node, const std::string& prefix, std::vector<std::pair<std::string, const XmlNode*>>& out) {
+  for (const XmlNode* child : sceneChildren(node)) {
+    const std::string name = nodeName(*child);
+    if (name.empty()) continue;
+    const std::string path = prefix.empty() ? name : prefix + "/" + name;
+    out.emplace_back(path, child);
+    namedPaths(*child, path, out);
+  }
+}
+
+// The tropical levels use the Tropic templates the way the Euro levels use the Euro ones: the
+// code looks up the same names in both, and a name missing in one setting shows nothing there.
+void checkSettingTemplates(const std::string& folder, Problems& problems) {
+  const std::unique_ptr<XmlNode> euro = readTree(folder, kEuroTemplates);
+  const std::unique_ptr<XmlNode> tropic = readTree(folder, kTropicTemplates);
+  if (!tropic) {
+    for (int n = kFirstTropicLevel; n <= kLevelCount; ++n)
+      if (std::filesystem::exists(folder + "/" + levelScene(n))) {
+        problems.push_back({kTropicTemplates, 0, "missing: level " + std::to_string(n) + " and the other levels from " +
+                                                     std::to_string(kFirstTropicLevel) + " take their templates from it"});
+        return;
+      }
+    return;
+  }
+  if (!euro) return;
+  std::vector<std::pair<std::string, const XmlNode*>> wanted, have;
+  namedPaths(*euro, "", wanted);
+  namedPaths(*tropic, "", have);
+  std::set<std::string> haveSet;
+  for (const auto& h : have) haveSet.insert(h.first);
+  std::string lastMissing;
+  for (const auto& [path, node] : wanted) {
+    if (haveSet.count(path)) continue;
+    // One report for a missing node, none for what it would hold.
+    if (!lastMissing.empty() && path.rfind(lastMissing + "/", 0) == 0) continue;
+    lastMissing = path;
+    problems.push_back({kTropicTemplates, tropic->line,
+                        "no node \"" + path + "\" as in " + kEuroTemplates + ": the tropical levels look it up by that name"});
+  }
+}
+
+// A mended port sends the ships of the level's scene off; without them the port's end shows nothing.
+void checkPortShips(const std::string& file, const XmlNode& root, Problems& problems) {
+  const XmlNode* field = sceneChild(root, "Scene");
+  const XmlNode* quests = field ? sceneChild(*field, "roadQuest") : nullptr;
+  if (!quests) return;
+  const XmlNode* ship = sceneChild(*field, "ship");
+  const XmlNode* ship1 = ship ? sceneChild(*ship, "ship1") : nullptr;
+  const XmlNode* ship2 = ship ? sceneChild(*ship, "ship2") : nullptr;
+  const bool complete = ship1 && ship2 && sceneChild(*ship1, "smoke") && sceneChild(*ship2, "smoke") && sceneChild(*ship2, "sound");
+  if (complete) return;
+  for (const XmlNode* site : sceneChildren(*quests)) {
+    const XmlNode* look = property(*site, "TemplateName");
+    if (!look || look->value("Value") != "port") continue;
+    problems.push_back({file, site->line,
+                        "a port without its ships: \"Scene\" needs \"ship\" with \"ship1\" (and its \"smoke\") and \"ship2\" "
+                        "(and its \"sound\" and \"smoke\"), which the mended port sends off"});
+    return;
   }
 }
 
@@ -426,12 +491,16 @@ std::vector<ContentProblem> checkLevelContent(const std::string& folder) {
     if (root->value("Type") == "TemplateCollectionNode") checkTemplateCollection(file, *root, problems);
   }
   for (int n = 1; n <= kLevelCount; ++n) {
-    if (const std::unique_ptr<XmlNode> level = readTree(folder, levelScene(n))) checkLevelGroups(levelScene(n), *level, problems);
+    if (const std::unique_ptr<XmlNode> level = readTree(folder, levelScene(n))) {
+      checkLevelGroups(levelScene(n), *level, problems);
+      checkPortShips(levelScene(n), *level, problems);
+    }
     if (const std::unique_ptr<XmlNode> config = readTree(folder, levelConfiguration(n))) {
       checkSnowButton(levelConfiguration(n), *config, problems);
       checkObjectives(levelConfiguration(n), *config, problems);
     }
   }
+  checkSettingTemplates(folder, problems);
   if (const std::unique_ptr<XmlNode> hud = readTree(folder, kInterfaceScene))
     checkPanelIcons(*hud, problems);
   else

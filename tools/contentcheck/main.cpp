@@ -30,7 +30,9 @@ const char* kUsage =
     "          lists by the crops' rules (slepRain from level 9 on), weather prices at\n"
     "          least the basket's refunds, no objective the player cannot complete,\n"
     "          snowButton 0, frames of scenes without collections of their own in kept\n"
-    "          collections, and particle nodes naming emitter files.\n"
+    "          collections, particle nodes naming emitter files, the Tropic templates\n"
+    "          holding every node of the Euro ones (and present once levels 21 to 40 are),\n"
+    "          and a port's level with its ship nodes.\n"
     "  Problems go to standard error as FOLDER/FILE:LINE: message.\n";
 
 }  // namespace

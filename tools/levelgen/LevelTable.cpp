@@ -265,6 +265,59 @@ std::string property(const char* type, const std::string& name, const std::strin
   return "\t\t<" + std::string(type) + " Name=\"" + name + "\" Value=\"" + value + "\" />\n";
 }
 
+// A sprite of the ship group with its "start" state: shown, then moved from one place to the other.
+std::string shipSprite(const std::string& tabs, const std::string& name, const std::string& image, const std::string& from,
+                       const std::string& to, int ms, bool visible, const std::string& children) {
+  std::string s = tabs + "<SceneNode Type=\"SpriteNode\">\n" + tabs + "\t<Properties>\n";
+  s += tabs + "\t\t<string Name=\"Name\" Value=\"" + name + "\" />\n";
+  s += tabs + "\t\t<atlasTexture Name=\"AtlasTexture\" Value=\"images/" + image + ".png\" />\n";
+  s += tabs + "\t\t<vector3d Name=\"Position\" Value=\"" + from + "\" />\n";
+  s += tabs + "\t\t<bool Name=\"CanBeHit\" Value=\"false\" />\n";
+  s += tabs + "\t\t<bool Name=\"Visible\" Value=\"" + (visible ? "true" : "false") + "\" />\n" + tabs + "\t</Properties>\n";
+  s += tabs + "\t<States>\n" + tabs + "\t\t<State Name=\"start\"><StartAnimator Type=\"SetProps\"><bool Name=\"Visible\" Value=\"true\" />"
+       "</StartAnimator><Animator Type=\"KeyFrame\"><Properties><vector3d Name=\"Position\" Value=\"" + from +
+       "\" /></Properties><KeyFrame t=\"0\" Value0=\"" + from + "\" /><KeyFrame t=\"" + std::to_string(ms) + "\" i=\"0\" Value0=\"" +
+       to + "\" /></Animator></State>\n" + tabs + "\t</States>\n";
+  s += children + tabs + "</SceneNode>\n";
+  return s;
+}
+
+// The ship's smoke: hidden until its ship starts, then it rises and fades.
+std::string shipSmoke(const std::string& tabs) {
+  return tabs + "<SceneNode Type=\"SpriteNode\">\n" + tabs + "\t<Properties>\n" + tabs +
+         "\t\t<string Name=\"Name\" Value=\"smoke\" />\n" + tabs +
+         "\t\t<atlasTexture Name=\"AtlasTexture\" Value=\"images/ship_smoke.png\" />\n" + tabs +
+         "\t\t<vector3d Name=\"Position\" Value=\"96;-40;0.1\" />\n" + tabs + "\t\t<bool Name=\"CanBeHit\" Value=\"false\" />\n" +
+         tabs + "\t\t<bool Name=\"Visible\" Value=\"false\" />\n" + tabs + "\t</Properties>\n" + tabs + "\t<States>\n" + tabs +
+         "\t\t<State Name=\"start\"><StartAnimator Type=\"SetProps\"><bool Name=\"Visible\" Value=\"true\" /></StartAnimator>"
+         "<Animator Type=\"KeyFrame\"><Properties><color Name=\"TintColor\" Value=\"ffffffff\" /></Properties>"
+         "<KeyFrame t=\"0\" Value0=\"ffffffff\" /><KeyFrame t=\"4000\" i=\"0\" Value0=\"00ffffff\" /></Animator></State>\n" + tabs +
+         "\t</States>\n" + tabs + "</SceneNode>\n";
+}
+
+// The ships of a port, which the finished port sends off: "ship1" sails away with the goods and
+// "ship2" comes in with its horn, both with their smoke, on the water beside the port's quay.
+std::string shipGroup(const TableSite& port) {
+  const double x = std::atof(port.x.c_str()), y = std::atof(port.y.c_str()) + 20;
+  auto at = [&](double px) {
+    std::ostringstream out;
+    out << px << ";" << y << ";5";
+    return out.str();
+  };
+  const std::string berth = at(x - 150), away = at(1500), offstage = at(-260);
+  std::string s = "\t\t<SceneNode Type=\"BaseNode\">\n\t\t\t<Properties>\n\t\t\t\t<string Name=\"Name\" Value=\"ship\" />\n"
+                  "\t\t\t\t<vector3d Name=\"Position\" Value=\"0;0;0\" />\n\t\t\t</Properties>\n";
+  s += shipSprite("\t\t\t", "ship1", "ship", berth, away, 9000, true, shipSmoke("\t\t\t\t"));
+  const std::string sound =
+      "\t\t\t\t<SceneNode Type=\"SoundNode\">\n\t\t\t\t\t<Properties>\n\t\t\t\t\t\t<string Name=\"Name\" Value=\"sound\" />\n"
+      "\t\t\t\t\t\t<string Name=\"SoundCueName\" Value=\"Ship_horn\" />\n\t\t\t\t\t\t<bool Name=\"Play\" Value=\"false\" />\n"
+      "\t\t\t\t\t</Properties>\n\t\t\t\t\t<States>\n\t\t\t\t\t\t<State Name=\"default\"><StartAnimator Type=\"SetProps\">"
+      "<bool Name=\"Play\" Value=\"true\" /></StartAnimator></State>\n\t\t\t\t\t</States>\n\t\t\t\t</SceneNode>\n";
+  s += shipSprite("\t\t\t", "ship2", "ship", offstage, berth, 9000, false, sound + shipSmoke("\t\t\t\t"));
+  s += kGroupClose;
+  return s;
+}
+
 }  // namespace
 
 bool parseLevelTable(const std::string& text, const std::string& file, std::vector<LevelRow>& rows,
@@ -337,6 +390,9 @@ std::string levelSceneText(const LevelRow& row) {
     if (!bases.empty()) groups += groupOpen(g.group) + children + kGroupClose;
   }
   s += groups;
+  // The port's objective sends its ships off; a level with a port has them.
+  const auto port = std::find_if(row.sites.begin(), row.sites.end(), [](const TableSite& site) { return site.kind == "port"; });
+  if (port != row.sites.end()) s += shipGroup(*port);
   s += "\t</SceneNode>\n</SceneNode>\n";
   return s;
 }

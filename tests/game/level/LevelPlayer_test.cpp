@@ -446,6 +446,24 @@ const std::map<u32, const char*>& unprovenLevels() {
   static const std::map<u32, const char*> levels = {
       {1, "the tutorial hides the need bubbles until its scripted steps are played"},
       {9, "the planner spends its money and energy before the bridge: it ends with 2 stones and 1 wood of the 3 and 1 the bridge takes"},
+      {14, "the dam never takes the planner's wind, so no wood for the port"},
+      {15, "the town's mood never turns good under the planner; the farms that feed it stand stopped"},
+      {16, "no stones come from the dam of stones, and the planner never rebuilds a lighthouse"},
+      {17, "the planner never starts a lighthouse"},
+      {18, "no stones reach the truck (the closed mine never runs), so the bridge stays broken"},
+      {20, "the forest never yields wood for the port, and the town's mood never turns good"},
+      {24, "the volcano's mood never turns good: the planner runs out of money and the farms that feed it stop"},
+      {25, "the planner never gets canned bananas from the factory"},
+      {26, "the forest never yields wood to the planner, so the port stays in ruins"},
+      {27, "the planner spends its money on weather no farm takes and never rebuilds a lighthouse"},
+      {29, "no stones reach the truck, so the bridge stays broken"},
+      {31, "the dam and the dam of stones never take the planner's weather, so no wood or stones for the port and the road"},
+      {32, "the volcano's mood never turns good, and no canned bananas come from the factory"},
+      {35, "the planner never rebuilds a lighthouse, and no stones reach the truck"},
+      {37, "the volcano's mood never turns good: the planner runs out of money"},
+      {38, "no wood or stones reach the truck, so the port and the bridge stay broken"},
+      {39, "the planner never starts a lighthouse nor gets canned coffee, and it does not upgrade for the all-farms task"},
+      {40, "the volcano's mood never turns good, and the forest yields no wood for the port"},
   };
   return levels;
 }
