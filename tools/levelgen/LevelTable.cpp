@@ -192,6 +192,12 @@ public:
       const auto n = std::count_if(r.sites.begin(), r.sites.end(), [&](const TableSite& s) { return siteGroup(s.kind) == &g; });
       if (n > 1) return fail("more than one site of the group \"" + std::string(g.group) + "\": the level builds only the first");
     }
+    // The level builds road sites only beside a truck, which counts their tasks: without one a
+    // road site is left out and its task is met from the start.
+    const bool truck = std::any_of(r.sites.begin(), r.sites.end(), [](const TableSite& s) { return s.kind == "Truck"; });
+    for (const TableSite& s : r.sites)
+      if (!truck && std::string(siteGroup(s.kind)->group) == "roadQuest")
+        return fail("road site \"" + s.kind + "\" without a Truck: the level leaves it out");
     r.money = cols[kMoney];
     r.energy = cols[kEnergy];
     if (!isNumber(r.money, false) || !isNumber(r.energy, false)) return fail("start money and energy must be numbers of 0 or more");
