@@ -33,8 +33,13 @@ function(quarl_tests prefix)
     if(TARGET quarl_test_data_dir)
       target_link_libraries(${target} PRIVATE quarl_test_data_dir)
     endif()
+    # A program whose cases run longer sets QUARL_TEST_TIMEOUT_<target> before the call.
+    set(timeout 120)
+    if(DEFINED QUARL_TEST_TIMEOUT_${target})
+      set(timeout ${QUARL_TEST_TIMEOUT_${target}})
+    endif()
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-      PROPERTIES TIMEOUT 120 ENVIRONMENT "QUARL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+      PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "QUARL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   endforeach()
 endfunction()

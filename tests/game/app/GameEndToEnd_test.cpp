@@ -2,7 +2,8 @@
 // itself), a fresh user folder, a private Xvfb with jwm, the OpenGL driver, and OpenAL Soft
 // writing what it plays into a wave file. The pointer and the keyboard are xdotool's; every
 // scene is checked by chosen pixels of the screen and kept as a screenshot in the build folder
-// (screenshots/ beside this test), the profile file and the sound afterwards.
+// (screenshots/ beside this test), the profile file and the sound afterwards. The first level is
+// played by its input script (data/levels/Level1.script), the same the headless player follows.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -23,6 +25,7 @@
 #include "engine/platform/DiskFile.h"
 #include "engine/video/Image.h"
 #include "engine/video/ImagePNG.h"
+#include "tests/game/level/LevelScript.h"
 #include "tests/platform/os/XSession.h"
 #include "tests/support/TestSupport.h"
 
@@ -102,6 +105,32 @@ public:
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     } while (Clock::now() < end);
     return ::testing::AssertionFailure() << scene << ": " << mismatch;
+  }
+
+  // The middle of the pixels within tolerance of colour in the box around (x, y), when at
+  // least count of them are there.
+  bool findColour(unsigned long colour, int x, int y, int reach, int count, int& foundX, int& foundY) {
+    const int left = std::max(0, x - reach), top = std::max(0, y - reach);
+    const int width = std::min(1366, x + reach) - left, height = std::min(768, y + reach) - top;
+    if (width <= 0 || height <= 0) return false;
+    XImage* image = XGetImage(display, DefaultRootWindow(display), left, top, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (!image) return false;
+    const Rgb want = rgb(colour);
+    long sumX = 0, sumY = 0, hits = 0;
+    for (int j = 0; j < height; ++j)
+      for (int i = 0; i < width; ++i) {
+        const Rgb c = rgb(XGetPixel(image, i, j));
+        if (std::abs(c.r - want.r) > 10 || std::abs(c.g - want.g) > 10 || std::abs(c.b - want.b) > 10) continue;
+        sumX += i;
+        sumY += j;
+        ++hits;
+      }
+    XDestroyImage(image);
+    if (hits < count) return false;
+    foundX = left + static_cast<int>(sumX / hits);
+    foundY = top + static_cast<int>(sumY / hits);
+    return true;
   }
 
   // The whole screen as a PNG file.
@@ -275,6 +304,15 @@ const std::vector<Probe> kMap = {
     {"tree", 60, 260, 0x4f8f3a}, {"level 1", 200, 175, 0xdeb33c}, {"road without level 2", 352, 190, 0xd9c08a}};
 const std::vector<Probe> kLoading = {{"sky", 340, 600, 0x7aa3c4}, {"field", 683, 720, 0x5f9e45}};
 // The first level's briefing shows no medal times: the board where the gold medal would be.
+// The level: the shop's sun button, the menu button, the task panel and the corn field.
+const std::vector<Probe> kLevel = {
+    {"shop sun", 390, 37, 0xf4c542}, {"menu button", 60, 30, 0xd3aa39}, {"task panel", 1300, 700, kBoard}, {"corn field", 520, 390, 0x8a5a3c}};
+// The results of a won level: the board, the title plate, the gold medal, the ribbon.
+const std::vector<Probe> kResults = {{"board", 450, 450, kBoard},
+                                     {"title plate", 400, 150, 0x2b4c7e},
+                                     {"gold medal", 895, 292, 0xf2c230},
+                                     {"ribbon", 960, 420, 0xc8423b},
+                                     {"field", 683, 720, 0x3d5d3c}};
 const std::vector<Probe> kBriefing = {
     {"board", 340, 630, kBoard}, {"no gold medal", 419, 436, kBoard}, {"field", 683, 720, 0x5f9e45}};
 
@@ -285,8 +323,67 @@ struct Point {
 constexpr Point kMenuPlay{683, 398}, kMenuOptions{683, 478}, kMenuAuthors{683, 638};
 constexpr Point kDialogBack{683, 578};  // the options' Back, the credits' OK
 constexpr Point kMapLevel1{200, 175};
+constexpr Point kBriefingContinue{683, 576};
 
 void click(Point p) { xdotool("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1"); }
+
+// --- the level, played by its script as a hand plays it
+
+void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// The flat colour of each weather's picture that the rest of the field lacks near where the
+// script expects it; clouds are taken where the script says (they are just bought there).
+unsigned long weatherColour(const std::string& weather) {
+  if (weather == "rain") return 0xc9d6e3;
+  if (weather == "sun") return 0xf4c542;
+  return 0;
+}
+
+// Plays the script's steps on the screen: presses and drags by xdotool, a named weather
+// found by its colour near the script's point, waits in real time (the level's clock follows
+// the wall clock). What went wrong, empty when every step was made.
+std::string playScript(Screen& screen, const game::test::LevelScript& script) {
+  auto place = [&](const game::test::ScriptPlace& p, int& x, int& y) {
+    x = static_cast<int>(p.x);
+    y = static_cast<int>(p.y);
+    const unsigned long colour = weatherColour(p.weather);
+    // Below the shop, whose sun button is as yellow as the sun.
+    return colour == 0 || screen.findColour(colour, x, std::max(y, 235), 120, 200, x, y);
+  };
+  auto at = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
+  for (const game::test::ScriptStep& step : script.steps) {
+    int x = 0, y = 0;
+    switch (step.kind) {
+      case game::test::ScriptStep::Wait:
+        pause(static_cast<int>(step.ms));
+        break;
+      case game::test::ScriptStep::Press:
+        place(step.from, x, y);
+        // Held a moment, as a hand holds it.
+        xdotool("mousemove " + at(x, y) + " mousedown 1");
+        pause(120);
+        xdotool("mouseup 1");
+        pause(250);
+        break;
+      case game::test::ScriptStep::Drag: {
+        if (!place(step.from, x, y)) return "line " + std::to_string(step.line) + ": no " + step.from.weather + " on the screen";
+        xdotool("mousemove " + at(x, y) + " mousedown 1");
+        pause(120);
+        int toX = 0, toY = 0;
+        place(step.to, toX, toY);
+        for (int i = 1; i <= 4; ++i) {
+          xdotool("mousemove " + at(x + (toX - x) * i / 4, y + (toY - y) * i / 4));
+          pause(40);
+        }
+        pause(120);
+        xdotool("mouseup 1");
+        pause(250);
+        break;
+      }
+    }
+  }
+  return "";
+}
 
 class GameEndToEnd : public ::testing::Test {
 protected:
@@ -306,8 +403,9 @@ protected:
 };
 
 // A first start: the logos, the new player's name, the main menu with the welcome, options and
-// credits opened and closed, the map, level 1 and its briefing; then profile.dat and the sound.
-TEST_F(GameEndToEnd, FirstStartFromTheLogosToTheFirstBriefing) {
+// credits opened and closed, the map, level 1's briefing, level 1 played by its script to the
+// results; then profile.dat and the sound.
+TEST_F(GameEndToEnd, FirstStartFromTheLogosThroughTheFirstLevel) {
   const std::string wave = configureWaveOutput(home.path());
   Screen screen;
   ASSERT_TRUE(screen.ok());
@@ -357,6 +455,23 @@ TEST_F(GameEndToEnd, FirstStartFromTheLogosToTheFirstBriefing) {
   ASSERT_TRUE(screen.waitFor("briefing", kBriefing, 10000)) << log();
   shot(screen, "09-briefing");
 
+  // The briefing's button starts the level; its tutor asks for one step after another, which
+  // the level's script follows.
+  click(kBriefingContinue);
+  ASSERT_TRUE(screen.waitFor("level", kLevel, 10000)) << log();
+  pause(500);
+  shot(screen, "10-level");
+  const game::test::LevelScript script = game::test::readLevelScript(RAINHOLM_LEVELS_DIR, 1);
+  ASSERT_EQ(script.error, "");
+  ASSERT_FALSE(script.steps.empty());
+  EXPECT_EQ(playScript(screen, script), "") << log();
+  // The last harvest wins the level: the field celebrates, then the results open.
+  ASSERT_TRUE(screen.waitFor("results", kResults, 15000)) << log();
+  pause(300);
+  shot(screen, "11-results");
+  int x = 0, y = 0;
+  EXPECT_TRUE(screen.findColour(0xffffff, 683, 169, 30, 150, x, y)) << "no title text on the results' plate";
+
   ASSERT_EQ(game.end(15000), 0) << log();
 
   // The new player, current, with the fresh progress.
@@ -364,12 +479,24 @@ TEST_F(GameEndToEnd, FirstStartFromTheLogosToTheFirstBriefing) {
   ASSERT_GE(bytes.size(), 2u);
   const std::string text = utf16ToUtf8(reinterpret_cast<const wchar*>(bytes.data() + 2), static_cast<u32>(bytes.size() / 2 - 1));
   EXPECT_NE(text.find("<Profile Name=\"Tess\" Active=\"true\">"), std::string::npos) << text;
-  EXPECT_NE(text.find("<int Name=\"Level1\" Value=\"-1\" />"), std::string::npos) << text;
+  // Level 1 won with the gold medal (its gold time is two minutes), level 2 open, level 1's time.
+  EXPECT_NE(text.find("<int Name=\"Level1\" Value=\"1\" />"), std::string::npos) << text;
+  EXPECT_NE(text.find("<int Name=\"Level2\" Value=\"-1\" />"), std::string::npos) << text;
+  EXPECT_NE(text.find("<int Name=\"Level3\" Value=\"0\" />"), std::string::npos) << text;
+  const std::string timeKey = "<float Name=\"timeLevel1\" Value=\"";
+  const std::size_t time = text.find(timeKey);
+  ASSERT_NE(time, std::string::npos) << text;
+  const float ms = std::stof(text.substr(time + timeKey.size()));
+  EXPECT_GT(ms, 50000.0f);
+  EXPECT_LT(ms, 120000.0f);
 
-  // The menu music played from the main menu to the level start, and every press clicked.
+  // The menu music played from the main menu to the level start; the presses clicked and the
+  // level's cues (purchases, weather, harvests, the win) sounded, far more than the menus' few
+  // clicks.
   const std::vector<float> sound = leftChannel(readFileBytes(wave));
+  std::printf("music %.2f s, click stretches %d\n", musicSeconds(sound), clickStretches(sound));
   EXPECT_GT(musicSeconds(sound), 2.0) << "samples: " << sound.size();
-  EXPECT_GE(clickStretches(sound), 5);
+  EXPECT_GE(clickStretches(sound), 100);
 }
 
 }  // namespace

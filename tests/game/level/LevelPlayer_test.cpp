@@ -5,7 +5,9 @@
 // repair and run the sites, send harvests to the factory). Weather comes back to the sky after
 // its work, so the planner buys a kind only while it has none and the money allows, and waits
 // for the one it has otherwise. It acts every 300 ms of level time, so the time a level takes is
-// that of a quick but not instant player. The same level played twice takes the same time.
+// that of a quick but not instant player. The same level played twice takes the same time. A
+// level with an input script beside the design table (its tutorial asks for steps no planner
+// guesses) is played by that script instead, through the pointer as the window's input arrives.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -20,12 +22,15 @@
 #include "game/buildings/CropFarmNode.h"
 #include "game/buildings/FactoryNode.h"
 #include "game/objectives/Objectives.h"
+#include "game/objectives/Tutorial.h"
+#include "engine/content/AtlasTextureCollection.h"
 #include "game/objectives/Tutorials.h"
 #include "game/world/MineNode.h"
 #include "game/world/QuestObjectNode.h"
 #include "game/world/TruckNode.h"
 #include "game/world/WeatherNode.h"
 #include "tests/game/level/LevelPlay.h"
+#include "tests/game/level/LevelScript.h"
 
 namespace game {
 namespace {
@@ -363,6 +368,149 @@ private:
   std::vector<GWeatherNode*> probes;
 };
 
+// --- the scripted path
+
+int tutorialStep(GMainGameScene* level) {
+  const auto* tutorial = dynamic_cast<const MVTutorial*>(level->Tutorial);
+  return tutorial ? tutorial->getCurrentStep() : -1;
+}
+
+WeatherKind weatherKindOf(const std::string& word) {
+  static const char* const words[] = {"cloud", "rain", "lightning", "sun", "wind", "partlyCloudy", "blindRain"};
+  for (WeatherKind k = 0; k < static_cast<WeatherKind>(std::size(words)); ++k)
+    if (word == words[k]) return k;
+  return -1;
+}
+
+// The level played by its script: every press and drag is the pointer moved, pressed and
+// released through the controller at the window point of the design point, and the level runs
+// in 30 ms steps of the controller's update, so the presses reach it as the scene's own
+// notifications. A named weather is pressed where it is at that moment (the free one of its kind
+// nearest the script's point); a drop on a named weather goes to the other one of its kind.
+class ScriptedPlayer {
+public:
+  ScriptedPlayer(GGameController* controller, GMainGameScene* level) : controller(controller), level(level) {}
+
+  void frame() { update(controller, kFrameMs); }
+
+  // Whether the step could be made; what was missing otherwise.
+  ::testing::AssertionResult perform(const ScriptStep& step) {
+    switch (step.kind) {
+      case ScriptStep::Wait:
+        for (u32 ms = 0; ms < step.ms && level->CompletedTime == 0; ms += kFrameMs) frame();
+        return ::testing::AssertionSuccess();
+      case ScriptStep::Press: {
+        // The pictures' hit tests use the world transforms a drawn frame would have.
+        controller->getSceneManager()->refreshWorldTransform();
+        const vector2di at = windowOf(controller, step.from.x, step.from.y);
+        // The button is held over a frame, as a hand holds it: a ripe harvest is taken while
+        // the press lasts.
+        controller->injectMouseMove(at.x, at.y);
+        controller->injectMouseDown(at.x, at.y);
+        frame();
+        controller->injectMouseUp(at.x, at.y);
+        frame();
+        return ::testing::AssertionSuccess();
+      }
+      case ScriptStep::Drag: {
+        GWeatherNode* held = nullptr;
+        vector2df from, to;
+        if (!locate(step.from, nullptr, from, held)) return missing(step, step.from);
+        GWeatherNode* partner = nullptr;
+        if (!locate(step.to, held, to, partner)) return missing(step, step.to);
+        controller->getSceneManager()->refreshWorldTransform();
+        const vector2di down = windowOf(controller, from.x, from.y);
+        controller->injectMouseMove(down.x, down.y);
+        controller->injectMouseDown(down.x, down.y);
+        frame();
+        if (held && level->HeldWeather != held)
+          return ::testing::AssertionFailure() << "line " << step.line << ": the press did not take up the " << step.from.weather;
+        // The hand travels in a few moves.
+        for (int i = 1; i <= 4; ++i) {
+          const vector2di at = windowOf(controller, from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4);
+          controller->injectMouseMove(at.x, at.y);
+        }
+        const vector2di up = windowOf(controller, to.x, to.y);
+        controller->injectMouseUp(up.x, up.y);
+        frame();
+        return ::testing::AssertionSuccess();
+      }
+    }
+    return ::testing::AssertionFailure();
+  }
+
+  // Where the free weathers are, for the script's author.
+  std::string weathers() const {
+    std::string text;
+    for (u32 i = 0; i < level->Weathers.size(); ++i) {
+      const GWeatherNode* w = level->Weathers[i];
+      const vector2di p = w->getPosition();
+      text += " " + std::to_string(w->getKind()) + "@" + std::to_string(p.x) + "," + std::to_string(p.y) +
+              (w->isFree() ? "" : (w->isApplying() ? "a" : "h"));
+    }
+    return text;
+  }
+
+private:
+  ::testing::AssertionResult missing(const ScriptStep& step, const ScriptPlace& place) const {
+    return ::testing::AssertionFailure() << "line " << step.line << ": no free " << place.weather << " near " << place.x << ","
+                                         << place.y << " at " << level->LevelTime << " ms; weathers" << weathers();
+  }
+
+  bool locate(const ScriptPlace& place, GWeatherNode* except, vector2df& point, GWeatherNode*& found) const {
+    found = nullptr;
+    if (place.weather.empty()) {
+      point = vector2df(place.x, place.y);
+      return true;
+    }
+    const WeatherKind kind = weatherKindOf(place.weather);
+    f32 best = 0.0f;
+    for (u32 i = 0; i < level->Weathers.size(); ++i) {
+      GWeatherNode* w = level->Weathers[i];
+      if (w == except || w->getKind() != kind || !w->isFree()) continue;
+      const vector2di p = w->getPosition();
+      const f32 dx = static_cast<f32>(p.x) - place.x, dy = static_cast<f32>(p.y) - place.y;
+      if (found && dx * dx + dy * dy >= best) continue;
+      found = w;
+      best = dx * dx + dy * dy;
+      point = vector2df(static_cast<f32>(p.x), static_cast<f32>(p.y));
+    }
+    return found != nullptr;
+  }
+
+  GGameController* controller;
+  GMainGameScene* level;
+};
+
+// Plays level number by its script, then lets its time run until it completes or its bronze
+// time has passed; the level time at completion in ms, or -1.
+void playScripted(GGameController* controller, u32 number, const LevelPlan& plan, const LevelScript& script, float& completed) {
+  completed = -1.0f;
+  // What the loading screen keeps for a level: the pointer hits the pictures' pixels.
+  for (const char16_t* path : {u"atlasCollection/animation.xml", u"atlasCollection/other.xml"}) {
+    auto* collection = content::createContent<content::CAtlasTextureCollection>(controller->getContentManager(), stringw(path));
+    ASSERT_NE(collection, nullptr);
+    controller->addAtlasCollection(collection);
+    collection->drop();
+  }
+  GMainGameScene* level = showLevel(controller, number - 1);
+  ASSERT_NE(level, nullptr) << "level " << number;
+  const float bronze = plan.number("LevelTiming");
+  ScriptedPlayer player(controller, level);
+  for (const ScriptStep& step : script.steps) {
+    if (level->CompletedTime != 0) break;
+    ASSERT_TRUE(player.perform(step)) << "level " << number;
+  }
+  while (level->CompletedTime == 0 && level->LevelTime <= bronze) player.frame();
+  if (level->CompletedTime != 0) {
+    completed = level->LevelTime;
+    return;
+  }
+  std::printf("level %u not won by its script: money %u, energy %u, objectives met %u, tutorial step %d; weathers%s\n", number,
+              level->getMoney(), level->getEnergy(), level->getCompletedObjectiveCount(),
+              tutorialStep(level), player.weathers().c_str());
+}
+
 // Plays level number until it completes or its bronze time has passed; the level time at
 // completion in ms, or -1.
 void play(GGameController* controller, u32 number, const LevelPlan& plan, float& completed) {
@@ -423,17 +571,24 @@ void playInGame(u32 number, float& completed) {
   // The started game runs in a child: the time comes back through a file of this run's own.
   quarl::test::TempDir dir;
   const std::string result = dir.file("time");
+  const LevelScript script = readLevelScript(RAINHOLM_LEVELS_DIR, number);
+  ASSERT_EQ(script.error, "") << "Level" << number << ".script";
   inLevelGame(
       RAINHOLM_DATA_DIR,
       [&](GGameController* controller) {
         float time = -1.0f;
-        play(controller, number, plan, time);
+        if (script.steps.empty()) {
+          play(controller, number, plan, time);
+        } else {
+          playScripted(controller, number, plan, script, time);
+        }
         quarl::test::writeFileBytes(result, std::to_string(time));
       },
       [] {
         installObjectives();
         installTutorials();
-      });
+      },
+      script.steps.empty() ? "0" : "3");
   const std::string text = quarl::test::readFileBytes(result);
   completed = text.empty() ? -1.0f : std::stof(text);
 }
@@ -444,7 +599,6 @@ class LevelPlayer : public ::testing::TestWithParam<u32> {};
 // fails here, so that it leaves this list and is held to its bronze time from then on.
 const std::map<u32, const char*>& unprovenLevels() {
   static const std::map<u32, const char*> levels = {
-      {1, "the tutorial hides the need bubbles until its scripted steps are played"},
       {9, "the planner spends its money and energy before the bridge: it ends with 2 stones and 1 wood of the 3 and 1 the bridge takes"},
       {14, "the dam never takes the planner's wind, so no wood for the port"},
       {15, "the town's mood never turns good under the planner; the farms that feed it stand stopped"},
