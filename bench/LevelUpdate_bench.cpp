@@ -21,9 +21,9 @@
 #include "engine/scene/SceneManager.h"
 #include "game/app/GameController.h"
 #include "game/app/GameSceneRegistry.h"
-#include "game/app/LevelObjectives.h"
 #include "game/level/LevelScene.h"
 #include "game/level/MainGameScene.h"
+#include "game/objectives/Objectives.h"
 #include "game/scenes/FrontEndScenes.h"
 #include "game/world/ResourceSiteNodes.h"
 #include "game/world/WeatherNode.h"
@@ -38,28 +38,14 @@ using namespace quarl;
 constexpr int kWeathersPerKind = 6;  // five kinds: 30
 constexpr u32 kWarmUpRuns = 200;
 
-// Whether the objectives write a progress text (the money) or an empty one: the text is a
-// string returned by value, one allocation per objective and poll.
-bool progressTexts = true;
-
-class OpenObjective : public game::ILevelObjective {
-public:
-  bool isCompleted(game::GMainGameScene*) override { return false; }
-  stringw getTaskText() override { return stringw(u"Open"); }
-  stringw getProgressText(game::GMainGameScene* scene) override {
-    return progressTexts ? stringw(scene->getMoney()) : stringw();
-  }
-};
-
-game::ILevelObjective* createOpenObjective(const stringw&, io::IXMLReader&) { return new OpenObjective(); }
-
-// Four objectives that stay open: the level keeps running.
+// Four of the game's own objectives that stay open (counters far from their goals, each writing
+// its progress): the level keeps running.
 game::GGameController* startedGame() {
   static game::GGameController* controller = [] {
     game::GGameController* started =
         bench::startGame(bench::stressFolder("updatebench", bench::stressConfiguration(kWeathersPerKind, 4)), "3", [] {
           game::installLevelScene();
-          game::GLevelObjectives::installCreator(&createOpenObjective);
+          game::installObjectives();
         });
     if (started) started->setLevelIndex(0);
     return started;
@@ -81,9 +67,7 @@ game::GMainGameScene* shownLevel(game::GGameController* controller) {
   return level->NeedsBuild ? nullptr : level;
 }
 
-// Argument 1: the objectives write their progress; 0: they write nothing.
 void BM_LevelUpdateRun(benchmark::State& state) {
-  progressTexts = state.range(0) != 0;
   game::GGameController* controller = startedGame();
   game::GMainGameScene* level = controller ? shownLevel(controller) : nullptr;
   if (!level) {
@@ -134,6 +118,6 @@ void BM_LevelUpdateRun(benchmark::State& state) {
   state.counters["cursor_over_forest"] = overForest ? 1 : 0;
   state.counters["objectives"] = level->getObjectiveCount();
 }
-BENCHMARK(BM_LevelUpdateRun)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelUpdateRun)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -64,7 +64,7 @@ inline std::string stressScene() {
 }
 
 // The stress level's configuration: money, the wood and stone panel, the starting weathers of
-// each of the five kinds and, when there are any, objectives of the type "Open".
+// each of the five kinds and, when there are any, open counter objectives of the game's own kinds.
 inline std::string stressConfiguration(int weathersPerKind, int openObjectives) {
   std::string xml = "<?xml version=\"1.0\"?>\n<Level>\n<Properties>\n<float Name=\"StartMoney\" Value=\"5000\" />\n"
                     "<int Name=\"woodStonePanel\" Value=\"1\" />\n";
@@ -73,7 +73,9 @@ inline std::string stressConfiguration(int weathersPerKind, int openObjectives) 
   xml += "</Properties>\n";
   if (openObjectives > 0) {
     xml += "<Objectives>\n";
-    for (int i = 0; i < openObjectives; ++i) xml += "<Objective Type=\"Open\" />\n";
+    static const char* const kinds[] = {"money", "energy", "collectCorn", "collectGrape"};
+    for (int i = 0; i < openObjectives; ++i)
+      xml += std::string("<Objective Type=\"") + kinds[i % 4] + "\" Value=\"1000000\" InfoStr=\"Open\" />\n";
     xml += "</Objectives>\n";
   }
   return xml + "</Level>\n";

@@ -20,8 +20,9 @@ public:
   virtual bool isCompleted(GMainGameScene* scene) = 0;
   // The task line's text.
   virtual quarl::stringw getTaskText() = 0;
-  // The current value, " / " and the target for counter kinds; empty for the others.
-  virtual quarl::stringw getProgressText(GMainGameScene* scene) = 0;
+  // The current value, " / " and the target for counter kinds; empty for the others. Held by the
+  // objective: the task panel asks on every run, which must allocate nothing.
+  virtual const quarl::stringw& getProgressText(GMainGameScene* scene) = 0;
   // The dictionary tag, between two characters, whose text measures the line drawn across a
   // completed task.
   virtual quarl::stringw getTaskLineText() { return quarl::stringw(); }

@@ -45,6 +45,7 @@ void GCounterObjective::load(io::IXMLReader& reader) {
   target = objectiveGoal(reader.getAttributeValueAsFloat(stringw(u"Value"), 0.0f));
   readTexts(reader, rule, target);
   target += step;
+  progressWritten = false;
 }
 
 bool GCounterObjective::isCompleted(GMainGameScene* scene) {
@@ -52,9 +53,13 @@ bool GCounterObjective::isCompleted(GMainGameScene* scene) {
   return static_cast<f64>(target) <= static_cast<f64>(count(*scene));
 }
 
-stringw GCounterObjective::getProgressText(GMainGameScene* scene) {
-  if (!showsProgress) return stringw();
-  stringw progress(count(*scene));
+const stringw& GCounterObjective::getProgressText(GMainGameScene* scene) {
+  if (!showsProgress) return noProgress;
+  const u32 now = count(*scene);
+  if (progressWritten && now == progressCount) return progress;
+  progressWritten = true;
+  progressCount = now;
+  progress = stringw(now);
   progress += u" / ";
   progress += wholeGoal(target);
   return progress;

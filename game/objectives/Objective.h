@@ -28,7 +28,7 @@ class GObjective : public ILevelObjective {
 public:
   quarl::stringw getTaskText() override { return text; }
   quarl::stringw getTaskLineText() override { return lineText; }
-  quarl::stringw getProgressText(GMainGameScene*) override { return quarl::stringw(); }
+  const quarl::stringw& getProgressText(GMainGameScene*) override { return noProgress; }
   // Objectives keep nothing from poll to poll, so there is nothing to reset.
   virtual void reset() {}
   // Reads the kind's attributes from the "Objective" element the reader stands on.
@@ -40,6 +40,7 @@ protected:
 
   quarl::stringw text;
   quarl::stringw lineText;
+  quarl::stringw noProgress;
 };
 
 // A goal compared with a number the level keeps: complete while the number is at least the goal.
@@ -47,7 +48,7 @@ class GCounterObjective : public GObjective {
 public:
   bool isCompleted(GMainGameScene* scene) override;
   // "count / goal" for kinds that show progress, else empty.
-  quarl::stringw getProgressText(GMainGameScene* scene) override;
+  const quarl::stringw& getProgressText(GMainGameScene* scene) override;
   // The goal is "Value" (0 when missing or negative); the texts show it before the step is
   // added.
   void load(quarl::io::IXMLReader& reader) override;
@@ -65,6 +66,10 @@ private:
   const ObjectiveText rule;
   const quarl::f32 step;
   const bool showsProgress;
+  // The progress text of the count it was last written for, rewritten only when that changes.
+  quarl::stringw progress;
+  quarl::u32 progressCount = 0;
+  bool progressWritten = false;
 };
 
 // Cleared once the level has no site of its quest kind left (one of the truck's quest flags).

@@ -28,11 +28,15 @@ public:
 
   bool isCompleted(GMainGameScene*) override { return false; }
   stringw getTaskText() override { return type; }
-  stringw getProgressText(GMainGameScene*) override { return stringw(u"0 / ") + target; }
+  const stringw& getProgressText(GMainGameScene*) override {
+    progress = stringw(u"0 / ") + target;
+    return progress;
+  }
   stringw getTaskLineText() override { return target; }
 
   stringw type;
   stringw target;
+  stringw progress;
 };
 
 // Knows two kinds, which read their own "Target" attribute.

@@ -34,14 +34,16 @@ public:
     return money ? scene->getMoney() >= target : objectiveSwitches[target % 8];
   }
   quarl::stringw getTaskText() override { return text; }
-  quarl::stringw getProgressText(GMainGameScene* scene) override {
-    return money ? quarl::stringw(scene->getMoney()) + quarl::stringw(u" / ") + quarl::stringw(target) : quarl::stringw();
+  const quarl::stringw& getProgressText(GMainGameScene* scene) override {
+    progress = money ? quarl::stringw(scene->getMoney()) + quarl::stringw(u" / ") + quarl::stringw(target) : quarl::stringw();
+    return progress;
   }
   quarl::stringw getTaskLineText() override { return line; }
 
 private:
   bool money;
   quarl::u32 target;
+  quarl::stringw progress;
   quarl::stringw text;
   quarl::stringw line;
 };
