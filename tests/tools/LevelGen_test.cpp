@@ -162,6 +162,8 @@ TEST(LevelGen, BadRowsAreRefusedWithTheirLineAndReason) {
       {"1 | bg | corn@1,2:1+city+city | - | 1 | 1 | - | rain | money=1:obj_money | 1 2 3 | 2\n", "given twice"},
       {"1 | bg | - | lake@1,2 | 1 | 1 | - | rain | money=1:obj_money | 1 2 3 | 2\n", "unknown site kind \"lake\""},
       {"1 | bg | - | swamp@1,2 | 1 | 1 | - | rain | money=1:obj_money | 1 2 3 | 2\n", "road site \"swamp\" without a Truck"},
+      {"1 | bg | - | Factory@1,2 | 1 | 1 | - | rain | collectConservCorn=1:obj | 1 2 3 | 2\n", "\"collectConservCorn\" counts the truck's cargo"},
+      {"1 | bg | - | - | 1 | 1 | - | rain | money=1:obj collectStone=1:obj | 1 2 3 | 2\n", "\"collectStone\" counts the truck's cargo"},
       {"1 | bg | - | City@1,2 Volcano@3,4 | 1 | 1 | - | rain | money=1:obj_money | 1 2 3 | 2\n", "group \"city\""},
       {"1 | bg | - | - | -5 | 1 | - | rain | money=1:obj_money | 1 2 3 | 2\n", "start money and energy"},
       {"1 | bg | - | - | 1 | 1 | snow=1 | rain | money=1:obj_money | 1 2 3 | 2\n", "stock item \"snow=1\""},

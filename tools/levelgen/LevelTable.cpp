@@ -227,6 +227,11 @@ public:
       if (!isName(o.type) || !isName(tag ? o.info.substr(1, o.info.size() - 2) : o.info)) return fail("objective \"" + token + "\": its type and text key (or %key%) are letters, digits and '_'");
       r.objectives.push_back(o);
     }
+    // Collected goods (crops, cans, milk, cheese, stones, wood) are counted in the truck's cargo:
+    // without a truck such a task never counts a thing.
+    for (const TableObjective& o : r.objectives)
+      if (!truck && o.type.rfind("collect", 0) == 0)
+        return fail("objective \"" + o.type + "\" counts the truck's cargo, and the level has no Truck");
     // The task panel has four lines; an empty list would finish the level at its first poll.
     if (r.objectives.empty() || r.objectives.size() > 4) return fail("a level has 1 to 4 objectives");
     const std::vector<std::string> medals = words(cols[kMedals]);

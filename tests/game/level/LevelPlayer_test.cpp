@@ -4,12 +4,14 @@
 // combine weather, drop it where it is wanted, collect, buy and upgrade what the tasks ask for,
 // repair and run the sites, send harvests to the factory). Weather comes back to the sky after
 // its work, so the planner buys a kind only while it has none and the money allows, and waits
-// for the one it has otherwise. It acts every 300 ms of level time, so the time a level takes is
-// that of a quick but not instant player. The same level played twice takes the same time. A
+// for the one it has otherwise; a station the tasks' energy waits for and the city whose mood
+// sinks get a second one while the money left still pays for the tasks. It acts every 300 ms of
+// level time, so the time a level takes is that of a quick but not instant player. The same level played twice takes the same time. A
 // level with an input script beside the design table (its tutorial asks for steps no planner
 // guesses) is played by that script instead, through the pointer as the window's input arrives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -90,7 +92,13 @@ public:
       : controller(controller), level(level), plan(plan) {
     for (const auto& [type, value] : plan.objectives) {
       const auto it = upgradeTypes().find(type);
-      if (it != upgradeTypes().end()) wantedLevel[it->second] = static_cast<u32>(value) + 1;
+      if (it != upgradeTypes().end()) wantedLevel[it->second] = std::max(wantedLevel[it->second], static_cast<u32>(value) + 1);
+      // Every farm and station above the value: each type is wanted at that level.
+      if (type == "allFarmsUpgrade")
+        for (const auto& [name, building] : upgradeTypes())
+          wantedLevel[building] = std::max(wantedLevel[building], static_cast<u32>(value) + 1);
+      if (type == "energy") energyTask = static_cast<u32>(value);
+      if (type == "money") moneyTask = static_cast<u32>(value);
     }
     // Probes answer which weather a target takes; they live outside the field.
     const ContentKey empty;
@@ -201,7 +209,26 @@ private:
     }
     if (level->Mine) wanted += 2 * level->GameConfig->getMineEnergyPrice();
     if (level->Factory) wanted += 500;
+    return wanted + energyTask;
+  }
+
+  // Money the tasks still ask for: the money task and the upgrades still wanted.
+  u32 moneyWanted() const {
+    u32 wanted = moneyTask;
+    for (u32 i = 0; i < level->Buildings.size(); ++i) {
+      GFarmNode* b = level->Buildings[i];
+      const auto it = wantedLevel.find(b->getBuildingType());
+      if (it != wantedLevel.end() && b->getLevel() < it->second) wanted += b->getNextMoneyPrice();
+    }
     return wanted;
+  }
+
+  // Whether a second weather of kind k is worth buying for target while the first is at work: a
+  // station that the tasks' energy waits for, or the city whose mood sinks while it waits, when
+  // the money left still pays for every task.
+  bool spareWanted(const GFarmNode* target, WeatherKind k, u32 cost) const {
+    if (target != level->City && !isStation(target)) return false;
+    return owned(k) < 2 && level->getMoney() >= cost + moneyWanted();
   }
 
   // The targets in the order they are served: the sites first (the tasks name them, and the
@@ -245,9 +272,10 @@ private:
     for (GFarmNode* target : targets) {
       if (!waiting(target)) continue;
       for (WeatherKind k = WeatherEmptyCloud; k <= WeatherBlindRain; ++k) {
-        if (!target->acceptsWeather(probes[k]) || owned(k) > 0) continue;
+        if (!target->acceptsWeather(probes[k])) continue;
         u32 cost = 0;
         if (!costToMake(k, 0, cost) || cost > level->getMoney()) continue;
+        if (owned(k) > 0 && !spareWanted(target, k, cost)) continue;
         GWeatherNode* weather = make(k, 0);
         if (!weather) continue;
         dropOn(weather, centreIn(target->getBuildingNode()));
@@ -363,6 +391,7 @@ private:
   GMainGameScene* level;
   const LevelPlan& plan;
   std::map<s32, u32> wantedLevel;
+  u32 energyTask = 0, moneyTask = 0;
   std::map<GQuestObjectNode*, u32> worked;
   scene::CBaseNode* probeParent = nullptr;
   std::vector<GWeatherNode*> probes;
@@ -602,16 +631,13 @@ const std::map<u32, const char*>& unprovenLevels() {
       {9, "the planner spends its money and energy before the bridge: it ends with 2 stones and 1 wood of the 3 and 1 the bridge takes"},
       {16, "no stones come from the dam of stones, and the planner never rebuilds a lighthouse"},
       {17, "the planner never starts a lighthouse"},
-      {20, "the forest never yields wood for the port, and the town's mood never turns good"},
+      {20, "the forest never yields wood for the port"},
       {26, "the forest never yields wood to the planner, so the port stays in ruins"},
       {27, "the planner spends its money on weather no farm takes and never rebuilds a lighthouse"},
-      {32, "the volcano's mood never turns good, and no canned bananas come from the factory"},
-      {33, "the sun station never gives the energy of the last ananas upgrade: the planner ends with 300 energy and 210,050 money"},
       {35, "the planner never rebuilds a lighthouse, and no stones reach the truck"},
-      {37, "the volcano's mood never turns good: the planner runs out of money"},
       {38, "no wood or stones reach the truck, so the port and the bridge stay broken"},
-      {39, "the planner never starts a lighthouse nor gets canned coffee, and it does not upgrade for the all-farms task"},
-      {40, "the volcano's mood never turns good, and the forest yields no wood for the port"},
+      {39, "the planner never starts a lighthouse"},
+      {40, "the forest yields no wood for the port"},
   };
   return levels;
 }
