@@ -4,11 +4,12 @@
 // combine weather, drop it where it is wanted, collect, buy and upgrade what the tasks ask for,
 // repair and run the sites, send harvests to the factory). Weather comes back to the sky after
 // its work, so the planner buys a kind only while it has none and the money allows, and waits
-// for the one it has otherwise; a station the tasks' energy waits for and the city whose mood
-// sinks get a second one while the money left still pays for the tasks. It acts every 300 ms of
-// level time, so the time a level takes is that of a quick but not instant player. The same level played twice takes the same time. A
-// level with an input script beside the design table (its tutorial asks for steps no planner
-// guesses) is played by that script instead, through the pointer as the window's input arrives.
+// for the one it has otherwise; a station the tasks' energy waits for gets a second one while
+// the money left still pays for the tasks. It acts every 300 ms of level time, so the time a
+// level takes is that of a quick but not instant player. The same level played twice takes the
+// same time. A level with an input script beside the design table (its tutorial asks for steps
+// no planner guesses) is played by that script instead, through the pointer as the window's
+// input arrives.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +29,7 @@
 #include "engine/content/AtlasTextureCollection.h"
 #include "game/objectives/Tutorials.h"
 #include "game/world/MineNode.h"
+#include "game/world/QuestCityNode.h"
 #include "game/world/QuestObjectNode.h"
 #include "game/world/TruckNode.h"
 #include "game/world/WeatherNode.h"
@@ -223,11 +225,12 @@ private:
     return wanted;
   }
 
-  // Whether a second weather of kind k is worth buying for target while the first is at work: a
-  // station that the tasks' energy waits for, or the city whose mood sinks while it waits, when
-  // the money left still pays for every task.
+  // Whether a second weather of kind k is worth buying for target while the first is at work on
+  // a farm: a station the tasks' energy waits for (it is served only then), when the money left
+  // still pays for every task. Otherwise the farms keep the one weather busy and the station
+  // never sees it.
   bool spareWanted(const GFarmNode* target, WeatherKind k, u32 cost) const {
-    if (target != level->City && !isStation(target)) return false;
+    if (!isStation(target)) return false;
     return owned(k) < 2 && level->getMoney() >= cost + moneyWanted();
   }
 
@@ -581,6 +584,7 @@ void play(GGameController* controller, u32 number, const LevelPlan& plan, float&
   for (u32 i = 0; i < level->Quests.size(); ++i)
     state += " " + std::to_string(level->Quests[i]->getBuildingType()) + (level->Quests[i]->getBuildingNode()->isVisible() ? "v" : "") +
              (level->Quests[i]->getAppliedWeather() ? "w" : "");
+  if (level->City) state += level->City->isGoodMood() ? "; good mood" : "; bad mood";
   if (level->Truck)
     state += "; stone " + std::to_string(level->Truck->cargo.values[GCargoCounters::Stone]) + " wood " +
              std::to_string(level->Truck->cargo.values[GCargoCounters::Wood]);
