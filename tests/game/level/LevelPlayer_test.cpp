@@ -4,10 +4,12 @@
 // combine weather, drop it where it is wanted, collect, buy and upgrade what the tasks ask for,
 // repair and run the sites, send harvests to the factory). Weather comes back to the sky after
 // its work, so the planner buys a kind only while it has none and the money allows, and waits
-// for the one it has otherwise. It acts every 300 ms of level time, so the time a level takes is
-// that of a quick but not instant player. The same level played twice takes the same time. A
-// level with an input script beside the design table (its tutorial asks for steps no planner
-// guesses) is played by that script instead, through the pointer as the window's input arrives.
+// for the one it has otherwise. The money and energy the sites' repairs still take are kept from
+// the upgrades and the factory, and the mine runs only while stones are wanted. It acts every
+// 300 ms of level time, so the time a level takes is that of a quick but not instant player. The
+// same level played twice takes the same time. A level with an input script beside the design
+// table (its tutorial asks for steps no planner guesses) is played by that script instead,
+// through the pointer as the window's input arrives.
 #include <gtest/gtest.h>
 
 #include <cstdio>
