@@ -62,14 +62,32 @@ std::string cornListAsAttribute() {
   return text.insert(end, "\t\t<stringwArray Name=\"CornFarmWeather\" Value=\"rain;rain;sun;sun\" />\n");
 }
 
-// A level scene whose road quest is a port, with the ship group given (empty for none).
+// A node group of the field with one hidden child per site look, named "site1", "site2", ...
+// from first.
+std::string siteGroup(const std::string& group, const std::vector<std::string>& looks, int first = 1) {
+  std::string text = "\t\t<SceneNode Type=\"ControlNode\">\n\t\t\t<Properties><string Name=\"Name\" Value=\"" + group +
+                     "\" /></Properties>\n";
+  for (const std::string& look : looks)
+    text += "\t\t\t<SceneNode Type=\"ControlNode\">\n\t\t\t\t<Properties><string Name=\"Name\" Value=\"site" +
+            std::to_string(first++) + "\" /><string Name=\"TemplateName\" Value=\"" + look +
+            "\" /><bool Name=\"Visible\" Value=\"false\" /></Properties>\n\t\t\t</SceneNode>\n";
+  return text + "\t\t</SceneNode>\n";
+}
+
+std::string withInField(std::string scene, const std::string& nodes) {
+  const std::string fieldEnd = "\t</SceneNode>\n</SceneNode>\n";
+  return scene.insert(scene.rfind(fieldEnd), nodes);
+}
+
+// A level scene whose road quest is a port, with the two forests that give its wood and the ship
+// group given (empty for none).
 std::string portSceneText(const std::string& ships) {
   std::string text = levelSceneText("roadQuest");
   const std::string child = "<string Name=\"Name\" Value=\"farm1\" />";
   text.insert(text.find(child) + child.size(), "<string Name=\"TemplateName\" Value=\"port\" />");
-  const std::string fieldEnd = "\t</SceneNode>\n</SceneNode>\n";
-  return text.insert(text.rfind(fieldEnd), ships);
+  return withInField(text, siteGroup("buildResource", {"forest", "forest"}) + ships);
 }
+
 
 // The ship group: ship1 with its smoke, ship2 with its sound and smoke; a name left out is omitted.
 std::string shipsText(const std::string& leftOut = "") {
@@ -79,6 +97,13 @@ std::string shipsText(const std::string& leftOut = "") {
                                  inner + "</SceneNode>\n";
   };
   return "\t\t" + node("ship", node("ship1", node("smoke", "")) + node("ship2", node("sound", "") + node("smoke", "")));
+}
+
+// A level scene with these road quests and resource sites, and the ships of its port.
+std::string sitesSceneText(const std::vector<std::string>& roadQuests, const std::vector<std::string>& resources) {
+  return withInField(levelSceneText(),
+                     siteGroup("roadQuest", roadQuests) + siteGroup("buildResource", resources, 1 + static_cast<int>(roadQuests.size())) +
+                         shipsText());
 }
 
 // The Euro templates of the clean folder with the site template renamed.
@@ -194,6 +219,17 @@ TEST(LevelContentRules, EachRuleIsCaughtAtItsFileAndLine) {
        "scenes/Scene14.qscn", "Value=\"farm1\"", "a port without its ships", -1},
       {"port whose first ship has no smoke", {{"scenes/Scene14.qscn", portSceneText(shipsText("ship1"))}},
        "scenes/Scene14.qscn", "Value=\"farm1\"", "a port without its ships", -1},
+      // Repairs against the materials the level's sites give, reported at the first site short.
+      {"port with one forest", {{"scenes/Scene14.qscn", sitesSceneText({"port"}, {"forest"})}}, "scenes/Scene14.qscn",
+       "Value=\"site1\"", "the repairs take 1 wood more than the level's sites give", -1},
+      {"bridge with a dam of stones", {{"scenes/Scene9.qscn", sitesSceneText({"dam_of_stones", "broken_bridge"}, {"forest"})}},
+       "scenes/Scene9.qscn", "Value=\"site2\"", "the repairs take 1 stones more", -1},
+      {"bridge and port with a forest",
+       {{"scenes/Scene20.qscn", sitesSceneText({"broken_bridge", "port", "dam_of_stones"}, {"forest", "mine"})}},
+       "scenes/Scene20.qscn", "Value=\"site1\"", "the repairs take 2 wood more", -1},
+      {"two ruined lighthouses and a road with two dams of stones",
+       {{"scenes/Scene16.qscn", sitesSceneText({"dam_of_stones", "lighthouse0", "broken_road", "lighthouse01", "dam_of_stones"}, {})}},
+       "scenes/Scene16.qscn", "Value=\"site2\"", "the repairs take 8 stones more", -1},
   };
   for (const BrokenCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -212,7 +248,7 @@ TEST(LevelContentRules, EachRuleIsCaughtAtItsFileAndLine) {
   }
 }
 
-// The clean side of the settings' and ports' rules.
+// The clean side of the settings', ports' and materials' rules.
 TEST(LevelContentRules, TropicTemplatesAndShipsWhereTheyAreDue) {
   const struct {
     const char* what;
@@ -224,6 +260,14 @@ TEST(LevelContentRules, TropicTemplatesAndShipsWhereTheyAreDue) {
        {{"scenes/TemplateCollectionTropic.qscn", tropicWithPalm()}, {"scenes/Scene40.qscn", levelSceneText()}}},
       {"port with its ships", {{"scenes/Scene14.qscn", portSceneText(shipsText())}}},
       {"road quest that is no port, without ships", {{"scenes/Scene14.qscn", levelSceneText("roadQuest")}}},
+      {"port with two forests", {{"scenes/Scene14.qscn", sitesSceneText({"port"}, {"forest", "forest"})}}},
+      {"bridge and port with a forest, a dam and a mine",
+       {{"scenes/Scene20.qscn", sitesSceneText({"broken_bridge", "port", "dam"}, {"forest", "mine"})}}},
+      {"road and bridge with a dam of stones, a forest and a closed mine",
+       {{"scenes/Scene18.qscn", sitesSceneText({"broken_road", "broken_bridge", "dam_of_stones"}, {"forest", "mine0"})}}},
+      {"road with a dam of stones", {{"scenes/Scene4.qscn", sitesSceneText({"broken_road", "dam_of_stones"}, {})}}},
+      {"ruined lighthouse with a mine", {{"scenes/Scene16.qscn", sitesSceneText({"lighthouse0", "dam_of_stones"}, {"mine"})}}},
+      {"materials no repair takes", {{"scenes/Scene6.qscn", sitesSceneText({"dam", "dam_of_stones"}, {"forest"})}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

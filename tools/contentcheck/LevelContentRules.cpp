@@ -249,6 +249,53 @@ void checkPortShips(const std::string& file, const XmlNode& root, Problems& prob
   }
 }
 
+// What a site gives or takes in stones and wood, by its template name. The mine gives a stone a
+// run for as long as the level lasts.
+struct SiteMaterials {
+  const char* look;
+  int stones, wood;
+};
+constexpr SiteMaterials kSiteMaterials[] = {
+    {"dam_of_stones", 2, 0}, {"dam", 0, 2},           {"forest", 0, 1},         {"broken_road", -2, 0},
+    {"broken_bridge", -3, -1}, {"port", 0, -2},        {"lighthouse0", -5, 0}, {"lighthouse01", -5, 0},
+};
+constexpr int kEndlessStones = 1 << 20;
+
+// The repairs of a level are paid from what its own sites give: a site whose stones or wood no
+// site of the level gives stays broken, and the task that asks for it is never done.
+void checkSiteMaterials(const std::string& file, const XmlNode& root, Problems& problems) {
+  const XmlNode* field = sceneChild(root, "Scene");
+  if (!field) return;
+  int stones = 0, wood = 0;
+  const XmlNode* firstShort[2] = {nullptr, nullptr};  // the first site taking stones, wood
+  for (const char* group : {"roadQuest", "buildResource"}) {
+    const XmlNode* sites = sceneChild(*field, group);
+    if (!sites) continue;
+    for (const XmlNode* site : sceneChildren(*sites)) {
+      const XmlNode* look = property(*site, "TemplateName");
+      const std::string name = look ? look->value("Value") : std::string();
+      if (name == "mine" || name == "mine0") stones += kEndlessStones;
+      for (const SiteMaterials& m : kSiteMaterials) {
+        if (name != m.look) continue;
+        stones += m.stones;
+        wood += m.wood;
+        if (m.stones < 0 && !firstShort[0]) firstShort[0] = site;
+        if (m.wood < 0 && !firstShort[1]) firstShort[1] = site;
+      }
+    }
+  }
+  const struct {
+    int balance;
+    const XmlNode* site;
+    const char* material;
+  } checks[] = {{stones, firstShort[0], "stones"}, {wood, firstShort[1], "wood"}};
+  for (const auto& c : checks)
+    if (c.balance < 0 && c.site)
+      problems.push_back({file, c.site->line,
+                          "the repairs take " + std::to_string(-c.balance) + " " + c.material +
+                              " more than the level's sites give (dam of stones 2 stones, mine 1 a run, dam 2 wood, forest 1)"});
+}
+
 // The building panel finds its icons by name; an unnamed icon answers an empty name.
 void checkPanelIcons(const XmlNode& root, Problems& problems) {
   const XmlNode* panel = sceneChild(root, "upgrade");
@@ -494,6 +541,7 @@ std::vector<ContentProblem> checkLevelContent(const std::string& folder) {
     if (const std::unique_ptr<XmlNode> level = readTree(folder, levelScene(n))) {
       checkLevelGroups(levelScene(n), *level, problems);
       checkPortShips(levelScene(n), *level, problems);
+      checkSiteMaterials(levelScene(n), *level, problems);
     }
     if (const std::unique_ptr<XmlNode> config = readTree(folder, levelConfiguration(n))) {
       checkSnowButton(levelConfiguration(n), *config, problems);

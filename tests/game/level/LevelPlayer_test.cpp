@@ -5,11 +5,12 @@
 // repair and run the sites, send harvests to the factory). Weather comes back to the sky after
 // its work, so the planner buys a kind only while it has none and the money allows, and waits
 // for the one it has otherwise; a station the tasks' energy waits for gets a second one while
-// the money left still pays for the tasks. It acts every 300 ms of level time, so the time a
-// level takes is that of a quick but not instant player. The same level played twice takes the
-// same time. A level with an input script beside the design table (its tutorial asks for steps
-// no planner guesses) is played by that script instead, through the pointer as the window's
-// input arrives.
+// the money left still pays for the tasks. The money and energy the sites' repairs still take are
+// kept from the upgrades and the factory, and the mine runs only while stones are wanted. It acts
+// every 300 ms of level time, so the time a level takes is that of a quick but not instant
+// player. The same level played twice takes the same time. A level with an input script beside
+// the design table (its tutorial asks for steps no planner guesses) is played by that script
+// instead, through the pointer as the window's input arrives.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "engine/core/EngineServices.h"
 #include "engine/core/Random.h"
 #include "game/app/GameConfiguration.h"
+#include "game/app/LevelConfiguration.h"
 #include "game/buildings/CropFarmNode.h"
 #include "game/buildings/FactoryNode.h"
 #include "game/objectives/Objectives.h"
@@ -31,7 +33,10 @@
 #include "game/world/MineNode.h"
 #include "game/world/QuestCityNode.h"
 #include "game/world/QuestObjectNode.h"
+#include "game/world/RepairSiteNodes.h"
+#include "game/world/ResourceSiteNodes.h"
 #include "game/world/TruckNode.h"
+#include "game/world/WeatherObstacleNodes.h"
 #include "game/world/WeatherNode.h"
 #include "tests/game/level/LevelPlay.h"
 #include "tests/game/level/LevelScript.h"
@@ -57,6 +62,12 @@ struct LevelPlan {
   float number(const char* key) const {
     const auto it = values.find(key);
     return it == values.end() ? 0.0f : std::stof(it->second);
+  }
+  // The value of the task of this type, 0 without one.
+  float goal(const char* type) const {
+    for (const auto& [kind, value] : objectives)
+      if (kind == type) return value;
+    return 0.0f;
   }
 };
 
@@ -99,8 +110,6 @@ public:
       if (type == "allFarmsUpgrade")
         for (const auto& [name, building] : upgradeTypes())
           wantedLevel[building] = std::max(wantedLevel[building], static_cast<u32>(value) + 1);
-      if (type == "energy") energyTask = static_cast<u32>(value);
-      if (type == "money") moneyTask = static_cast<u32>(value);
     }
     // Probes answer which weather a target takes; they live outside the field.
     const ContentKey empty;
@@ -147,7 +156,8 @@ private:
     for (u32 i = 0; i < level->Buildings.size(); ++i) {
       GFarmNode* b = level->Buildings[i];
       if (!b->isHarvestReady()) continue;
-      if (b->isConnectedToFactory() && level->Factory && !level->Factory->isWorking() && wantsCans()) {
+      if (b->isConnectedToFactory() && level->Factory && !level->Factory->isWorking() && wantsCans() &&
+          level->getEnergy() >= level->Factory->processingCost(b, *level->GameConfig) + energyReserve()) {
         pressNode(level, b->getOverworkButton());
         if (!b->isHarvestReady()) return true;
       }
@@ -169,54 +179,122 @@ private:
       const auto it = wantedLevel.find(b->getBuildingType());
       if (it == wantedLevel.end() || b->getLevel() >= it->second || b->isUpgrading()) continue;
       if (b->getAppliedWeather()) continue;
-      if (level->getMoney() < b->getNextMoneyPrice() || level->getEnergy() < b->getNextEnergyPrice()) continue;
+      if (level->getMoney() < b->getNextMoneyPrice() + moneyReserve() ||
+          level->getEnergy() < b->getNextEnergyPrice() + energyReserve())
+        continue;
       pressNode(level, b->getBuildingNode());
       if (pressName(level, "upgr_button")) return true;
     }
     return false;
   }
 
-  // Repairs what the truck's materials pay for and runs the mine while energy allows.
+  // What the repair sites' stages still to be paid ask, with the stones and wood a task asks the
+  // truck to hold at the end.
+  struct SiteNeeds {
+    u32 stones = 0, wood = 0, money = 0, energy = 0;
+  };
+  SiteNeeds siteNeeds() const {
+    // A lighthouse built from ruins is then run for this much energy.
+    constexpr u32 kLighthouseRunEnergy = 1000;
+    SiteNeeds needs;
+    needs.stones = static_cast<u32>(plan.goal("collectStone"));
+    needs.wood = static_cast<u32>(plan.goal("collectWood"));
+    for (u32 i = 0; i < level->Quests.size(); ++i) {
+      auto* site = dynamic_cast<GQuestRepairSiteNode*>(level->Quests[i]);
+      if (!site || !site->getBuildingNode() || !site->getBuildingNode()->isVisible()) continue;
+      if (!site->isUpgrading()) {
+        const RepairCost cost = site->currentCost();
+        if (cost.offered) {
+          needs.stones += cost.stone;
+          needs.wood += cost.wood;
+          needs.money += cost.money;
+          needs.energy += cost.energy;
+        }
+      }
+      auto* lighthouse = dynamic_cast<GQuestLighthouseNode*>(site);
+      if (lighthouse && lighthouse->getBuildingType() == kLighthouseDestroyedType && lighthouse->isRunOffered())
+        needs.energy += kLighthouseRunEnergy;
+    }
+    return needs;
+  }
+
+  // The materials on the truck and those the sites already worked or still to be worked will
+  // give: a dam of stones or forest not yet collected, a dam's wood pile, the mine's stone at work
+  // or waiting.
+  void materialsComing(u32& stones, u32& wood) const {
+    GCargoCounters none;
+    const GCargoCounters& cargo = level->Truck ? level->Truck->cargo : none;
+    stones = cargo.values[GCargoCounters::Stone];
+    wood = cargo.values[GCargoCounters::Wood];
+    for (u32 i = 0; i < level->Quests.size(); ++i) {
+      GQuestObjectNode* site = level->Quests[i];
+      if (!site->getBuildingNode() || !site->getBuildingNode()->isVisible()) continue;
+      if (auto* material = dynamic_cast<GQuestMaterialSiteNode*>(site)) {
+        const MaterialSiteProfile& profile = material->getProfile();
+        (profile.material == GCargoCounters::Stone ? stones : wood) += profile.amount;
+      } else if (dynamic_cast<GQuestDamNode*>(site)) {
+        wood += 2;
+      } else if (site == level->Mine && (level->Mine->isUpgrading() || level->Mine->isStoneWaiting())) {
+        ++stones;
+      }
+    }
+  }
+
+  // Mine runs still wanted: the stones the sites and tasks ask beyond what is coming.
+  u32 mineRunsWanted() const {
+    if (!level->Mine) return 0;
+    u32 stones = 0, wood = 0;
+    materialsComing(stones, wood);
+    const u32 wanted = siteNeeds().stones;
+    return wanted > stones ? wanted - stones : 0;
+  }
+
+  // The money and energy held back from upgrades: the repair stages' prices and the mine's runs.
+  u32 moneyReserve() const { return siteNeeds().money; }
+  u32 energyReserve() const {
+    return siteNeeds().energy + mineRunsWanted() * level->GameConfig->getMineEnergyPrice();
+  }
+
+  // Starts every repair stage the truck's materials, money and energy pay for, and runs the mine
+  // while stones are wanted, as a player does: the site pressed, then the panel's button.
   bool workSites() {
+    GCargoCounters none;
+    const GCargoCounters& cargo = level->Truck ? level->Truck->cargo : none;
+    const u32 stones = cargo.values[GCargoCounters::Stone], wood = cargo.values[GCargoCounters::Wood];
     for (u32 i = 0; i < level->Quests.size(); ++i) {
       GQuestObjectNode* site = level->Quests[i];
       if (site->isUpgrading() || !site->getBuildingNode() || !site->getBuildingNode()->isVisible()) continue;
-      GCargoCounters none;
-      const GCargoCounters& cargo = level->Truck ? level->Truck->cargo : none;
-      const u32 stones = cargo.values[GCargoCounters::Stone], wood = cargo.values[GCargoCounters::Wood];
-      const bool mine = site == level->Mine;
-      if (mine && level->Mine->isStoneWaiting()) continue;
+      if (site == level->Mine) {
+        if (mineRunsWanted() == 0) continue;
+      } else if (!dynamic_cast<GQuestRepairSiteNode*>(site)) {
+        continue;
+      }
       if (!site->canAfford(level->getMoney(), level->getEnergy(), stones, wood)) continue;
-      const s32 type = site->getBuildingType();
-      if (!mine && type != 16 && type != 17 && type != 18) continue;
-      const u32 before = worked[site];
       pressNode(level, site->getBuildingNode());
       pressName(level, "upgr_button");
-      if (site->isUpgrading()) {
-        worked[site] = before + 1;
-        return true;
-      }
+      if (site->isUpgrading()) return true;
     }
     return false;
   }
 
-  // Energy the tasks still ask for: the upgrades they want and the mine's runs, with a margin.
-  // The stations are fed only below it, so that they do not hold weather the farms need.
+  // Energy the tasks still ask for: the upgrades they want, the sites' stages and the mine's
+  // runs, and the energy a task asks to hold, with a margin. The stations are fed only below it,
+  // so that they do not hold weather the farms need.
   u32 energyWanted() const {
-    u32 wanted = 200;
+    u32 wanted = 200 + static_cast<u32>(plan.goal("energy"));
     for (u32 i = 0; i < level->Buildings.size(); ++i) {
       GFarmNode* b = level->Buildings[i];
       const auto it = wantedLevel.find(b->getBuildingType());
       if (it != wantedLevel.end() && b->getLevel() < it->second) wanted += b->getNextEnergyPrice();
     }
-    if (level->Mine) wanted += 2 * level->GameConfig->getMineEnergyPrice();
+    wanted += energyReserve();
     if (level->Factory) wanted += 500;
-    return wanted + energyTask;
+    return wanted;
   }
 
   // Money the tasks still ask for: the money task and the upgrades still wanted.
   u32 moneyWanted() const {
-    u32 wanted = moneyTask;
+    u32 wanted = static_cast<u32>(plan.goal("money"));
     for (u32 i = 0; i < level->Buildings.size(); ++i) {
       GFarmNode* b = level->Buildings[i];
       const auto it = wantedLevel.find(b->getBuildingType());
@@ -394,8 +472,6 @@ private:
   GMainGameScene* level;
   const LevelPlan& plan;
   std::map<s32, u32> wantedLevel;
-  u32 energyTask = 0, moneyTask = 0;
-  std::map<GQuestObjectNode*, u32> worked;
   scene::CBaseNode* probeParent = nullptr;
   std::vector<GWeatherNode*> probes;
 };
@@ -588,6 +664,10 @@ void play(GGameController* controller, u32 number, const LevelPlan& plan, float&
   if (level->Truck)
     state += "; stone " + std::to_string(level->Truck->cargo.values[GCargoCounters::Stone]) + " wood " +
              std::to_string(level->Truck->cargo.values[GCargoCounters::Wood]);
+  // Which tasks hold at the end, in the table's order.
+  state += "; tasks ";
+  for (u32 i = 0; i < level->getObjectiveCount(); ++i)
+    state += level->LevelConfig->getObjectives().at(i)->isCompleted(level) ? "1" : "0";
   state += "; time " + std::to_string(level->LevelTime);
   std::printf("level %u not won: %s\n", number, state.c_str());
 }
@@ -628,24 +708,6 @@ void playInGame(u32 number, float& completed) {
 
 class LevelPlayer : public ::testing::TestWithParam<u32> {};
 
-// Levels the planner cannot win yet, with what stops it. Each is still played: one that is won
-// fails here, so that it leaves this list and is held to its bronze time from then on.
-const std::map<u32, const char*>& unprovenLevels() {
-  static const std::map<u32, const char*> levels = {
-      {9, "the planner spends its money and energy before the bridge: it ends with 2 stones and 1 wood of the 3 and 1 the bridge takes"},
-      {16, "no stones come from the dam of stones, and the planner never rebuilds a lighthouse"},
-      {17, "the planner never starts a lighthouse"},
-      {20, "the forest never yields wood for the port"},
-      {26, "the forest never yields wood to the planner, so the port stays in ruins"},
-      {27, "the planner spends its money on weather no farm takes and never rebuilds a lighthouse"},
-      {35, "the planner never rebuilds a lighthouse, and no stones reach the truck"},
-      {38, "no wood or stones reach the truck, so the port and the bridge stay broken"},
-      {39, "the planner never starts a lighthouse"},
-      {40, "the forest yields no wood for the port"},
-  };
-  return levels;
-}
-
 // One line of the table of times per level: completion beside the medal marks, in seconds.
 TEST_P(LevelPlayer, IsWonWithinItsBronzeTime) {
   const u32 number = GetParam();
@@ -657,11 +719,6 @@ TEST_P(LevelPlayer, IsWonWithinItsBronzeTime) {
   std::printf("level %u | completed %.1f s | gold %.0f | silver %.0f | bronze %.0f%s\n", number, time / 1000.0f,
               gold / 1000.0f, silver / 1000.0f, bronze / 1000.0f,
               time < 0 ? " | NOT WON" : close ? " | just inside bronze" : "");
-  const auto unproven = unprovenLevels().find(number);
-  if (unproven != unprovenLevels().end()) {
-    EXPECT_LT(time, 0.0f) << "level " << number << " is won now: take it off the unproven list";
-    GTEST_SKIP() << "not proven winnable yet: " << unproven->second;
-  }
   EXPECT_GE(time, 0.0f) << "level " << number << " was not won within its bronze time";
   EXPECT_LE(time, bronze) << "level " << number;
 }
