@@ -13,9 +13,6 @@
 
 namespace quarl::test {
 
-namespace {
-
-// Unlit and unculled, so vertex colours reach the screen as they are.
 video::SMaterial flatMaterial(s32 type) {
   video::SMaterial material;
   material.materialType = type;
@@ -25,6 +22,8 @@ video::SMaterial flatMaterial(s32 type) {
   material.textureLayers[0].bilinearFilter = false;
   return material;
 }
+
+namespace {
 
 void blendedQuads(video::IVideoDriver* driver, video::ITexture*) {
   driver->setMaterial(flatMaterial(video::EMT_SOLID));

@@ -13,6 +13,7 @@ namespace quarl::video {
 class IVideoDriver;
 class ITexture;
 class CImage;
+struct SMaterial;
 }  // namespace quarl::video
 
 namespace quarl::test {
@@ -36,6 +37,9 @@ struct ComparisonScene {
 };
 
 const std::vector<ComparisonScene>& comparisonScenes();
+
+// Unlit and unculled, so vertex colours reach the screen as they are.
+video::SMaterial flatMaterial(s32 type);
 
 // The 8 x 8 A8R8G8B8 picture the image scenes draw: every texel different, some translucent.
 video::CImage* makeSceneTextureImage();

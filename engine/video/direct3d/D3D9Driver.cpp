@@ -1,6 +1,6 @@
 // The Direct3D 9 driver: loading Direct3D, making the device and its present parameters,
 // frames, presentation, device loss and reset, render targets, the viewport, screenshots and
-// the capability answers.
+// the capability answers (the body shared with Direct3D 8 is D3DDriver.inl).
 #include "engine/video/direct3d/D3D9Driver_internal.h"
 
 #include <cstdio>
@@ -45,65 +45,36 @@ const char* knownVendor(u16 id) {
   }
 }
 
+// The names the part shared with Direct3D 8 (D3DDriver.inl) uses.
+using CD3DDriver = CD3D9Driver;
+using D3DObject = IDirect3D9;
+using D3DDevice = IDirect3DDevice9;
+using D3DAdapterIdentifier = D3DADAPTER_IDENTIFIER9;
+using D3DSurface = IDirect3DSurface9;
+using D3DViewport = D3DVIEWPORT9;
+constexpr u32 kThisDriverType = EDT_DIRECT3D9;
+constexpr const char* kD3DLibrary = "d3d9.dll";
+constexpr const char* kD3DCreate = "Direct3DCreate9";
+constexpr UINT kD3DSdkVersion = kD3D9SdkVersion;
+constexpr const char* kClearFailed = "DIRECT3D9 clear failed.";
+constexpr const char* kBeginSceneFailed = "DIRECT3D9 begin scene failed.";
+constexpr const char* kClearZBufferFailed = "CD3D9Driver clearZBuffer() failed.";
+D3DSurface* renderTargetSurfaceOf(ITexture* texture) { return getD3D9RenderTargetSurface(texture); }
 }  // namespace
 
 void setDirect3D9Interceptor(D3D9Interceptor wrap) { interceptor = wrap; }
 
+}  // namespace quarl::video
+
+#define QUARL_D3D_VERSION 9
+#define QUARL_D3D_DRIVER CD3D9Driver
+#include "engine/video/direct3d/D3DDriver.inl"
+
+namespace quarl::video {
+
 bool CD3D9MaterialRenderer::setVariable(bool, const char*, const f32*, s32) {
   logLine("Invalid material to set variable in.", ELL_INFORMATION);
   return false;
-}
-
-CD3D9Driver::CD3D9Driver(const SQuarlCreationParameters& parameters, io::IFileSystem* fileSystem)
-    : CNullVideoDriver(parameters, fileSystem),
-      renderMode(ED3DRM_NONE),
-      presentParameters(),
-      resetRenderStates(true),
-      stencilBuffer(parameters.stencilBuffer),
-      currentTextures{},
-      library(nullptr),
-      direct3D(nullptr),
-      device(nullptr),
-      previousRenderTarget(nullptr),
-      renderTargetSize(0, 0),
-      presentWindow(nullptr),
-      presentSourceRect(nullptr),
-      caps(),
-      lastVertexType(-1),
-      textureUnits(0),
-      userClipPlanes(0),
-      // The square root of the largest float, rounded to nearest: 2^64.
-      maxLightRange(1.8446744e19f),
-      lastLightIndex(-1),
-      deviceLost(false),
-      ambientLight(0.0f, 0.0f, 0.0f, 0.0f),
-      scissorRect(0, 0, 0, 0),
-      window(nullptr) {
-  // A wrap mode no material uses, so the first material always sends its address modes.
-  for (SMaterialLayer& layer : lastMaterial.textureLayers) layer.wrapMode = 5;
-  stringw line(u"Using renderer: ");
-  line += getName();
-  CLogger::getInstance()->log(line, ELL_INFORMATION);
-}
-
-CD3D9Driver::~CD3D9Driver() {
-  for (ITexture* texture : currentTextures) {
-    if (texture) texture->drop();
-  }
-  // The renderers hold the device without a reference: they go first.
-  for (MaterialRendererEntry& entry : materialRenderers) {
-    if (entry.renderer) entry.renderer->drop();
-  }
-  materialRenderers.clear();
-  if (previousRenderTarget) previousRenderTarget->Release();
-  if (device) device->Release();
-  if (direct3D) direct3D->Release();
-}
-
-const matrix4& CD3D9Driver::getSphereMapMatrix() {
-  static const matrix4 sphere(
-      {0.5f, 0.0f, 0.0f, 0.0f, 0.0f, -0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.5f, 0.5f, 0.0f, 1.0f});
-  return sphere;
 }
 
 bool CD3D9Driver::initDriver(const SQuarlCreationParameters& parameters) {
@@ -113,36 +84,13 @@ bool CD3D9Driver::initDriver(const SQuarlCreationParameters& parameters) {
   window = static_cast<HWND>(parameters.windowHandle);
 
   if (!direct3D) {
-    // From the system folder only: a d3d9.dll planted in the working folder is never loaded.
-    library = LoadLibraryExA("d3d9.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (!library) {
-      logLine("Error, could not load d3d9.dll.", ELL_ERROR);
-      return false;
-    }
-    using CreateFunction = IDirect3D9*(WINAPI*)(UINT);
-    const CreateFunction create =
-        reinterpret_cast<CreateFunction>(reinterpret_cast<void (*)()>(GetProcAddress(library, "Direct3DCreate9")));
-    if (!create) {
-      logLine("Error, could not get proc adress of Direct3DCreate9.", ELL_ERROR);
-      return false;
-    }
-    direct3D = create(kD3D9SdkVersion);
-    if (direct3D && interceptor) direct3D = interceptor(direct3D);
-    if (!direct3D) {
-      logLine("Error initializing D3D.", ELL_ERROR);
-      return false;
-    }
+    direct3D = createDirect3D(library);
+    if (!direct3D) return false;
   }
 
   D3DADAPTER_IDENTIFIER9 identifier{};
   if (succeeded(direct3D->GetAdapterIdentifier(D3DADAPTER_DEFAULT, 0, &identifier))) {
-    char text[1024];
-    const u32 high = static_cast<u32>(identifier.DriverVersion.HighPart);
-    const u32 low = static_cast<u32>(identifier.DriverVersion.LowPart);
-    std::snprintf(text, sizeof(text), "%s %s %d.%d.%d.%d", identifier.Description, identifier.Driver,
-                  static_cast<int>(high >> 16), static_cast<int>(high & 0xFFFF), static_cast<int>(low >> 16),
-                  static_cast<int>(low & 0xFFFF));
-    logLine(text, ELL_INFORMATION);
+    logAdapter(identifier);
     vendorId = static_cast<u16>(identifier.VendorId);
     if (const char* name = knownVendor(vendorId)) {
       vendorText = name;
@@ -195,49 +143,9 @@ bool CD3D9Driver::initDriver(const SQuarlCreationParameters& parameters) {
     if (antiAliasLevel == 0) logLine("Anti aliasing disabled because hardware/driver lacks necessary caps.", ELL_WARNING);
   }
 
-  auto depthFormatAccepted = [&](D3DFORMAT depthFormat) {
-    return succeeded(direct3D->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, format, D3DUSAGE_DEPTHSTENCIL,
-                                                 D3DRTYPE_SURFACE, depthFormat));
-  };
-  if (stencilBuffer) {
-    if (depthFormatAccepted(D3DFMT_D24S8)) {
-      presentParameters.AutoDepthStencilFormat = D3DFMT_D24S8;
-      if (!succeeded(
-              direct3D->CheckDepthStencilMatch(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, format, format, D3DFMT_D24S8))) {
-        logLine("Depth-stencil format is not compatible with display format, disabling stencil buffer.", ELL_WARNING);
-        stencilBuffer = false;
-      }
-    } else if (depthFormatAccepted(D3DFMT_D24X4S4)) {
-      presentParameters.AutoDepthStencilFormat = D3DFMT_D24X4S4;
-    } else if (depthFormatAccepted(D3DFMT_D15S1)) {
-      presentParameters.AutoDepthStencilFormat = D3DFMT_D15S1;
-    } else {
-      logLine("Device does not support stencilbuffer, disabling stencil buffer.", ELL_WARNING);
-      stencilBuffer = false;
-    }
-  }
-  if (!stencilBuffer) {
-    if (depthFormatAccepted(D3DFMT_D32)) {
-      presentParameters.AutoDepthStencilFormat = D3DFMT_D32;
-    } else if (depthFormatAccepted(D3DFMT_D24X8)) {
-      presentParameters.AutoDepthStencilFormat = D3DFMT_D24X8;
-    } else if (depthFormatAccepted(D3DFMT_D16)) {
-      presentParameters.AutoDepthStencilFormat = D3DFMT_D16;
-    } else {
-      logLine("Device does not support required depth buffer.", ELL_WARNING);
-      return false;
-    }
-  }
+  if (!chooseDepthFormat(direct3D, format, stencilBuffer, presentParameters.AutoDepthStencilFormat)) return false;
 
-  const DWORD fpu = parameters.highPrecisionFPU ? D3DCREATE_FPU_PRESERVE : 0;
-  const DWORD processing[3] = {D3DCREATE_HARDWARE_VERTEXPROCESSING, D3DCREATE_MIXED_VERTEXPROCESSING,
-                               D3DCREATE_SOFTWARE_VERTEXPROCESSING};
-  for (DWORD flags : processing) {
-    if (succeeded(direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, flags | fpu, &presentParameters,
-                                         &device)))
-      break;
-    device = nullptr;
-  }
+  device = createDevice(direct3D, window, parameters.highPrecisionFPU, presentParameters);
   if (!device) logLine("Was not able to create Direct3D9 device.", ELL_ERROR);
   if (!device) {
     logLine("Was not able to create DIRECT3D9 device.", ELL_ERROR);
@@ -245,12 +153,9 @@ bool CD3D9Driver::initDriver(const SQuarlCreationParameters& parameters) {
   }
 
   device->GetDeviceCaps(&caps);
-  if (stencilBuffer) {
-    const DWORD needed = D3DSTENCILCAPS_DECRSAT | D3DSTENCILCAPS_INCRSAT | D3DSTENCILCAPS_KEEP;
-    if ((caps.StencilCaps & needed) != needed) {
-      logLine("Device not able to use stencil buffer, disabling stencil buffer.", ELL_WARNING);
-      stencilBuffer = false;
-    }
+  if (stencilBuffer && !stencilOperationsSuffice(caps.StencilCaps)) {
+    logLine("Device not able to use stencil buffer, disabling stencil buffer.", ELL_WARNING);
+    stencilBuffer = false;
   }
 
   setVertexType(EVT_STANDARD);
@@ -294,10 +199,6 @@ u32 CD3D9Driver::getDriverType() const { return EDT_DIRECT3D9; }
 
 const wchar* CD3D9Driver::getName() const { return u"Direct3D 9.0"; }
 
-u32 CD3D9Driver::getPrimitiveLimit() const { return caps.MaxPrimitiveCount; }
-
-IShaderMaterialServices* CD3D9Driver::getShaderMaterialServices() { return this; }
-
 ColorFormat CD3D9Driver::getColorFormat() const { return backBufferColorFormat; }
 
 const char* CD3D9Driver::getAdapterInfo() const { return vendorText.c_str(); }
@@ -309,87 +210,6 @@ void CD3D9Driver::onResize(const dimension2d<u32>& size) {
   presentParameters.BackBufferWidth = size.width;
   presentParameters.BackBufferHeight = size.height;
   resetDevice();
-}
-
-bool CD3D9Driver::hasFeature(s32 feature) const {
-  if (feature < 0 || static_cast<u32>(feature) >= kDriverFeatureCount || !featureEnabled[feature]) return false;
-  switch (feature) {
-    case 0:
-      return caps.NumSimultaneousRTs != 0;
-    case 2:
-    case 3:
-      return true;
-    case 1:
-      return (caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT) != 0;
-    case 4:
-      return (caps.TextureCaps & D3DPTEXTURECAPS_MIPMAP) != 0;
-    case 5:
-      // The textures make their mip chains on the device when it can.
-      return (caps.Caps2 & D3DCAPS2_CANAUTOGENMIPMAP) != 0;
-    case 6:
-      return stencilBuffer && caps.StencilCaps != 0;
-    case 7:
-      return caps.VertexShaderVersion >= D3DVS_VERSION(1, 1);
-    case 8:
-      return caps.VertexShaderVersion >= D3DVS_VERSION(2, 0);
-    case 9:
-      return caps.VertexShaderVersion >= D3DVS_VERSION(3, 0);
-    case 10:
-      return caps.PixelShaderVersion >= D3DPS_VERSION(1, 1);
-    case 11:
-      return caps.PixelShaderVersion >= D3DPS_VERSION(1, 2);
-    case 12:
-      return caps.PixelShaderVersion >= D3DPS_VERSION(1, 3);
-    case 13:
-      return caps.PixelShaderVersion >= D3DPS_VERSION(1, 4);
-    case 14:
-      return caps.PixelShaderVersion >= D3DPS_VERSION(2, 0);
-    case 15:
-      return caps.PixelShaderVersion >= D3DPS_VERSION(3, 0);
-    case 19:
-      return caps.VertexShaderVersion >= D3DVS_VERSION(1, 1);
-    case 20:
-      return (caps.TextureCaps & D3DPTEXTURECAPS_SQUAREONLY) == 0;
-    case 21:
-      return (caps.TextureCaps & D3DPTEXTURECAPS_POW2) == 0;
-    case 25:
-      return (caps.PrimitiveMiscCaps & D3DPMISCCAPS_COLORWRITEENABLE) != 0;
-    default:
-      return false;
-  }
-}
-
-// --- frames
-
-bool CD3D9Driver::beginScene(bool clearBackBuffer, bool clearZBuffer, SColor color, void* windowId,
-                             const recti* sourceRect) {
-  CNullVideoDriver::beginScene(clearBackBuffer, clearZBuffer, color, windowId, sourceRect);
-  presentWindow = static_cast<HWND>(windowId);
-  presentSourceRect = sourceRect;
-  if (!device) return false;
-
-  if (deviceLost) {
-    HRESULT result = device->TestCooperativeLevel();
-    if (result == D3DERR_DEVICELOST) {
-      Sleep(100);
-      result = device->TestCooperativeLevel();
-      if (result == D3DERR_DEVICELOST) return false;
-    }
-    if (result == D3DERR_DEVICENOTRESET && !resetDevice()) return false;
-  }
-
-  DWORD flags = 0;
-  if (clearBackBuffer) flags |= D3DCLEAR_TARGET;
-  if (clearZBuffer) flags |= D3DCLEAR_ZBUFFER;
-  if (stencilBuffer) flags |= D3DCLEAR_STENCIL;
-  if (!succeeded(device->Clear(0, nullptr, flags, color.value, 1.0f, 0)))
-    logLine("DIRECT3D9 clear failed.", ELL_WARNING);
-
-  if (!succeeded(device->BeginScene())) {
-    logLine("DIRECT3D9 begin scene failed.", ELL_WARNING);
-    return false;
-  }
-  return true;
 }
 
 bool CD3D9Driver::endScene() {
@@ -474,12 +294,6 @@ bool CD3D9Driver::resetDevice() {
   return true;
 }
 
-void CD3D9Driver::clearZBuffer() {
-  if (!device) return;
-  if (!succeeded(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0)))
-    logLine("CD3D9Driver clearZBuffer() failed.", ELL_WARNING);
-}
-
 // --- textures and render targets
 
 ITexture* CD3D9Driver::createTextureFromImage(CImage* image) {
@@ -490,112 +304,6 @@ ITexture* CD3D9Driver::createTextureFromImage(CImage* image) {
 ITexture* CD3D9Driver::createRenderTargetTexture(const dimension2d<u32>& size, ColorFormat format) {
   if (!device) return nullptr;
   return createD3D9RenderTargetTexture(this, size, format);
-}
-
-bool CD3D9Driver::setRenderTarget(ITexture* texture, bool clearBackBuffer, bool clearZBuffer, SColor color) {
-  if (!device) return false;
-  bool result = true;
-  if (texture) {
-    if (texture->getDriverType() != EDT_DIRECT3D9) {
-      logLine("Fatal Error: Tried to set a texture not owned by this driver.", ELL_ERROR);
-      return false;
-    }
-    if (!texture->isRenderTarget()) {
-      logLine("Fatal Error: Tried to set a non render target texture as render target.", ELL_ERROR);
-      return false;
-    }
-    const dimension2d<u32> size = texture->getSize();
-    if (size.width > screenSize.width || size.height > screenSize.height) {
-      logLine("Error: Tried to set a render target texture which is bigger than the screen.", ELL_ERROR);
-      return false;
-    }
-    // Only the first back buffer is kept: a second target in a row must not replace it.
-    if (!previousRenderTarget && !succeeded(device->GetRenderTarget(0, &previousRenderTarget))) {
-      previousRenderTarget = nullptr;
-      logLine("Could not get previous render target.", ELL_ERROR);
-      return false;
-    }
-    if (!succeeded(device->SetRenderTarget(0, getD3D9RenderTargetSurface(texture)))) {
-      logLine("Error: Could not set render target.", ELL_ERROR);
-      return false;
-    }
-    renderTargetSize = size;
-    // The 2D projection follows the target's size.
-    transformationChanged = true;
-  } else if (previousRenderTarget) {
-    if (!succeeded(device->SetRenderTarget(0, previousRenderTarget))) {
-      logLine("Error: Could not set back to previous render target.", ELL_ERROR);
-      result = false;
-    }
-    renderTargetSize = dimension2d<u32>(0, 0);
-    transformationChanged = true;
-    previousRenderTarget->Release();
-    previousRenderTarget = nullptr;
-  }
-
-  if (clearBackBuffer || clearZBuffer) {
-    DWORD flags = 0;
-    if (clearBackBuffer) flags |= D3DCLEAR_TARGET;
-    if (clearZBuffer) flags |= D3DCLEAR_ZBUFFER;
-    device->Clear(0, nullptr, flags, color.value, 1.0f, 0);
-  }
-  return result;
-}
-
-dimension2d<u32> CD3D9Driver::getCurrentRenderTargetSize() const {
-  return renderTargetSize.width ? renderTargetSize : screenSize;
-}
-
-void CD3D9Driver::setViewPort(const recti& area) {
-  const recti clipped = clipViewPort(area, screenSize);
-  bool failed = clipped.getWidth() < 1 || clipped.getHeight() < 1 || !device;
-  if (!failed) {
-    D3DVIEWPORT9 viewport;
-    viewport.X = static_cast<DWORD>(clipped.upperLeft.x);
-    viewport.Y = static_cast<DWORD>(clipped.upperLeft.y);
-    viewport.Width = static_cast<DWORD>(clipped.getWidth());
-    viewport.Height = static_cast<DWORD>(clipped.getHeight());
-    viewport.MinZ = 0.0f;
-    viewport.MaxZ = 1.0f;
-    failed = !succeeded(device->SetViewport(&viewport));
-  }
-  if (failed) logLine("Failed setting the viewport.", ELL_WARNING);
-  viewPort = clipped;
-}
-
-recti CD3D9Driver::getViewPort() const { return viewPort; }
-
-// --- screenshots
-
-CImage* CD3D9Driver::takeScreenshot() {
-  if (!device) return nullptr;
-  D3DDISPLAYMODE mode{};
-  device->GetDisplayMode(0, &mode);
-  IDirect3DSurface9* surface = nullptr;
-  if (!succeeded(device->CreateOffscreenPlainSurface(mode.Width, mode.Height, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH,
-                                                     &surface, nullptr)) ||
-      !surface)
-    return nullptr;
-  if (!succeeded(device->GetFrontBufferData(0, surface))) {
-    surface->Release();
-    return nullptr;
-  }
-
-  POINT origin{0, 0};
-  ClientToScreen(window, &origin);
-  RECT area{origin.x, origin.y, origin.x + static_cast<LONG>(screenSize.width),
-            origin.y + static_cast<LONG>(screenSize.height)};
-  D3DLOCKED_RECT locked{};
-  if (!succeeded(surface->LockRect(&locked, &area, D3DLOCK_READONLY))) {
-    surface->Release();
-    return nullptr;
-  }
-  CImage* image = new CImage(ContentKey(), ECF_A8R8G8B8, screenSize);
-  copyScreenshotRows(static_cast<const u8*>(locked.pBits), static_cast<u32>(locked.Pitch),
-                     mode.Format == D3DFMT_X8R8G8B8, image);
-  surface->UnlockRect();
-  surface->Release();
-  return image;
 }
 
 // --- shader materials

@@ -67,14 +67,21 @@ TestWindow::TestWindow(int width, int height) : window(nullptr) {
 
 TestWindow::~TestWindow() { DestroyWindow(window); }
 
-video::SMaterial flatMaterial(s32 type) {
-  video::SMaterial material;
-  material.materialType = type;
-  material.lighting = false;
-  material.backFaceCulling = false;
-  material.textureLayerCount = 1;
-  material.textureLayers[0].bilinearFilter = false;
-  return material;
+SQuarlCreationParameters direct3DParameters(u32 driverType, HWND window, u32 width, u32 height) {
+  SQuarlCreationParameters parameters;
+  parameters.driverType = driverType;
+  parameters.windowWidth = width;
+  parameters.windowHeight = height;
+  parameters.bits = 32;
+  parameters.windowHandle = window;
+  return parameters;
+}
+
+std::vector<u32> packedRows(const void* bits, s32 pitch, u32 width, u32 height) {
+  std::vector<u32> pixels(static_cast<size_t>(width) * height);
+  for (u32 y = 0; y < height; ++y)
+    std::memcpy(&pixels[static_cast<size_t>(y) * width], static_cast<const u8*>(bits) + y * pitch, width * 4);
+  return pixels;
 }
 
 }  // namespace quarl::test

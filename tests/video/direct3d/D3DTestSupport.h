@@ -13,7 +13,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/platform/CreationParameters.h"
 #include "engine/video/Material.h"
+#include "tests/video/ComparisonScenes.h"
 
 namespace quarl::video {
 class IVideoDriver;
@@ -88,7 +90,10 @@ private:
 std::vector<u32> readDirect3D8Frame(video::IVideoDriver* driver, u32& width, u32& height);
 std::vector<u32> readDirect3D9Frame(video::IVideoDriver* driver, u32& width, u32& height);
 
-// A lit-free, unculled material of the type, so vertex colours reach the screen as they are.
-video::SMaterial flatMaterial(s32 type);
+// Windowed 32-bit parameters of the driver type on the window.
+SQuarlCreationParameters direct3DParameters(u32 driverType, HWND window, u32 width, u32 height);
+
+// The rows of a locked 32-bit surface, without the padding its pitch may add.
+std::vector<u32> packedRows(const void* bits, s32 pitch, u32 width, u32 height);
 
 }  // namespace quarl::test
