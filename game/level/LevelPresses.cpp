@@ -366,7 +366,11 @@ bool GMainGameScene::pressUpgradeButton() {
       if (auto* site = dynamic_cast<GQuestRepairSiteNode*>(selected)) {
         GCargoCounters none;
         GCargoCounters& cargo = Truck ? Truck->cargo : none;
-        if (site->payAndStart(Money, Energy, cargo, kSiteWorkMs)) setNodeVisible(hudNode(n.upgr_button), false);
+        if (site->payAndStart(Money, Energy, cargo, kSiteWorkMs)) {
+          setNodeVisible(hudNode(n.upgr_button), false);
+          // The truck's load list shows what is left of the stones and wood just spent.
+          if (Truck) Truck->updateCargoText();
+        }
       }
       return true;
     default:
@@ -487,6 +491,7 @@ void GMainGameScene::pressConstructionButton(CBaseNode* button) {
   if (!started) return;
   cargo.takeFrom(GCargoCounters::Stone, stone);
   cargo.takeFrom(GCargoCounters::Wood, wood);
+  Truck->updateCargoText();
   button->setVisible(false);
 }
 

@@ -30,6 +30,10 @@ void putFactoryLevel(const LevelData& data, const std::string& money, const std:
 
 std::string plain(const char* key) { return quarl::test::narrow(dictionaryText(key)); }
 
+// The first two lines of the truck's load list in the building panel.
+const std::string kCargoLine0 = "upgrade/cargo_text/line0";
+const std::string kCargoLine1 = "upgrade/cargo_text/line1";
+
 TEST(LevelPresses, AnOpenHelpPanelClosesFirstAndThePressStillActs) {
   LevelData data;
   putPlayLevel(data);
@@ -285,9 +289,13 @@ TEST(LevelPresses, TheSitesPanelButtonPaysTheirCostAndStartsTheirWork) {
       cargo(level, GCargoCounters::Stone) = c.cost.stone;
       cargo(level, GCargoCounters::Wood) = c.cost.wood;
       level->Money = c.cost.money;
+      level->Truck->updateCargoText();
+      EXPECT_EQ(textAt(level->Interface, kCargoLine0).empty(), c.cost.stone + c.cost.wood == 0) << c.type;
       EXPECT_TRUE(pressName(level, "upgr_button")) << c.type;
       EXPECT_TRUE(repair->isUpgrading()) << c.type;
       EXPECT_EQ(cargo(level, GCargoCounters::Stone) + cargo(level, GCargoCounters::Wood) + level->Money, 0u) << c.type;
+      // The truck's load list no longer shows the materials spent.
+      EXPECT_EQ(textAt(level->Interface, kCargoLine0), "") << c.type;
       EXPECT_EQ(shown(level->Interface, "upgr_button"), "0") << c.type;
     }
     // The lighthouse's construction takes 10000 ms of the update task; then it asks 1000 energy.
@@ -470,12 +478,17 @@ TEST(LevelPresses, AConstructionButtonBuildsOnlyIdleBrokenSitesAndChargesNothing
 
     cargo(level, GCargoCounters::Stone) = 3;
     cargo(level, GCargoCounters::Wood) = 1;
+    level->Truck->updateCargoText();
     EXPECT_FALSE(pressName(level, "ConstructRoadButton"));
     EXPECT_TRUE(road->isUpgrading());
     EXPECT_EQ(cargo(level, GCargoCounters::Stone), 1u);
+    // The truck's load list shows what the road left.
+    EXPECT_EQ(textAt(level->Interface, kCargoLine0), plain("Wood") + ": 1");
+    EXPECT_EQ(textAt(level->Interface, kCargoLine1), plain("Stone") + ": 1");
     EXPECT_FALSE(pressName(level, "ConstructBridgeButton"));
     EXPECT_TRUE(bridge->isUpgrading());
     EXPECT_EQ(cargo(level, GCargoCounters::Stone) + cargo(level, GCargoCounters::Wood), 0u);
+    EXPECT_EQ(textAt(level->Interface, kCargoLine0), "");
 
     // 5000 ms later both are built; the truck counts each once.
     for (int i = 0; i < 167; ++i) level->run(30);
