@@ -341,7 +341,7 @@ def is_hover(name):
 # The city's and the volcano's wish bubble stands left of the mood face, the face just before
 # its bar: drawn over the bubble, the face would hide the weather the site asks for.
 MOOD_LAYOUT = {(look, part): place for look in ("City", "Volcano")
-               for part, place in (("bubble", (-30, -56, 0)), ("smile", (46, -36, 0)))}
+               for part, place in (("bubble", (0, -56, 0)), ("smile", (66, -36, 0)))}
 
 
 def convert(element, template, path, into_type=None):
