@@ -279,8 +279,9 @@ def station_pictures():
                  "The city.")
     p["volcano"] = (262, 139, f'  <path d="M4 135 L100 20 H162 L258 135z" fill="#6b4f3a" {outline()}/>\n'
                     f'  <path d="M100 20 q30 -24 62 0" fill="{RED}" {outline()}/>\n', "The volcano.")
-    for mood, colour in (("smile1", GREEN), ("smile2", YELLOW), ("smile3", RED)):
-        mouth = {"smile1": "M12 24 q8 8 16 0", "smile2": "M12 26 H28", "smile3": "M12 28 q8 -8 16 0"}[mood]
+    # smile1 is the bad mood (the city's lowest third, a farm the unhappy town stopped), smile3 the good.
+    for mood, colour in (("smile1", RED), ("smile2", YELLOW), ("smile3", GREEN)):
+        mouth = {"smile1": "M12 28 q8 -8 16 0", "smile2": "M12 26 H28", "smile3": "M12 24 q8 8 16 0"}[mood]
         p[mood] = (40, 40, f'  <circle cx="20" cy="20" r="17" fill="{colour}" {outline()}/>\n'
                    f'  <circle cx="14" cy="15" r="2.5" fill="{NAVY}"/><circle cx="26" cy="15" r="2.5" fill="{NAVY}"/>\n'
                    f'  <path d="{mouth}" fill="none" stroke="{NAVY}" stroke-width="3"/>\n', f"A mood face ({mood}).")

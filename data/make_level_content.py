@@ -338,6 +338,12 @@ def is_hover(name):
     return name.startswith("hover")
 
 
+# The city's and the volcano's wish bubble stands left of the mood face, the face just before
+# its bar: drawn over the bubble, the face would hide the weather the site asks for.
+MOOD_LAYOUT = {(look, part): place for look in ("City", "Volcano")
+               for part, place in (("bubble", (0, -56, 0)), ("smile", (66, -36, 0)))}
+
+
 def convert(element, template, path, into_type=None):
     props = skeleton_props(element)
     name = next((v for e, n, v in props if n == "Name"), None)
@@ -352,6 +358,8 @@ def convert(element, template, path, into_type=None):
     node = Node(into_type or type_)
     for e, n, v in props:
         node.prop(e, n, v)
+    if path == [template] and (template, name) in MOOD_LAYOUT:
+        node.set("pos", MOOD_LAYOUT[(template, name)])
     if type_ == "TextNode":
         node.set("font", "Text18")
         if not any(n == "TintColor" for _, n, _ in props):

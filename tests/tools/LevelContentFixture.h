@@ -82,12 +82,13 @@ inline std::string timedState(const char* name) {
          "<KeyFrame t=\"0\" Value0=\"ffffffff\" /><KeyFrame t=\"500\" i=\"0\" Value0=\"00ffffff\" /></Animator></State>";
 }
 
-// A site with its highlight and a button, a forest with its need bubble, and a station look
-// with its closed lamp.
+// A site with its highlight and a button, a forest with its need bubble, a station look with
+// its closed lamp, and the city with its wish bubble and mood face.
 inline std::string templatesText(const std::string& siteChildren = "hover", const std::string& hoverStates = "",
                                  const std::string& stationLamp = "indicator_close",
                                  const std::string& frame = "images/late.png",
-                                 const std::string& forestNeed = "images/need_wind.png") {
+                                 const std::string& forestNeed = "images/need_wind.png",
+                                 const std::string& cityFace = "34;-36;0") {
   const std::string states = hoverStates.empty() ? staticState("Move") + staticState("Hit") + staticState("AutoMove") : hoverStates;
   return std::string(kLevelHeader) +
          "<SceneNode Type=\"TemplateCollectionNode\">\n"
@@ -115,6 +116,21 @@ inline std::string templatesText(const std::string& siteChildren = "hover", cons
          "\t\t<Properties><string Name=\"Name\" Value=\"sunstation1\" /></Properties>\n"
          "\t\t<SceneNode Type=\"SpriteNode\">\n"
          "\t\t\t<Properties><string Name=\"Name\" Value=\"" + stationLamp + "\" /></Properties>\n"
+         "\t\t</SceneNode>\n"
+         "\t</SceneNode>\n"
+         "\t<SceneNode Type=\"ControlNode\">\n"
+         "\t\t<Properties><string Name=\"Name\" Value=\"City\" /></Properties>\n"
+         "\t\t<SceneNode Type=\"SpriteNode\">\n"
+         "\t\t\t<Properties><string Name=\"Name\" Value=\"hover\" /></Properties>\n"
+         "\t\t\t<States>" + staticState("Move") + staticState("Hit") + staticState("AutoMove") + "</States>\n"
+         "\t\t</SceneNode>\n"
+         "\t\t<SceneNode Type=\"BaseNode\">\n"
+         "\t\t\t<Properties><string Name=\"Name\" Value=\"bubble\" /><vector3d Name=\"Position\" Value=\"-30;-56;0\" /></Properties>\n"
+         "\t\t\t<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"sun\" /><vector3d Name=\"Bounds\" Value=\"64;68;0\" /></Properties></SceneNode>\n"
+         "\t\t</SceneNode>\n"
+         "\t\t<SceneNode Type=\"BaseNode\">\n"
+         "\t\t\t<Properties><string Name=\"Name\" Value=\"smile\" /><vector3d Name=\"Position\" Value=\"" + cityFace + "\" /></Properties>\n"
+         "\t\t\t<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"smile1\" /><vector3d Name=\"Bounds\" Value=\"40;40;0\" /></Properties></SceneNode>\n"
          "\t\t</SceneNode>\n"
          "\t</SceneNode>\n"
          "</SceneNode>\n";

@@ -148,6 +148,12 @@ TEST(LevelContentRules, EachRuleIsCaughtAtItsFileAndLine) {
       {"forest bubble showing rain",
        {{templates, templatesText("hover", "", "indicator_close", "images/late.png", "images/need_rain.png")}}, templates,
        "images/need_rain.png", "the need bubble of site template \"forest\" shows \"images/need_rain.png\", but the site takes only wind"},
+      {"mood face over the city's wish bubble",
+       {{templates, templatesText("hover", "", "indicator_close", "images/late.png", "images/need_wind.png", "-10;-40;0")}},
+       templates, "Value=\"-10;-40;0\"", "the mood face of template \"City\" covers its wish bubble", -1},
+      {"mood face touching the wish bubble's corner",
+       {{templates, templatesText("hover", "", "indicator_close", "images/late.png", "images/need_wind.png", "33;11;0")}},
+       templates, "Value=\"33;11;0\"", "the mood face of template \"City\" covers its wish bubble", -1},
       {"unnamed panel icon", {{hud, interfaceText("")}}, hud, "Value=\"\"", "a building panel icon without a name", -1},
       // Need lists.
       {"corn not in pairs", {{config, gameConfigurationText(refundPrices(), "rain;sun;rain;sun")}},

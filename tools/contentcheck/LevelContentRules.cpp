@@ -2,6 +2,7 @@
 // HUD scene and the game configuration. Each rule guards a fault the game would show only in
 // play: a second copy of a building, a highlight that never lights, a farm that never grows.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -173,6 +174,52 @@ void checkSiteBubble(const std::string& file, const XmlNode& look, const std::st
   });
 }
 
+// The rectangle a look's part covers on the field: its place plus the places and sizes of its
+// pictures; empty (w = 0) when nothing in it has a size.
+struct Area {
+  float x = 0, y = 0, w = 0, h = 0;
+};
+
+bool readVector(const XmlNode* p, float& x, float& y) {
+  if (!p) return false;
+  return std::sscanf(p->value("Value").c_str(), "%f;%f", &x, &y) == 2;
+}
+
+Area partArea(const XmlNode& part) {
+  float px = 0, py = 0;
+  readVector(property(part, "Position"), px, py);
+  float left = 0, top = 0, right = 0, bottom = 0;
+  bool any = false;
+  const auto add = [&](const XmlNode& node, float ox, float oy) {
+    float w = 0, h = 0, x = 0, y = 0;
+    if (!readVector(property(node, "Bounds"), w, h) || w <= 0 || h <= 0) return;
+    readVector(property(node, "Position"), x, y);
+    x += ox;
+    y += oy;
+    left = any ? std::min(left, x) : x;
+    top = any ? std::min(top, y) : y;
+    right = any ? std::max(right, x + w) : x + w;
+    bottom = any ? std::max(bottom, y + h) : y + h;
+    any = true;
+  };
+  add(part, 0, 0);
+  for (const XmlNode* child : sceneChildren(part)) add(*child, px, py);
+  return any ? Area{left, top, right - left, bottom - top} : Area{};
+}
+
+// The city's and the volcano's mood face stands beside their wish bubble: drawn over it, the face
+// hides the weather the site asks for and the player drops weather after weather in vain.
+void checkMoodFace(const std::string& file, const XmlNode& look, Problems& problems) {
+  const XmlNode* bubble = sceneChild(look, "bubble");
+  const XmlNode* face = sceneChild(look, "smile");
+  if (!bubble || !face) return;
+  const Area b = partArea(*bubble);
+  const Area f = partArea(*face);
+  if (b.w <= 0 || f.w <= 0) return;
+  if (f.x < b.x + b.w && b.x < f.x + f.w && f.y < b.y + b.h && b.y < f.y + f.h)
+    problems.push_back({file, face->line, "the mood face of template \"" + nodeName(look) + "\" covers its wish bubble"});
+}
+
 void checkTemplateCollection(const std::string& file, const XmlNode& root, Problems& problems) {
   const std::vector<std::string>& sites = gameSiteTemplates();
   const std::vector<std::string>& stations = gameStationLooks();
@@ -180,6 +227,7 @@ void checkTemplateCollection(const std::string& file, const XmlNode& root, Probl
     const std::string name = nodeName(*look);
     const auto oneWeather = oneWeatherSites().find(name);
     if (oneWeather != oneWeatherSites().end()) checkSiteBubble(file, *look, oneWeather->second, problems);
+    if (name == "City" || name == "Volcano") checkMoodFace(file, *look, problems);
     if (std::find(sites.begin(), sites.end(), name) != sites.end() && !sceneChild(*look, "hover"))
       problems.push_back({file, look->line, "site template \"" + name + "\" has no child \"hover\": the site cannot be highlighted or selected"});
     if (std::find(stations.begin(), stations.end(), name) != stations.end() && !sceneChild(*look, "indicator_close"))
