@@ -43,6 +43,8 @@ def extra_pictures():
         "btn_sell": (60, 60, f'  <circle cx="30" cy="30" r="27" fill="{a.YELLOW}" {o(3)}/>\n'
                      f'  <text x="30" y="39" font-family="DejaVu Sans" font-weight="bold" font-size="26" text-anchor="middle" fill="{a.NAVY}">$</text>\n',
                      "The button that sells a harvest."),
+        "hud_price_tag": (68, 28, f'  <rect x="1" y="1" width="66" height="26" rx="13" fill="{a.NAVY}"/>\n',
+                          "The tag under a price of the building panel, stretched."),
         "btn_overwork": (60, 60, f'  <circle cx="30" cy="30" r="27" fill="{a.BLUE}" {o(3)}/>\n'
                          f'  <rect x="16" y="26" width="28" height="18" fill="{a.CREAM}" {o(2)}/>\n'
                          f'  <path d="M16 26 L24 16 V26 L32 16 V26" fill="{a.GREY}" {o(2)}/>\n',
@@ -626,10 +628,13 @@ def hud():
     up.add(text("harv_text", (380, 52, 0.1), (180, 24, 0), "%Level_Harvest%", visible=False))
     up.add(sprite("harv_image", "i_corn", (560, 44, 0.1), visible=False))
     up.add(text("type_harv_text", (380, 74, 0.1), (180, 24, 0), visible=False))
-    # The prices of the next level, each behind its icon, in a row over the buy button.
-    for k, (name, icon) in enumerate((("upgr_money", "coin"), ("upgr_energy", "energy"))):
-        price = up.add(text(name, (650 + k * 80, 4, 0.1), (56, 26, 0), visible=False))
-        price.add(sprite("icon", icon, (-26, 2, 0), bounds=(22, 22, 0), stretch=True, hit=False))
+    # The prices of the next level over the buy button, each on a tag with its icon, left and
+    # right of where the tutorials' arrow points down at the button (x 830 to 870).
+    for name, icon, x in (("upgr_money", "coin", 648), ("upgr_energy", "energy", 758)):
+        price = up.add(text(name, (x, 4, 0.1), (40, 26, 0), tint="ffffffff", visible=False))
+        price.add(Node("SpriteNode", "tag", image="hud_price_tag", pos=(-28, -1, -0.05), bounds=(68, 28, 0), stretch=True,
+                       hit=False))
+        price.add(sprite("icon", icon, (-26, 2, 0.05), bounds=(22, 22, 0), stretch=True, hit=False))
     up.add(sprite("progress", "hud_progress_empty", (100, 44, 0.1), visible=False))
     up.add(Node("SpriteNode", "progress_full", image="hud_progress_full", pos=(100, 44, 0.2), bounds=(200, 16, 0), stretch=True,
                 visible=False))
