@@ -43,6 +43,8 @@ def extra_pictures():
         "btn_sell": (60, 60, f'  <circle cx="30" cy="30" r="27" fill="{a.YELLOW}" {o(3)}/>\n'
                      f'  <text x="30" y="39" font-family="DejaVu Sans" font-weight="bold" font-size="26" text-anchor="middle" fill="{a.NAVY}">$</text>\n',
                      "The button that sells a harvest."),
+        "hud_price_tag": (68, 28, f'  <rect x="1" y="1" width="66" height="26" rx="13" fill="{a.NAVY}"/>\n',
+                          "The tag under a price of the building panel, stretched."),
         "btn_overwork": (60, 60, f'  <circle cx="30" cy="30" r="27" fill="{a.BLUE}" {o(3)}/>\n'
                          f'  <rect x="16" y="26" width="28" height="18" fill="{a.CREAM}" {o(2)}/>\n'
                          f'  <path d="M16 26 L24 16 V26 L32 16 V26" fill="{a.GREY}" {o(2)}/>\n',
@@ -192,6 +194,8 @@ def set_props(**values):
             parts.append('<bool Name="Visible" Value="%s" />' % ("true" if value else "false"))
         elif key == "scale":
             parts.append('<vector3d Name="Scale" Value="%s" />' % ";".join(fmt(x) for x in value))
+        elif key == "pos":
+            parts.append('<vector3d Name="Position" Value="%s" />' % ";".join(fmt(x) for x in value))
         else:
             raise KeyError(key)
     return '<StartAnimator Type="SetProps">%s</StartAnimator>' % "".join(parts)
@@ -258,6 +262,22 @@ BUTTON_LOOKS = {"CollectButton": "btn_collect", "SellButton": "btn_sell", "Overw
                 "TruckButton": "truck", "CollectWoodButton": "site_wood", "CollectStonesButton": "site_stone",
                 "CollectForestButton": "site_wood", "MineCollectButton": "site_stone",
                 "FactoryCollectButton": "btn_collect"}
+
+
+# A ripe harvest (a crop's disc, a station's bolt) stays shown until it is taken, and it is what
+# the press takes: the tutorials' arrow tip (harvest node + (40, 40) on a farm, + (80, 50) on a
+# station) lands on its opaque middle. Collecting flies it off and fades it.
+BURSTS = {"MoneyBurst": (16, 4), "EnergyBurst": (61, 30)}
+BURST_DEPTH = 0.5  # over the building look, which stands at the harvest node's depth
+
+
+def burst_states(x, y):
+    rest = vec(x, y, BURST_DEPTH)
+    shows = set_props(pos=(x, y, BURST_DEPTH)) + keyframes("color", "TintColor", [(0, "00ffffff"), (300, "ffffffff")])
+    # The flight's second key frame is set by the building to where the harvest goes.
+    flies = (keyframes("vector3d", "Position", [(0, rest), (800, vec(x, y - 100, BURST_DEPTH))])
+             + keyframes("color", "TintColor", [(0, "ffffffff"), (600, "ffffffff"), (200, "00ffffff")]))
+    return [("moneyAnim", flies), ("MoneyBurst", shows)]
 
 
 def picture_for(template, path):
@@ -403,6 +423,14 @@ def convert(element, template, path, into_type=None):
     if name in ("indicator", "indicator_close"):
         # Ownership lamps: the building shows "indicator" once it is bought.
         node.set("visible", False)
+    if template in BURSTS and len(here) == 2 and name == template:
+        x, y = BURSTS[template]
+        node.set("pos", (x, y, BURST_DEPTH))
+        # A farm's burst takes its crop's picture when the farm is set up.
+        node.set("bounds", (*size(picture or "i_" + CROP_NAMES[0]), 0))
+        node.states = []
+        for sname, xml in burst_states(x, y):
+            node.state(sname, xml)
     for c in element.findall("SceneNode"):
         node.add(convert(c, template, here))
     station = template[:-1] if template[-1:].isdigit() else None
@@ -442,12 +470,13 @@ def extra_templates():
             w, hh = size(picture)
             t.add(Node("SpriteNode", "part%d" % (k + 1), image=picture, bounds=(w, hh, 0), pos=(x, -78 + (44 - hh) / 2, 0.1), hit=False))
         out.append(t)
+    # An arrow stands at the depth of what it points at: a little above it, so that it is drawn over it.
     top = Node("BaseNode", "t_arrow_top", comment="The tutorial's arrow under what it points at; its tip is the node's position.")
-    s = top.add(Node("SpriteNode", "arrow", image="t_arrow_up", bounds=(40, 60, 0), pos=(-20, 0, 0), hit=False))
-    s.state("Normal", keyframes("vector3d", "Position", [(0, "-20;0;0"), (400, "-20;12;0"), (400, "-20;0;0")], loop=True))
+    s = top.add(Node("SpriteNode", "arrow", image="t_arrow_up", bounds=(40, 60, 0), pos=(-20, 0, 1), hit=False))
+    s.state("Normal", keyframes("vector3d", "Position", [(0, "-20;0;1"), (400, "-20;12;1"), (400, "-20;0;1")], loop=True))
     out.append(top)
     bot = Node("BaseNode", "t_arrow_bot", comment="The tutorial's arrow over what it points at; its tip is the node's position.")
-    s = bot.add(Node("SpriteNode", "arrow", image="t_arrow_down", bounds=(40, 60, 0), pos=(-20, -60, 0), hit=False))
+    s = bot.add(Node("SpriteNode", "arrow", image="t_arrow_down", bounds=(40, 60, 0), pos=(-20, -60, 1), hit=False))
     out.append(bot)
     circle = Node("BaseNode", "t_circle", comment="The tutorial's circle around what it points at.")
     circle.add(Node("SpriteNode", "circle", image="t_circle", bounds=(120, 120, 0), pos=(-60, -60, 0), hit=False))
@@ -523,8 +552,10 @@ def hud():
         bg = b.add(sprite("bg", "hud_button", (0, 0, 0), tint="ffdcdcdc"))
         for sname, xml in BUTTON_STATES:
             bg.state(sname, xml)
-        b.add(sprite("icon", icon, (13, 8, 0.1), hit=False))
-        b.add(text("text", (0, 68, 0.1), (70, 22, 0), halign=2, font="DejaVuSans14", hit=False))
+        # The price reads on the plate over the icon: the tutorials' arrow points up at the
+        # plate's bottom edge (y 70) and hides what lies under it.
+        b.add(text("text", (0, 5, 0.1), (70, 20, 0), halign=2, font="DejaVuSans14", hit=False))
+        b.add(Node("SpriteNode", "icon", image=icon, pos=(16, 25, 0.1), bounds=(38, 38, 0), stretch=True, hit=False))
     # The menu and help buttons at the far left.
     for name, y, label in (("menu_button", 8, "%Level_Menu%"), ("help_button", 58, "%Level_Help%")):
         b = root.add(Node("ControlNode", name, pos=(8, y, 2), bounds=(84, 44, 0)))
@@ -591,7 +622,7 @@ def hud():
         factory.add(sprite(crop, "i_" + crop, (4 + (k % 4) * 20, 60, 0.1), bounds=(20, 20, 0), stretch=True, hit=False,
                            visible=k < 4))
     up.add(text("object_name", (100, 4, 0.1), (260, 26, 0), font="Text18", visible=False))
-    up.add(text("level_count_text", (330, 4, 0.1), (40, 26, 0), font="Text18", halign=1))
+    up.add(text("level_count_text", (330, 4, 0.1), (40, 26, 0), font="Text18", halign=1, visible=False))
     weather = up.add(Node("BaseNode", "podl_weather", pos=(100, 34, 0.1), visible=False))
     weather.add(Node("BaseNode", "temp", pos=(0, 0, 0)))
     for kind in NEED_ICONS:
@@ -605,8 +636,13 @@ def hud():
     up.add(text("harv_text", (380, 52, 0.1), (180, 24, 0), "%Level_Harvest%", visible=False))
     up.add(sprite("harv_image", "i_corn", (560, 44, 0.1), visible=False))
     up.add(text("type_harv_text", (380, 74, 0.1), (180, 24, 0), visible=False))
-    up.add(text("upgr_money", (640, 4, 0.1), (120, 24, 0), visible=False))
-    up.add(text("upgr_energy", (640, 30, 0.1), (120, 24, 0), visible=False))
+    # The prices of the next level over the buy button, each on a tag with its icon, left and
+    # right of where the tutorials' arrow points down at the button (x 830 to 870).
+    for name, icon, x in (("upgr_money", "coin", 648), ("upgr_energy", "energy", 758)):
+        price = up.add(text(name, (x, 4, 0.1), (40, 26, 0), tint="ffffffff", visible=False))
+        price.add(Node("SpriteNode", "tag", image="hud_price_tag", pos=(-28, -1, -0.05), bounds=(68, 28, 0), stretch=True,
+                       hit=False))
+        price.add(sprite("icon", icon, (-26, 2, 0.05), bounds=(22, 22, 0), stretch=True, hit=False))
     up.add(sprite("progress", "hud_progress_empty", (100, 44, 0.1), visible=False))
     up.add(Node("SpriteNode", "progress_full", image="hud_progress_full", pos=(100, 44, 0.2), bounds=(200, 16, 0), stretch=True,
                 visible=False))
@@ -614,7 +650,7 @@ def hud():
     cargo = up.add(Node("BaseNode", "cargo_text", pos=(1000, -40, 0.1), comment="The truck's load, one line per good."))
     for k in range(6):
         cargo.add(text("line%d" % k, (0, k * -18, 0), (200, 18, 0), font="DejaVuSans14"))
-    ub = root.add(Node("ControlNode", "upgr_button", pos=(760, 690, 2), bounds=(150, 50, 0), visible=False))
+    ub = root.add(Node("ControlNode", "upgr_button", pos=(760, 700, 2), bounds=(150, 50, 0), visible=False))
     ubg = ub.add(sprite("bg", "hud_upgrade_button", (0, 0, 0), tint="ffdcdcdc"))
     for sname, xml in BUTTON_STATES:
         ubg.state(sname, xml)

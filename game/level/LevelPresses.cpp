@@ -109,6 +109,9 @@ void GMainGameScene::showLevelIcon(GFarmNode* building, bool shown) {
 
 void GMainGameScene::setPanelNodesVisible(bool shown) {
   for (u32 i = 0; i < UpgradePanelNodes.size(); ++i) setNodeVisible(UpgradePanelNodes[i], shown);
+  // The level number tells of the purchase just made: only the purchase shows it, and the panel
+  // shown again for any building, or closed, takes it away.
+  setNodeVisible(panelNode(levelNames().level_count_text), false);
 }
 
 void GMainGameScene::setUpgradeProgressVisible(bool shown) {
@@ -396,6 +399,7 @@ bool GMainGameScene::pressUpgradeButton() {
     selected->upgradeLevel(*GameConfig);
     showLevelIcon(selected, true);
     setNodeText(panelNode(n.level_count_text), stringw(selected->getLevel()));
+    setNodeVisible(panelNode(n.level_count_text), true);
     CBaseNode* income = panelNode(n.income_count_text);
     setNodeText(income, stringw(static_cast<s32>(selected->getIncome())));
     setNodeVisible(upgradeButtonPart(n.bg), true);

@@ -120,6 +120,27 @@ std::string tropicWithPalm() {
                      "\t<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"palm\" /></Properties></SceneNode>\n");
 }
 
+// The interface of the clean folder with the panel at (140, 662), a price text in it at the
+// panel's (x, y) of size 120 x 24 (carrying an icon at (iconX, 2) when iconX is given) and the
+// buy button at (760, 690) of size 150 x 50.
+std::string panelWithPrice(int x, int y, const char* iconX = nullptr) {
+  std::string text = interfaceText();
+  const std::string panel = "<string Name=\"Name\" Value=\"upgrade\" />";
+  const std::string icon = iconX ? std::string("\t\t\t<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"icon\" />"
+                                               "<vector3d Name=\"Position\" Value=\"") + iconX +
+                                       ";2;0\" /><vector3d Name=\"Bounds\" Value=\"22;22;0\" /></Properties></SceneNode>\n"
+                                 : std::string();
+  text.insert(text.find(panel) + panel.size(), "<vector3d Name=\"Position\" Value=\"140;662;2\" />");
+  text.insert(text.find("\t\t<SceneNode Type=\"BaseNode\">", text.find(panel)),
+              "\t\t<SceneNode Type=\"TextNode\">\n\t\t\t<Properties><string Name=\"Name\" Value=\"upgr_energy\" />"
+              "<vector3d Name=\"Position\" Value=\"" + std::to_string(x) + ";" + std::to_string(y) +
+                  ";0\" /><vector3d Name=\"Bounds\" Value=\"120;24;0\" /></Properties>\n" + icon + "\t\t</SceneNode>\n");
+  const std::string end = "</SceneNode>\n";
+  return text.insert(text.rfind(end), "\t<SceneNode Type=\"ControlNode\"><Properties><string Name=\"Name\" Value=\"upgr_button\" />"
+                                      "<vector3d Name=\"Position\" Value=\"760;690;2\" /><vector3d Name=\"Bounds\" Value=\"150;50;0\" />"
+                                      "</Properties></SceneNode>\n");
+}
+
 TEST(LevelContentRules, EachRuleIsCaughtAtItsFileAndLine) {
   const std::string config = "scenes/GameConfiguration.xml";
   const std::string level = "scenes/LevelConfiguration1.xml";
@@ -155,6 +176,12 @@ TEST(LevelContentRules, EachRuleIsCaughtAtItsFileAndLine) {
        {{templates, templatesText("hover", "", "indicator_close", "images/late.png", "images/need_wind.png", "33;11;0")}},
        templates, "Value=\"33;11;0\"", "the mood face of template \"City\" covers its wish bubble", -1},
       {"unnamed panel icon", {{hud, interfaceText("")}}, hud, "Value=\"\"", "a building panel icon without a name", -1},
+      {"price one point into the buy button's top", {{hud, panelWithPrice(640, 5)}}, hud, "Value=\"upgr_energy\"",
+       "\"upgrade\"/\"upgr_energy\" overlaps the button \"upgr_button\"", -1},
+      {"price one point into the buy button's left", {{hud, panelWithPrice(501, 40)}}, hud, "Value=\"upgr_energy\"",
+       "\"upgrade\"/\"upgr_energy\" overlaps the button", -1},
+      {"price whose icon reaches the buy button", {{hud, panelWithPrice(480, 40, "130")}}, hud, "Value=\"icon\"",
+       "\"upgrade\"/\"upgr_energy\"/\"icon\" overlaps the button"},
       // Need lists.
       {"corn not in pairs", {{config, gameConfigurationText(refundPrices(), "rain;sun;rain;sun")}},
        config, "CornFarmWeather", "corn asks for four words in pairs"},
@@ -254,7 +281,7 @@ TEST(LevelContentRules, EachRuleIsCaughtAtItsFileAndLine) {
   }
 }
 
-// The clean side of the settings', ports' and materials' rules.
+// The clean side of the settings', ports', materials' and panel's rules.
 TEST(LevelContentRules, TropicTemplatesAndShipsWhereTheyAreDue) {
   const struct {
     const char* what;
@@ -274,6 +301,8 @@ TEST(LevelContentRules, TropicTemplatesAndShipsWhereTheyAreDue) {
       {"road with a dam of stones", {{"scenes/Scene4.qscn", sitesSceneText({"broken_road", "dam_of_stones"}, {})}}},
       {"ruined lighthouse with a mine", {{"scenes/Scene16.qscn", sitesSceneText({"lighthouse0", "dam_of_stones"}, {"mine"})}}},
       {"materials no repair takes", {{"scenes/Scene6.qscn", sitesSceneText({"dam", "dam_of_stones"}, {"forest"})}}},
+      {"price ending at the buy button's top", {{"scenes/GameInterfaceScene.qscn", panelWithPrice(640, 4)}}},
+      {"price ending at the buy button's left", {{"scenes/GameInterfaceScene.qscn", panelWithPrice(500, 40)}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

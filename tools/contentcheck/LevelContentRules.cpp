@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 
 #include "tools/contentcheck/GameContentRules.h"
 #include "tools/contentcheck/RuleXmlReader.h"
@@ -356,6 +357,51 @@ void checkPanelIcons(const XmlNode& root, Problems& problems) {
     if (nodeName(*icon).empty()) problems.push_back({kInterfaceScene, icon->line, "a building panel icon without a name"});
 }
 
+// A node's Position or Bounds as x and y; zero when it has none.
+std::pair<double, double> vectorXY(const XmlNode& sceneNode, const char* key) {
+  const XmlNode* p = property(sceneNode, key);
+  if (!p) return {0.0, 0.0};
+  const std::string v = p->value("Value");
+  char* end = nullptr;
+  const double x = std::strtod(v.c_str(), &end);
+  const double y = *end == ';' ? std::strtod(end + 1, nullptr) : 0.0;
+  return {x, y};
+}
+
+struct Box {
+  double left, top, right, bottom;
+  bool overlaps(const Box& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
+};
+
+Box boxAt(const XmlNode& sceneNode, double x, double y) {
+  const auto [w, h] = vectorXY(sceneNode, "Bounds");
+  return {x, y, x + w, y + h};
+}
+
+// The building panel's texts (the prices, the income, the names) and what they carry stay off
+// the buy button, whose label they would cover.
+void checkPanelTextsClearOfButton(const XmlNode& root, Problems& problems) {
+  const XmlNode* panel = sceneChild(root, "upgrade");
+  const XmlNode* button = sceneChild(root, "upgr_button");
+  if (!panel || !button) return;
+  const auto [bx, by] = vectorXY(*button, "Position");
+  const Box buttonBox = boxAt(*button, bx, by);
+  const auto [px, py] = vectorXY(*panel, "Position");
+  for (const XmlNode* text : sceneChildren(*panel)) {
+    if (text->value("Type") != "TextNode") continue;
+    const auto [tx, ty] = vectorXY(*text, "Position");
+    std::vector<const XmlNode*> parts = {text};
+    for (const XmlNode* part : sceneChildren(*text)) parts.push_back(part);
+    for (const XmlNode* part : parts) {
+      const auto [ox, oy] = part == text ? std::pair<double, double>{0.0, 0.0} : vectorXY(*part, "Position");
+      if (!boxAt(*part, px + tx + ox, py + ty + oy).overlaps(buttonBox)) continue;
+      problems.push_back({kInterfaceScene, part->line,
+                          "\"upgrade\"/\"" + nodeName(*text) + "\"" + (part == text ? "" : "/\"" + nodeName(*part) + "\"") +
+                              " overlaps the button \"upgr_button\""});
+    }
+  }
+}
+
 // The properties of a configuration file by key (the last one of each key wins, as in the game).
 std::map<std::string, const XmlNode*> configurationValues(const XmlNode& level) {
   std::map<std::string, const XmlNode*> values;
@@ -597,10 +643,12 @@ std::vector<ContentProblem> checkLevelContent(const std::string& folder) {
     }
   }
   checkSettingTemplates(folder, problems);
-  if (const std::unique_ptr<XmlNode> hud = readTree(folder, kInterfaceScene))
+  if (const std::unique_ptr<XmlNode> hud = readTree(folder, kInterfaceScene)) {
     checkPanelIcons(*hud, problems);
-  else
+    checkPanelTextsClearOfButton(*hud, problems);
+  } else {
     problems.push_back({kInterfaceScene, 0, "missing: every level shows its interface from it"});
+  }
   if (const std::unique_ptr<XmlNode> config = readTree(folder, kGameConfiguration)) {
     checkNeedLists(folder, *config, problems);
     checkWeatherPrices(*config, problems);

@@ -139,7 +139,19 @@ TEST(LevelPresses, BuyingALockedFarmWithExactlyItsPricesLeavesNothingAndRaisesIt
     EXPECT_EQ(farm->getLevel(), 1u);
     EXPECT_EQ(textOf(nodeAt(level->Interface, "upgr_button/text")), plain("UpgrFarm"));
     EXPECT_EQ(textOf(nodeAt(level->Interface, "upgrade/level_count_text")), "1");
+    EXPECT_EQ(shown(level->Interface, "upgrade/level_count_text"), "1");
     EXPECT_EQ(cueLog->count("Buy_building"), 1);
+
+    // The level number leaves with the panel, and another building's panel does not show it.
+    level->onEvent(PooledEvent<CEventMouseInputLMouseDown>(0, 0).get());
+    EXPECT_EQ(shown(level->Interface, "upgrade/level_count_text"), "0");
+    pressNode(level, farm->getBuildingNode());
+    EXPECT_EQ(shown(level->Interface, "upgrade/level_count_text"), "0");
+    GFarmNode* other = building(level, "cornB");
+    ASSERT_NE(other, nullptr);
+    pressNode(level, other->getBuildingNode());
+    EXPECT_EQ(shown(level->Interface, "upgrade/level_count_text"), "0");
+    pressNode(level, farm->getBuildingNode());
 
     // The second press pays the next level and starts a 12000 ms upgrade; the level rises when
     // the upgrade task has run that long.
