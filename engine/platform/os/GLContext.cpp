@@ -19,16 +19,16 @@ namespace quarl::os {
 
 #if defined(__SANITIZE_ADDRESS__)
 namespace {
-// Mesa's driver can lose its configuration strings when the display closes, and is unloaded
-// right after: the leak checker then sees frames of no module and cannot be told the leak is
-// not ours. Kept loaded, the driver is named, and the suppressions name it.
+// Mesa's driver and the GL dispatch library can lose blocks when the display closes, and are
+// unloaded right after: the leak checker then sees frames of no module and cannot be told the
+// leak is not ours. Kept loaded, they are named, and the suppressions name them.
 void keepGLDriverLoaded() {
   static bool kept = false;
   if (kept) return;
   std::vector<std::string> drivers;
   dl_iterate_phdr(
       [](dl_phdr_info* info, size_t, void* found) -> int {
-        if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
+        if (info->dlpi_name && (std::strstr(info->dlpi_name, "_dri.so") || std::strstr(info->dlpi_name, "libGLX")))
           static_cast<std::vector<std::string>*>(found)->emplace_back(info->dlpi_name);
         return 0;
       },

@@ -38,9 +38,9 @@ void releaseVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); }
 #if defined(__SANITIZE_ADDRESS__)
 // Without a session bus, libdbus (which SDL opens at start-up) loses a buffer while it
 // looks for one; that is not ours to fix, and the leak checker must not fail every program
-// that opens a window because of it. The same for Mesa's driver (kept loaded by the GL context
-// so that it can be named here).
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:_dri.so\n"; }
+// that opens a window because of it. The same for Mesa's driver and the GL dispatch library
+// (kept loaded by the GL context so that they can be named here).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:_dri.so\nleak:libGLX\n"; }
 #endif
 
 u32 wakeEventType() {
