@@ -412,14 +412,22 @@ bool haveDisplay(benchmark::State& state) {
 
 // --- the benchmarks
 
-void BM_LevelOneLoadCold(benchmark::State& state) {
-  if (!haveDisplay(state)) return;
+// The level's images, or null with the benchmark skipped and why.
+const std::vector<EncodedImage>* imagesOrSkip(benchmark::State& state) {
+  if (!haveDisplay(state)) return nullptr;
   std::string error;
   const std::vector<EncodedImage>& images = levelImages(error);
   if (!error.empty()) {
     state.SkipWithError(error.c_str());
-    return;
+    return nullptr;
   }
+  return &images;
+}
+
+void BM_LevelOneLoadCold(benchmark::State& state) {
+  const std::vector<EncodedImage>* found = imagesOrSkip(state);
+  if (!found) return;
+  const std::vector<EncodedImage>& images = *found;
   double load = 0, loading = 0, briefing = 0, inLoad = 0, bare = 0, loadCpu = 0, mainCpu = 0, bareCpu = 0;
   LoadReport last;
   for (auto _ : state) {
@@ -437,18 +445,16 @@ void BM_LevelOneLoadCold(benchmark::State& state) {
     mainCpu += last.mainThreadCpu;
     // The fork left this process's heap shared with the child: the first writes to it fault.
     // A decode that settles it first keeps those faults out of the one measured.
-    if (decodeAll(images) == 0) {
-      state.SkipWithError("an image of the level does not decode");
-      return;
-    }
+    const bool settled = decodeAll(images) != 0;
     const double cpuStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     const Clock::time_point start = Clock::now();
-    if (decodeAll(images) == 0) {
+    const bool decoded = decodeAll(images) != 0;
+    bare += secondsSince(start);
+    bareCpu += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart;
+    if (!settled || !decoded) {
       state.SkipWithError("an image of the level does not decode");
       return;
     }
-    bare += secondsSince(start);
-    bareCpu += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart;
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["cores"] = coresAllowed();
@@ -473,13 +479,9 @@ BENCHMARK(BM_LevelOneLoadCold)->Iterations(7)->UseManualTime()->Unit(benchmark::
 
 // The bare decode alone, sequential as the loader decodes.
 void BM_LevelOneImagesDecode(benchmark::State& state) {
-  if (!haveDisplay(state)) return;
-  std::string error;
-  const std::vector<EncodedImage>& images = levelImages(error);
-  if (!error.empty()) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  const std::vector<EncodedImage>* found = imagesOrSkip(state);
+  if (!found) return;
+  const std::vector<EncodedImage>& images = *found;
   u64 pixels = 0;
   u64 bytes = 0;
   for (const EncodedImage& image : images) bytes += image.bytes.size();
@@ -499,13 +501,9 @@ BENCHMARK(BM_LevelOneImagesDecode)->Unit(benchmark::kMillisecond);
 
 // Reference: the same decodes spread over every core the program may use.
 void BM_LevelOneImagesDecodeSpread(benchmark::State& state) {
-  if (!haveDisplay(state)) return;
-  std::string error;
-  const std::vector<EncodedImage>& images = levelImages(error);
-  if (!error.empty()) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  const std::vector<EncodedImage>* found = imagesOrSkip(state);
+  if (!found) return;
+  const std::vector<EncodedImage>& images = *found;
   const u32 threads = coresAllowed();
   for (auto _ : state) {
     if (decodeSpread(images, threads) == 0) {

@@ -243,6 +243,8 @@ GQuestLighthouseNode::GQuestLighthouseNode(const ContentKey* key, CBaseNode* par
   displayName = dictionaryText(displayKey);
 }
 
+RepairCost GQuestLighthouseNode::runCost() { return kRunLighthouse; }
+
 RepairCost GQuestLighthouseNode::currentCost() const {
   if (buildingType == kLighthouseDestroyedType) return kConstructLighthouse;
   return runOffered ? kRunLighthouse : kNothingLeft;

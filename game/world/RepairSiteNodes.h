@@ -109,6 +109,8 @@ public:
                        scene::CControlNode* levelNode);
   RepairCost currentCost() const override;
   bool isRunOffered() const { return runOffered; }
+  // What the run after the construction costs.
+  static RepairCost runCost();
 
 protected:
   bool stageHasWorkers() const override;

@@ -2,7 +2,6 @@
 // HUD scene and the game configuration. Each rule guards a fault the game would show only in
 // play: a second copy of a building, a highlight that never lights, a farm that never grows.
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -175,37 +174,45 @@ void checkSiteBubble(const std::string& file, const XmlNode& look, const std::st
   });
 }
 
-// The rectangle a look's part covers on the field: its place plus the places and sizes of its
-// pictures; empty (w = 0) when nothing in it has a size.
-struct Area {
-  float x = 0, y = 0, w = 0, h = 0;
-};
-
-bool readVector(const XmlNode* p, float& x, float& y) {
-  if (!p) return false;
-  return std::sscanf(p->value("Value").c_str(), "%f;%f", &x, &y) == 2;
+// A node's Position or Bounds as x and y; zero when it has none.
+std::pair<double, double> vectorXY(const XmlNode& sceneNode, const char* key) {
+  const XmlNode* p = property(sceneNode, key);
+  if (!p) return {0.0, 0.0};
+  const std::string v = p->value("Value");
+  char* end = nullptr;
+  const double x = std::strtod(v.c_str(), &end);
+  const double y = *end == ';' ? std::strtod(end + 1, nullptr) : 0.0;
+  return {x, y};
 }
 
-Area partArea(const XmlNode& part) {
-  float px = 0, py = 0;
-  readVector(property(part, "Position"), px, py);
-  float left = 0, top = 0, right = 0, bottom = 0;
+struct Box {
+  double left, top, right, bottom;
+  bool overlaps(const Box& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
+};
+
+Box boxAt(const XmlNode& sceneNode, double x, double y) {
+  const auto [w, h] = vectorXY(sceneNode, "Bounds");
+  return {x, y, x + w, y + h};
+}
+
+// The rectangle a look's part covers on the field: its place plus the places and sizes of its
+// pictures; false when nothing in it has a size.
+bool partBox(const XmlNode& part, Box& box) {
+  const auto [px, py] = vectorXY(part, "Position");
   bool any = false;
-  const auto add = [&](const XmlNode& node, float ox, float oy) {
-    float w = 0, h = 0, x = 0, y = 0;
-    if (!readVector(property(node, "Bounds"), w, h) || w <= 0 || h <= 0) return;
-    readVector(property(node, "Position"), x, y);
-    x += ox;
-    y += oy;
-    left = any ? std::min(left, x) : x;
-    top = any ? std::min(top, y) : y;
-    right = any ? std::max(right, x + w) : x + w;
-    bottom = any ? std::max(bottom, y + h) : y + h;
+  const auto add = [&](const XmlNode& node, double ox, double oy) {
+    const auto [w, h] = vectorXY(node, "Bounds");
+    if (w <= 0 || h <= 0) return;
+    const auto [x, y] = vectorXY(node, "Position");
+    const Box b = boxAt(node, ox + x, oy + y);
+    box = any ? Box{std::min(box.left, b.left), std::min(box.top, b.top), std::max(box.right, b.right),
+                    std::max(box.bottom, b.bottom)}
+              : b;
     any = true;
   };
   add(part, 0, 0);
   for (const XmlNode* child : sceneChildren(part)) add(*child, px, py);
-  return any ? Area{left, top, right - left, bottom - top} : Area{};
+  return any;
 }
 
 // The city's and the volcano's mood face stands beside their wish bubble: drawn over it, the face
@@ -214,10 +221,9 @@ void checkMoodFace(const std::string& file, const XmlNode& look, Problems& probl
   const XmlNode* bubble = sceneChild(look, "bubble");
   const XmlNode* face = sceneChild(look, "smile");
   if (!bubble || !face) return;
-  const Area b = partArea(*bubble);
-  const Area f = partArea(*face);
-  if (b.w <= 0 || f.w <= 0) return;
-  if (f.x < b.x + b.w && b.x < f.x + f.w && f.y < b.y + b.h && b.y < f.y + f.h)
+  Box b{}, f{};
+  if (!partBox(*bubble, b) || !partBox(*face, f)) return;
+  if (f.overlaps(b))
     problems.push_back({file, face->line, "the mood face of template \"" + nodeName(look) + "\" covers its wish bubble"});
 }
 
@@ -355,27 +361,6 @@ void checkPanelIcons(const XmlNode& root, Problems& problems) {
   }
   for (const XmlNode* icon : sceneChildren(*icons))
     if (nodeName(*icon).empty()) problems.push_back({kInterfaceScene, icon->line, "a building panel icon without a name"});
-}
-
-// A node's Position or Bounds as x and y; zero when it has none.
-std::pair<double, double> vectorXY(const XmlNode& sceneNode, const char* key) {
-  const XmlNode* p = property(sceneNode, key);
-  if (!p) return {0.0, 0.0};
-  const std::string v = p->value("Value");
-  char* end = nullptr;
-  const double x = std::strtod(v.c_str(), &end);
-  const double y = *end == ';' ? std::strtod(end + 1, nullptr) : 0.0;
-  return {x, y};
-}
-
-struct Box {
-  double left, top, right, bottom;
-  bool overlaps(const Box& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
-};
-
-Box boxAt(const XmlNode& sceneNode, double x, double y) {
-  const auto [w, h] = vectorXY(sceneNode, "Bounds");
-  return {x, y, x + w, y + h};
 }
 
 // The building panel's texts (the prices, the income, the names) and what they carry stay off

@@ -194,8 +194,6 @@ private:
     u32 stones = 0, wood = 0, money = 0, energy = 0;
   };
   SiteNeeds siteNeeds() const {
-    // A lighthouse built from ruins is then run for this much energy.
-    constexpr u32 kLighthouseRunEnergy = 1000;
     SiteNeeds needs;
     needs.stones = static_cast<u32>(plan.goal("collectStone"));
     needs.wood = static_cast<u32>(plan.goal("collectWood"));
@@ -213,7 +211,7 @@ private:
       }
       auto* lighthouse = dynamic_cast<GQuestLighthouseNode*>(site);
       if (lighthouse && lighthouse->getBuildingType() == kLighthouseDestroyedType && lighthouse->isRunOffered())
-        needs.energy += kLighthouseRunEnergy;
+        needs.energy += GQuestLighthouseNode::runCost().energy;
     }
     return needs;
   }
@@ -222,10 +220,7 @@ private:
   // give: a dam of stones or forest not yet collected, a dam's wood pile, the mine's stone at work
   // or waiting.
   void materialsComing(u32& stones, u32& wood) const {
-    GCargoCounters none;
-    const GCargoCounters& cargo = level->Truck ? level->Truck->cargo : none;
-    stones = cargo.values[GCargoCounters::Stone];
-    wood = cargo.values[GCargoCounters::Wood];
+    truckLoad(stones, wood);
     for (u32 i = 0; i < level->Quests.size(); ++i) {
       GQuestObjectNode* site = level->Quests[i];
       if (!site->getBuildingNode() || !site->getBuildingNode()->isVisible()) continue;
@@ -240,32 +235,36 @@ private:
     }
   }
 
+  void truckLoad(u32& stones, u32& wood) const {
+    stones = level->Truck ? level->Truck->cargo.values[GCargoCounters::Stone] : 0;
+    wood = level->Truck ? level->Truck->cargo.values[GCargoCounters::Wood] : 0;
+  }
+
   // Mine runs still wanted: the stones the sites and tasks ask beyond what is coming.
-  u32 mineRunsWanted() const {
+  u32 mineRunsWanted(const SiteNeeds& needs) const {
     if (!level->Mine) return 0;
     u32 stones = 0, wood = 0;
     materialsComing(stones, wood);
-    const u32 wanted = siteNeeds().stones;
-    return wanted > stones ? wanted - stones : 0;
+    return needs.stones > stones ? needs.stones - stones : 0;
   }
 
   // The money and energy held back from upgrades: the repair stages' prices and the mine's runs.
   u32 moneyReserve() const { return siteNeeds().money; }
   u32 energyReserve() const {
-    return siteNeeds().energy + mineRunsWanted() * level->GameConfig->getMineEnergyPrice();
+    const SiteNeeds needs = siteNeeds();
+    return needs.energy + mineRunsWanted(needs) * level->GameConfig->getMineEnergyPrice();
   }
 
   // Starts every repair stage the truck's materials, money and energy pay for, and runs the mine
   // while stones are wanted, as a player does: the site pressed, then the panel's button.
   bool workSites() {
-    GCargoCounters none;
-    const GCargoCounters& cargo = level->Truck ? level->Truck->cargo : none;
-    const u32 stones = cargo.values[GCargoCounters::Stone], wood = cargo.values[GCargoCounters::Wood];
+    u32 stones = 0, wood = 0;
+    truckLoad(stones, wood);
     for (u32 i = 0; i < level->Quests.size(); ++i) {
       GQuestObjectNode* site = level->Quests[i];
       if (site->isUpgrading() || !site->getBuildingNode() || !site->getBuildingNode()->isVisible()) continue;
       if (site == level->Mine) {
-        if (mineRunsWanted() == 0) continue;
+        if (mineRunsWanted(siteNeeds()) == 0) continue;
       } else if (!dynamic_cast<GQuestRepairSiteNode*>(site)) {
         continue;
       }
@@ -281,26 +280,27 @@ private:
   // runs, and the energy a task asks to hold, with a margin. The stations are fed only below it,
   // so that they do not hold weather the farms need.
   u32 energyWanted() const {
-    u32 wanted = 200 + static_cast<u32>(plan.goal("energy"));
-    for (u32 i = 0; i < level->Buildings.size(); ++i) {
-      GFarmNode* b = level->Buildings[i];
-      const auto it = wantedLevel.find(b->getBuildingType());
-      if (it != wantedLevel.end() && b->getLevel() < it->second) wanted += b->getNextEnergyPrice();
-    }
-    wanted += energyReserve();
-    if (level->Factory) wanted += 500;
-    return wanted;
+    u32 money = 0, energy = 0;
+    upgradesWanted(money, energy);
+    return 200 + static_cast<u32>(plan.goal("energy")) + energy + energyReserve() + (level->Factory ? 500 : 0);
   }
 
   // Money the tasks still ask for: the money task and the upgrades still wanted.
   u32 moneyWanted() const {
-    u32 wanted = static_cast<u32>(plan.goal("money"));
+    u32 money = 0, energy = 0;
+    upgradesWanted(money, energy);
+    return static_cast<u32>(plan.goal("money")) + money;
+  }
+
+  // The prices of the next level of every building the tasks still want higher.
+  void upgradesWanted(u32& money, u32& energy) const {
     for (u32 i = 0; i < level->Buildings.size(); ++i) {
       GFarmNode* b = level->Buildings[i];
       const auto it = wantedLevel.find(b->getBuildingType());
-      if (it != wantedLevel.end() && b->getLevel() < it->second) wanted += b->getNextMoneyPrice();
+      if (it == wantedLevel.end() || b->getLevel() >= it->second) continue;
+      money += b->getNextMoneyPrice();
+      energy += b->getNextEnergyPrice();
     }
-    return wanted;
   }
 
   // Whether a second weather of kind k is worth buying for target while the first is at work on
