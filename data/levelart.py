@@ -86,6 +86,15 @@ def bolt(w, h):
             f'fill="{YELLOW}" {outline(2)}/>\n')
 
 
+def small_bolts(w, h, y0):
+    """Two little bolts under a lightning cloud, where a rain cloud has its drops."""
+    body = ""
+    for x in (w * 0.34, w * 0.62):
+        body += (f'  <path d="M{x + 4:.0f} {y0} L{x - 4:.0f} {y0 + 12} H{x + 1:.0f} L{x - 3:.0f} {y0 + 24} '
+                 f'L{x + 8:.0f} {y0 + 9} H{x + 3:.0f} L{x + 9:.0f} {y0}z" fill="{YELLOW}" {outline(1.5)}/>\n')
+    return body
+
+
 def rainbow(w, h):
     colours = [RED, "#f39c34", YELLOW, GREEN, BLUE]
     body = '  <g fill="none" stroke-width="6">\n'
@@ -102,6 +111,8 @@ def weather_pictures():
     p["w_rain_drops"] = (130, 90, drops(130, 90, 66), "The drops under a rain cloud.")
     p["w_lightning_cloud"] = (130, 100, cloud_shape(130, 70, "#7d8a99", dark=True), "A lightning cloud.")
     p["w_lightning_bolt"] = (130, 100, bolt(130, 100), "The flash of a lightning cloud.")
+    p["w_lightning_drops"] = (130, 100, small_bolts(130, 100, 66),
+                              "The little bolts under a drifting lightning cloud: its look, never a rain cloud's drops.")
     p["w_sun"] = (100, 100, sun_disc(50, 50, 26), "The sun.")
     p["w_sun_rays"] = (100, 100, sun_disc(50, 50, 20).split('  <circle')[0], "The sun's turning rays.")
     p["w_glint"] = (100, 100, f'  <path d="M50 18 L54 46 L82 50 L54 54 L50 82 L46 54 L18 50 L46 46z" fill="#ffffff" opacity="0.8"/>\n',

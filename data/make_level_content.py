@@ -287,6 +287,9 @@ def picture_for(template, path):
     if template in WEATHER_LOOKS:
         if name == "image":
             return WEATHER_LOOKS[template]
+        # The lightning cloud keeps its own look while it drifts: bolts where rain has drops.
+        if template == "lightningCloud" and name == "drops":
+            return "w_lightning_drops"
         if name in WEATHER_PARTS:
             return WEATHER_PARTS[name]
         if name == "timing_empty":
@@ -647,9 +650,11 @@ def hud():
     up.add(Node("SpriteNode", "progress_full", image="hud_progress_full", pos=(100, 44, 0.2), bounds=(200, 16, 0), stretch=True,
                 visible=False))
     up.add(text("upgrading_text", (100, 64, 0.1), (260, 24, 0), visible=False))
-    cargo = up.add(Node("BaseNode", "cargo_text", pos=(1000, -40, 0.1), comment="The truck's load, one line per good."))
+    # The lines end left of the basket (x 1230), which would cover their ends.
+    cargo = up.add(Node("BaseNode", "cargo_text", pos=(882, -40, 0.1),
+                        comment="The truck's load, one line per good, right-aligned beside the basket."))
     for k in range(6):
-        cargo.add(text("line%d" % k, (0, k * -18, 0), (200, 18, 0), font="DejaVuSans14"))
+        cargo.add(text("line%d" % k, (0, k * -18, 0), (200, 18, 0), font="DejaVuSans14", halign=3))
     ub = root.add(Node("ControlNode", "upgr_button", pos=(760, 700, 2), bounds=(150, 50, 0), visible=False))
     ubg = ub.add(sprite("bg", "hud_upgrade_button", (0, 0, 0), tint="ffdcdcdc"))
     for sname, xml in BUTTON_STATES:

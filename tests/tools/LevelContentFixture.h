@@ -136,12 +136,17 @@ inline std::string templatesText(const std::string& siteChildren = "hover", cons
          "</SceneNode>\n";
 }
 
-// The interface: a highlighted button, the building panel's icons and a firework emitter.
+// The interface: a highlighted button, the building panel's icons, a firework emitter and the
+// first task of the task list (its bullet at (940, 670), its text at (960, 666) of 280 x 24).
 inline std::string interfaceText(const std::string& iconName = "corn1", const std::string& bgStates = "",
                                  const std::string& emitter = "particles/Salut.xml") {
   const std::string states = bgStates.empty() ? staticState("Normal") + staticState("Hit") : bgStates;
   return std::string(kLevelHeader) +
          "<SceneNode Type=\"SceneNode\">\n"
+         "\t<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"circle1\" />"
+         "<vector3d Name=\"Position\" Value=\"940;670;2\" /><vector3d Name=\"Bounds\" Value=\"16;16;0\" /></Properties></SceneNode>\n"
+         "\t<SceneNode Type=\"TextNode\"><Properties><string Name=\"Name\" Value=\"task1\" />"
+         "<vector3d Name=\"Position\" Value=\"960;666;2\" /><vector3d Name=\"Bounds\" Value=\"280;24;0\" /></Properties></SceneNode>\n"
          "\t<SceneNode Type=\"ControlNode\">\n"
          "\t\t<Properties><string Name=\"Name\" Value=\"buy_cloud\" /></Properties>\n"
          "\t\t<SceneNode Type=\"SpriteNode\">\n"

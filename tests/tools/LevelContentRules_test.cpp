@@ -106,6 +106,54 @@ std::string sitesSceneText(const std::vector<std::string>& roadQuests, const std
                          shipsText());
 }
 
+// A level scene with a town in the field at (1000, y): its wish bubble, the lowest part of the
+// clean templates' City, spans (970, y - 56) to (1034, y + 12).
+std::string townSceneText(int y) {
+  return withInField(levelSceneText(),
+                     "\t\t<SceneNode Type=\"ControlNode\"><Properties><string Name=\"Name\" Value=\"city\" /></Properties>\n"
+                     "\t\t\t<SceneNode Type=\"ControlNode\">\n\t\t\t\t<Properties><string Name=\"Name\" Value=\"city1\" />"
+                     "<vector3d Name=\"Position\" Value=\"1000;" + std::to_string(y) + ";10\" />"
+                     "<string Name=\"TemplateName\" Value=\"City\" /><bool Name=\"Visible\" Value=\"false\" /></Properties>\n"
+                     "\t\t\t</SceneNode>\n\t\t</SceneNode>\n");
+}
+
+// The interface of the clean folder with the basket at (1230, 560) of size 110 x 90 (its refund
+// text over its picture) and a load line of 200 x 18 at (x, 622) in a group at (140, 662).
+std::string basketWithLoadAt(int x) {
+  std::string text = interfaceText();
+  const std::string end = "</SceneNode>\n";
+  return text.insert(text.rfind(end),
+                     "\t<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"korzina\" />"
+                     "<vector3d Name=\"Position\" Value=\"1230;560;2\" /><vector3d Name=\"Bounds\" Value=\"110;90;0\" /></Properties>\n"
+                     "\t\t<SceneNode Type=\"TextNode\"><Properties><string Name=\"Name\" Value=\"moneyText\" />"
+                     "<vector3d Name=\"Position\" Value=\"0;10;0.1\" /><vector3d Name=\"Bounds\" Value=\"110;30;0\" /></Properties></SceneNode>\n"
+                     "\t</SceneNode>\n"
+                     "\t<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"truckLoad\" />"
+                     "<vector3d Name=\"Position\" Value=\"140;662;2\" /></Properties>\n"
+                     "\t\t<SceneNode Type=\"TextNode\"><Properties><string Name=\"Name\" Value=\"line0\" />"
+                     "<vector3d Name=\"Position\" Value=\"" + std::to_string(x - 140) + ";-40;0\" /><vector3d Name=\"Bounds\" Value=\"200;18;0\" />"
+                     "</Properties></SceneNode>\n\t</SceneNode>\n");
+}
+
+// The Euro templates of the clean folder with a rain cloud (its picture and drops) and a
+// lightning cloud whose drops and hidden flash show the pictures given.
+std::string withClouds(const std::string& lightningDrops, const std::string& flash = "images/need_rain.png") {
+  auto sprite = [](const std::string& name, const std::string& picture, bool hidden) {
+    return "\t\t<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"" + name +
+           "\" /><atlasTexture Name=\"AtlasTexture\" Value=\"" + picture + "\" />" +
+           (hidden ? "<bool Name=\"Visible\" Value=\"false\" />" : "") + "</Properties></SceneNode>\n";
+  };
+  auto cloud = [](const std::string& name, const std::string& parts) {
+    return "\t<SceneNode Type=\"ControlNode\">\n\t\t<Properties><string Name=\"Name\" Value=\"" + name +
+           "\" /></Properties>\n" + parts + "\t</SceneNode>\n";
+  };
+  std::string text = templatesText();
+  return text.insert(text.rfind("</SceneNode>"),
+                     cloud("rainCloud", sprite("image", "images/late.png", false) + sprite("drops", "images/need_rain.png", false)) +
+                         cloud("lightningCloud", sprite("image", "images/need_wind.png", false) +
+                                                     sprite("drops", lightningDrops, false) + sprite("light", flash, true)));
+}
+
 // The Euro templates of the clean folder with the site template renamed.
 std::string tropicWithoutDam() {
   std::string text = templatesText();
@@ -175,6 +223,8 @@ TEST(LevelContentRules, EachRuleIsCaughtAtItsFileAndLine) {
       {"mood face touching the wish bubble's corner",
        {{templates, templatesText("hover", "", "indicator_close", "images/late.png", "images/need_wind.png", "33;11;0")}},
        templates, "Value=\"33;11;0\"", "the mood face of template \"City\" covers its wish bubble", -1},
+      {"lightning cloud with the rain cloud's drops", {{templates, withClouds("images/need_rain.png")}}, templates,
+       "Value=\"lightningCloud\"", "weather template \"lightningCloud\" shows \"images/need_rain.png\" as \"rainCloud\" does: drifting, the two clouds look alike", 2},
       {"unnamed panel icon", {{hud, interfaceText("")}}, hud, "Value=\"\"", "a building panel icon without a name", -1},
       {"price one point into the buy button's top", {{hud, panelWithPrice(640, 5)}}, hud, "Value=\"upgr_energy\"",
        "\"upgrade\"/\"upgr_energy\" overlaps the button \"upgr_button\"", -1},
@@ -182,6 +232,15 @@ TEST(LevelContentRules, EachRuleIsCaughtAtItsFileAndLine) {
        "\"upgrade\"/\"upgr_energy\" overlaps the button", -1},
       {"price whose icon reaches the buy button", {{hud, panelWithPrice(480, 40, "130")}}, hud, "Value=\"icon\"",
        "\"upgrade\"/\"upgr_energy\"/\"icon\" overlaps the button"},
+      {"town one point into the task's text from above", {{"scenes/Scene8.qscn", townSceneText(655)}}, "scenes/Scene8.qscn",
+       "Value=\"city1\"", "the look of \"city1\" (City) covers the task list of scenes/GameInterfaceScene.qscn", -1},
+      {"town one point into the task's text from below", {{"scenes/Scene15.qscn", townSceneText(745)}}, "scenes/Scene15.qscn",
+       "Value=\"city1\"", "the look of \"city1\" (City) covers the task list", -1},
+      {"tropical town over the task list",
+       {{"scenes/Scene24.qscn", townSceneText(700)}, {tropic, templatesText()}}, "scenes/Scene24.qscn",
+       "Value=\"city1\"", "the look of \"city1\" (City) covers the task list", -1},
+      {"load line one point into the basket", {{hud, basketWithLoadAt(1031)}}, hud, "Value=\"line0\"",
+       "the text \"truckLoad/line0\" lies under the basket \"korzina\""},
       // Need lists.
       {"corn not in pairs", {{config, gameConfigurationText(refundPrices(), "rain;sun;rain;sun")}},
        config, "CornFarmWeather", "corn asks for four words in pairs"},
@@ -301,6 +360,11 @@ TEST(LevelContentRules, TropicTemplatesAndShipsWhereTheyAreDue) {
       {"road with a dam of stones", {{"scenes/Scene4.qscn", sitesSceneText({"broken_road", "dam_of_stones"}, {})}}},
       {"ruined lighthouse with a mine", {{"scenes/Scene16.qscn", sitesSceneText({"lighthouse0", "dam_of_stones"}, {"mine"})}}},
       {"materials no repair takes", {{"scenes/Scene6.qscn", sitesSceneText({"dam", "dam_of_stones"}, {"forest"})}}},
+      {"town whose wish bubble ends at the task list's top", {{"scenes/Scene8.qscn", townSceneText(654)}}},
+      {"town whose wish bubble starts at the task list's bottom", {{"scenes/Scene8.qscn", townSceneText(746)}}},
+      {"lightning cloud with drops of its own and the rain's picture only in its hidden flash",
+       {{"scenes/TemplateCollectionEuro.qscn", withClouds("images/need_wind.png")}}},
+      {"load line ending at the basket's left", {{"scenes/GameInterfaceScene.qscn", basketWithLoadAt(1030)}}},
       {"price ending at the buy button's top", {{"scenes/GameInterfaceScene.qscn", panelWithPrice(640, 4)}}},
       {"price ending at the buy button's left", {{"scenes/GameInterfaceScene.qscn", panelWithPrice(500, 40)}}},
   };

@@ -2,6 +2,7 @@
 // HUD scene and the game configuration. Each rule guards a fault the game would show only in
 // play: a second copy of a building, a highlight that never lights, a farm that never grows.
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -195,23 +196,27 @@ Box boxAt(const XmlNode& sceneNode, double x, double y) {
   return {x, y, x + w, y + h};
 }
 
-// The rectangle a look's part covers on the field: its place plus the places and sizes of its
-// pictures; false when nothing in it has a size.
-bool partBox(const XmlNode& part, Box& box) {
-  const auto [px, py] = vectorXY(part, "Position");
-  bool any = false;
-  const auto add = [&](const XmlNode& node, double ox, double oy) {
-    const auto [w, h] = vectorXY(node, "Bounds");
-    if (w <= 0 || h <= 0) return;
-    const auto [x, y] = vectorXY(node, "Position");
+// Grows box by the rectangle of node, placed at its Position from (ox, oy), and by its
+// children's below it; hidden nodes count only when hiddenToo. Nodes without a size add nothing.
+void growBox(const XmlNode& node, double ox, double oy, bool hiddenToo, Box& box, bool& any) {
+  if (!hiddenToo && isHidden(node)) return;
+  const auto [x, y] = vectorXY(node, "Position");
+  const auto [w, h] = vectorXY(node, "Bounds");
+  if (w > 0 && h > 0) {
     const Box b = boxAt(node, ox + x, oy + y);
     box = any ? Box{std::min(box.left, b.left), std::min(box.top, b.top), std::max(box.right, b.right),
                     std::max(box.bottom, b.bottom)}
               : b;
     any = true;
-  };
-  add(part, 0, 0);
-  for (const XmlNode* child : sceneChildren(part)) add(*child, px, py);
+  }
+  for (const XmlNode* child : sceneChildren(node)) growBox(*child, ox + x, oy + y, hiddenToo, box, any);
+}
+
+// The rectangle a look's part covers on the field: its place plus the places and sizes of its
+// pictures, shown or not; false when nothing in it has a size.
+bool partBox(const XmlNode& part, Box& box) {
+  bool any = false;
+  growBox(part, 0, 0, true, box, any);
   return any;
 }
 
@@ -227,7 +232,37 @@ void checkMoodFace(const std::string& file, const XmlNode& look, Problems& probl
     problems.push_back({file, face->line, "the mood face of template \"" + nodeName(look) + "\" covers its wish bubble"});
 }
 
+// The pictures below node that are not hidden, with the node that names each.
+void shownPictures(const XmlNode& node, std::vector<std::pair<std::string, const XmlNode*>>& out) {
+  for (const XmlNode* child : sceneChildren(node)) {
+    if (isHidden(*child)) continue;
+    if (const XmlNode* picture = property(*child, "AtlasTexture")) out.emplace_back(picture->value("Value"), child);
+    shownPictures(*child, out);
+  }
+}
+
+// The clouds drift across the sky told apart by their look alone: a picture that two of them
+// show (a lightning cloud under a rain cloud's drops) makes one pass for the other.
+void checkCloudLooks(const std::string& file, const XmlNode& root, Problems& problems) {
+  std::vector<std::pair<std::string, std::string>> seen;  // picture, cloud
+  for (const char* cloud : {"emptyCloud", "rainCloud", "lightningCloud"}) {
+    const XmlNode* look = sceneChild(root, cloud);
+    if (!look) continue;
+    std::vector<std::pair<std::string, const XmlNode*>> pictures;
+    shownPictures(*look, pictures);
+    for (const auto& [picture, node] : pictures) {
+      for (const auto& [other, owner] : seen)
+        if (other == picture)
+          problems.push_back({file, node->line,
+                              "weather template \"" + std::string(cloud) + "\" shows \"" + picture + "\" as \"" + owner +
+                                  "\" does: drifting, the two clouds look alike"});
+    }
+    for (const auto& [picture, node] : pictures) seen.emplace_back(picture, cloud);
+  }
+}
+
 void checkTemplateCollection(const std::string& file, const XmlNode& root, Problems& problems) {
+  checkCloudLooks(file, root, problems);
   const std::vector<std::string>& sites = gameSiteTemplates();
   const std::vector<std::string>& stations = gameStationLooks();
   for (const XmlNode* look : sceneChildren(root)) {
@@ -361,6 +396,63 @@ void checkPanelIcons(const XmlNode& root, Problems& problems) {
   }
   for (const XmlNode* icon : sceneChildren(*icons))
     if (nodeName(*icon).empty()) problems.push_back({kInterfaceScene, icon->line, "a building panel icon without a name"});
+}
+
+// The task list at the bottom right of the interface: the bullets, texts, counts and marks of
+// the level's tasks ("circleN", "taskN", "taskNRemain", "comlN"); false without any.
+bool taskListBox(const XmlNode& hud, Box& box) {
+  bool any = false;
+  for (const XmlNode* node : sceneChildren(hud)) {
+    const std::string name = nodeName(*node);
+    for (const char* prefix : {"circle", "task", "coml"}) {
+      const std::size_t length = std::char_traits<char>::length(prefix);
+      if (name.size() > length && name.compare(0, length, prefix) == 0 && std::isdigit(static_cast<unsigned char>(name[length])))
+        growBox(*node, 0, 0, true, box, any);
+    }
+  }
+  return any;
+}
+
+// The interface's texts stay off the basket, whose picture covers what lies under it (the
+// truck's load lines beside it); only the basket's own refund text rises from it.
+void checkTextsClearOfBasket(const XmlNode& hud, Problems& problems) {
+  const XmlNode* basket = sceneChild(hud, "korzina");
+  if (!basket) return;
+  const auto [bx, by] = vectorXY(*basket, "Position");
+  const Box basketBox = boxAt(*basket, bx, by);
+  const auto visit = [&](const auto& self, const XmlNode& node, double ox, double oy, const std::string& path) -> void {
+    for (const XmlNode* child : sceneChildren(node)) {
+      if (child == basket) continue;
+      const auto [x, y] = vectorXY(*child, "Position");
+      const std::string name = path.empty() ? nodeName(*child) : path + "/" + nodeName(*child);
+      if (child->value("Type") == "TextNode" && boxAt(*child, ox + x, oy + y).overlaps(basketBox))
+        problems.push_back({kInterfaceScene, child->line, "the text \"" + name + "\" lies under the basket \"korzina\""});
+      self(self, *child, ox + x, oy + y, name);
+    }
+  };
+  visit(visit, hud, 0, 0, "");
+}
+
+// The buildings and sites of a level stand clear of the task list: the interface lies under the
+// field's looks, which would hide the tasks the level asks for. A look covers what its template's
+// shown pictures cover, placed at the level node.
+void checkLooksClearOfTasks(const std::string& file, const XmlNode& level, const XmlNode& templates, const Box& tasks,
+                            Problems& problems) {
+  const XmlNode* field = sceneChild(level, "Scene");
+  if (!field) return;
+  forEachSceneNode(*field, [&](const XmlNode& node) {
+    const XmlNode* name = property(node, "TemplateName");
+    const XmlNode* look = name ? sceneChild(templates, name->value("Value")) : nullptr;
+    if (!look) return;
+    const auto [x, y] = vectorXY(node, "Position");
+    Box box{};
+    bool any = false;
+    for (const XmlNode* part : sceneChildren(*look)) growBox(*part, x, y, false, box, any);
+    if (any && box.overlaps(tasks))
+      problems.push_back({file, node.line,
+                          "the look of \"" + nodeName(node) + "\" (" + name->value("Value") + ") covers the task list of " +
+                              kInterfaceScene});
+  });
 }
 
 // The building panel's texts (the prices, the income, the names) and what they carry stay off
@@ -616,11 +708,18 @@ std::vector<ContentProblem> checkLevelContent(const std::string& folder) {
     checkEmitters(folder, file, *root, problems);
     if (root->value("Type") == "TemplateCollectionNode") checkTemplateCollection(file, *root, problems);
   }
+  const std::unique_ptr<XmlNode> hud = readTree(folder, kInterfaceScene);
+  Box tasks{};
+  const bool hasTasks = hud && taskListBox(*hud, tasks);
+  const std::unique_ptr<XmlNode> euro = readTree(folder, kEuroTemplates);
+  const std::unique_ptr<XmlNode> tropic = readTree(folder, kTropicTemplates);
   for (int n = 1; n <= kLevelCount; ++n) {
     if (const std::unique_ptr<XmlNode> level = readTree(folder, levelScene(n))) {
       checkLevelGroups(levelScene(n), *level, problems);
       checkPortShips(levelScene(n), *level, problems);
       checkSiteMaterials(levelScene(n), *level, problems);
+      const XmlNode* templates = n < kFirstTropicLevel ? euro.get() : tropic.get();
+      if (hasTasks && templates) checkLooksClearOfTasks(levelScene(n), *level, *templates, tasks, problems);
     }
     if (const std::unique_ptr<XmlNode> config = readTree(folder, levelConfiguration(n))) {
       checkSnowButton(levelConfiguration(n), *config, problems);
@@ -628,9 +727,10 @@ std::vector<ContentProblem> checkLevelContent(const std::string& folder) {
     }
   }
   checkSettingTemplates(folder, problems);
-  if (const std::unique_ptr<XmlNode> hud = readTree(folder, kInterfaceScene)) {
+  if (hud) {
     checkPanelIcons(*hud, problems);
     checkPanelTextsClearOfButton(*hud, problems);
+    checkTextsClearOfBasket(*hud, problems);
   } else {
     problems.push_back({kInterfaceScene, 0, "missing: every level shows its interface from it"});
   }
