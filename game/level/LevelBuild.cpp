@@ -194,6 +194,7 @@ void GMainGameScene::buildLevel() {
   content::CContentManager* content = game ? game->getContentManager() : nullptr;
   const u32 index = level::levelIndex();
   const bool euro = index <= kLastEuroLevelIndex;
+  setPositionZ(kLevelDepth);
 
   // 1. The setting's templates.
   if (levelManager) {

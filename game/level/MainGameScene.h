@@ -37,6 +37,9 @@ public:
   static constexpr quarl::f32 kFieldBottom = 659.0f;
   static constexpr quarl::f32 kFirstWeatherDepth = 100.0f;
   static constexpr quarl::f32 kWeatherDepthStep = 0.1f;
+  // The level lies under every scene opened over it (the briefing, the game menu, the options
+  // and the results stand at depths 5 to 30), though its own parts reach 5000 (the pointer).
+  static constexpr quarl::f32 kLevelDepth = -10000.0f;
 
   // Reads the level's and the game's configuration files; the level is built on its first arrival.
   GMainGameScene(const quarl::ContentKey* key, quarl::scene::CBaseNode* parent, quarl::scene::CSceneManager* manager);

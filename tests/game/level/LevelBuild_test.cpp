@@ -4,6 +4,7 @@
 // levels that lack nodes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <iterator>
@@ -282,6 +283,41 @@ TEST(LevelBuild, ASecondArrivalDoesNotRebuild) {
     ASSERT_EQ(currentScene(controller), level);
     const u32 after[] = {level->Buildings.size(), level->Quests.size(), level->Weathers.size(), nodeAt(level, "Scene")->getChildCount()};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(after[i], counts[i]) << i;
+  });
+}
+
+// The lowest and highest depth (world z) of node and every node below it, from the root down.
+void depthRange(scene::CBaseNode* node, f32& low, f32& high) {
+  node->refreshWorldTransform();
+  const f32 z = node->getWorldPosition().z;
+  low = std::min(low, z);
+  high = std::max(high, z);
+  for (u32 i = 0; i < node->getChildCount(); ++i) depthRange(node->getChild(i), low, high);
+}
+
+// The scenes opened over a level draw over all of it: its weathers, the pointer, the hammer, the
+// farm buttons and the tutor sit far above the interface within the level, yet all of them stay
+// below the game menu, whose shade would not dim them otherwise.
+TEST(LevelBuild, TheGameMenuDrawsOverEveryPartOfTheLevel) {
+  LevelData data;
+  inLevelGame(data.path(), [](GGameController* controller) {
+    GMainGameScene* level = showLevel(controller, 0);
+    ASSERT_NE(level, nullptr);
+    for (int i = 0; i < 3; ++i) level->addWeather(WeatherRainCloud);
+    // A held weather follows the pointer at 2000.
+    level->Weathers[0]->getSpriteNode()->setPositionZ(2000.0f);
+    f32 levelLow = 1e9f, levelHigh = -1e9f;
+    depthRange(level, levelLow, levelHigh);
+    // The pointer's own depth is among them.
+    ASSERT_NE(level->PointerSprite, nullptr);
+    EXPECT_GE(levelHigh, level->PointerSprite->getWorldPosition().z);
+
+    scene::CSceneNode* menu = level->navigateTo(stringw(u"scenes/GameMenuScene.qscn"), true);
+    ASSERT_NE(menu, nullptr);
+    settle(controller);
+    f32 menuLow = 1e9f, menuHigh = -1e9f;
+    depthRange(menu, menuLow, menuHigh);
+    EXPECT_LT(levelHigh, menuLow);
   });
 }
 
