@@ -2,6 +2,8 @@
 // picks it up, the drag carries it and the release drops it: split on the breaker (or by a double
 // release), sold in the basket, applied to a building or site that needs it, merged with another
 // weather, or thrown back into the sky. Escape opens the game menu.
+#include <cmath>
+
 #include "engine/core/Events.h"
 #include "engine/core/Logger.h"
 #include "engine/scene/ControlNode.h"
@@ -327,9 +329,16 @@ void GMainGameScene::sellHeldWeather() {
   level::setNodeState(namedChild(PointerSprite, n.bg), n.back);
 }
 
-void GMainGameScene::releaseHeldWeather(const vector2di& p) {
+void GMainGameScene::releaseHeldWeather(const vector2di& point) {
   GWeatherNode* held = HeldWeather;
   if (!held) return;
+  // Over the shop's board the weather would lie on the buttons, which take the press meant to
+  // pick it up again (and buy): it goes down to the board's lower edge.
+  vector2di p = point;
+  vector2di shopTopLeft, shopBottomRight;
+  shopPanelCorners(shopTopLeft, shopBottomRight);
+  if (shopTopLeft.x <= p.x && p.x <= shopBottomRight.x && shopTopLeft.y <= p.y && p.y <= shopBottomRight.y)
+    p.y = shopBottomRight.y + static_cast<s32>(std::ceil(held->getHalfHeight()));
   held->setFree(true);
   held->setAnchor(p);
   if (static_cast<f32>(p.x) <= FieldLeft) {

@@ -99,23 +99,24 @@ bool GMainGameScene::keepCursorInField() {
   return true;
 }
 
-void GMainGameScene::keepCursorOffShopPanel() {
+void GMainGameScene::shopPanelCorners(vector2di& topLeft, vector2di& bottomRight) const {
   static const NameId panelGroup = sceneName("panel");
-  const vector2di c = cursorInDesignUnits();
-  vector2di r = cursorInWindow();
-  vector2di a(100, 1), b(560, 1), cc(560, 110), d(100, 110);
+  topLeft = vector2di(100, 1);
+  bottomRight = vector2di(560, 110);
   if (CBaseNode* panel = grandChild(Interface, panelGroup, shopPanelName(WeatherButtonCount))) {
     const vector3df& p = panel->getPosition();
     const vector3df& s = panel->getBounds();
-    const s32 x = static_cast<s32>(p.x);
-    const s32 y = static_cast<s32>(p.y);
-    const s32 right = static_cast<s32>(p.x + s.x);
-    const s32 bottom = static_cast<s32>(p.y + s.y);
-    a = vector2di(x, y);
-    b = vector2di(right, y);
-    cc = vector2di(right, bottom);
-    d = vector2di(x, bottom);
+    topLeft = vector2di(static_cast<s32>(p.x), static_cast<s32>(p.y));
+    bottomRight = vector2di(static_cast<s32>(p.x + s.x), static_cast<s32>(p.y + s.y));
   }
+}
+
+void GMainGameScene::keepCursorOffShopPanel() {
+  const vector2di c = cursorInDesignUnits();
+  vector2di r = cursorInWindow();
+  vector2di a, cc;
+  shopPanelCorners(a, cc);
+  const vector2di b(cc.x, a.y), d(a.x, cc.y);
   const bool inside = !isOutsideEdge(d, a, c) && !isOutsideEdge(a, b, c) && !isOutsideEdge(b, cc, c) && !isOutsideEdge(cc, d, c);
   if (!inside) return;
   if (c.x < a.x + 5) {

@@ -138,6 +138,8 @@ public:
   bool keepCursorInField();
   // Pushes the cursor 3 px off the weather shop's background.
   void keepCursorOffShopPanel();
+  // The corners of the weather shop's background (the board for the level's button count).
+  void shopPanelCorners(quarl::vector2di& topLeft, quarl::vector2di& bottomRight) const;
   // The cursor in design units, truncated.
   quarl::vector2di cursorInDesignUnits() const;
 
@@ -250,7 +252,8 @@ public:
   void openHelpPanel();
   void closeHelpPanel();
   void closeBuildingPanel();
-  // Frees the held weather at p and sends it off by the field's edges.
+  // Frees the held weather at p and sends it off by the field's edges; let go over the shop,
+  // it is set down below the shop's board.
   void releaseHeldWeather(const quarl::vector2di& p);
   // Takes Weathers[index] out of the list and the field and releases it; every member that
   // pointed at it is cleared.

@@ -408,8 +408,9 @@ TEST(LevelDrag, APlainReleaseFollowsTheFieldEdges) {
                  {{left + 1, 300}, "at " + std::to_string(left + 46) + ",345"},
                  {{right, 300}, "left"},
                  {{right - 1, 300}, "at " + std::to_string(right + 44) + ",345"},
-                 {{600, 100}, "downRight"},
-                 {{600, 101}, "at 645,146"},
+                 // Right of the shop's board, whose own rule sets a weather down below it.
+                 {{700, 100}, "downRight"},
+                 {{700, 101}, "at 745,146"},
                  {{600, bottom}, "upLeft"},
                  {{600, bottom - 1}, "at 645," + std::to_string(bottom + 44)}};
     for (const auto& c : cases) {

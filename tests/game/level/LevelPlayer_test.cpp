@@ -592,15 +592,19 @@ private:
 
 // Plays level number by its script, then lets its time run until it completes or its bronze
 // time has passed; the level time at completion in ms, or -1.
-void playScripted(GGameController* controller, u32 number, const LevelPlan& plan, const LevelScript& script, float& completed) {
-  completed = -1.0f;
-  // What the loading screen keeps for a level: the pointer hits the pictures' pixels.
+// What the loading screen keeps for a level: the pointer hits the pictures' pixels.
+void keepLevelCollections(GGameController* controller) {
   for (const char16_t* path : {u"atlasCollection/animation.xml", u"atlasCollection/other.xml"}) {
     auto* collection = content::createContent<content::CAtlasTextureCollection>(controller->getContentManager(), stringw(path));
     ASSERT_NE(collection, nullptr);
     controller->addAtlasCollection(collection);
     collection->drop();
   }
+}
+
+void playScripted(GGameController* controller, u32 number, const LevelPlan& plan, const LevelScript& script, float& completed) {
+  completed = -1.0f;
+  keepLevelCollections(controller);
   GMainGameScene* level = showLevel(controller, number - 1);
   ASSERT_NE(level, nullptr) << "level " << number;
   const float bronze = plan.number("LevelTiming");
@@ -725,6 +729,78 @@ TEST_P(LevelPlayer, IsWonWithinItsBronzeTime) {
 
 INSTANTIATE_TEST_SUITE_P(Generated, LevelPlayer, ::testing::ValuesIn(generatedLevels()),
                          [](const ::testing::TestParamInfo<u32>& info) { return "Level" + std::to_string(info.param); });
+
+// A weather let go over the shop is set down below the shop's board: left on the buttons it
+// would hide them, and the press meant to pick it up again would go to the button under it and
+// buy. On level 6 of the game's data: a click on the cloud button buys a cloud; that cloud is
+// carried onto the rain button and let go there; it lies below the board, buys nothing, and a
+// press where it lies picks it up. The hand is the controller's pointer in a real window:
+// moves, the button down and up, the level run in 30 ms frames.
+TEST(LevelShop, AWeatherLetGoOverTheShopIsSetDownBelowIt) {
+  inLevelGame(
+      RAINHOLM_DATA_DIR,
+      [](GGameController* controller) {
+        keepLevelCollections(controller);
+        GMainGameScene* level = showLevel(controller, 5);
+        ASSERT_NE(level, nullptr);
+        auto frames = [&](int count) {
+          for (int i = 0; i < count; ++i) update(controller, kFrameMs);
+        };
+        auto pointerAt = [&](vector2df p) {
+          const vector2di at = windowOf(controller, p.x, p.y);
+          controller->injectMouseMove(at.x, at.y);
+          return at;
+        };
+        auto pressAt = [&](vector2df p) {
+          controller->getSceneManager()->refreshWorldTransform();
+          const vector2di at = pointerAt(p);
+          controller->injectMouseDown(at.x, at.y);
+          frames(1);
+        };
+        auto releaseAt = [&](vector2df p) {
+          const vector2di at = windowOf(controller, p.x, p.y);
+          controller->injectMouseUp(at.x, at.y);
+          frames(1);
+        };
+        frames(2);
+        const u32 money = level->Money;
+        const u32 before = level->Weathers.size();
+        const vector2df cloudButton = centreIn(nodeAt(level->Interface, "buy_cloud"));
+        pressAt(cloudButton);
+        releaseAt(cloudButton);
+        frames(10);
+        ASSERT_EQ(level->Weathers.size(), before + 1);
+        const u32 paid = money - level->CloudPrice;
+        EXPECT_EQ(level->Money, paid);
+
+        GWeatherNode* cloud = level->Weathers[level->Weathers.size() - 1];
+        const vector3df at = cloud->getSpriteNode()->getPosition();
+        pressAt(vector2df(at.x, at.y));
+        ASSERT_EQ(level->HeldWeather, cloud);
+        const vector2df rainButton = centreIn(nodeAt(level->Interface, "buy_rain"));
+        for (int i = 1; i <= 4; ++i)
+          pointerAt(vector2df(at.x + (rainButton.x - at.x) * i / 4, at.y + (rainButton.y - at.y) * i / 4));
+        releaseAt(rainButton);
+        EXPECT_EQ(level->HeldWeather, nullptr);
+        EXPECT_TRUE(cloud->isFree());
+        // The shop's board ends at y 110.
+        const vector3df down = cloud->getSpriteNode()->getPosition();
+        EXPECT_GE(down.y - cloud->getHalfHeight(), 110.0f);
+
+        pressAt(vector2df(down.x, down.y));
+        EXPECT_EQ(level->HeldWeather, cloud);
+        releaseAt(vector2df(640, 300));
+        frames(10);
+        EXPECT_EQ(level->Weathers.size(), before + 1);
+        EXPECT_EQ(level->Money, paid);
+        EXPECT_EQ(level->HeldWeather, nullptr);
+      },
+      [] {
+        installObjectives();
+        installTutorials();
+      },
+      "3");
+}
 
 // The same level played twice takes the same time to the millisecond: level 2 and level 8,
 // whose city draws its wishes at random.
