@@ -140,9 +140,15 @@ bool GLevelResultsScene::OnEventSceneTransitionStarted(CEventSceneTransitionStar
   static const struct {
     s32 medal;
     const char* node;
-  } kMedalNodes[] = {{LevelProgress::Gold, "gold"}, {LevelProgress::Silver, "silver"}, {LevelProgress::Bronze, "bronze"}};
-  for (const auto& shown : kMedalNodes)
-    if (shown.medal == shownMedal) setNodeVisible(grandChild(sceneRoot, sceneName("medal"), sceneName(shown.node)), true);
+    const char16_t* name;  // the ribbon's text
+  } kMedalNodes[] = {{LevelProgress::Gold, "gold", u"%Results_Gold%"},
+                     {LevelProgress::Silver, "silver", u"%Results_Silver%"},
+                     {LevelProgress::Bronze, "bronze", u"%Results_Bronze%"}};
+  for (const auto& shown : kMedalNodes) {
+    if (shown.medal != shownMedal) continue;
+    setNodeVisible(grandChild(sceneRoot, sceneName("medal"), sceneName(shown.node)), true);
+    setNodeText(grandChild(sceneRoot, sceneName("Award"), sceneName("text")), stringw(shown.name));
+  }
   if (shownMedal == LevelProgress::Finished) setNodeVisible(child(sceneRoot, "Award"), false);
 
   recordResult(profile, shownMedal);

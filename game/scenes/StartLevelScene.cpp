@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "engine/content/Dictionary.h"
+#include "engine/core/EngineServices.h"
 #include "engine/core/Logger.h"
 #include "engine/scene/SceneManager.h"
 #include "game/app/GameController.h"
@@ -50,7 +52,14 @@ void GStartLevelScene::onLoaded() {
   levelNumber = (controller ? controller->getLevelIndex() : 0) + 1;
   char number[16];
   std::snprintf(number, sizeof(number), "%u", levelNumber);
-  setNodeText(namedChild(sceneRoot, sceneName("levelNumber")), stringw(number));
+  // One text ("Level 8") that the scene centres on its band: a word and a number in two texts
+  // stand off the middle by half their difference.
+  stringw title(number);
+  if (content::CDictionary* dictionary = EngineServices::get()->getDictionary()) {
+    const stringw none;
+    title = dictionary->format(stringc("Briefing_Title"), title, none, none, none);
+  }
+  setNodeText(namedChild(sceneRoot, sceneName("levelNumber")), title);
 }
 
 void GStartLevelScene::setHelpText(const stringw& text) {

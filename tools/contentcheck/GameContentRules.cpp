@@ -91,7 +91,8 @@ void checkLogos(const std::string& folder, std::vector<ContentProblem>& problems
 }
 
 std::vector<std::string> makeDictionaryKeys() {
-  std::vector<std::string> keys = {"TitleName", "MainMenu_WelcomeTxt", "LevelCompleteText", "LevelFailText",
+  std::vector<std::string> keys = {"TitleName", "MainMenu_WelcomeTxt", "Briefing_Title", "LevelCompleteText", "LevelFailText",
+                                   "Results_Gold", "Results_Silver", "Results_Bronze",
                                    "TapToEdit", "On", "Off"};
   for (int n = 1; n <= kLevelCount; ++n) keys.push_back("ttr" + std::to_string(n) + "_first_meeting");
   return keys;

@@ -311,7 +311,7 @@ const std::vector<Probe> kLevel = {
 const std::vector<Probe> kResults = {{"board", 450, 450, kBoard},
                                      {"title plate", 400, 150, 0x2b4c7e},
                                      {"gold medal", 895, 292, 0xf2c230},
-                                     {"ribbon", 960, 420, 0xc8423b},
+                                     {"ribbon", 880, 412, 0xc8423b},
                                      {"field", 683, 720, 0x3d5d3c}};
 const std::vector<Probe> kBriefing = {
     {"board", 340, 630, kBoard}, {"no gold medal", 419, 436, kBoard}, {"field", 683, 720, 0x5f9e45}};

@@ -126,25 +126,25 @@ protected:
 TEST_F(LevelResultsSceneTest, ArrivalShowsTheResultAndKeepsTheBestOfACompletedLevel) {
   const Arrival rows[] = {
       {"a first finish unlocks the next level and sets the record", true, 0, 75000.5f, 2, {},
-       "Level 1 complete! 01:15 01:15 | medal 0101 | continue 1 restart 0 x 383 | Level1=2 Level2=-1 timeLevel1=75000.5 | saved"},
+       "Level 1 complete! 01:15 01:15 | medal 0101 [Silver] | continue 1 restart 0 x 383 | Level1=2 Level2=-1 timeLevel1=75000.5 | saved"},
       {"a slower replay keeps the record", true, 0, 80000.0f, 2, {{"Level1", 2}, {"Level2", -1}, {"timeLevel1", 70000.0f}},
-       "Level 1 complete! 01:20 01:10 | medal 0101 | continue 1 restart 0 x 383 | Level1=2 Level2=-1 timeLevel1=70000.0 | saved"},
+       "Level 1 complete! 01:20 01:10 | medal 0101 [Silver] | continue 1 restart 0 x 383 | Level1=2 Level2=-1 timeLevel1=70000.0 | saved"},
       {"a faster replay by a tenth replaces it", true, 0, 69999.9f, 2, {{"Level1", 2}, {"timeLevel1", 70000.0f}},
-       "Level 1 complete! 01:09 01:09 | medal 0101 | continue 1 restart 0 x 383 | Level1=2 Level2=-1 timeLevel1=69999.9 | saved"},
+       "Level 1 complete! 01:09 01:09 | medal 0101 [Silver] | continue 1 restart 0 x 383 | Level1=2 Level2=-1 timeLevel1=69999.9 | saved"},
       {"a worse medal keeps the gold", true, 4, 50000.0f, 3, {{"Level5", 1}, {"Level6", 2}, {"timeLevel5", 40000.0f}},
-       "Level 5 complete! 00:50 00:40 | medal 0011 | continue 1 restart 0 x 383 | Level5=1 Level6=2 timeLevel5=40000.0 | saved"},
+       "Level 5 complete! 00:50 00:40 | medal 0011 [Bronze] | continue 1 restart 0 x 383 | Level5=1 Level6=2 timeLevel5=40000.0 | saved"},
       {"a better medal replaces finished", true, 4, 30000.0f, 1, {{"Level5", 4}, {"Level6", -1}},
-       "Level 5 complete! 00:30 00:30 | medal 1001 | continue 1 restart 0 x 383 | Level5=1 Level6=-1 timeLevel5=30000.0 | saved"},
-      {"no medal hides the award", true, 1, 400000.0f, 4, {{"Level2", -1}},
-       "Level 2 complete! 06:40 06:40 | medal 0000 | continue 1 restart 0 x 383 | Level2=4 Level3=-1 timeLevel2=400000.0 | saved"},
+       "Level 5 complete! 00:30 00:30 | medal 1001 [Gold] | continue 1 restart 0 x 383 | Level5=1 Level6=-1 timeLevel5=30000.0 | saved"},
+      {"no medal hides the award and leaves its text empty", true, 1, 400000.0f, 4, {{"Level2", -1}},
+       "Level 2 complete! 06:40 06:40 | medal 0000 [] | continue 1 restart 0 x 383 | Level2=4 Level3=-1 timeLevel2=400000.0 | saved"},
       {"a medal below gold counts as bronze", true, 1, 1000.0f, 0, {{"Level2", -1}},
-       "Level 2 complete! 00:01 00:01 | medal 0011 | continue 1 restart 0 x 383 | Level2=3 Level3=-1 timeLevel2=1000.0 | saved"},
+       "Level 2 complete! 00:01 00:01 | medal 0011 [Bronze] | continue 1 restart 0 x 383 | Level2=3 Level3=-1 timeLevel2=1000.0 | saved"},
       {"a medal past none counts as bronze", true, 1, 1000.0f, 5, {{"Level2", 4}},
-       "Level 2 complete! 00:01 00:01 | medal 0011 | continue 1 restart 0 x 383 | Level2=3 Level3=-1 timeLevel2=1000.0 | saved"},
+       "Level 2 complete! 00:01 00:01 | medal 0011 [Bronze] | continue 1 restart 0 x 383 | Level2=3 Level3=-1 timeLevel2=1000.0 | saved"},
       {"the last level unlocks nothing and has no next", true, 39, 61000.0f, 1, {{"Level40", -1}},
-       "Level 40 complete! 01:01 01:01 | medal 1001 | continue 0 restart 0 x 590 | Level40=1 Level41=none timeLevel40=61000.0 | saved"},
+       "Level 40 complete! 01:01 01:01 | medal 1001 [Gold] | continue 0 restart 0 x 590 | Level40=1 Level41=none timeLevel40=61000.0 | saved"},
       {"a failed level records nothing", false, 3, 50000.0f, 1, {{"Level4", -1}},
-       "Time is up. 00:50 00:00 | medal 1001 | continue 0 restart 1 x 383 | Level4=-1 Level5=0 timeLevel4=none | not saved"},
+       "Time is up. 00:50 00:00 | medal 1001 [Gold] | continue 0 restart 1 x 383 | Level4=-1 Level5=0 timeLevel4=none | not saved"},
   };
   for (const Arrival& row : rows) {
     SCOPED_TRACE(row.name);
@@ -164,7 +164,7 @@ TEST_F(LevelResultsSceneTest, ArrivalShowsTheResultAndKeepsTheBestOfACompletedLe
       const u32 number = row.index + 1;
       const bool music = controller->getDevice()->getSoundManager()->isPlaying(NameId(stringc("Music_Game_Statistic")));
       return textAt(results, "Scene/LevelCompleteText") + " " + textAt(results, "Scene/TimeText") + " " +
-             textAt(results, "Scene/TimeRecordText") + " | medal " + medals + " | continue " + shown(results, "Scene/ContinueButton") +
+             textAt(results, "Scene/TimeRecordText") + " | medal " + medals + " [" + textAt(results, "Scene/Award/text") + "] | continue " + shown(results, "Scene/ContinueButton") +
              " restart " + shown(results, "Scene/RestartButton") + " x " +
              std::to_string(static_cast<int>(nodeAt(results, "Scene/MainMenuButton")->getPosition().x)) + " | " +
              valueOf(profile, "Level" + std::to_string(number)) + " " + valueOf(profile, "Level" + std::to_string(number + 1)) + " " +

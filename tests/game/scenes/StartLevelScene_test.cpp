@@ -31,6 +31,7 @@ protected:
   GameData data;
 };
 
+// The title is the dictionary's "Level #p" with the number, in one text.
 TEST_F(StartLevelSceneTest, ShowsTheLevelNumberHelpTextAndMedalTimesInMinutesAndSeconds) {
   data.put("scenes/LevelConfiguration2.xml", medalTimes("60000", "100000", "360000"));
   // Truncated to whole seconds; whole hours are dropped.
@@ -42,10 +43,10 @@ TEST_F(StartLevelSceneTest, ShowsTheLevelNumberHelpTextAndMedalTimesInMinutesAnd
   };
   const Row rows[] = {
       // The first level has no medal times: the file's texts stay, the display is hidden.
-      {0, "level 1 | Bring the rain to the corn. | --:-- --:-- --:-- | medals 0000"},
-      {1, "level 2 | The grapes want sun. | 01:00 01:40 06:00 | medals 1111"},
-      {2, "level 3 | %ttr3_first_meeting% | 00:59 00:00 00:59 | medals 1111"},
-      {3, "level 4 | %ttr4_first_meeting% | 00:00 00:00 00:01 | medals 1111"},
+      {0, "Level 1 | Bring the rain to the corn. | --:-- --:-- --:-- | medals 0000"},
+      {1, "Level 2 | The grapes want sun. | 01:00 01:40 06:00 | medals 1111"},
+      {2, "Level 3 | %ttr3_first_meeting% | 00:59 00:00 00:59 | medals 1111"},
+      {3, "Level 4 | %ttr4_first_meeting% | 00:00 00:00 00:01 | medals 1111"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.index);
@@ -55,7 +56,7 @@ TEST_F(StartLevelSceneTest, ShowsTheLevelNumberHelpTextAndMedalTimesInMinutesAnd
       if (!briefing) return std::string("not a briefing");
       std::string medals;
       for (const char* node : {"list", "gold", "silver", "bronze"}) medals += shown(briefing, std::string("Scene/") + node);
-      return "level " + textAt(briefing, "Scene/levelNumber") + " | " + textAt(briefing, "Scene/helpText") + " | " +
+      return textAt(briefing, "Scene/levelNumber") + " | " + textAt(briefing, "Scene/helpText") + " | " +
              textAt(briefing, "Scene/task1") + " " + textAt(briefing, "Scene/task2") + " " + textAt(briefing, "Scene/task3") +
              " | medals " + medals;
     });
