@@ -88,8 +88,9 @@ public:
   bool onGameEvent(quarl::s32 code) override;
 };
 
-// The blind-rain cloud's picture in the tutor's bubble for a while.
-class MVTutorial_level9 : public MVTutorial {
+// The melon farm asks for blind rain: a timed message with the picture of its making beside
+// it and an arrow at the farm.
+class MVTutorial_level9 : public MVStepTutorial<1> {
 public:
   MVTutorial_level9(const quarl::ContentKey* key, quarl::scene::CBaseNode* parent, quarl::scene::CSceneManager* manager);
   bool update(quarl::u32 elapsedMs) override;

@@ -139,19 +139,20 @@ bool MVTutorial_level7::onGameEvent(s32 code) {
 // --- level 9 ---
 
 MVTutorial_level9::MVTutorial_level9(const ContentKey* key, CBaseNode* parentNode, CSceneManager* manager)
-    : MVTutorial(key, parentNode, manager) {
-  levelNumber = 9;
-}
+    : MVStepTutorial(9, key, parentNode, manager) {}
 
 bool MVTutorial_level9::update(u32 elapsedMs) {
   stepTimer += elapsedMs;
-  if (currentStep != 0) return true;
-  // No message: the picture speaks, over whatever text the interface gave the tutor.
-  if (timedMessage(7000, nullptr)) {
+  if (currentStep != 0 || stepDone[0]) return true;
+  if (timedMessage(8000, "ttr9_blind_rain")) {
     setTutorChildVisible(tutorialNames().slep_cloud_bubble, true);
+    pointedBuilding = building(BuildingType::MelonFarm);
+    arrowAtPlace(bottomArrow1, pointedBuilding, 40.0f, 30.0f);
   } else {
+    // The last step: no next one whose time would begin.
+    stepDone[0] = true;
     currentStep = 19;
-    clearTimer();
+    hide(bottomArrow1);
   }
   return true;
 }

@@ -263,6 +263,12 @@ TEST(LevelContentRules, EachRuleIsCaughtAtItsFileAndLine) {
        "no stringwArray \"GrapeFarmWeather\""},
       {"blind rain before level 9", {{"scenes/Scene8.qscn", levelSceneText("melonFarms")}}, "scenes/Scene8.qscn",
        "Value=\"melonFarms\"", "level 8 places a melon farm, whose need list \"MelonFarmWeather\" holds \"slepRain\"", -1},
+      {"level 9 without the blind-rain crop", {{"scenes/Scene9.qscn", levelSceneText("cornFarms")}}, "scenes/Scene9.qscn",
+       "Value=\"Scene\"", "level 9 shows how blind rain is made but places no farm whose need list holds \"slepRain\"", -1},
+      {"level 9's melons without blind rain",
+       {{config, gameConfigurationText(refundPrices(), "rain;rain;sun;sun", "rain;sun;partlyCloudy", "rain;rain;sun;emptyCloud",
+                                       "rain;rain;sun;partlyCloudy")}},
+       "scenes/Scene9.qscn", "Value=\"Scene\"", "level 9 shows how blind rain is made but places no farm", -1},
       // Objectives and switches.
       {"objective sendProduct", {{level, levelConfigurationText("\t\t<int Name=\"snowButton\" Value=\"0\" />\n",
                                                                 "\t\t<Objective Type=\"sendProduct\" />\n")}},
@@ -314,8 +320,8 @@ TEST(LevelContentRules, EachRuleIsCaughtAtItsFileAndLine) {
       // Repairs against the materials the level's sites give, reported at the first site short.
       {"port with one forest", {{"scenes/Scene14.qscn", sitesSceneText({"port"}, {"forest"})}}, "scenes/Scene14.qscn",
        "Value=\"site1\"", "the repairs take 1 wood more than the level's sites give", -1},
-      {"bridge with a dam of stones", {{"scenes/Scene9.qscn", sitesSceneText({"dam_of_stones", "broken_bridge"}, {"forest"})}},
-       "scenes/Scene9.qscn", "Value=\"site2\"", "the repairs take 1 stones more", -1},
+      {"bridge with a dam of stones", {{"scenes/Scene18.qscn", sitesSceneText({"dam_of_stones", "broken_bridge"}, {"forest"})}},
+       "scenes/Scene18.qscn", "Value=\"site2\"", "the repairs take 1 stones more", -1},
       {"bridge and port with a forest",
        {{"scenes/Scene20.qscn", sitesSceneText({"broken_bridge", "port", "dam_of_stones"}, {"forest", "mine"})}},
        "scenes/Scene20.qscn", "Value=\"site1\"", "the repairs take 2 wood more", -1},

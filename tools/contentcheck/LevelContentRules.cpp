@@ -507,12 +507,21 @@ const std::vector<CropList>& cropLists() {
   return lists;
 }
 
-// Blind rain (rain in sunshine) can be made from level index 8 on: level 9 is the first.
+// Blind rain (rain in sunshine) can be made from level index 8 on: level 9 is the first, and its
+// lesson shows how.
 constexpr int kFirstBlindRainLevel = 9;
+
+// The level's group of farms of a crop when it places any, or null.
+const XmlNode* placedFarms(const XmlNode* level, const std::string& crop) {
+  const XmlNode* field = level ? sceneChild(*level, "Scene") : nullptr;
+  const XmlNode* group = field ? sceneChild(*field, crop + "Farms") : nullptr;
+  return group && !sceneChildren(*group).empty() ? group : nullptr;
+}
 
 void checkNeedLists(const std::string& folder, const XmlNode& config, Problems& problems) {
   const auto values = configurationValues(config);
   const std::vector<std::string>& words = gameNeedWords();
+  std::vector<std::string> blindRainCrops;
   for (const CropList& list : cropLists()) {
     const auto it = values.find(list.key);
     if (it == values.end() || it->second->name != "stringwArray") {
@@ -549,16 +558,22 @@ void checkNeedLists(const std::string& folder, const XmlNode& config, Problems& 
     }
     if (!fault.empty()) problems.push_back({kGameConfiguration, line, "\"" + list.key + "\": " + fault});
     if (std::find(need.begin(), need.end(), "slepRain") == need.end()) continue;
+    blindRainCrops.push_back(list.crop);
     for (int n = 1; n < kFirstBlindRainLevel; ++n) {
       const std::unique_ptr<XmlNode> level = readTree(folder, levelScene(n));
-      const XmlNode* field = level ? sceneChild(*level, "Scene") : nullptr;
-      const XmlNode* group = field ? sceneChild(*field, list.crop + "Farms") : nullptr;
-      if (group && !sceneChildren(*group).empty())
+      if (const XmlNode* group = placedFarms(level.get(), list.crop))
         problems.push_back({levelScene(n), group->line,
                             "level " + std::to_string(n) + " places a " + list.crop + " farm, whose need list \"" + list.key +
                                 "\" holds \"slepRain\", which can be made from level 9 on only"});
     }
   }
+  // A lesson on blind rain with no farm that asks for it teaches nothing the player uses.
+  const std::unique_ptr<XmlNode> lesson = readTree(folder, levelScene(kFirstBlindRainLevel));
+  const XmlNode* field = lesson ? sceneChild(*lesson, "Scene") : nullptr;
+  if (field && std::none_of(blindRainCrops.begin(), blindRainCrops.end(),
+                            [&](const std::string& crop) { return placedFarms(lesson.get(), crop) != nullptr; }))
+    problems.push_back({levelScene(kFirstBlindRainLevel), field->line,
+                        "level 9 shows how blind rain is made but places no farm whose need list holds \"slepRain\""});
 }
 
 // Buying a weather and selling it back to the basket must not gain money.

@@ -27,12 +27,13 @@ const char* kUsage =
     "          groups hidden, hover and highlight states static, sites with \"hover\",\n"
     "          stations with \"indicator_close\", the need bubbles of the dam of stones,\n"
     "          forest and cow showing the one weather each takes, named panel icons, need\n"
-    "          lists by the crops' rules (slepRain from level 9 on), weather prices at\n"
-    "          least the basket's refunds, no objective the player cannot complete,\n"
-    "          snowButton 0, frames of scenes without collections of their own in kept\n"
-    "          collections, particle nodes naming emitter files, the Tropic templates\n"
-    "          holding every node of the Euro ones (and present once levels 21 to 40 are),\n"
-    "          and a port's level with its ship nodes.\n"
+    "          lists by the crops' rules (slepRain from level 9 on, and a farm of level 9\n"
+    "          asking for it), weather prices at least the basket's refunds, no objective\n"
+    "          the player cannot complete, snowButton 0, frames of scenes without\n"
+    "          collections of their own in kept collections, particle nodes naming\n"
+    "          emitter files, the Tropic templates holding every node of the Euro ones\n"
+    "          (and present once levels 21 to 40 are), and a port's level with its ship\n"
+    "          nodes.\n"
     "  Problems go to standard error as FOLDER/FILE:LINE: message.\n";
 
 }  // namespace

@@ -3,14 +3,18 @@
 // complete within its bronze time. A small greedy planner chooses the player's actions (buy and
 // combine weather, drop it where it is wanted, collect, buy and upgrade what the tasks ask for,
 // repair and run the sites, send harvests to the factory). Weather comes back to the sky after
-// its work, so the planner buys a kind only while it has none and the money allows, and waits
-// for the one it has otherwise; a station the tasks' energy waits for gets a second one while
-// the money left still pays for the tasks. The money and energy the sites' repairs still take are
-// kept from the upgrades and the factory, and the mine runs only while stones are wanted. It acts
-// every 300 ms of level time, so the time a level takes is that of a quick but not instant
-// player. The same level played twice takes the same time. A level with an input script beside
-// the design table (its tutorial asks for steps no planner guesses) is played by that script
-// instead, through the pointer as the window's input arrives.
+// its work, so the planner buys a kind only while it has none and the money allows (or makes it
+// from parts in the sky when that is cheaper), and waits for the one it has otherwise; when a
+// kind it has none of costs more than the money left, the basket takes back a weather nothing
+// asks for now, never a part of that kind. Blind rain is made from rain and sun where the level
+// allows it, and a level whose farms ask for it must see one at work. A station the tasks'
+// energy waits for gets a second one while the money left still pays for the tasks. The money
+// and energy the sites' repairs still take are kept from the upgrades and the factory, and the
+// mine runs only while stones are wanted. It acts every 300 ms of level time, so the time a
+// level takes is that of a quick but not instant player, and every combination it drops must
+// make its weather. The same level played twice takes the same time. A level with an input
+// script beside the design table (its tutorial asks for steps no planner guesses) is played by
+// that script instead, through the pointer as the window's input arrives.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -129,6 +133,9 @@ public:
     pressName(level, "Scene");
     return false;
   }
+
+  // Drops of one part on the other that made nothing.
+  u32 getMissedCombinations() const { return missedCombinations; }
 
 private:
   bool pressVisible(GFarmNode* owner, const char* name) {
@@ -350,18 +357,56 @@ private:
             return true;
           }
     }
+    WeatherKind unaffordable = -1;
     for (GFarmNode* target : targets) {
       if (!waiting(target)) continue;
       for (WeatherKind k = WeatherEmptyCloud; k <= WeatherBlindRain; ++k) {
         if (!target->acceptsWeather(probes[k])) continue;
         u32 cost = 0;
-        if (!costToMake(k, 0, cost) || cost > level->getMoney()) continue;
+        if (!costToMake(k, 0, cost)) continue;
         if (owned(k) > 0 && !spareWanted(target, k, cost)) continue;
+        if (cost > level->getMoney()) {
+          if (owned(k) == 0 && unaffordable < 0) unaffordable = k;
+          continue;
+        }
         GWeatherNode* weather = make(k, 0);
         if (!weather) continue;
         dropOn(weather, centreIn(target->getBuildingNode()));
         return true;
       }
+    }
+    return unaffordable >= 0 && sellIdle(unaffordable);
+  }
+
+  // A weather made for one step (blind rain for the melons) holds the money of its parts while it
+  // waits for the next harvest's turn. When a target waits for a kind the money no longer pays,
+  // the basket takes back a free weather nothing asks for now and that is no part of the wanted
+  // kind; the basket pays back what the shop asks here, so nothing is lost but the drop.
+  bool sellIdle(WeatherKind wanted) {
+    WeatherKind a, b;
+    const bool made = partsOf(wanted, a, b);
+    for (u32 i = 0; i < level->Weathers.size(); ++i) {
+      GWeatherNode* w = level->Weathers[i];
+      const WeatherKind k = w->getKind();
+      if (!isFree(w, k) || (made && (k == a || k == b)) || asked(k)) continue;
+      const vector2df basket = centreIn(level->BasketSprite);
+      const vector2di at = windowOf(controller, basket.x, basket.y);
+      controller->injectMouseMove(at.x, at.y);
+      dropOn(w, basket);
+      // The pointer leaves the screen, as after any touch, so that no later drop lands in the basket.
+      controller->injectMouseMove(-1000, -1000);
+      return true;
+    }
+    return false;
+  }
+
+  // Whether a building or site on the field takes kind k now, whether or not it is free to.
+  bool asked(WeatherKind k) const {
+    for (u32 i = 0; i < level->Buildings.size(); ++i)
+      if (!level->Buildings[i]->isLocked() && level->Buildings[i]->acceptsWeather(probes[k])) return true;
+    for (u32 i = 0; i < level->Quests.size(); ++i) {
+      GQuestObjectNode* site = level->Quests[i];
+      if (site->getBuildingNode() && site->getBuildingNode()->isVisible() && site->acceptsWeather(probes[k])) return true;
     }
     return false;
   }
@@ -373,37 +418,50 @@ private:
     return count;
   }
 
-  // The shop's price of kind k, or 0 when the level's shop does not sell it.
-  u32 shopPrice(WeatherKind k) const {
-    switch (k) {
-      case WeatherEmptyCloud: return plan.offers("cloudButton") ? level->CloudPrice : 0;
-      case WeatherRainCloud: return plan.offers("rainButton") ? level->RainPrice : 0;
-      case WeatherSun: return plan.offers("sunButton") ? level->SunPrice : 0;
-      case WeatherWind: return plan.offers("windButton") ? level->WindPrice : 0;
-      case WeatherPartlyCloudy: return plan.offers("peremCloudyButton") ? level->PeremCloudyPrice : 0;
-      default: return 0;
-    }
+  // The shop's button that sells kind k and the level file's switch that offers it; null for a
+  // kind no button sells.
+  struct ShopButton {
+    const char* button;
+    const char* offered;
+  };
+  static const ShopButton* shopButton(WeatherKind k) {
+    static const ShopButton buttons[] = {{"buy_cloud", "cloudButton"}, {"buy_rain", "rainButton"}, {nullptr, nullptr},
+                                         {"buy_sun", "sunButton"},     {"buy_wind", "windButton"}, {"buy_partly_cloudy", "peremCloudyButton"},
+                                         {nullptr, nullptr}};
+    return k >= 0 && k < static_cast<WeatherKind>(std::size(buttons)) && buttons[k].button ? &buttons[k] : nullptr;
   }
 
-  // Combinations: two clouds make rain, a cloud and a sun a partly cloudy sky, rain and wind
-  // lightning, rain and sun blind rain.
-  static bool partsOf(WeatherKind k, WeatherKind& a, WeatherKind& b) {
+  // The shop's price of kind k, or 0 when the level's shop does not sell it.
+  u32 shopPrice(WeatherKind k) const {
+    const ShopButton* button = shopButton(k);
+    if (!button || !plan.offers(button->offered)) return 0;
+    const u32 prices[] = {level->CloudPrice, level->RainPrice, 0, level->SunPrice, level->WindPrice, level->PeremCloudyPrice, 0};
+    return prices[k];
+  }
+
+  // The two kinds whose drop one on the other makes k on this level, by the game's own rule:
+  // two clouds make rain, a cloud and a sun a partly cloudy sky, rain and wind lightning, and
+  // from level 9 on rain and sun blind rain. The first is dropped on the second.
+  bool partsOf(WeatherKind k, WeatherKind& a, WeatherKind& b) const {
+    for (a = WeatherEmptyCloud; a <= WeatherBlindRain; ++a)
+      for (b = a; b <= WeatherBlindRain; ++b)
+        if (GMainGameScene::combinationOf(a, b, controller->getLevelIndex()).kind == k) return true;
     a = b = -1;
-    if (k == WeatherRainCloud) a = b = WeatherEmptyCloud;
-    if (k == WeatherPartlyCloudy) a = WeatherEmptyCloud, b = WeatherSun;
-    if (k == WeatherLightningCloud) a = WeatherRainCloud, b = WeatherWind;
-    if (k == WeatherBlindRain) a = WeatherRainCloud, b = WeatherSun;
-    return a >= 0;
+    return false;
   }
 
   // What make(k) spends, following the same choices; false when k cannot be made. A part in the
   // sky counts once, as make takes it once.
   bool costToMake(WeatherKind k, int depth, u32& cost) const {
     if (freeWeather(k, nullptr)) return true;
-    if (const u32 price = shopPrice(k)) {
-      cost += price;
-      return true;
-    }
+    if (combines(k, depth)) return costToCombine(k, depth, cost);
+    const u32 price = shopPrice(k);
+    cost += price;
+    return price > 0;
+  }
+
+  // What making k from its two parts spends; false when it cannot be made so.
+  bool costToCombine(WeatherKind k, int depth, u32& cost) const {
     WeatherKind a, b;
     if (depth > 2 || !partsOf(k, a, b)) return false;
     if (a == b) {
@@ -418,6 +476,15 @@ private:
     return costToMake(a, depth + 1, cost) && costToMake(b, depth + 1, cost);
   }
 
+  // Whether k is made from its parts rather than bought: the shop does not sell it, or parts in
+  // the sky make it cheaper (two clouds left over are a rain for nothing).
+  bool combines(WeatherKind k, int depth) const {
+    u32 combined = 0;
+    if (!costToCombine(k, depth, combined)) return false;
+    const u32 price = shopPrice(k);
+    return price == 0 || combined < price;
+  }
+
   static bool isFree(const GWeatherNode* w, WeatherKind k) { return w->getKind() == k && w->isFree() && !w->isApplying(); }
 
   GWeatherNode* freeWeather(WeatherKind k, GWeatherNode* other) const {
@@ -428,9 +495,14 @@ private:
     return nullptr;
   }
 
-  bool buy(const char* button, const char* offered) {
-    if (!plan.offers(offered)) return false;
-    return pressName(level, button);
+  // One weather of kind k from the shop, or null when the shop does not sell it or the money
+  // does not pay it.
+  GWeatherNode* buy(WeatherKind k) {
+    if (shopPrice(k) == 0) return nullptr;
+    const u32 before = level->Weathers.size();
+    const u32 money = level->getMoney();
+    pressName(level, shopButton(k)->button);
+    return level->Weathers.size() > before && level->getMoney() < money ? level->Weathers[level->Weathers.size() - 1] : nullptr;
   }
 
   // A free weather of kind k other than other: one already in the sky, one bought, or two
@@ -438,26 +510,34 @@ private:
   GWeatherNode* make(WeatherKind k, int depth, GWeatherNode* other = nullptr) {
     if (GWeatherNode* w = freeWeather(k, other)) return w;
     if (depth > 2) return nullptr;
-    const u32 before = level->Weathers.size();
-    const u32 money = level->getMoney();
-    switch (k) {
-      case WeatherEmptyCloud: buy("buy_cloud", "cloudButton"); break;
-      case WeatherRainCloud: buy("buy_rain", "rainButton"); break;
-      case WeatherSun: buy("buy_sun", "sunButton"); break;
-      case WeatherWind: buy("buy_wind", "windButton"); break;
-      case WeatherPartlyCloudy: buy("buy_partly_cloudy", "peremCloudyButton"); break;
-      default: break;
-    }
-    if (level->Weathers.size() > before && level->getMoney() < money) return level->Weathers[level->Weathers.size() - 1];
+    if (!combines(k, depth))
+      if (GWeatherNode* bought = buy(k)) return bought;
     WeatherKind a, b;
     if (!partsOf(k, a, b)) return nullptr;
     GWeatherNode* first = make(a, depth + 1);
     if (!first) return nullptr;
     GWeatherNode* second = make(b, depth + 1, first);
     if (!second) return nullptr;
-    const vector2di at = second->getAnchor();
+    // Onto the part where it floats now (its anchor is the last place it worked), once it floats
+    // clear of what would take the drop first.
+    const vector2di at = second->getPosition();
+    if (!reachesWeathers(first, at)) return nullptr;
     dropOn(first, vector2df(static_cast<f32>(at.x), static_cast<f32>(at.y)));
-    return freeWeather(k, nullptr);
+    GWeatherNode* made = freeWeather(k, nullptr);
+    if (!made) ++missedCombinations;
+    return made;
+  }
+
+  // Whether a drop of held at p reaches the weathers there: no building or site there takes it
+  // first, and no weather at work there turns it away.
+  bool reachesWeathers(GWeatherNode* held, const vector2di& p) const {
+    for (u32 i = 0; i < level->Buildings.size(); ++i)
+      if (level->Buildings[i]->containsPoint(p) && level->Buildings[i]->acceptsWeather(held)) return false;
+    for (u32 i = 0; i < level->Quests.size(); ++i)
+      if (level->Quests[i]->containsPoint(p) && level->Quests[i]->acceptsWeather(held)) return false;
+    for (u32 i = 0; i < level->Weathers.size(); ++i)
+      if (level->Weathers[i]->isApplying() && level->Weathers[i]->containsPoint(p.x, p.y)) return false;
+    return true;
   }
 
   void dropOn(GWeatherNode* weather, const vector2df& design) {
@@ -474,6 +554,7 @@ private:
   std::map<s32, u32> wantedLevel;
   scene::CBaseNode* probeParent = nullptr;
   std::vector<GWeatherNode*> probes;
+  u32 missedCombinations = 0;
 };
 
 // --- the scripted path
@@ -623,10 +704,37 @@ void playScripted(GGameController* controller, u32 number, const LevelPlan& plan
               tutorialStep(level), player.weathers().c_str());
 }
 
-// Plays level number until it completes or its bronze time has passed; the level time at
-// completion in ms, or -1.
-void play(GGameController* controller, u32 number, const LevelPlan& plan, float& completed) {
-  completed = -1.0f;
+// The kinds of the weathers at work on a farm or station now, one bit per kind.
+u32 kindsAtWork(const GMainGameScene* level) {
+  u32 kinds = 0;
+  for (u32 i = 0; i < level->Weathers.size(); ++i) {
+    const GWeatherNode* w = level->Weathers[i];
+    if (w->isApplying() && w->getTargetType() == 0) kinds |= 1u << w->getKind();
+  }
+  return kinds;
+}
+
+// Whether a crop farm on the field names blind rain in its need list.
+bool asksForBlindRain(const GMainGameScene* level) {
+  for (u32 i = 0; i < level->Buildings.size(); ++i)
+    if (const auto* crop = dynamic_cast<const GCropFarmNode*>(level->Buildings[i]))
+      for (u32 w = 0; w < crop->getNeedList().size(); ++w)
+        if (crop->getNeedList()[w] == "slepRain") return true;
+  return false;
+}
+
+// What a play reached: the level time at completion in ms (-1: not won) and, for a level the
+// planner played, the weather kinds it had at work on the farms and stations (one bit per
+// kind), whether a farm there asks for blind rain and the combinations it dropped in vain.
+struct Played {
+  float time = -1.0f;
+  u32 kindsAtWork = 0;
+  u32 blindRainAsked = 0;
+  u32 missedCombinations = 0;
+};
+
+// Plays level number until it completes or its bronze time has passed.
+void play(GGameController* controller, u32 number, const LevelPlan& plan, Played& played) {
   // The game seeds its random numbers from the clock at start; a play is repeated from a seed of
   // its own (the city draws its wishes, the farms their workers' times).
   EngineServices::get()->getRandom()->seed(kSeed);
@@ -634,13 +742,18 @@ void play(GGameController* controller, u32 number, const LevelPlan& plan, float&
   ASSERT_NE(level, nullptr) << "level " << number;
   ASSERT_EQ(level->getObjectiveCount(), plan.objectives.size()) << "level " << number << ": an objective the game does not know";
   const float bronze = plan.number("LevelTiming");
+  played.blindRainAsked = asksForBlindRain(level) ? 1 : 0;
   Player player(controller, level, plan);
   for (u32 frame = 0; level->CompletedTime == 0 && level->LevelTime <= bronze; ++frame) {
-    if (frame % kFramesPerAction == 0) player.act();
+    if (frame % kFramesPerAction == 0) {
+      player.act();
+      played.kindsAtWork |= kindsAtWork(level);
+    }
     level->run(kFrameMs);
   }
+  played.missedCombinations = player.getMissedCombinations();
   if (level->CompletedTime != 0) {
-    completed = level->LevelTime;
+    played.time = level->LevelTime;
     return;
   }
   // What the player reached, to see why a level was lost.
@@ -683,31 +796,35 @@ std::vector<u32> generatedLevels() {
   return levels;
 }
 
-void playInGame(u32 number, float& completed) {
+Played playInGame(u32 number) {
   const LevelPlan plan = readPlan(number);
-  // The started game runs in a child: the time comes back through a file of this run's own.
+  // The started game runs in a child: the result comes back through a file of this run's own.
   quarl::test::TempDir dir;
-  const std::string result = dir.file("time");
+  const std::string result = dir.file("played");
   const LevelScript script = readLevelScript(RAINHOLM_LEVELS_DIR, number);
-  ASSERT_EQ(script.error, "") << "Level" << number << ".script";
+  EXPECT_EQ(script.error, "") << "Level" << number << ".script";
+  if (!script.error.empty()) return {};
   inLevelGame(
       RAINHOLM_DATA_DIR,
       [&](GGameController* controller) {
-        float time = -1.0f;
+        Played played;
         if (script.steps.empty()) {
-          play(controller, number, plan, time);
+          play(controller, number, plan, played);
         } else {
-          playScripted(controller, number, plan, script, time);
+          playScripted(controller, number, plan, script, played.time);
         }
-        quarl::test::writeFileBytes(result, std::to_string(time));
+        quarl::test::writeFileBytes(result, std::to_string(played.time) + " " + std::to_string(played.kindsAtWork) + " " +
+                                                std::to_string(played.blindRainAsked) + " " + std::to_string(played.missedCombinations));
       },
       [] {
         installObjectives();
         installTutorials();
       },
       script.steps.empty() ? "0" : "3");
-  const std::string text = quarl::test::readFileBytes(result);
-  completed = text.empty() ? -1.0f : std::stof(text);
+  Played played;
+  std::sscanf(quarl::test::readFileBytes(result).c_str(), "%f %u %u %u", &played.time, &played.kindsAtWork, &played.blindRainAsked,
+              &played.missedCombinations);
+  return played;
 }
 
 class LevelPlayer : public ::testing::TestWithParam<u32> {};
@@ -716,8 +833,8 @@ class LevelPlayer : public ::testing::TestWithParam<u32> {};
 TEST_P(LevelPlayer, IsWonWithinItsBronzeTime) {
   const u32 number = GetParam();
   const LevelPlan plan = readPlan(number);
-  float time = -1.0f;
-  playInGame(number, time);
+  const Played played = playInGame(number);
+  const float time = played.time;
   const float gold = plan.number("LevelTimingGold"), silver = plan.number("LevelTimingSilver"), bronze = plan.number("LevelTiming");
   const bool close = time >= 0 && time > 0.9f * bronze;
   std::printf("level %u | completed %.1f s | gold %.0f | silver %.0f | bronze %.0f%s\n", number, time / 1000.0f,
@@ -725,6 +842,12 @@ TEST_P(LevelPlayer, IsWonWithinItsBronzeTime) {
               time < 0 ? " | NOT WON" : close ? " | just inside bronze" : "");
   EXPECT_GE(time, 0.0f) << "level " << number << " was not won within its bronze time";
   EXPECT_LE(time, bronze) << "level " << number;
+  // Every part dropped on the other made the combined weather.
+  EXPECT_EQ(played.missedCombinations, 0u) << "level " << number;
+  // Farms that ask for blind rain get it: the player makes it from rain and sun.
+  if (played.blindRainAsked) {
+    EXPECT_NE(played.kindsAtWork & (1u << WeatherBlindRain), 0u) << "level " << number << ": no blind rain at work";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Generated, LevelPlayer, ::testing::ValuesIn(generatedLevels()),
@@ -806,9 +929,7 @@ TEST(LevelShop, AWeatherLetGoOverTheShopIsSetDownBelowIt) {
 // whose city draws its wishes at random.
 TEST(LevelReplay, TakesTheSameTime) {
   for (const u32 number : {2u, 8u}) {
-    float first = -1.0f, second = -2.0f;
-    playInGame(number, first);
-    playInGame(number, second);
+    const float first = playInGame(number).time, second = playInGame(number).time;
     EXPECT_GT(first, 0.0f) << "level " << number;
     EXPECT_EQ(first, second) << "level " << number;
   }

@@ -86,7 +86,7 @@ protected:
           "ttr2_buy_station", "ttr2_sun_station", "ttr2_collect_station", "ttr2_after_collect_station",
           "ttr2_upgrade_grape", "ttr2_after_upgrade_grape", "ttr2_end_level2", "ttr3_start", "ttr3_buy_orange",
           "ttr3_swamp", "ttr4_start", "ttr4_stone", "ttr4_lightning", "ttr5_start", "ttr5_new_station",
-          "ttr7_start", "ttr7_energy", "ttr7_harv", "ttr7_factory", "ttr15_num1", "ttr15_num2"})
+          "ttr7_start", "ttr7_energy", "ttr7_harv", "ttr7_factory", "ttr9_blind_rain", "ttr15_num1", "ttr15_num2"})
       // The marker stands where the game's texts take arguments; the tutor passes empty ones.
       dictionary->set(stringc(key), wide(std::string("<") + key + ">#p"));
   }

@@ -107,17 +107,26 @@ TEST_F(TutorialTimedLevelsTest, Level5ShowsMineAndWindStation) {
   refusesEveryCode(tutorial);
 }
 
-TEST_F(TutorialTimedLevelsTest, Level9ShowsTheBlindRainPictureForSevenSeconds) {
-  text()->setText(u"as the interface had it");
+// The blind-rain message points at the melon farm, the farm that asks for it, and at no other;
+// the picture of its making shows with it.
+TEST_F(TutorialTimedLevelsTest, Level9PointsAtTheMelonFarmBesideTheBlindRainPicture) {
+  game::GFarmNode* grape = addBuilding(1, "grapefarm0", vector3df(300.0f, 320.0f, 3.0f));
+  ASSERT_EQ(grape->getBuildingType(), 1);
+  game::MVTutorial_level9* first = make<game::MVTutorial_level9>();
+  EXPECT_EQ(first->getLevelNumber(), 9);
+  EXPECT_FALSE(shown(tutorChild("slep_cloud_bubble")));
+  playSlides(first, {{"ttr9_blind_rain", 8000, nullptr, {}}}, 19);
+  EXPECT_EQ(first->getPointedBuilding(), nullptr);
+  EXPECT_TRUE(tutorChild("slep_cloud_bubble")->isVisible());
+
+  tutorChild("slep_cloud_bubble")->setVisible(false);
+  game::GFarmNode* melon = addBuilding(4, "melonfarm1", vector3df(600.0f, 320.0f, 3.0f));
+  ASSERT_EQ(melon->getBuildingType(), 4);
   game::MVTutorial_level9* tutorial = make<game::MVTutorial_level9>();
   refusesEveryCode(tutorial);
-  tutorial->update(7000);
-  EXPECT_EQ(message(), "as the interface had it");
-  EXPECT_TRUE(shown(tutorChild("slep_cloud_bubble")));
-  tutorial->update(1);
-  EXPECT_EQ(message(), "hidden");
-  EXPECT_EQ(tutorial->getCurrentStep(), 19);
-  // The picture is never switched off.
+  playSlides(tutorial, {{"ttr9_blind_rain", 8000, melon, vector3df(40.0f, 30.0f, 0.0f)}}, 19);
+  EXPECT_EQ(tutorial->getPointedBuilding(), melon);
+  // The picture stays with the hidden tutor.
   EXPECT_TRUE(tutorChild("slep_cloud_bubble")->isVisible());
   refusesEveryCode(tutorial);
 }
