@@ -32,7 +32,10 @@ const char* kUsage =
     "          snowButton 0, frames of scenes without collections of their own in kept\n"
     "          collections, particle nodes naming emitter files, the Tropic templates\n"
     "          holding every node of the Euro ones (and present once levels 21 to 40 are),\n"
-    "          and a port's level with its ship nodes.\n"
+    "          a port's level with its ship nodes, need bubbles above their looks'\n"
+    "          pictures, the building panel's cost rows, the buildings and sites of a level\n"
+    "          with a lesson clear of the tutor's box, and briefings naming the coins of\n"
+    "          their level's money task.\n"
     "  Problems go to standard error as FOLDER/FILE:LINE: message.\n";
 
 }  // namespace
