@@ -383,8 +383,11 @@ def convert(element, template, path, into_type=None):
         node.set("pos", MOOD_LAYOUT[(template, name)])
     if path == [template] and name == "bubble":
         # Above the look's pictures: at equal depth the draw order of the two is not fixed, and
-        # a farm's roof came out over the weather it asks for.
+        # a farm's roof came out over the weather it asks for. A farm's bubble stands on its
+        # roof, whose top is the picture's top, and hides none of the house.
         x, y, _ = (float(v) for v in dict((n, v) for _, n, v in node.props).get("Position", "0;0;0").split(";"))
+        if template[:-5] in levelart.CROPS and template[-5:-1] == "farm":
+            y = -size("need_rain")[1]
         node.set("pos", (x, y, BUBBLE_DEPTH))
     if type_ == "TextNode":
         node.set("font", "Text18")
