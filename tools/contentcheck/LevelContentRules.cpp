@@ -197,6 +197,10 @@ double depthOf(const XmlNode& sceneNode) {
 struct Box {
   double left, top, right, bottom;
   bool overlaps(const Box& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
+  Box moved(double dx, double dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
+  Box joined(const Box& o) const {
+    return {std::min(left, o.left), std::min(top, o.top), std::max(right, o.right), std::max(bottom, o.bottom)};
+  }
 };
 
 Box boxAt(const XmlNode& sceneNode, double x, double y) {
@@ -214,9 +218,7 @@ bool partBox(const XmlNode& part, Box& box) {
     if (w <= 0 || h <= 0) return;
     const auto [x, y] = vectorXY(node, "Position");
     const Box b = boxAt(node, ox + x, oy + y);
-    box = any ? Box{std::min(box.left, b.left), std::min(box.top, b.top), std::max(box.right, b.right),
-                    std::max(box.bottom, b.bottom)}
-              : b;
+    box = any ? box.joined(b) : b;
     any = true;
   };
   add(part, 0, 0);
@@ -243,16 +245,15 @@ bool lookBox(const XmlNode& look, Box& box, bool hiddenToo = false) {
   for (const XmlNode* part : sceneChildren(look)) {
     Box p{};
     if ((!hiddenToo && isHidden(*part)) || !partBox(*part, p)) continue;
-    box = any ? Box{std::min(box.left, p.left), std::min(box.top, p.top), std::max(box.right, p.right), std::max(box.bottom, p.bottom)}
-              : p;
+    box = any ? box.joined(p) : p;
     any = true;
   }
   return any;
 }
 
-// A look's need bubble stands above every picture (sprite) of the look it overlaps: at equal depth the
-// two draw in either order, and a farm's roof came out over the weather the farm asks for.
-// A bubble without pictures of its own takes them from the collection's "bubble" template.
+// A look's need bubble stands above every picture (sprite) of the look it overlaps: at equal
+// depth the two draw in either order, and a farm's roof came out over the weather the farm asks
+// for. A bubble without pictures of its own takes them from the collection's "bubble" template.
 void checkBubbleDepth(const std::string& file, const XmlNode& look, const XmlNode* filler, Problems& problems) {
   const XmlNode* bubble = sceneChild(look, "bubble");
   Box b{};
@@ -260,7 +261,7 @@ void checkBubbleDepth(const std::string& file, const XmlNode& look, const XmlNod
   if (!partBox(*bubble, b)) {
     if (!filler || !lookBox(*filler, b, true)) return;
     const auto [x, y] = vectorXY(*bubble, "Position");
-    b = {b.left + x, b.top + y, b.right + x, b.bottom + y};
+    b = b.moved(x, y);
   }
   for (const XmlNode* part : sceneChildren(look)) {
     Box p{};
@@ -475,7 +476,7 @@ void checkTutorBox(const std::string& folder, const XmlNode& hud, Problems& prob
         Box b{};
         if (!look || !lookBox(*look, b)) continue;
         const auto [x, y] = vectorXY(*site, "Position");
-        if (!Box{b.left + x, b.top + y, b.right + x, b.bottom + y}.overlaps(tutorBox)) continue;
+        if (!b.moved(x, y).overlaps(tutorBox)) continue;
         problems.push_back({levelScene(n), site->line,
                             "the tutor's box (\"mr_tutorial\" in " + std::string(kInterfaceScene) + ") covers \"" + nodeName(*site) +
                                 "\" while level " + std::to_string(n) + "'s lesson speaks"});
