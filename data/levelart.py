@@ -153,7 +153,7 @@ def field(w, h):
             + "  </g>\n")
 
 
-def plants(w, h, leaf, fruit, stage):
+def plants(w, h, leaf, fruit, stage, crop=None):
     """Stage 1 bare soil, 2 sprouts, 3 young plants, 4 grown, 5 ripe."""
     if stage == 1:
         return ""
@@ -166,7 +166,11 @@ def plants(w, h, leaf, fruit, stage):
             body += f'  <path d="M{x:.0f} {y - 4:.0f} q-8 {-height * 0.6:.0f} -2 {-height:.0f} q6 {height * 0.3:.0f} 2 {height:.0f}z" fill="{leaf}" {outline(1.5)}/>\n'
             body += f'  <path d="M{x:.0f} {y - 4:.0f} q8 {-height * 0.5:.0f} 4 {-height * 0.8:.0f}" fill="none" stroke="{leaf}" stroke-width="3"/>\n'
             if stage == 5:
-                body += f'  <ellipse cx="{x + 3:.0f}" cy="{y - height * 0.6:.0f}" rx="5" ry="7" fill="{fruit}" {outline(1.5)}/>\n'
+                fy = y - height * 0.6
+                if crop == "ananas":
+                    # A pineapple's crown over its fruit, so the ripe field does not read as oranges.
+                    body += f'  <path d="M{x + 3:.0f} {fy - 5:.0f} l-5 -9 l4 4 l1 -6 l1 6 l4 -4z" fill="{DARK_GREEN}" {outline(1)}/>\n'
+                body += f'  <ellipse cx="{x + 3:.0f}" cy="{fy:.0f}" rx="5" ry="7" fill="{fruit}" {outline(1.5)}/>\n'
     return body
 
 
@@ -176,16 +180,33 @@ def farm_house(w, h):
             f'  <rect x="{w - 34}" y="{h * 0.12 + 12:.0f}" width="12" height="18" fill="{SOIL}"/>\n')
 
 
+def round_fruit(leaf, fruit):
+    return (f'  <circle cx="24" cy="24" r="20" fill="{fruit}" {outline()}/>\n'
+            f'  <path d="M24 6 q8 -4 12 2 q-6 4 -12 -2z" fill="{leaf}" {outline(1.5)}/>\n')
+
+
+def pineapple(leaf, fruit):
+    """An upright oval with a diamond rind under a crown of spiky leaves: as a plain round fruit
+    the pineapple read as an orange."""
+    rind = "".join(f'    <path d="M{x} 18 l-24 30 M{x - 24} 18 l24 30"/>\n' for x in range(14, 60, 8))
+    return (f'  <path d="M24 20 L14 2 L21 11 L24 0 L27 11 L34 2z" fill="{leaf}" {outline(1.5)}/>\n'
+            f'  <clipPath id="rind"><ellipse cx="24" cy="32" rx="13" ry="15"/></clipPath>\n'
+            f'  <ellipse cx="24" cy="32" rx="13" ry="15" fill="{fruit}"/>\n'
+            f'  <g clip-path="url(#rind)" stroke="#9a6a12" stroke-width="1.5">\n{rind}  </g>\n'
+            f'  <ellipse cx="24" cy="32" rx="13" ry="15" fill="none" {outline()}/>\n')
+
+
+HARVEST_ICONS = {"ananas": pineapple}
+
+
 def farm_pictures():
     p = {}
     for crop, (leaf, fruit, small) in CROPS.items():
         w, h = (180, 120) if small else (175, 160)
         for stage in range(1, 6):
-            p[f"f_{crop}{stage}"] = (w, h, field(w, h) + farm_house(w, h) + plants(w, h, leaf, fruit, stage),
+            p[f"f_{crop}{stage}"] = (w, h, field(w, h) + farm_house(w, h) + plants(w, h, leaf, fruit, stage, crop),
                                      f"The {crop} farm at growth stage {stage} of 5.")
-        p[f"i_{crop}"] = (48, 48, f'  <circle cx="24" cy="24" r="20" fill="{fruit}" {outline()}/>\n'
-                          f'  <path d="M24 6 q8 -4 12 2 q-6 4 -12 -2z" fill="{leaf}" {outline(1.5)}/>\n',
-                          f"The harvest of a {crop} farm.")
+        p[f"i_{crop}"] = (48, 48, HARVEST_ICONS.get(crop, round_fruit)(leaf, fruit), f"The harvest of a {crop} farm.")
     p["farm_hover"] = (180, 160, f'  <ellipse cx="90" cy="100" rx="86" ry="56" fill="none" stroke="{YELLOW}" stroke-width="6" opacity="0.9"/>\n',
                        "The ring around the building the pointer is over.")
     p["farm_closed"] = (180, 120, f'  <g fill="{CREAM}" {outline(2)}>\n'
@@ -313,8 +334,14 @@ SITES = {
     "site_road": (180, 80, "The road.", f'  <rect x="0" y="30" width="180" height="40" fill="#777" {outline()}/>\n'
                   f'  <path d="M10 50 H170" stroke="#ffffff" stroke-width="4" stroke-dasharray="16 12"/>\n'),
     "site_bridge_broken": (200, 100, "A broken bridge.", f'  <path d="M0 40 H80 L70 70 H0z M200 40 H120 L130 70 H200z" fill="{SOIL}" {outline()}/>\n'),
-    "site_bridge": (200, 100, "The bridge.", f'  <path d="M0 40 H200 V56 H0z" fill="{SOIL}" {outline()}/>\n'
-                    f'  <path d="M20 56 q80 40 160 0" fill="none" {outline(5)}/>\n'),
+    # Its deck lies where the broken one's two ends lie, whole, on an arch, with a railing.
+    "site_bridge": (200, 100, "The mended bridge.", f'  <path d="M16 70 q84 50 168 0" fill="none" {outline(6)}/>\n'
+                    f'  <path d="M0 40 H200 V70 H0z" fill="{SOIL}" {outline()}/>\n'
+                    f'  <g stroke="#6f4529" stroke-width="3">\n'
+                    + "".join(f'    <path d="M{x} 42 V68"/>\n' for x in range(20, 200, 20)) + "  </g>\n"
+                    f'  <path d="M4 22 H196" stroke="{NAVY}" stroke-width="4"/>\n'
+                    f'  <g stroke="{NAVY}" stroke-width="4">\n'
+                    + "".join(f'    <path d="M{x} 22 V40"/>\n' for x in range(6, 200, 38)) + "  </g>\n"),
     "site_port_ruin": (200, 130, "A ruined port.", f'  <rect x="10" y="70" width="180" height="56" fill="{SOIL}" {outline()}/>\n'),
     "site_port": (200, 130, "The port.", f'  <rect x="10" y="70" width="180" height="56" fill="{SOIL}" {outline()}/>\n'
                   f'  <path d="M60 66 H150 L136 90 H74z" fill="{RED}" {outline()}/>\n  <path d="M104 66 V16 L140 56z" fill="{CREAM}" {outline()}/>\n'),

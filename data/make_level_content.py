@@ -250,7 +250,7 @@ SITE_PARTS = {
     ("fire_on_the_road", "fire1"): "site_fire", ("fire_on_the_road", "fire2"): "site_fire",
     ("fire_on_the_road", "fire3"): "site_fire", ("dam_of_stones", "num1"): "site_stones",
     ("forest", "num1"): "site_forest", ("broken_road", "road"): "site_road_broken",
-    ("broken_bridge", "bridge"): "site_bridge_broken", ("port", "port0"): "site_port_ruin", ("port", "port1"): "site_port",
+    ("broken_bridge", "bridge"): "site_bridge_broken", ("broken_bridge", "bridge1"): "site_bridge", ("port", "port0"): "site_port_ruin", ("port", "port1"): "site_port",
     ("port", "indicator"): "indicator_off", ("lighthouse", "lighthouse0"): "site_lighthouse_ruin",
     ("lighthouse", "lighthouse1"): "site_lighthouse", ("lighthouse", "indicator"): "indicator_on",
     ("lighthouse", "light"): "site_beam", ("mine", "mine"): "site_mine", ("mine", "mine_close"): "site_mine_closed",
@@ -269,6 +269,7 @@ BUTTON_LOOKS = {"CollectButton": "btn_collect", "SellButton": "btn_sell", "Overw
 # station) lands on its opaque middle. Collecting flies it off and fades it.
 BURSTS = {"MoneyBurst": (16, 4), "EnergyBurst": (61, 30)}
 BURST_DEPTH = 0.5  # over the building look, which stands at the harvest node's depth
+BUBBLE_DEPTH = 0.4  # a look's need bubble, over its pictures
 
 
 def burst_states(x, y):
@@ -383,6 +384,14 @@ def convert(element, template, path, into_type=None):
         node.prop(e, n, v)
     if path == [template] and (template, name) in MOOD_LAYOUT:
         node.set("pos", MOOD_LAYOUT[(template, name)])
+    if path == [template] and name == "bubble":
+        # Above the look's pictures: at equal depth the draw order of the two is not fixed, and
+        # a farm's roof came out over the weather it asks for. A farm's bubble stands on its
+        # roof, whose top is the picture's top, and hides none of the house.
+        x, y, _ = (float(v) for v in dict((n, v) for _, n, v in node.props).get("Position", "0;0;0").split(";"))
+        if template[:-5] in levelart.CROPS and template[-5:-1] == "farm":
+            y = -size("need_rain")[1]
+        node.set("pos", (x, y, BUBBLE_DEPTH))
     if type_ == "TextNode":
         node.set("font", "Text18")
         if not any(n == "TintColor" for _, n, _ in props):
@@ -510,9 +519,11 @@ def template_collection(name, looks):
 
 SHOP = [("buy_cloud", "icon_emptyCloud"), ("buy_rain", "icon_rain"), ("buy_sun", "icon_sun"),
         ("buy_partly_cloudy", "icon_partlyCloudy"), ("buy_wind", "icon_wind"), ("buy_snow", "hud_snow")]
+COST_ROWS = [("stone", "site_stone"), ("wood", "site_wood"), ("money", "coin"), ("energy", "energy")]
 NEED_ICONS = ["rain", "sun", "wind", "lightning", "emptyCloud", "partlyCloudy", "slepRain"]
-SITE_ICONS = {"swamp": "site_swamp", "dam": "site_dam", "dam_of_stones": "site_stones", "broken_road": "site_road_broken",
-              "broken_bridge": "site_bridge_broken", "port": "site_port", "water_level": "site_water",
+# By the name each site asks the panel for (the road and the bridge by their short names).
+SITE_ICONS = {"swamp": "site_swamp", "dam": "site_dam", "dam_of_stones": "site_stones", "road": "site_road_broken",
+              "bridge": "site_bridge_broken", "port": "site_port", "water_level": "site_water",
               "storm_at_sea": "site_storm", "hurricane_on_the_road": "site_hurricane", "fire_on_the_road": "site_fire",
               "baking_sun": "site_baking", "cow": "site_cow", "lighthouse": "site_lighthouse", "forest": "site_forest",
               "mine": "site_mine", "city": "city", "volcano": "volcano", "factory": "factory"}
@@ -631,6 +642,11 @@ def hud():
     for kind in NEED_ICONS:
         i = weather.add(sprite(kind, "icon_" + kind, (0, 0, 0), visible=False, hit=False))
         i.add(sprite("yes", "done_mark", (24, 22, 0.1), visible=False, hit=False))
+    # What a repair, a construction or a mine run costs: one row per good, its icon and amount.
+    for k, (row, icon) in enumerate(COST_ROWS):
+        r = weather.add(Node("BaseNode", row, pos=(k * 100, 0, 0), visible=False))
+        r.add(sprite("icon", icon, (0, 2, 0), bounds=(32, 32, 0), stretch=True, hit=False))
+        r.add(text("text", (36, 2, 0), (60, 32, 0), font="Text18", hit=False))
     harv = up.add(Node("BaseNode", "harv_price", pos=(380, 8, 0.1), visible=False))
     harv.add(sprite("money", "coin", (0, 0, 0), visible=False))
     harv.add(sprite("energy", "energy", (0, 0, 0), visible=False))

@@ -18,9 +18,9 @@ const RepairSiteProfile kBrokenRoad{3,   16,         "road",        52.0f,      
                                     {2, 0, 0, 0, "Repair", true}};
 const RepairSiteProfile kBrokenBridge{4,   17,           "bridge",        124.0f,       84.0f,
                                       "_broken_bridge", "broken_bridge", "BrokenBridge", -20.0f, -10.0f,
-                                      {3, 1, 0, 0, "Repair", true}};
+                                      {3, 1, 0, 0, "Repair", true}, "bridge1", "bridge", "Bridge"};
 const RepairSiteProfile kPort{5,       18,     "port", 175.0f, 94.0f, "_port", "port", "Port", 25.0f, -10.0f,
-                              {0, 2, 1000, 0, "Repair", true}};
+                              {0, 2, 1000, 0, "Repair", true}, "port1"};
 // The lighthouse's kind, type and display name follow its level node; its costs are its stages'.
 const RepairSiteProfile kLighthouse{16,   kLighthouseBuiltType, "lighthouse", 48.0f,  108.0f,
                                     "_lighthouse", "lighthouse", "Lighthouse", -50.0f, -10.0f,
@@ -30,18 +30,19 @@ constexpr RepairCost kRunLighthouse{0, 0, 0, 1000, "Run", true};
 constexpr RepairCost kNothingLeft{0, 0, 0, 0, "Run", false};
 
 struct RepairNames {
-  NameId upgrade, podl_weather, upgr_button, text_center, bg_dark, stone, wood, money, energy, port1, lighthouse0,
+  NameId upgrade, podl_weather, upgr_button, text_center, bg_dark, stone, wood, money, energy, lighthouse0,
       lighthouse1, light, hover1, hover2, _hover;
 };
 const RepairNames& repairNames() {
   static const RepairNames n{NameId("upgrade"),     NameId("podl_weather"), NameId("upgr_button"),
                              NameId("text_center"), NameId("bg_dark"),      NameId("stone"),
                              NameId("wood"),        NameId("money"),        NameId("energy"),
-                             NameId("port1"),       NameId("lighthouse0"),  NameId("lighthouse1"),
-                             NameId("light"),       NameId("hover1"),       NameId("hover2"),
-                             NameId("_hover")};
+                             NameId("lighthouse0"), NameId("lighthouse1"),  NameId("light"),
+                             NameId("hover1"),      NameId("hover2"),       NameId("_hover")};
   return n;
 }
+
+NameId partName(const char* name) { return name ? NameId(name) : NameId(); }
 
 void setText(CBaseNode* node, const stringw& text) {
   if (scene::CTextNode* textNode = scene::castToTextNode(node)) textNode->setText(text);
@@ -84,7 +85,10 @@ bool RepairCost::coveredBy(u32 haveMoney, u32 haveEnergy, u32 haveStone, u32 hav
 
 GQuestRepairSiteNode::GQuestRepairSiteNode(const ContentKey* key, CBaseNode* parentNode, scene::CSceneManager* manager,
                                            CBaseNode* levelNode, const RepairSiteProfile& siteProfile)
-    : GQuestWorkSiteNode(key, parentNode, manager, "Workers"), profile(siteProfile) {
+    : GQuestWorkSiteNode(key, parentNode, manager, "Workers"),
+      profile(siteProfile),
+      mendedName(partName(siteProfile.mendedPart)),
+      brokenName(partName(siteProfile.brokenPart)) {
   questKind = profile.questKind;
   buildingType = profile.buildingType;
   cropId = profile.name;
@@ -115,10 +119,26 @@ void GQuestRepairSiteNode::finishUpgrade() {
   endStage();
 }
 
-// The broken road and bridge vanish with all they hold.
+// A site with a mended look shows it (the ruin's lamp and the workers go); the broken road
+// leaves the field with all it holds.
 void GQuestRepairSiteNode::endStage() {
-  if (buildingNode) buildingNode->setVisible(false);
   stopWorkers();
+  if (!profile.mendedPart) {
+    if (buildingNode) buildingNode->setVisible(false);
+    return;
+  }
+  setLookPartVisible(mendedName, true);
+  if (profile.brokenPart) setLookPartVisible(brokenName, false);
+  for (const NameId& gone : {names().indicator, names().workers})
+    if (CBaseNode* p = optionalPart(buildingNode, gone)) p->setVisible(false);
+  if (profile.mendedKey) displayName = dictionaryText(profile.mendedKey);
+}
+
+RepairCost GQuestRepairSiteNode::currentCost() const {
+  RepairCost cost = profile.cost;
+  const CBaseNode* mended = profile.mendedPart ? optionalPart(buildingNode, mendedName) : nullptr;
+  if (mended && mended->isVisible()) cost.offered = false;
+  return cost;
 }
 
 void GQuestRepairSiteNode::fillUpgradePanel(bool /*flag*/, CBaseNode* interfaceNode) {
@@ -197,23 +217,6 @@ GQuestPortNode::GQuestPortNode(const ContentKey* key, CBaseNode* parentNode, sce
                                CBaseNode* levelNode)
     : GQuestRepairSiteNode(key, parentNode, manager, levelNode, kPort) {
   displayName = dictionaryText(profile.displayKey);
-}
-
-RepairCost GQuestPortNode::currentCost() const {
-  RepairCost cost = profile.cost;
-  // A built port has nothing left to pay for.
-  CBaseNode* built = optionalPart(buildingNode, repairNames().port1);
-  cost.offered = !(built && built->isVisible());
-  return cost;
-}
-
-// The built port stays on the map.
-void GQuestPortNode::endStage() {
-  const RepairNames& r = repairNames();
-  setLookPartVisible(r.port1, true);
-  setLookPartVisible(names().indicator, false);
-  setLookPartVisible(names().workers, false);
-  stopWorkers();
 }
 
 // --- lighthouse ---

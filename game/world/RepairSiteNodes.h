@@ -49,6 +49,12 @@ struct RepairSiteProfile {
   const char* displayKey;
   f32 timerDx, timerDy;
   RepairCost cost;
+  // The look's part the end of the work shows (the built port, the mended bridge) and the one
+  // it hides; without a mended part the site leaves the field at the end.
+  const char* mendedPart = nullptr;
+  const char* brokenPart = nullptr;
+  // The display name's key once mended; null keeps the name.
+  const char* mendedKey = nullptr;
 };
 
 class GQuestRepairSiteNode : public GQuestWorkSiteNode {
@@ -63,8 +69,8 @@ public:
   bool canAfford(u32 money, u32 energy, u32 stones, u32 wood) const override;
   void hideWeatherPanel(scene::CBaseNode* interfaceNode) override;
 
-  // The cost of the next stage.
-  virtual RepairCost currentCost() const { return profile.cost; }
+  // The cost of the next stage; none is offered once the site shows its mended part.
+  virtual RepairCost currentCost() const;
   // The level scene's start from the panel button: refused while working, when no stage is
   // offered or the counters do not cover the cost; else takes the cost and starts the timer.
   bool payAndStart(u32& money, u32& energy, GCargoCounters& cargo, f32 durationMs);
@@ -77,6 +83,9 @@ protected:
   void stopWorkers();
 
   const RepairSiteProfile& profile;
+
+private:
+  NameId mendedName, brokenName;
 };
 
 class GQuestBrokenRoadNode : public GQuestRepairSiteNode {
@@ -95,10 +104,6 @@ class GQuestPortNode : public GQuestRepairSiteNode {
 public:
   GQuestPortNode(const ContentKey* key, scene::CBaseNode* parent, scene::CSceneManager* manager,
                  scene::CBaseNode* levelNode);
-  RepairCost currentCost() const override;
-
-protected:
-  void endStage() override;
 };
 
 // Built from "lighthouse0" or "lighthouse01" (destroyed: construction, then for the latter a run)

@@ -26,12 +26,20 @@ using Files = std::map<std::string, std::string>;
 
 const char* kHeader = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
-std::string dictionaryWith(const std::set<std::string>& leaveOut, const std::string& extra = std::string()) {
+// Level 1's briefing names the 500 coins of the clean level folder's money task.
+std::string dictionaryWith(const std::set<std::string>& leaveOut, const std::string& extra = std::string(),
+                           const std::string& briefing1 = "Level 1: earn 500 coins.") {
   std::string text = std::string(kHeader) + "<Dictionary>\n";
   for (const auto* table : {&tools::gameDictionaryKeys(), &tools::gameLevelDictionaryKeys()})
     for (const std::string& key : *table)
-      if (!leaveOut.count(key)) text += "\t<s n=\"" + key + "\">text</s>\n";
+      if (!leaveOut.count(key)) text += "\t<s n=\"" + key + "\">" + (key == "ttr1_first_meeting" ? briefing1 : "text") + "</s>\n";
   return text + extra + "</Dictionary>\n";
+}
+
+// Level 1's configuration with a money task of these coins.
+std::string moneyTask(const char* coins) {
+  return levelConfigurationText("\t\t<int Name=\"snowButton\" Value=\"0\" />\n",
+                                std::string("\t\t<Objective Type=\"money\" Value=\"") + coins + "\" InfoStr=\"m\" />\n");
 }
 
 std::string soundPackWith(const std::set<std::string>& leaveOut) {
@@ -100,6 +108,8 @@ struct BrokenCase {
 };
 
 TEST(GameContentRules, EachRuleIsCaughtAtItsFileAndLine) {
+  const std::string dictionary = "strings/GameDictionary.xml";
+  const int briefingLine = lineOf(dictionaryWith({}), "ttr1_first_meeting");
   const std::string firstKey = tools::gameDictionaryKeys().front();
   const std::string lastKey = tools::gameDictionaryKeys().back();
   const std::string firstCue = tools::gameSoundCues().front();
@@ -128,6 +138,19 @@ TEST(GameContentRules, EachRuleIsCaughtAtItsFileAndLine) {
        "Rainholm/logo/Logos.xml", 4, "in no atlas collection the game keeps"},
       {"kept collection missing", {{tools::gameKeptAtlasCollections().back(), ""}}, "Rainholm/logo/Logos.xml", 3,
        "\"scenes/images/a.png\" is in no atlas collection"},
+      // Briefings against the level's money task.
+      {"briefing without its coins", {{dictionary, dictionaryWith({}, "", "Level 1: earn coins.")}}, dictionary, briefingLine,
+       "the briefing \"ttr1_first_meeting\" does not name the 500 coins level 1 asks for"},
+      {"briefing with more coins ending in the task's",
+       {{dictionary, dictionaryWith({}, "", "Level 1: earn 1500 coins.")}}, dictionary, briefingLine, "the 500 coins"},
+      {"briefing with the task's coins and more after them",
+       {{dictionary, dictionaryWith({}, "", "Level 1: earn 5000 coins.")}}, dictionary, briefingLine, "the 500 coins"},
+      {"coins with a thousands comma",
+       {{dictionary, dictionaryWith({}, "", "Level 1: earn 2,500 coins.")},
+        {"scenes/LevelConfiguration1.xml", moneyTask("2500")}},
+       dictionary, briefingLine, "the 2500 coins level 1 asks for (scenes/LevelConfiguration1.xml), written as 2500"},
+      {"coins after a thousands comma",
+       {{dictionary, dictionaryWith({}, "", "Level 1: earn 2,500 coins.")}}, dictionary, briefingLine, "the 500 coins"},
   };
   for (const BrokenCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -145,6 +168,28 @@ TEST(GameContentRules, EachRuleIsCaughtAtItsFileAndLine) {
     EXPECT_NE(problems[0].message.find(c.message), std::string::npos) << problems[0].message;
     // A missing kept collection takes both logos with it; every other case breaks one thing.
     EXPECT_EQ(problems.size(), std::string(c.what) == "kept collection missing" ? 2u : 1u) << describe(problems);
+  }
+}
+
+// The clean side of the briefings' rule: the task's coins anywhere in the text, alone; no
+// demand without a money task.
+TEST(GameContentRules, BriefingsNamingTheirCoinsPass) {
+  const struct {
+    const char* briefing;
+    const char* coins;  // the money task; nullptr for a level without one
+  } cases[] = {{"500 coins to earn.", "500"},          {"Earn 500", "500"},
+               {"Earn 500, then rest.", "500"},       {"Earn 2500 coins.", "2500"},
+               {"No coins named here.", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.briefing);
+    TempDir dir;
+    Files files = cleanGameFolder();
+    files["strings/GameDictionary.xml"] = dictionaryWith({}, "", c.briefing);
+    files["scenes/LevelConfiguration1.xml"] =
+        c.coins ? moneyTask(c.coins) : levelConfigurationText("\t\t<int Name=\"snowButton\" Value=\"0\" />\n", "");
+    writeFolder(dir.path(), files);
+    const std::vector<ContentProblem> problems = tools::checkGameContent(dir.path());
+    EXPECT_TRUE(problems.empty()) << describe(problems);
   }
 }
 

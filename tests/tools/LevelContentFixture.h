@@ -83,12 +83,13 @@ inline std::string timedState(const char* name) {
 }
 
 // A site with its highlight and a button, a forest with its need bubble, a station look with
-// its closed lamp, and the city with its wish bubble and mood face.
+// its closed lamp, the city with its wish bubble and mood face, and a farm of 171 x 110 with a
+// hidden highlight reaching 200 to its left and its need bubble (64 x 68) at farmBubble.
 inline std::string templatesText(const std::string& siteChildren = "hover", const std::string& hoverStates = "",
                                  const std::string& stationLamp = "indicator_close",
                                  const std::string& frame = "images/late.png",
                                  const std::string& forestNeed = "images/need_wind.png",
-                                 const std::string& cityFace = "34;-36;0") {
+                                 const std::string& cityFace = "34;-36;0", const std::string& farmBubble = "120;-40;0.4") {
   const std::string states = hoverStates.empty() ? staticState("Move") + staticState("Hit") + staticState("AutoMove") : hoverStates;
   return std::string(kLevelHeader) +
          "<SceneNode Type=\"TemplateCollectionNode\">\n"
@@ -133,13 +134,50 @@ inline std::string templatesText(const std::string& siteChildren = "hover", cons
          "\t\t\t<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"smile1\" /><vector3d Name=\"Bounds\" Value=\"40;40;0\" /></Properties></SceneNode>\n"
          "\t\t</SceneNode>\n"
          "\t</SceneNode>\n"
+         "\t<SceneNode Type=\"ControlNode\">\n"
+         "\t\t<Properties><string Name=\"Name\" Value=\"cornfarm1\" /></Properties>\n"
+         "\t\t<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"num1\" /><vector3d Name=\"Bounds\" Value=\"171;110;0\" /></Properties></SceneNode>\n"
+         "\t\t<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"hover\" /><vector3d Name=\"Position\" Value=\"-200;0;0\" />"
+         "<vector3d Name=\"Bounds\" Value=\"300;300;0\" /><bool Name=\"Visible\" Value=\"false\" /></Properties>\n"
+         "\t\t\t<States>" + staticState("Move") + staticState("Hit") + staticState("AutoMove") + "</States>\n"
+         "\t\t</SceneNode>\n"
+         "\t\t<SceneNode Type=\"BaseNode\">\n"
+         "\t\t\t<Properties><string Name=\"Name\" Value=\"bubble\" /><vector3d Name=\"Position\" Value=\"" + farmBubble + "\" /></Properties>\n"
+         "\t\t\t<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"rain\" /><vector3d Name=\"Bounds\" Value=\"64;68;0\" /></Properties></SceneNode>\n"
+         "\t\t</SceneNode>\n"
+         "\t</SceneNode>\n"
          "</SceneNode>\n";
 }
 
 // The interface: a highlighted button, the building panel's icons, a firework emitter and the
 // first task of the task list (its bullet at (940, 670), its text at (960, 666) of 280 x 24).
+// The building panel's cost rows, each an icon and a TextNode "text"; the row named leaveOut is
+// left out, the one named noText has a sprite in place of its text.
+inline std::string costRowsText(const std::string& leaveOut = "", const std::string& noText = "") {
+  std::string text = "\t\t<SceneNode Type=\"BaseNode\">\n\t\t\t<Properties><string Name=\"Name\" Value=\"podl_weather\" /></Properties>\n";
+  for (const char* row : {"stone", "wood", "money", "energy"}) {
+    if (row == leaveOut) continue;
+    text += std::string("\t\t\t<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"") + row +
+            "\" /></Properties><SceneNode Type=\"" + (row == noText ? "SpriteNode" : "TextNode") +
+            "\"><Properties><string Name=\"Name\" Value=\"text\" /></Properties></SceneNode></SceneNode>\n";
+  }
+  return text + "\t\t</SceneNode>\n";
+}
+
+// The tutor at (20, 505) of 120 x 150 with his bubble at (110, -20) of 460 x 170: his box runs
+// from (20, 485) to (590, 655).
+inline std::string tutorText() {
+  return "\t<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"mr_tutorial\" />"
+         "<vector3d Name=\"Position\" Value=\"20;505;3000\" /><vector3d Name=\"Bounds\" Value=\"120;150;0\" /></Properties>\n"
+         "\t\t<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"tutor_bubble\" />"
+         "<vector3d Name=\"Position\" Value=\"110;-20;0.1\" /><vector3d Name=\"Bounds\" Value=\"460;170;0\" /></Properties></SceneNode>\n"
+         "\t</SceneNode>\n";
+}
+
+// The interface: a highlighted button, the building panel's icons and cost rows, a firework
+// emitter and the tutor.
 inline std::string interfaceText(const std::string& iconName = "corn1", const std::string& bgStates = "",
-                                 const std::string& emitter = "particles/Salut.xml") {
+                                 const std::string& emitter = "particles/Salut.xml", const std::string& costRows = costRowsText()) {
   const std::string states = bgStates.empty() ? staticState("Normal") + staticState("Hit") : bgStates;
   return std::string(kLevelHeader) +
          "<SceneNode Type=\"SceneNode\">\n"
@@ -161,8 +199,8 @@ inline std::string interfaceText(const std::string& iconName = "corn1", const st
          "\t\t\t<SceneNode Type=\"SpriteNode\">\n"
          "\t\t\t\t<Properties><string Name=\"Name\" Value=\"" + iconName + "\" /></Properties>\n"
          "\t\t\t</SceneNode>\n"
-         "\t\t</SceneNode>\n"
-         "\t</SceneNode>\n"
+         "\t\t</SceneNode>\n" + costRows +
+         "\t</SceneNode>\n" + tutorText() +
          "\t<SceneNode Type=\"ParticleSystemNode\">\n"
          "\t\t<Properties><string Name=\"Name\" Value=\"salut1\" /><stringw Name=\"EmitterName\" Value=\"" + emitter + "\" /></Properties>\n"
          "\t</SceneNode>\n"

@@ -189,6 +189,26 @@ std::string panelWithPrice(int x, int y, const char* iconX = nullptr) {
                                       "</Properties></SceneNode>\n");
 }
 
+// The templates with the farm's need bubble at farmBubble holding no picture of its own: the
+// level fills it from the "bubble" template, whose need pictures are hidden.
+std::string bubbleFromTemplate(const std::string& farmBubble) {
+  std::string text = templatesText("hover", "", "indicator_close", "images/late.png", "images/need_wind.png", "34;-36;0", farmBubble);
+  const std::string own = "\t\t\t<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"rain\" /><vector3d Name=\"Bounds\" Value=\"64;68;0\" /></Properties></SceneNode>\n";
+  text.erase(text.find(own), own.size());
+  return text.insert(text.rfind("</SceneNode>"),
+                     "\t<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"bubble\" /></Properties>\n"
+                     "\t\t<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"rain\" /><vector3d Name=\"Bounds\" Value=\"64;68;0\" />"
+                     "<bool Name=\"Visible\" Value=\"false\" /></Properties></SceneNode>\n\t</SceneNode>\n");
+}
+
+// A level scene with the farm of the templates at (x, y).
+std::string farmSceneText(int x, int y) {
+  std::string text = levelSceneText("cornFarms");
+  const std::string child = "<string Name=\"Name\" Value=\"farm1\" />";
+  return text.insert(text.find(child) + child.size(), "<string Name=\"TemplateName\" Value=\"cornfarm1\" /><vector3d Name=\"Position\" Value=\"" +
+                                                          std::to_string(x) + ";" + std::to_string(y) + ";10\" />");
+}
+
 TEST(LevelContentRules, EachRuleIsCaughtAtItsFileAndLine) {
   const std::string config = "scenes/GameConfiguration.xml";
   const std::string level = "scenes/LevelConfiguration1.xml";
@@ -226,6 +246,27 @@ TEST(LevelContentRules, EachRuleIsCaughtAtItsFileAndLine) {
       {"lightning cloud with the rain cloud's drops", {{templates, withClouds("images/need_rain.png")}}, templates,
        "Value=\"lightningCloud\"", "weather template \"lightningCloud\" shows \"images/need_rain.png\" as \"rainCloud\" does: drifting, the two clouds look alike", 2},
       {"unnamed panel icon", {{hud, interfaceText("")}}, hud, "Value=\"\"", "a building panel icon without a name", -1},
+      {"farm's need bubble at its picture's depth",
+       {{templates, templatesText("hover", "", "indicator_close", "images/late.png", "images/need_wind.png", "34;-36;0", "120;-40;0")}},
+       templates, "Value=\"120;-40;0\"", "the need bubble of template \"cornfarm1\" is not above its part \"num1\"", -1},
+      {"farm's need bubble under its picture",
+       {{templates, templatesText("hover", "", "indicator_close", "images/late.png", "images/need_wind.png", "34;-36;0", "120;-40;-0.1")}},
+       templates, "Value=\"120;-40;-0.1\"", "is not above its part \"num1\"", -1},
+      {"farm's need bubble from the template at its picture's depth", {{templates, bubbleFromTemplate("120;-40;0")}}, templates,
+       "Value=\"120;-40;0\"", "the need bubble of template \"cornfarm1\" is not above its part \"num1\"", -1},
+      {"no cost row for wood", {{hud, interfaceText("corn1", "", "particles/Salut.xml", costRowsText("wood"))}}, hud,
+       "Value=\"podl_weather\"", "no cost row \"upgrade\"/\"podl_weather\"/\"wood\" with its TextNode \"text\"", -1},
+      {"energy cost row whose text is a sprite", {{hud, interfaceText("corn1", "", "particles/Salut.xml", costRowsText("", "energy"))}},
+       hud, "Value=\"podl_weather\"", "no cost row \"upgrade\"/\"podl_weather\"/\"energy\"", -1},
+      {"no cost rows", {{hud, interfaceText("corn1", "", "particles/Salut.xml", "")}}, hud, "Value=\"upgrade\"",
+       "no node \"upgrade\"/\"podl_weather\"", -1},
+      // The tutor's box over the field of a level with a lesson.
+      {"farm under the tutor's bubble", {{"scenes/Scene4.qscn", farmSceneText(300, 520)}}, "scenes/Scene4.qscn",
+       "Value=\"farm1\"", "the tutor's box (\"mr_tutorial\" in scenes/GameInterfaceScene.qscn) covers \"farm1\" while level 4's lesson speaks", -1},
+      {"farm one point into the tutor's box's right", {{"scenes/Scene7.qscn", farmSceneText(589, 520)}}, "scenes/Scene7.qscn",
+       "Value=\"farm1\"", "covers \"farm1\" while level 7's", -1},
+      {"farm one point into the tutor's box's top", {{"scenes/Scene15.qscn", farmSceneText(300, 376)}}, "scenes/Scene15.qscn",
+       "Value=\"farm1\"", "covers \"farm1\" while level 15's", -1},
       {"price one point into the buy button's top", {{hud, panelWithPrice(640, 5)}}, hud, "Value=\"upgr_energy\"",
        "\"upgrade\"/\"upgr_energy\" overlaps the button \"upgr_button\"", -1},
       {"price one point into the buy button's left", {{hud, panelWithPrice(501, 40)}}, hud, "Value=\"upgr_energy\"",
@@ -371,6 +412,14 @@ TEST(LevelContentRules, TropicTemplatesAndShipsWhereTheyAreDue) {
       {"lightning cloud with drops of its own and the rain's picture only in its hidden flash",
        {{"scenes/TemplateCollectionEuro.qscn", withClouds("images/need_wind.png")}}},
       {"load line ending at the basket's left", {{"scenes/GameInterfaceScene.qscn", basketWithLoadAt(1030)}}},
+      {"farm's need bubble clear of its picture at its depth",
+       {{"scenes/TemplateCollectionEuro.qscn",
+         templatesText("hover", "", "indicator_close", "images/late.png", "images/need_wind.png", "34;-36;0", "171;-40;0")}}},
+      {"farm's need bubble from the template above its picture", {{"scenes/TemplateCollectionEuro.qscn", bubbleFromTemplate("120;-40;0.4")}}},
+      {"farm at the tutor's box's right", {{"scenes/Scene4.qscn", farmSceneText(590, 520)}}},
+      {"farm on the tutor's box's top", {{"scenes/Scene4.qscn", farmSceneText(300, 375)}}},
+      {"farm whose hidden highlight reaches into the tutor's box", {{"scenes/Scene5.qscn", farmSceneText(600, 400)}}},
+      {"farm under the tutor in a level without a lesson", {{"scenes/Scene9.qscn", farmSceneText(300, 520)}}},
       {"price ending at the buy button's top", {{"scenes/GameInterfaceScene.qscn", panelWithPrice(640, 4)}}},
       {"price ending at the buy button's left", {{"scenes/GameInterfaceScene.qscn", panelWithPrice(500, 40)}}},
   };
@@ -457,6 +506,23 @@ TEST(LevelContentRules, LevelTablesHoldWhatBuildingsAndSitesAskFor) {
   const std::set<std::string> played = matches(code, std::regex(R"re("(Effect_\w+|\w+_mood|Finish_effect)")re"));
   ASSERT_GE(played.size(), 10u);
   for (const std::string& cue : played) EXPECT_TRUE(cues.count(cue)) << cue;
+}
+
+// The cost rows are the rows the repair sites fill, the mine's among them.
+TEST(LevelContentRules, CostRowsAreTheRowsTheSitesFill) {
+  const std::set<std::string> repairs = matches(sources({"game/world"}), std::regex(R"re(Row\{r\.(\w+), cost\.\w+\})re"));
+  EXPECT_EQ(asSet(tools::gameCostRows()), repairs);
+  const std::set<std::string> mine = matches(sources({"game/world"}), std::regex(R"re(part\(area, "podl_weather", m\.(\w+)\))re"));
+  ASSERT_EQ(mine.size(), 1u);
+  EXPECT_TRUE(repairs.count(*mine.begin())) << *mine.begin();
+}
+
+// The lesson levels are levels with a tutorial; the only other one is level 9's picture.
+TEST(LevelContentRules, LessonLevelsAreLevelsWithATutorial) {
+  std::set<std::string> tutorials = matches(sources({"game/objectives"}), std::regex(R"re(return new MVTutorial_level(\d+)\()re"));
+  ASSERT_GE(tutorials.size(), 8u);
+  for (int n : tools::gameLessonLevels()) EXPECT_EQ(tutorials.erase(std::to_string(n)), 1u) << n;
+  EXPECT_EQ(tutorials, std::set<std::string>{"9"});
 }
 
 // The ship nodes the port rule asks for are the ones the port's objective starts.

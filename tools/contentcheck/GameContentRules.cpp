@@ -1,6 +1,7 @@
 #include "tools/contentcheck/GameContentRules.h"
 
 #include <algorithm>
+#include <cctype>
 #include <set>
 
 #include "tools/contentcheck/RuleXmlReader.h"
@@ -21,6 +22,8 @@ using Element = RuleXmlElement;
 struct TextEntry {
   std::string key;
   bool hasText = false;
+  std::string text;
+  int line = 0;
 };
 
 // The elements of a file as the engine's reader sees them, each with the line of its tag, and
@@ -28,12 +31,48 @@ struct TextEntry {
 bool readElements(const std::string& folder, const char* relative, std::vector<Element>& elements,
                   std::vector<TextEntry>* dictionary = nullptr) {
   return readRuleXml(folder, relative, [&](RuleXmlEvent event, Element&& e) {
-    if (event == RuleXmlEvent::Text && dictionary && !dictionary->empty() && !dictionary->back().hasText)
+    if (event == RuleXmlEvent::Text && dictionary && !dictionary->empty() && !dictionary->back().hasText) {
       dictionary->back().hasText = true;
+      dictionary->back().text = e.text;
+    }
     if (event != RuleXmlEvent::Element && event != RuleXmlEvent::EmptyElement) return;
-    if (dictionary && e.name == "s") dictionary->push_back({e.value("n"), false});
+    if (dictionary && e.name == "s") dictionary->push_back({e.value("n"), false, std::string(), e.line});
     elements.push_back(std::move(e));
   });
+}
+
+// Whether text names the number as written, alone: "2500" is not in "12500", and "2,500" does
+// not count, as the line wrap may split it at its comma.
+bool namesNumber(const std::string& text, const std::string& number) {
+  const auto digit = [&](std::size_t i) { return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); };
+  // A digit, or a comma between two digits.
+  const auto inNumber = [&](std::size_t i) { return digit(i) || (text[i] == ',' && i > 0 && digit(i - 1) && digit(i + 1)); };
+  for (std::size_t at = text.find(number); at != std::string::npos; at = text.find(number, at + 1)) {
+    const std::size_t end = at + number.size();
+    if ((at == 0 || !inNumber(at - 1)) && (end == text.size() || !inNumber(end))) return true;
+  }
+  return false;
+}
+
+// A level's briefing tells the coins its money task asks for, as the level table sets them.
+void checkBriefingCoins(const std::string& folder, const std::vector<TextEntry>& entries,
+                        std::vector<ContentProblem>& problems) {
+  for (int n = 1; n <= kLevelCount; ++n) {
+    std::vector<Element> level;
+    const std::string file = "scenes/LevelConfiguration" + std::to_string(n) + ".xml";
+    if (!readElements(folder, file.c_str(), level)) continue;
+    const auto money = std::find_if(level.begin(), level.end(),
+                                    [](const Element& e) { return e.name == "Objective" && e.value("Type") == "money"; });
+    if (money == level.end()) continue;
+    const std::string key = "ttr" + std::to_string(n) + "_first_meeting";
+    const auto entry = std::find_if(entries.begin(), entries.end(), [&](const TextEntry& e) { return e.key == key; });
+    if (entry == entries.end() || !entry->hasText) continue;  // reported as a missing text
+    const std::string coins = money->value("Value");
+    if (!namesNumber(entry->text, coins))
+      problems.push_back({kDictionaryFile, entry->line,
+                          "the briefing \"" + key + "\" does not name the " + coins + " coins level " + std::to_string(n) +
+                              " asks for (" + file + "), written as " + coins});
+  }
 }
 
 void checkDictionaryKeys(const std::string& folder, std::vector<ContentProblem>& problems) {
@@ -51,6 +90,7 @@ void checkDictionaryKeys(const std::string& folder, std::vector<ContentProblem>&
   for (const std::string& key : keys)
     if (!present.count(key))
       problems.push_back({kDictionaryFile, 0, "no text for \"" + key + "\", which the game asks for; it would show \"%" + key + "%\""});
+  checkBriefingCoins(folder, entries, problems);
 }
 
 void checkSoundCues(const std::string& folder, std::vector<ContentProblem>& problems) {
@@ -122,7 +162,7 @@ const std::vector<std::string>& gameLevelDictionaryKeys() {
       // Display names of the buildings and sites.
       "CornFarm", "GrapeFarm", "OrangeFarm", "WheatFarm", "MelonFarm", "BananaFarm", "AnanasFarm", "CoffeFarm",
       "SunStation", "WindStation", "LightningStation", "Factory", "Mine", "City", "Volcano", "DamOfStones", "Forest",
-      "BrokenRoad", "BrokenBridge", "Port", "Lighthouse", "DestroyedLighthouse",
+      "BrokenRoad", "BrokenBridge", "Bridge", "Port", "Lighthouse", "DestroyedLighthouse",
       // The truck's cargo lines.
       "HrvCorn", "HrvGrape", "HrvOrange", "OverWorkCorn", "OverWorkGrape", "OverWorkOrange", "Wood", "Stone", "Milk",
       "Cheese"};

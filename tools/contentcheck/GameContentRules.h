@@ -31,6 +31,10 @@ const std::vector<std::string>& gameStationLooks();
 const std::vector<std::string>& gameNeedWords();
 const std::vector<std::string>& gameObjectivesKeptOut();
 const std::vector<std::string>& gameLevelAtlasCollections();
+// The rows of the building panel's site area that show a repair's or a run's costs, and the
+// levels whose tutor talks about what lies on the field.
+const std::vector<std::string>& gameCostRows();
+const std::vector<int>& gameLessonLevels();
 
 // Problems of the level's content: level files, templates, the interface scene and the game
 // configuration.

@@ -186,9 +186,22 @@ std::pair<double, double> vectorXY(const XmlNode& sceneNode, const char* key) {
   return {x, y};
 }
 
+// A node's depth: the third value of its Position; zero when it has none.
+double depthOf(const XmlNode& sceneNode) {
+  const XmlNode* p = property(sceneNode, "Position");
+  if (!p) return 0.0;
+  const std::string v = p->value("Value");
+  const std::size_t second = v.find(';', v.find(';') + 1);
+  return second == std::string::npos ? 0.0 : std::strtod(v.c_str() + second + 1, nullptr);
+}
+
 struct Box {
   double left, top, right, bottom;
   bool overlaps(const Box& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
+  Box moved(double dx, double dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
+  Box joined(const Box& o) const {
+    return {std::min(left, o.left), std::min(top, o.top), std::max(right, o.right), std::max(bottom, o.bottom)};
+  }
 };
 
 Box boxAt(const XmlNode& sceneNode, double x, double y) {
@@ -204,9 +217,7 @@ void growBox(const XmlNode& node, double ox, double oy, bool hiddenToo, Box& box
   const auto [w, h] = vectorXY(node, "Bounds");
   if (w > 0 && h > 0) {
     const Box b = boxAt(node, ox + x, oy + y);
-    box = any ? Box{std::min(box.left, b.left), std::min(box.top, b.top), std::max(box.right, b.right),
-                    std::max(box.bottom, b.bottom)}
-              : b;
+    box = any ? box.joined(b) : b;
     any = true;
   }
   for (const XmlNode* child : sceneChildren(node)) growBox(*child, ox + x, oy + y, hiddenToo, box, any);
@@ -258,6 +269,40 @@ void checkCloudLooks(const std::string& file, const XmlNode& root, Problems& pro
                                   "\" does: drifting, the two clouds look alike"});
     }
     for (const auto& [picture, node] : pictures) seen.emplace_back(picture, cloud);
+// The rectangle a template's look covers around its node: its shown parts (the hidden ones show
+// only for a moment), or all of them.
+bool lookBox(const XmlNode& look, Box& box, bool hiddenToo = false) {
+  bool any = false;
+  for (const XmlNode* part : sceneChildren(look)) {
+    Box p{};
+    if ((!hiddenToo && isHidden(*part)) || !partBox(*part, p)) continue;
+    box = any ? box.joined(p) : p;
+    any = true;
+  }
+  return any;
+}
+
+// A look's need bubble stands above every picture (sprite) of the look it overlaps: at equal
+// depth the two draw in either order, and a farm's roof came out over the weather the farm asks
+// for. A bubble without pictures of its own takes them from the collection's "bubble" template.
+void checkBubbleDepth(const std::string& file, const XmlNode& look, const XmlNode* filler, Problems& problems) {
+  const XmlNode* bubble = sceneChild(look, "bubble");
+  Box b{};
+  if (!bubble) return;
+  if (!partBox(*bubble, b)) {
+    if (!filler || !lookBox(*filler, b, true)) return;
+    const auto [x, y] = vectorXY(*bubble, "Position");
+    b = b.moved(x, y);
+  }
+  for (const XmlNode* part : sceneChildren(look)) {
+    Box p{};
+    if (part == bubble || part->value("Type") != "SpriteNode" || !partBox(*part, p) || !p.overlaps(b) ||
+        depthOf(*part) < depthOf(*bubble))
+      continue;
+    problems.push_back({file, bubble->line,
+                        "the need bubble of template \"" + nodeName(look) + "\" is not above its part \"" + nodeName(*part) +
+                            "\", which it overlaps: either may be drawn over the other"});
+    return;  // one report a bubble
   }
 }
 
@@ -270,6 +315,7 @@ void checkTemplateCollection(const std::string& file, const XmlNode& root, Probl
     const auto oneWeather = oneWeatherSites().find(name);
     if (oneWeather != oneWeatherSites().end()) checkSiteBubble(file, *look, oneWeather->second, problems);
     if (name == "City" || name == "Volcano") checkMoodFace(file, *look, problems);
+    checkBubbleDepth(file, *look, sceneChild(root, "bubble"), problems);
     if (std::find(sites.begin(), sites.end(), name) != sites.end() && !sceneChild(*look, "hover"))
       problems.push_back({file, look->line, "site template \"" + name + "\" has no child \"hover\": the site cannot be highlighted or selected"});
     if (std::find(stations.begin(), stations.end(), name) != stations.end() && !sceneChild(*look, "indicator_close"))
@@ -475,6 +521,55 @@ void checkPanelTextsClearOfButton(const XmlNode& root, Problems& problems) {
       problems.push_back({kInterfaceScene, part->line,
                           "\"upgrade\"/\"" + nodeName(*text) + "\"" + (part == text ? "" : "/\"" + nodeName(*part) + "\"") +
                               " overlaps the button \"upgr_button\""});
+    }
+  }
+}
+
+// The repair, construction and mine panels show their costs in rows of the building panel's
+// site area, each with its amount's text; without the rows they show a button and no price.
+void checkPanelCostRows(const XmlNode& root, Problems& problems) {
+  const XmlNode* panel = sceneChild(root, "upgrade");
+  const XmlNode* area = panel ? sceneChild(*panel, "podl_weather") : nullptr;
+  if (!area) {
+    problems.push_back({kInterfaceScene, panel ? panel->line : root.line,
+                        "no node \"upgrade\"/\"podl_weather\" for the building panel's needs and costs"});
+    return;
+  }
+  for (const std::string& row : gameCostRows()) {
+    const XmlNode* node = sceneChild(*area, row);
+    const XmlNode* amount = node ? sceneChild(*node, "text") : nullptr;
+    if (amount && amount->value("Type") == "TextNode") continue;
+    problems.push_back({kInterfaceScene, area->line,
+                        "no cost row \"upgrade\"/\"podl_weather\"/\"" + row +
+                            "\" with its TextNode \"text\": the repair panels would not show what they cost"});
+  }
+}
+
+// While the tutor speaks his box hides what lies under it; a level whose lesson talks about the
+// field keeps its buildings and sites clear of it.
+void checkTutorBox(const std::string& folder, const XmlNode& hud, Problems& problems) {
+  const XmlNode* tutor = sceneChild(hud, "mr_tutorial");
+  Box tutorBox{};
+  if (!tutor || !partBox(*tutor, tutorBox)) return;
+  const std::vector<std::string>& groups = gameLevelNodeGroups();
+  for (int n : gameLessonLevels()) {
+    const std::unique_ptr<XmlNode> level = readTree(folder, levelScene(n));
+    const std::unique_ptr<XmlNode> looks = readTree(folder, n < kFirstTropicLevel ? kEuroTemplates : kTropicTemplates);
+    const XmlNode* field = level ? sceneChild(*level, "Scene") : nullptr;
+    if (!field || !looks) continue;
+    for (const XmlNode* group : sceneChildren(*field)) {
+      if (std::find(groups.begin(), groups.end(), nodeName(*group)) == groups.end()) continue;
+      for (const XmlNode* site : sceneChildren(*group)) {
+        const XmlNode* templateName = property(*site, "TemplateName");
+        const XmlNode* look = templateName ? sceneChild(*looks, templateName->value("Value")) : nullptr;
+        Box b{};
+        if (!look || !lookBox(*look, b)) continue;
+        const auto [x, y] = vectorXY(*site, "Position");
+        if (!b.moved(x, y).overlaps(tutorBox)) continue;
+        problems.push_back({levelScene(n), site->line,
+                            "the tutor's box (\"mr_tutorial\" in " + std::string(kInterfaceScene) + ") covers \"" + nodeName(*site) +
+                                "\" while level " + std::to_string(n) + "'s lesson speaks"});
+      }
     }
   }
 }
@@ -707,6 +802,17 @@ const std::vector<std::string>& gameObjectivesKeptOut() {
   return kinds;
 }
 
+const std::vector<std::string>& gameCostRows() {
+  static const std::vector<std::string> rows = {"stone", "wood", "money", "energy"};
+  return rows;
+}
+
+const std::vector<int>& gameLessonLevels() {
+  // Level 9's lesson is a picture of two weathers making a third, about no building or site.
+  static const std::vector<int> levels = {1, 2, 3, 4, 5, 7, 15};
+  return levels;
+}
+
 const std::vector<std::string>& gameLevelAtlasCollections() {
   static const std::vector<std::string> collections = {"atlasCollection/animation.xml", "atlasCollection/other.xml"};
   return collections;
@@ -746,6 +852,8 @@ std::vector<ContentProblem> checkLevelContent(const std::string& folder) {
     checkPanelIcons(*hud, problems);
     checkPanelTextsClearOfButton(*hud, problems);
     checkTextsClearOfBasket(*hud, problems);
+    checkPanelCostRows(*hud, problems);
+    checkTutorBox(folder, *hud, problems);
   } else {
     problems.push_back({kInterfaceScene, 0, "missing: every level shows its interface from it"});
   }

@@ -55,7 +55,11 @@ bool readRuleXml(const std::string& folder, const std::string& relative,
   while (reader->read()) {
     const io::XMLNodeType type = reader->getNodeType();
     if (type == io::EXN_ELEMENT_END) visit(RuleXmlEvent::End, RuleXmlElement());
-    if (type == io::EXN_TEXT) visit(RuleXmlEvent::Text, RuleXmlElement());
+    if (type == io::EXN_TEXT) {
+      RuleXmlElement t;
+      t.text = utf16ToUtf8(reader->getNodeData().c_str(), reader->getNodeData().size());
+      visit(RuleXmlEvent::Text, std::move(t));
+    }
     if (type != io::EXN_ELEMENT) continue;
     RuleXmlElement e;
     e.name = utf16ToUtf8(reader->getNodeName().c_str(), reader->getNodeName().size());

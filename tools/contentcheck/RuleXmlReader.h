@@ -13,6 +13,8 @@ struct RuleXmlElement {
   std::string name;
   std::vector<std::pair<std::string, std::string>> attributes;
   int line = 0;
+  // A text's characters (Text events only).
+  std::string text;
 
   // The attribute's value; empty when the element lacks it.
   std::string value(const char* key) const;
@@ -23,7 +25,7 @@ struct RuleXmlElement {
 enum class RuleXmlEvent { Element, EmptyElement, End, Text };
 
 // Reads folder/relative and calls visit for each start tag (EmptyElement when it closes
-// itself), end tag and text; the element is filled only for start tags. A start tag's line is
+// itself), end tag and text; the element is filled for start tags, its text for texts. A start tag's line is
 // that of the next "<name" in the raw text after the last one found. False when the file
 // cannot be read.
 bool readRuleXml(const std::string& folder, const std::string& relative,

@@ -32,8 +32,10 @@ const char* kUsage =
     "          the player cannot complete, snowButton 0, frames of scenes without\n"
     "          collections of their own in kept collections, particle nodes naming\n"
     "          emitter files, the Tropic templates holding every node of the Euro ones\n"
-    "          (and present once levels 21 to 40 are), and a port's level with its ship\n"
-    "          nodes.\n"
+    "          (and present once levels 21 to 40 are), a port's level with its ship\n"
+    "          nodes, need bubbles above their looks' pictures, the building panel's cost\n"
+    "          rows, the buildings and sites of a level with a lesson clear of the tutor's\n"
+    "          box, and briefings naming the coins of their level's money task.\n"
     "  Problems go to standard error as FOLDER/FILE:LINE: message.\n";
 
 }  // namespace

@@ -144,6 +144,8 @@ TEST(LevelContent, LevelOneDrawsItsFieldFarmsWeatherAndInterface) {
         {"the spring sky", 683, 150, 0x82b4e1},
         {"the corn farm's bare soil (stage 1 of 5)", 460, 400, 0x8a5a3c},
         {"the corn farm's house roof", 572, 312, 0xc8423b},
+        // Its need bubble stands on the roof, drawn over the farm, and hides neither.
+        {"the corn farm's need bubble over its house", 548, 262, 0xffffff},
         {"the locked grape farm's lock", 804, 372, 0xf4c542},
         {"the locked grape farm's fence", 792, 430, 0xf7f1e1},
         {"no harvest over the locked grape farm", 836, 400, 0x79b356},

@@ -163,32 +163,48 @@ TEST_F(RepairSiteTest, TimerBarFollowsTheProgress) {
   EXPECT_FLOAT_EQ(child(bridge->getTimerBar(), "timing_full")->getBounds().x, full * 0.5f);
 }
 
+// The port and the bridge stay on the field mended: the mended part shows, the broken one (the
+// bridge's gap) goes, and nothing is left to pay for. The road leaves the field (above).
 TEST_F(RepairSiteTest, FinishChangesEachMemberAsItsEndSays) {
-  GQuestRepairSiteNode* port = make("port");
-  port->startUpgrade(10000.0f);
-  port->finishUpgrade();
-  EXPECT_TRUE(port->getBuildingNode()->isVisible());
-  EXPECT_TRUE(lookShown(port, "port1"));
-  EXPECT_FALSE(lookShown(port, "indicator"));
-  EXPECT_FALSE(lookShown(port, "workers"));
-  EXPECT_FALSE(port->getSoundNode()->getPlay());
-  // The built port shows title and icon but no cost or button; it cannot be paid again.
-  child(ui, "upgr_button")->setVisible(true);
-  port->fillUpgradePanel(true, ui);
-  EXPECT_EQ(label(), "-");
-  EXPECT_FALSE(shown(panel("podl_weather")));
-  EXPECT_EQ(textOf(panel("object_name")), "%Port%");
-  EXPECT_EQ(shownChildren(panel("icon")), "port");
-  u32 money = 5000, energy = 0;
-  wood() = 10;
-  EXPECT_FALSE(port->payAndStart(money, energy, truck->cargo, 10000.0f));
-  EXPECT_EQ(money, 5000u);
-
-  GQuestRepairSiteNode* bridge = make("broken_bridge");
-  bridge->startUpgrade(5000.0f);
-  bridge->finishUpgrade();
-  EXPECT_FALSE(bridge->getBuildingNode()->isVisible());
-  EXPECT_FALSE(bridge->getSoundNode()->getPlay());
+  const struct {
+    const char* templateName;
+    const char* mended;
+    const char* broken;  // hidden at the end; nullptr: the ruin stays under the mended part
+    const char* title;
+    u32 stone, wood;
+  } cases[] = {{"port", "port1", nullptr, "%Port%", 0, 10}, {"broken_bridge", "bridge1", "bridge", "%Bridge%", 10, 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.templateName);
+    GQuestRepairSiteNode* site = make(c.templateName);
+    EXPECT_FALSE(lookShown(site, c.mended));
+    site->startUpgrade(10000.0f);
+    EXPECT_TRUE(lookShown(site, "workers"));
+    site->finishUpgrade();
+    EXPECT_TRUE(site->getBuildingNode()->isVisible());
+    EXPECT_TRUE(lookShown(site, c.mended));
+    if (c.broken) {
+      EXPECT_FALSE(lookShown(site, c.broken));
+    }
+    if (look(site, "indicator")) {
+      EXPECT_FALSE(lookShown(site, "indicator"));
+    }
+    EXPECT_FALSE(lookShown(site, "workers"));
+    EXPECT_FALSE(site->getSoundNode()->getPlay());
+    // The mended site shows title and icon but no cost or button; it cannot be paid again.
+    child(ui, "upgr_button")->setVisible(true);
+    site->fillUpgradePanel(true, ui);
+    EXPECT_EQ(label(), "-");
+    EXPECT_FALSE(shown(panel("podl_weather")));
+    EXPECT_EQ(textOf(panel("object_name")), c.title);
+    EXPECT_EQ(shownChildren(panel("icon")), std::string(site->getLevelIconName().c_str()));
+    EXPECT_FALSE(site->currentCost().offered);
+    u32 money = 5000, energy = 0;
+    stone() = c.stone;
+    wood() = c.wood;
+    EXPECT_FALSE(site->payAndStart(money, energy, truck->cargo, 10000.0f));
+    EXPECT_EQ(money, 5000u);
+    EXPECT_EQ(wood(), c.wood);
+  }
 }
 
 TEST_F(RepairSiteTest, StartingASecondSiteSilencesTheFirstWorkersSound) {
