@@ -149,8 +149,6 @@ inline std::string templatesText(const std::string& siteChildren = "hover", cons
          "</SceneNode>\n";
 }
 
-// The interface: a highlighted button, the building panel's icons, a firework emitter and the
-// first task of the task list (its bullet at (940, 670), its text at (960, 666) of 280 x 24).
 // The building panel's cost rows, each an icon and a TextNode "text"; the row named leaveOut is
 // left out, the one named noText has a sprite in place of its text.
 inline std::string costRowsText(const std::string& leaveOut = "", const std::string& noText = "") {
@@ -175,7 +173,8 @@ inline std::string tutorText() {
 }
 
 // The interface: a highlighted button, the building panel's icons and cost rows, a firework
-// emitter and the tutor.
+// emitter, the tutor and the first task of the task list (its bullet at (940, 670), its text at
+// (960, 666) of 280 x 24).
 inline std::string interfaceText(const std::string& iconName = "corn1", const std::string& bgStates = "",
                                  const std::string& emitter = "particles/Salut.xml", const std::string& costRows = costRowsText()) {
   const std::string states = bgStates.empty() ? staticState("Normal") + staticState("Hit") : bgStates;

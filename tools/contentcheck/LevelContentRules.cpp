@@ -269,6 +269,9 @@ void checkCloudLooks(const std::string& file, const XmlNode& root, Problems& pro
                                   "\" does: drifting, the two clouds look alike"});
     }
     for (const auto& [picture, node] : pictures) seen.emplace_back(picture, cloud);
+  }
+}
+
 // The rectangle a template's look covers around its node: its shown parts (the hidden ones show
 // only for a moment), or all of them.
 bool lookBox(const XmlNode& look, Box& box, bool hiddenToo = false) {
