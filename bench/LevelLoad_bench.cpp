@@ -14,10 +14,11 @@
 //
 // The bare decode decodes the same image files (every image the load asked the content manager
 // for, as the child recorded them) from memory with the engine's PNG and JPEG decoders, one
-// after another as the loader does; it runs after each load, so "ratio" (wall times) and
-// "cpu_ratio" (the load's process against the decoding thread) compare the two under the same
-// load of the machine. The loader decodes on one thread; the spread decode over
-// every core the program may use is a reference only. Run the program with taskset -c 0,1 or
+// after another; it runs after each load, so "ratio" (wall times) and "cpu_ratio" (the load's
+// process against the decoding thread) compare the two under the same load of the machine. The
+// loader decodes the pages of the levels' atlas collections side by side, on one thread per core
+// the program may use ("decode_in_load_ms" sums the decoding threads' times); the spread decode
+// over every core is a reference only. Run the program with taskset -c 0,1 or
 // taskset -c 0-7 for two or eight cores ("cores" says which it had); it needs an X display.
 #include <benchmark/benchmark.h>
 
@@ -33,6 +34,7 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -83,9 +85,11 @@ double cpuSeconds(clockid_t clock) {
 
 // --- the child: one cold load
 
-// Every image file the content manager decodes while recording is on, and the time inside.
+// Every image file the content manager decodes while recording is on, and the time inside
+// (summed over the threads that decode).
 struct ImageRecord {
-  bool on = false;
+  std::atomic<bool> on{false};
+  std::mutex mutex;
   std::vector<std::string> files;
   double seconds = 0.0;
 };
@@ -98,11 +102,15 @@ public:
   ~RecordingImageProcessor() override { engine->drop(); }
   s32 getPriority() const override { return engine->getPriority(); }
   ContentType getContentType() const override { return engine->getContentType(); }
+  // The batch loads decode on worker threads as they would without the recording.
+  bool loadsConcurrently() const override { return engine->loadsConcurrently(); }
   IContentObject* load(content::CContentManager* manager, io::IReadFile* file, const ContentKey& key) override {
     if (!gImages.on) return engine->load(manager, file, key);
     const Clock::time_point start = Clock::now();
     IContentObject* image = engine->load(manager, file, key);
-    gImages.seconds += secondsSince(start);
+    const double seconds = secondsSince(start);
+    const std::lock_guard<std::mutex> lock(gImages.mutex);
+    gImages.seconds += seconds;
     gImages.files.push_back(stringc(file->getFileName()).c_str());
     return image;
   }

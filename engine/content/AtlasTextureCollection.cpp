@@ -2,22 +2,29 @@
 #include "engine/content/AtlasTextureCollection.h"
 
 #include "engine/content/AtlasTexture.h"
+#include "engine/content/ContentProcessor.h"
 #include "engine/content/ImageTexture.h"
 #include "engine/content/NumberList_internal.h"
 #include "engine/core/IXMLReader.h"
 #include "engine/core/IXMLWriter.h"
 #include "engine/core/Logger.h"
+#include "engine/platform/FileSystem.h"
+#include "engine/platform/Path.h"
 #include "engine/video/Texture.h"
 
 namespace quarl::content {
 
 namespace {
 
-video::IImageTexture* loadPage(CContentManager* manager, const stringw& file) {
-  IContentObject* object = manager->getContent(ContentTypes::ImageTexture, file, true);
+// The object as a page, or null (dropped) when it is none.
+video::IImageTexture* asPage(IContentObject* object) {
   video::IImageTexture* page = dynamic_cast<video::IImageTexture*>(object);
   if (object && !page) object->drop();
   return page;
+}
+
+video::IImageTexture* loadPage(CContentManager* manager, const stringw& file) {
+  return asPage(manager->getContent(ContentTypes::ImageTexture, file, true));
 }
 
 // Records in page order, then by name (ordinal).
@@ -74,6 +81,20 @@ void CAtlasTextureCollection::readFromXml(io::IXMLReader* reader, CContentManage
   static const stringw kB(u"b");
   static const stringw kA(u"a");
 
+  // The pages listed so far load as one batch (decoded side by side) when the first frame
+  // after them needs them.
+  u32 pagesLoaded = 0;
+  array<stringw> batch;
+  array<IContentObject*> loaded;
+  auto loadListedPages = [&] {
+    if (pagesLoaded == pageFiles.size()) return;
+    batch.clear();
+    for (u32 i = pagesLoaded; i < pageFiles.size(); ++i) batch.push_back(pageFiles[i]);
+    manager->getImageTextures(batch, true, loaded);
+    for (u32 i = 0; i < loaded.size(); ++i) pageTextures[pagesLoaded + i] = asPage(loaded[i]);
+    pagesLoaded = pageFiles.size();
+  };
+
   while (reader->read()) {
     const io::XMLNodeType type = reader->getNodeType();
     if (type == io::EXN_ELEMENT_END && reader->getNodeName() == u"AtlasTextureCollection") break;
@@ -81,12 +102,12 @@ void CAtlasTextureCollection::readFromXml(io::IXMLReader* reader, CContentManage
     const stringw& element = reader->getNodeName();
 
     if (element == u"a") {
-      const stringw& file = reader->getAttributeValue(kF);
-      pageFiles.push_back(file);
-      pageTextures.push_back(loadPage(manager, file));
+      pageFiles.push_back(reader->getAttributeValue(kF));
+      pageTextures.push_back(nullptr);
       continue;
     }
     if (element != u"t") continue;
+    loadListedPages();
 
     const stringw name = reader->getAttributeValue(kN);
     const s32 pageIndex = reader->getAttributeValueAsInt(kI, 0);
@@ -141,6 +162,7 @@ void CAtlasTextureCollection::readFromXml(io::IXMLReader* reader, CContentManage
     atlasTextures.push_back(atlas);
     page->drop();
   }
+  loadListedPages();
 }
 
 bool CAtlasTextureCollection::writeToXml(io::IXMLWriter* writer, void* /*parameter*/) {
@@ -209,6 +231,35 @@ void CAtlasTextureCollection::dropPageImages() {
   for (u32 i = 0; i < pageTextures.size(); ++i) {
     if (CImageTexture* page = dynamic_cast<CImageTexture*>(pageTextures[i])) page->dropImage();
   }
+}
+
+void loadAtlasCollections(IContentManager* anyManager, const array<stringw>& paths, bool relativeToSearchPath,
+                          array<CAtlasTextureCollection*>& out) {
+  out.clear();
+  static const stringw kF(u"f");
+  CContentManager* manager = dynamic_cast<CContentManager*>(anyManager);
+  io::IFileSystem* files = manager ? manager->getFileSystem() : nullptr;
+  array<stringw> pages;
+  for (u32 i = 0; i < paths.size() && files; ++i) {
+    if (paths[i].empty()) continue;
+    io::IReadFile* file = files->createAndOpenFile(relativeToSearchPath ? manager->getAbsolutePath(paths[i]) : paths[i]);
+    io::IXMLReader* reader = file ? openXMLReader(files, file) : nullptr;
+    while (reader && reader->read()) {
+      const io::XMLNodeType type = reader->getNodeType();
+      if (type == io::EXN_ELEMENT_END && reader->getNodeName() == u"AtlasTextureCollection") break;
+      // Resolved as the collection's own load resolves them, against the collection file.
+      if (type == io::EXN_ELEMENT && reader->getNodeName() == u"a")
+        pages.push_back(io::resolvePath(file->getFileName(), reader->getAttributeValue(kF)));
+    }
+    if (reader) reader->drop();
+    if (file) file->drop();
+  }
+  array<IContentObject*> loaded;
+  if (manager) manager->getImageTextures(pages, false, loaded);
+  for (u32 i = 0; i < paths.size(); ++i)
+    out.push_back(createContent<CAtlasTextureCollection>(anyManager, paths[i], relativeToSearchPath));
+  for (u32 i = 0; i < loaded.size(); ++i)
+    if (loaded[i]) loaded[i]->drop();
 }
 
 }  // namespace quarl::content

@@ -47,8 +47,9 @@ public:
   IContentObject* cloneContent() override { return nullptr; }
 
   // Reads pages ("a") and frames ("t") up to the end of the root element, loading the pages
-  // and frames through manager, whose search path is the collection file. Without a manager
-  // in the key nothing is read.
+  // and frames through manager, whose search path is the collection file; the pages listed
+  // before a frame load as one batch (getImageTextures). Without a manager in the key nothing
+  // is read.
   void readFromXml(io::IXMLReader* reader, CContentManager* manager);
   // Writes the pages and image records (sorted by page, then name) in the form readFromXml
   // reads. The parameter is unused.
@@ -84,6 +85,13 @@ template <>
 struct ContentClass<CAtlasTextureCollection> {
   static constexpr ContentType type = ContentTypes::AtlasTextureCollection;
 };
+
+// Several collections, each as createContent<CAtlasTextureCollection> gives it, but the pages of
+// all of them, read from their files first, load as one batch (getImageTextures), so they decode
+// side by side; each collection then finds its pages cached. out gets one entry per path, in
+// order: a new reference for the caller, or null. Another kind of manager loads them one by one.
+void loadAtlasCollections(IContentManager* manager, const array<stringw>& paths, bool relativeToSearchPath,
+                          array<CAtlasTextureCollection*>& out);
 
 }  // namespace quarl::content
 

@@ -2,10 +2,15 @@
 // device events passed on to the processors of cached types.
 #include "engine/content/ContentManager.h"
 
+#include <new>
+
 #include "engine/content/ContentProcessorsManager.h"
 #include "engine/core/Logger.h"
+#include "engine/core/ParallelJobs.h"
 #include "engine/platform/FileSystem.h"
+#include "engine/platform/MemoryFile.h"
 #include "engine/platform/Path.h"
+#include "engine/platform/os/System.h"
 #include "engine/video/VideoDriver.h"
 
 namespace quarl::content {
@@ -40,7 +45,11 @@ stringw qimgAlternative(const stringw& path) {
 
 CContentManager::CContentManager(video::IVideoDriver* videoDriver, io::IFileSystem* fileSystem,
                                  CContentProcessorsManager* processors)
-    : videoDriver(videoDriver), fileSystem(fileSystem), cachingEnabled(true), processors(processors) {
+    : videoDriver(videoDriver),
+      fileSystem(fileSystem),
+      cachingEnabled(true),
+      loadThreads(0),
+      processors(processors) {
   grabIf(videoDriver);
   grabIf(fileSystem);
   grabIf(processors);
@@ -77,24 +86,119 @@ IContentObject* CContentManager::getResolvedContent(ContentType type, const stri
   const ContentKey key(this, fullPath);
   if (IContentObject* cached = findCached(type, key)) return applyReturnRule(cached);
 
+  io::IReadFile* file = openContentFile(type, fullPath);
+  if (!file) return nullptr;
+  IContentObject* loaded = loadAndHandOut(type, key, file);
+  file->drop();
+  return loaded;
+}
+
+io::IReadFile* CContentManager::openContentFile(ContentType type, const stringw& fullPath) {
   io::IReadFile* file = fileSystem ? fileSystem->createAndOpenFile(fullPath) : nullptr;
   if (!file && fileSystem && triesQimgAlternative(type))
     file = fileSystem->createAndOpenFile(qimgAlternative(fullPath));
-  if (!file) return nullptr;
-
-  bool added = false;
-  IContentObject* loaded = loadWithProcessor(type, key, file, added);
-  file->drop();
-  return added ? applyReturnRule(loaded) : loaded;
+  return file;
 }
 
 IContentObject* CContentManager::loadContent(ContentType type, io::IReadFile* file) {
   if (!file) return nullptr;
   const ContentKey key(this, file->getFileName());
   if (IContentObject* cached = findCached(type, key)) return applyReturnRule(cached);
+  return loadAndHandOut(type, key, file);
+}
+
+IContentObject* CContentManager::loadAndHandOut(ContentType type, const ContentKey& key, io::IReadFile* file) {
   bool added = false;
   IContentObject* loaded = loadWithProcessor(type, key, file, added);
   return added ? applyReturnRule(loaded) : loaded;
+}
+
+// --- batches ---
+
+namespace {
+
+// One image of a batch: read on the caller's thread, decoded on any, finished on the caller's.
+struct SImageJob {
+  u32 slot;
+  ContentKey textureKey;
+  ContentKey imageKey;
+  // The file's bytes in memory, under the file's name.
+  io::IReadFile* file;
+  IContentObject* image;
+};
+
+// The rest of the file from its position, in memory under the same name; null (logged) when it
+// does not read whole.
+io::IReadFile* readWhole(io::IReadFile* file) {
+  const s32 size = file->getSize() - file->getPos();
+  u8* bytes = size >= 0 ? new (std::nothrow) u8[size > 0 ? size : 1] : nullptr;
+  if (bytes && file->read(bytes, size) == size) return io::createMemoryReadFile(bytes, size, file->getFileName(), true);
+  delete[] bytes;
+  CLogger::getInstance()->log(stringw(u"Can't read file: ") + file->getFileName(), ELL_ERROR);
+  return nullptr;
+}
+
+}  // namespace
+
+void CContentManager::getImageTextures(const array<stringw>& paths, bool relativeToSearchPath,
+                                       array<IContentObject*>& out) {
+  out.clear();
+  out.reallocate(paths.size());
+  IContentProcessor* imageProcessor = processors ? processors->findProcessor(ContentTypes::Image) : nullptr;
+  const bool concurrent = cachingEnabled && fileSystem && imageProcessor && imageProcessor->loadsConcurrently();
+  const bool join = relativeToSearchPath && !getTopSearchPath().empty();
+
+  array<SImageJob> jobs;
+  // Slots whose texture an earlier job of the batch makes: answered from the cache after it.
+  array<SImageJob> twins;
+  for (u32 i = 0; i < paths.size(); ++i) {
+    out.push_back(nullptr);
+    if (paths[i].empty()) continue;
+    const stringw fullPath = join ? getAbsolutePath(paths[i]) : paths[i];
+    if (!concurrent) {
+      out[i] = getResolvedContent(ContentTypes::ImageTexture, fullPath);
+      continue;
+    }
+    const ContentKey key(this, fullPath);
+    if (IContentObject* cached = findCached(ContentTypes::ImageTexture, key)) {
+      out[i] = applyReturnRule(cached);
+      continue;
+    }
+    bool twin = false;
+    for (u32 j = 0; j < jobs.size() && !twin; ++j) twin = jobs[j].textureKey.getNameId() == key.getNameId();
+    if (twin) {
+      twins.push_back({i, key, key, nullptr, nullptr});
+      continue;
+    }
+    io::IReadFile* file = openContentFile(ContentTypes::ImageTexture, fullPath);
+    if (!file) continue;
+    const ContentKey imageKey(this, file->getFileName());
+    // A cached image needs no decode: the texture processor takes it from the cache.
+    if (findCached(ContentTypes::Image, imageKey))
+      out[i] = loadAndHandOut(ContentTypes::ImageTexture, key, file);
+    else if (io::IReadFile* inMemory = readWhole(file))
+      jobs.push_back({i, key, imageKey, inMemory, nullptr});
+    file->drop();
+  }
+
+  const u32 threads = loadThreads ? loadThreads : os::processorsAvailable();
+  runParallelJobs(
+      jobs.size(), threads - 1,
+      [&](u32 j) { jobs[j].image = imageProcessor->load(this, jobs[j].file, jobs[j].imageKey); },
+      [&](u32 j) {
+        SImageJob& job = jobs[j];
+        if (job.image) {
+          // Cached as a load through the manager caches it, where the texture processor finds it.
+          addToCache(job.image);
+          job.image->drop();
+          out[job.slot] = loadAndHandOut(ContentTypes::ImageTexture, job.textureKey, job.file);
+        }
+        job.file->drop();
+      });
+  for (const SImageJob& twin : twins) {
+    IContentObject* cached = findCached(ContentTypes::ImageTexture, twin.textureKey);
+    out[twin.slot] = cached ? applyReturnRule(cached) : nullptr;
+  }
 }
 
 IContentObject* CContentManager::loadWithProcessor(ContentType type, const ContentKey& key, io::IReadFile* file,

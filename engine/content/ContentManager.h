@@ -53,6 +53,17 @@ public:
   virtual IContentObject* loadContent(ContentType type, io::IReadFile* file);
   // The main entry; see the return rule in the source. A new reference for the caller, or null.
   IContentObject* getContent(ContentType type, const stringw& path, bool relativeToSearchPath) override;
+  // Image textures of several files, each as getContent(ContentTypes::ImageTexture, path,
+  // relativeToSearchPath) gives it, with the same cache entries. With caching on and an image
+  // processor that loads concurrently, the images not cached yet are decoded on this thread and
+  // on worker threads (see setLoadThreads), each file read whole first so that no two threads
+  // share an archive's handle, and the textures are made on this thread as the decodes
+  // finish. out gets one entry per path, in order: a new reference for the caller, or null.
+  virtual void getImageTextures(const array<stringw>& paths, bool relativeToSearchPath, array<IContentObject*>& out);
+  // Threads that decode a batch, this one included; 0 (the default) takes one per processor
+  // the program may run on.
+  void setLoadThreads(u32 count) { loadThreads = count; }
+  u32 getLoadThreads() const { return loadThreads; }
   // The cached object or null; no new reference.
   virtual IContentObject* findCached(ContentType type, const ContentKey& key) const;
   // Writes the object to exactly that path through the type's processor (parameter passes
@@ -104,6 +115,11 @@ protected:
 private:
   // getContent after the search path was applied.
   IContentObject* getResolvedContent(ContentType type, const stringw& fullPath);
+  // The file of a request: the path, else its .qimg alternative for image kinds. A new
+  // reference, or null.
+  io::IReadFile* openContentFile(ContentType type, const stringw& fullPath);
+  // The file loaded through the processor, handed out by the return rule when it was cached.
+  IContentObject* loadAndHandOut(ContentType type, const ContentKey& key, io::IReadFile* file);
   // cached: the object went into the cache, which holds its only reference. Otherwise (caching
   // off, not-cached flag, its name already cached) the caller gets the creation reference and
   // the object as it is: a clone or a grab would leave the fresh object without an owner.
@@ -116,6 +132,7 @@ private:
   video::IVideoDriver* videoDriver;
   io::IFileSystem* fileSystem;
   bool cachingEnabled;
+  u32 loadThreads;
   CContentProcessorsManager* processors;
   array<stringw> searchPaths;
   // One cache per type ever cached, in ascending type code; never removed until destruction.

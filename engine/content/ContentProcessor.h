@@ -40,6 +40,10 @@ public:
   // A new object with its creation reference, or null. The processor may call back into the
   // manager (nested loads, search paths, addToCache for objects registered under own names).
   virtual IContentObject* load(CContentManager* manager, io::IReadFile* file, const ContentKey& key) = 0;
+  // True when load may run on worker threads, for several files at once: it then calls
+  // nothing of the manager and guards whatever it shares. The manager's batch loads decode on
+  // worker threads only through processors that answer true.
+  virtual bool loadsConcurrently() const { return false; }
   // parameter passes unchanged from the caller of saveContent.
   virtual bool save(CContentManager* manager, IContentObject* object, io::IWriteFile* file, void* parameter) = 0;
   // Called by the manager for every device event it receives, with its cache of this type;

@@ -24,6 +24,8 @@ class CImageProcessor : public IContentProcessor {
 public:
   ContentType getContentType() const override { return ContentTypes::Image; }
   IContentObject* load(CContentManager* manager, io::IReadFile* file, const ContentKey& key) override;
+  // The codecs keep no shared state and the registry does not use the manager.
+  bool loadsConcurrently() const override { return true; }
   // parameter: a const u32* quality, null for 100.
   bool save(CContentManager* manager, IContentObject* object, io::IWriteFile* file, void* parameter) override;
 };

@@ -101,15 +101,16 @@ void CLogger::log(const stringw& text, s32 level) {
   std::fwrite(console.data(), 1, console.size(), stdout);
   std::fflush(stdout);
 
-  // The file may be swapped by openLogFile on another thread, so it is only looked at locked.
+  // The file may be swapped by openLogFile on another thread, so it is only looked at locked;
+  // the observer hears one line at a time, whichever threads log (content loads decode on
+  // worker threads). The lock is recursive: an observer may log.
   lock->lock();
   if (file) {
     writeUnits(file, line.c_str(), line.size());
     std::fflush(file);
   }
-  lock->unlock();
-
   if (observer) observer(observerContext, level, text);
+  lock->unlock();
 }
 
 void CLogger::log(const wchar* text, s32 level) { log(stringw(text), level); }

@@ -1,5 +1,6 @@
 // A thread whose body is a start function or an overridden run(). The audio driver's update
-// loop is the one user; everything else runs on the main thread.
+// loop is the one user; besides it only the helpers of parallel jobs (ParallelJobs.h) leave the
+// main thread.
 #pragma once
 
 #include "engine/core/ReferenceCounted.h"

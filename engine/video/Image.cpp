@@ -54,15 +54,20 @@ bool CImage::initialise(ColorFormat newFormat, const dimension2d<u32>& newSize) 
 }
 
 // Zeroed rather than left uninitialised: pixels a blit could not convert read back as 0.
-void CImage::allocate() {
+void CImage::allocate(bool zeroed) {
   const u32 bytes = getImageDataSizeInBytes();
-  data = bytes ? new u8[bytes]() : nullptr;
+  data = bytes ? (zeroed ? new u8[bytes]() : new u8[bytes]) : nullptr;
   deleteData = true;
 }
 
 CImage::CImage(const ContentKey& key, ColorFormat newFormat, const dimension2d<u32>& newSize)
     : IContentObject(key, ContentFlags::Shared) {
   if (initialise(newFormat, newSize)) allocate();
+}
+
+CImage::CImage(const ContentKey& key, ColorFormat newFormat, const dimension2d<u32>& newSize, UnsetPixels)
+    : IContentObject(key, ContentFlags::Shared) {
+  if (initialise(newFormat, newSize)) allocate(false);
 }
 
 CImage::CImage(const ContentKey& key, ColorFormat newFormat, const dimension2d<u32>& newSize, void* pixels,

@@ -23,6 +23,10 @@ public:
 
   // Owns width x bytes per pixel x height bytes, zeroed.
   CImage(const ContentKey& key, ColorFormat format, const dimension2d<u32>& size);
+  // The same bytes left as the allocator gives them, for a writer that sets every one (the
+  // decoders): zeroing a large image first is a second pass over memory about to be written.
+  struct UnsetPixels {};
+  CImage(const ContentKey& key, ColorFormat format, const dimension2d<u32>& size, UnsetPixels);
   // With useCallerMemory the image points at data and frees it (delete[] of a u8 array) only
   // when deleteMemory is set; otherwise it copies pitch x height bytes from data.
   CImage(const ContentKey& key, ColorFormat format, const dimension2d<u32>& size, void* data, bool useCallerMemory,
@@ -93,7 +97,7 @@ private:
   // Sets format, size and the derived fields; false (image left empty, error logged) when the
   // size is refused.
   bool initialise(ColorFormat format, const dimension2d<u32>& size);
-  void allocate();
+  void allocate(bool zeroed = true);
   void blendPixel(u8* pixel, u32 argb);
 
   u8* data;

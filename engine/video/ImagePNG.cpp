@@ -184,7 +184,8 @@ CImage* decodePNGImage(io::IReadFile* file, const ContentKey& key) {
     const ColorFormat format = layout.hasAlpha ? ECF_A8R8G8B8 : ECF_R8G8B8;
     ok = checkDecodedImageSize(format, layout.width, layout.height, fileName);
     if (ok) {
-      image = new CImage(key, format, dimension2d<u32>(layout.width, layout.height));
+      // libpng writes every row, or the image is dropped.
+      image = new CImage(key, format, dimension2d<u32>(layout.width, layout.height), CImage::UnsetPixels{});
       if (!image->getData() || layout.rowBytes != image->getPitch()) {
         logCodecError("Internal PNG create image struct failure: ", fileName);
         ok = false;

@@ -93,13 +93,17 @@ void GLoadingLevelScene::loadLevelCollections() {
     const char* loaded;
   } kCollections[] = {{u"atlasCollection/animation.xml", "add3"}, {u"atlasCollection/other.xml", "add5"}};
   GGameController* controller = getGameController();
-  for (const auto& entry : kCollections) {
-    auto* collection = content::createContent<content::CAtlasTextureCollection>(getContentManager(), stringw(entry.path));
-    if (!collection) continue;
+  array<stringw> paths;
+  for (const auto& entry : kCollections) paths.push_back(stringw(entry.path));
+  // Together, so the pages of both decode side by side.
+  array<content::CAtlasTextureCollection*> collections;
+  content::loadAtlasCollections(getContentManager(), paths, true, collections);
+  for (u32 i = 0; i < collections.size(); ++i) {
+    if (!collections[i]) continue;
     // The controller keeps the levels' collections loaded for the rest of the run.
-    if (controller) controller->addAtlasCollection(collection);
-    collection->drop();
-    CLogger::getInstance()->log(entry.loaded, ELL_INFORMATION);
+    if (controller) controller->addAtlasCollection(collections[i]);
+    collections[i]->drop();
+    CLogger::getInstance()->log(kCollections[i].loaded, ELL_INFORMATION);
   }
   gLevelCollectionsPending = false;
 }

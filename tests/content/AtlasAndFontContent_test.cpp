@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/content/AtlasFontProcessors.h"
 #include "engine/content/AtlasTexture.h"
@@ -231,6 +232,67 @@ TEST_F(AtlasAndFontContentTest, CollectionsLoadAnewButTheCacheKeepsTheFirstFrame
   ASSERT_NE(file, nullptr);
   expectRect(file->getTextureRect(), 0.0f, 0.0f, 1.0f, 1.0f);
   file->drop();
+}
+
+// The real manager with every batch of image textures recorded.
+class CBatchRecordingManager : public content::CContentManager {
+public:
+  using CContentManager::CContentManager;
+  void getImageTextures(const array<stringw>& paths, bool relative, array<IContentObject*>& out) override {
+    std::string batch;
+    for (u32 i = 0; i < paths.size(); ++i) batch += (i ? " " : "") + narrow(paths[i]);
+    batches.push_back(batch);
+    CContentManager::getImageTextures(paths, relative, out);
+  }
+  std::vector<std::string> batches;
+};
+
+TEST_F(AtlasAndFontContentTest, PagesListedBeforeAFrameLoadAsOneBatch) {
+  bed->makePng("atlases/pages/one.png", 256, 128);
+  bed->makePng("atlases/pages/two.png", 32, 64);
+  bed->write("atlases/Common.xml", kCollection);
+  CBatchRecordingManager* manager = new CBatchRecordingManager(driver, bed->fileSystem, bed->processors);
+  CAtlasTextureCollection* collection =
+      content::createContent<CAtlasTextureCollection>(manager, stringw(u"atlases/Common.xml"));
+  ASSERT_NE(collection, nullptr);
+  // The page listed after the frames comes in a batch of its own, before the next frame.
+  const std::vector<std::string> expected = {"pages/one.png pages/two.png", "pages/missing.png"};
+  EXPECT_EQ(manager->batches, expected);
+  EXPECT_EQ(collection->getAtlasTextureCount(), 3u);
+  collection->drop();
+  manager->drop();
+}
+
+// Collections loaded together: every page of all of them in one batch, each collection as a
+// request of its own gives it, and its pages the textures that batch made.
+TEST_F(AtlasAndFontContentTest, CollectionsLoadedTogetherBatchAllTheirPages) {
+  bed->makePng("atlases/pages/one.png", 256, 128);
+  bed->makePng("atlases/pages/two.png", 32, 64);
+  bed->makePng("level/three.png", 16, 16);
+  bed->write("atlases/Common.xml", kCollection);
+  bed->write("level/Level.xml", R"(<AtlasTextureCollection><a f="three.png"/><t n="lv/a.png" r="0,0,8,8"/>
+    </AtlasTextureCollection>)");
+  CBatchRecordingManager* manager = new CBatchRecordingManager(driver, bed->fileSystem, bed->processors);
+  array<stringw> paths;
+  for (const char16_t* path : {u"atlases/Common.xml", u"absent.xml", u"level/Level.xml"}) paths.push_back(stringw(path));
+  array<CAtlasTextureCollection*> loaded;
+  content::loadAtlasCollections(manager, paths, true, loaded);
+  ASSERT_EQ(loaded.size(), 3u);
+  ASSERT_NE(loaded[0], nullptr);
+  EXPECT_EQ(loaded[1], nullptr);
+  ASSERT_NE(loaded[2], nullptr);
+  ASSERT_FALSE(manager->batches.empty());
+  EXPECT_EQ(manager->batches[0], "atlases/pages/one.png atlases/pages/two.png atlases/pages/missing.png level/three.png");
+  EXPECT_EQ(loaded[0]->getAtlasTextureCount(), 3u);
+  EXPECT_EQ(loaded[2]->getAtlasTextureCount(), 1u);
+  // The textures the first batch made and no second ones.
+  EXPECT_EQ(driver->texturesCreated, 3u);
+  const content::CContentTypeCache* textures = manager->getCache(ContentTypes::ImageTexture);
+  ASSERT_NE(textures, nullptr);
+  EXPECT_EQ(textures->size(), 3u);
+  for (CAtlasTextureCollection* collection : loaded)
+    if (collection) collection->drop();
+  manager->drop();
 }
 
 TEST_F(AtlasAndFontContentTest, RectanglesAreDividedByTheImageSizeNotThePaddedTextureSize) {

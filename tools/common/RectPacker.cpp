@@ -45,6 +45,47 @@ std::vector<Placement> shelfPack(const std::vector<PackItem>& items, const std::
   return placed;
 }
 
+// The page for the next items: as many of them as fit in maxWidth x maxHeight, on the smallest
+// power-of-two page among the widths that take that many (equal areas: the squarer page).
+struct PagePlan {
+  std::vector<Placement> placed;
+  PackPage page;
+  std::uint64_t area = 0;
+};
+
+PagePlan planPage(const std::vector<PackItem>& items, const std::vector<std::size_t>& order, std::uint32_t maxWidth,
+                  std::uint32_t maxHeight, std::uint32_t padding) {
+  std::uint32_t fullWidth = 0, fullHeight = 0;
+  const std::size_t mostPlaced = shelfPack(items, order, maxWidth, maxHeight, padding, fullWidth, fullHeight).size();
+  PagePlan best;
+  for (std::uint32_t width = std::min<std::uint32_t>(16, maxWidth); width <= maxWidth; width <<= 1) {
+    std::uint32_t usedWidth = 0, usedHeight = 0;
+    std::vector<Placement> placed = shelfPack(items, order, width, maxHeight, padding, usedWidth, usedHeight);
+    if (placed.empty() || placed.size() < mostPlaced) continue;
+    const PackPage page{powerOfTwoAtLeast(std::max<std::uint32_t>(usedWidth, 1)),
+                        powerOfTwoAtLeast(std::max<std::uint32_t>(usedHeight, 1))};
+    const std::uint64_t area = static_cast<std::uint64_t>(page.width) * page.height;
+    const bool better = best.placed.empty() || area < best.area ||
+                        (area == best.area && std::max(page.width, page.height) < std::max(best.page.width, best.page.height));
+    if (better) {
+      best.placed = std::move(placed);
+      best.page = page;
+      best.area = area;
+    }
+  }
+  return best;
+}
+
+std::vector<std::size_t> withoutPlaced(const std::vector<std::size_t>& order, const std::vector<Placement>& placed,
+                                       std::size_t itemCount) {
+  std::vector<bool> done(itemCount, false);
+  for (const Placement& p : placed) done[p.item] = true;
+  std::vector<std::size_t> rest;
+  for (std::size_t i : order)
+    if (!done[i]) rest.push_back(i);
+  return rest;
+}
+
 }  // namespace
 
 bool packRectangles(std::vector<PackItem>& items, std::uint32_t maxSide, std::uint32_t padding,
@@ -68,41 +109,32 @@ bool packRectangles(std::vector<PackItem>& items, std::uint32_t maxSide, std::ui
   });
 
   while (!remaining.empty()) {
-    std::uint32_t fullWidth = 0, fullHeight = 0;
-    const std::size_t mostPlaced = shelfPack(items, remaining, maxSide, maxSide, padding, fullWidth, fullHeight).size();
-
-    // The narrowest page width that still takes as many items gives the smallest page.
-    std::vector<Placement> best;
-    std::uint64_t bestArea = 0;
-    PackPage bestPage;
-    for (std::uint32_t width = 16; width <= maxSide; width <<= 1) {
-      std::uint32_t usedWidth = 0, usedHeight = 0;
-      std::vector<Placement> placed = shelfPack(items, remaining, width, maxSide, padding, usedWidth, usedHeight);
-      if (placed.size() < mostPlaced) continue;
-      const PackPage page{powerOfTwoAtLeast(std::max<std::uint32_t>(usedWidth, 1)),
-                          powerOfTwoAtLeast(std::max<std::uint32_t>(usedHeight, 1))};
-      const std::uint64_t area = static_cast<std::uint64_t>(page.width) * page.height;
-      // Equal areas: the squarer page.
-      const bool better = best.empty() || area < bestArea ||
-                          (area == bestArea && std::max(page.width, page.height) < std::max(bestPage.width, bestPage.height));
-      if (better) {
-        best = std::move(placed);
-        bestArea = area;
-        bestPage = page;
+    PagePlan plan = planPage(items, remaining, maxSide, maxSide, padding);
+    // A page filled little beyond its half is half empty: half the page, with what does not fit
+    // on it moved to a page of its own, is smaller when the two together take less area (every
+    // page is decoded and uploaded whole). Halved in height first, then in width.
+    std::uint64_t smallest = plan.area;
+    const PackPage halves[] = {{plan.page.width, plan.page.height / 2}, {plan.page.width / 2, plan.page.height}};
+    for (const PackPage& half : halves) {
+      if (half.width == 0 || half.height == 0) continue;
+      PagePlan part = planPage(items, remaining, half.width, half.height, padding);
+      const std::vector<std::size_t> rest = withoutPlaced(remaining, part.placed, items.size());
+      if (part.placed.empty() || rest.empty()) continue;
+      const PagePlan next = planPage(items, rest, maxSide, maxSide, padding);
+      if (next.placed.size() == rest.size() && part.area + next.area < smallest) {
+        smallest = part.area + next.area;
+        plan = std::move(part);
       }
     }
 
     const std::uint32_t pageIndex = static_cast<std::uint32_t>(pages.size());
-    pages.push_back(bestPage);
-    std::vector<bool> done(items.size(), false);
-    for (const Placement& p : best) {
+    pages.push_back(plan.page);
+    for (const Placement& p : plan.placed) {
       items[p.item].page = pageIndex;
       items[p.item].x = p.x;
       items[p.item].y = p.y;
-      done[p.item] = true;
     }
-    remaining.erase(std::remove_if(remaining.begin(), remaining.end(), [&](std::size_t i) { return done[i]; }),
-                    remaining.end());
+    remaining = withoutPlaced(remaining, plan.placed, items.size());
   }
   return true;
 }

@@ -25,8 +25,9 @@ struct PackPage {
 
 // Places every item on pages no larger than maxSide x maxSide (a power of two), padding pixels
 // from each other and from the page edges. Tall items go first; each page is the smallest
-// power-of-two size that holds what it carries. False with the reason in error when an item
-// cannot fit on a page at all.
+// power-of-two size that holds what it carries, and a page is made half as tall, the items that
+// then do not fit going on to the next page, when the two pages together are smaller. False with
+// the reason in error when an item cannot fit on a page at all.
 bool packRectangles(std::vector<PackItem>& items, std::uint32_t maxSide, std::uint32_t padding,
                     std::vector<PackPage>& pages, std::string& error);
 

@@ -2,12 +2,16 @@
 #include "engine/platform/os/System.h"
 
 #include <malloc.h>
+#include <sched.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,6 +75,37 @@ stringw operatingSystemVersion() {
   return utf8ToUtf16(text.c_str(), static_cast<u32>(text.size()));
 }
 
+namespace {
+
+// The heap is grown by this much at once, untouched (so it takes no memory until used), and
+// given huge pages. A fresh 2 MiB then costs one fault instead of 512, which under a hypervisor
+// cost more than the decode that fills the pages: a level load touches about 100 MiB of fresh
+// memory (decoded pages and the GL driver's copies of them).
+constexpr std::size_t kHugePageHeapBytes = 128u << 20;
+constexpr std::uintptr_t kHugePageBytes = 2u << 20;
+
+void growHeapWithHugePages() {
+  char* const before = static_cast<char*>(sbrk(0));
+  if (before == reinterpret_cast<char*>(-1)) return;
+  // The next growth takes the whole pad; the top may still hold a few blocks before it grows.
+  constexpr int kDefaultTopPad = 128 << 10;
+  mallopt(M_TOP_PAD, static_cast<int>(kHugePageHeapBytes));
+  void* blocks[64] = {};
+  char* after = before;
+  for (u32 i = 0; i < 64 && after == before; ++i) {
+    blocks[i] = std::malloc(1u << 20);
+    after = static_cast<char*>(sbrk(0));
+  }
+  for (void* block : blocks) std::free(block);
+  mallopt(M_TOP_PAD, kDefaultTopPad);
+  const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(before) + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+  const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(after) & ~(kHugePageBytes - 1);
+  // Refused where the system has no transparent huge pages: the heap stays as it was.
+  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
+}  // namespace
+
 bool processorSpeedMHz(u32* mhz) {
   char text[256];
   unsigned long long value = 0;
@@ -86,6 +121,14 @@ bool processorSpeedMHz(u32* mhz) {
     return true;
   }
   return false;
+}
+
+u32 processorsAvailable() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<u32>(CPU_COUNT(&set));
+  const unsigned known = std::thread::hardware_concurrency();
+  return known > 0 ? known : 1;
 }
 
 bool systemMemory(u32* totalKiB, u32* availableKiB) {
@@ -177,11 +220,18 @@ bool takeQuitRequest() {
 }
 
 void keepFreedMemoryForReuse() {
-  // Both are set: setting either one also stops the library's own adjustment of the other.
-  constexpr int kMapThreshold = 16 << 20;
-  constexpr int kTrimThreshold = 64 << 20;
+  // Both are set: setting either one also stops the library's own adjustment of the other. The
+  // map threshold is the largest the library takes, so a 2048 x 2048 page (16 MiB) and its GL
+  // copy come from the heap too; the trim threshold lies above the huge-page heap, which would
+  // otherwise be handed back at the first free.
+  constexpr int kMapThreshold = 32 << 20;
+  constexpr int kTrimThreshold = static_cast<int>(kHugePageHeapBytes + (64u << 20));
   mallopt(M_MMAP_THRESHOLD, kMapThreshold);
   mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+  // Every thread allocates from the one heap, so the images that loader threads decode land on
+  // its huge pages too (a thread's own arena is mapped apart, in small pages).
+  mallopt(M_ARENA_MAX, 1);
+  growHeapWithHugePages();
 }
 
 }  // namespace quarl::os

@@ -15,6 +15,9 @@ stringw operatingSystemVersion();
 // MHz. False when neither can be read. mhz may be null.
 bool processorSpeedMHz(u32* mhz);
 
+// The processors this process may run on (its affinity mask, as taskset sets it); at least 1.
+u32 processorsAvailable();
+
 // Physical memory and the memory available to programs, in KiB. Either may be null.
 bool systemMemory(u32* totalKiB, u32* availableKiB);
 
@@ -35,7 +38,9 @@ bool openURL(const char* url);
 // Tells the C library to keep the memory the process frees for its next allocations instead
 // of handing it back to the kernel at once: a page the kernel hands out again is faulted in
 // (and cleared) on its first touch, and the GL library frees and allocates its per-frame
-// buffers every frame. Blocks from 16 MiB on are still mapped and unmapped on their own.
+// buffers every frame. Blocks from 32 MiB on are still mapped and unmapped on their own. Every
+// thread then allocates from the one heap, whose next 128 MiB are taken at once (address space
+// only) with huge pages asked for, so fresh memory is faulted in 2 MiB at a time.
 void keepFreedMemoryForReuse();
 
 // True once for each request to end the process that the system sent since the last call

@@ -2,10 +2,15 @@
 // memory figures, and the clipboard on a real display.
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
 
+#include <cctype>
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "engine/core/OsUtils.h"
@@ -100,6 +105,53 @@ TEST(SystemFacts, VersionAndMemoryFigures) {
     EXPECT_GT(mhz, 0u);
     EXPECT_LT(mhz, 100000u);
   }
+}
+
+TEST(SystemFacts, ProcessorsAvailableFollowTheAffinityMask) {
+  cpu_set_t saved;
+  ASSERT_EQ(sched_getaffinity(0, sizeof(saved), &saved), 0);
+  EXPECT_EQ(processorsAvailable(), static_cast<u32>(CPU_COUNT(&saved)));
+  int first = 0;
+  while (!CPU_ISSET(first, &saved)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+  EXPECT_EQ(processorsAvailable(), 1u);
+  ASSERT_EQ(sched_setaffinity(0, sizeof(saved), &saved), 0);
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Bytes of the heap's mappings that ask for huge pages ("hg" among their flags).
+std::uintptr_t hugePageHeapBytes() {
+  std::ifstream smaps("/proc/self/smaps");
+  std::string line;
+  std::uintptr_t total = 0, start = 0, end = 0;
+  bool heap = false;
+  while (std::getline(smaps, line)) {
+    unsigned long long from = 0, to = 0;
+    char dash = 0;
+    std::istringstream fields(line);
+    if (line.find("VmFlags:") == 0) {
+      if (heap && (line + " ").find(" hg ") != std::string::npos) total += end - start;
+    } else if (std::isxdigit(static_cast<unsigned char>(line[0])) && (fields >> std::hex >> from >> dash >> to) && dash == '-') {
+      start = static_cast<std::uintptr_t>(from);
+      end = static_cast<std::uintptr_t>(to);
+      heap = line.find("[heap]") != std::string::npos;
+    }
+  }
+  return total;
+}
+#endif
+
+TEST(Memory, TheHeapGrowsAtOnceWithHugePagesAskedFor) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator has no heap of the C library's";
+#else
+  keepFreedMemoryForReuse();
+  // The 128 MiB taken at once, less what rounding to whole 2 MiB pages leaves at its ends.
+  EXPECT_GE(hugePageHeapBytes(), std::uintptr_t{124} << 20);
+#endif
 }
 
 TEST(Clipboard, TextRoundTripsAndEmptyTextChangesNothing) {

@@ -1,0 +1,84 @@
+// The rectangle packer: items never overlap and keep their padding, and pages are the smallest
+// powers of two, split in two where the two halves take less area than one tall page.
+#include "tools/common/RectPacker.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quarl::tools {
+namespace {
+
+std::vector<PackItem> squares(std::uint32_t count, std::uint32_t side) {
+  std::vector<PackItem> items(count);
+  for (PackItem& item : items) item.width = item.height = side;
+  return items;
+}
+
+// Items on a page lie inside it with the padding kept from its edges and from each other.
+void expectPadded(const std::vector<PackItem>& items, const std::vector<PackPage>& pages, std::uint32_t padding) {
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const PackItem& a = items[i];
+    ASSERT_LT(a.page, pages.size());
+    EXPECT_GE(a.x, padding);
+    EXPECT_GE(a.y, padding);
+    EXPECT_LE(a.x + a.width + padding, pages[a.page].width) << i;
+    EXPECT_LE(a.y + a.height + padding, pages[a.page].height) << i;
+    for (std::size_t j = i + 1; j < items.size(); ++j) {
+      const PackItem& b = items[j];
+      if (a.page != b.page) continue;
+      const bool apart = a.x + a.width + padding <= b.x || b.x + b.width + padding <= a.x ||
+                         a.y + a.height + padding <= b.y || b.y + b.height + padding <= a.y;
+      EXPECT_TRUE(apart) << i << " and " << j;
+    }
+  }
+}
+
+std::string sizes(const std::vector<PackPage>& pages) {
+  std::string text;
+  for (const PackPage& page : pages) text += std::to_string(page.width) + "x" + std::to_string(page.height) + " ";
+  return text;
+}
+
+TEST(RectPacker, PagesAreTheSmallestAndSplitWhereTwoAreSmallerThanOne) {
+  const struct {
+    const char* name;
+    std::vector<PackItem> items;
+    std::uint32_t padding;
+    const char* pages;
+  } cases[] = {
+      // Four 32-pixel squares fill 64 x 64 exactly: one page, not two halves of the same area.
+      {"exactly full", squares(4, 32), 0, "64x64 "},
+      // One more would make the page 64 x 128; 64 x 64 and 32 x 32 are smaller.
+      {"one more", squares(5, 32), 0, "64x64 32x32 "},
+      {"one more, padded", squares(5, 30), 1, "64x64 32x32 "},
+      // Two halves of the same total area stay one page.
+      {"eight", squares(8, 32), 0, "64x128 "},
+      {"one", squares(1, 32), 0, "32x32 "},
+      {"one, padded", squares(1, 30), 1, "32x32 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<PackItem> items = c.items;
+    std::vector<PackPage> pages;
+    std::string error;
+    ASSERT_TRUE(packRectangles(items, 128, c.padding, pages, error)) << error;
+    EXPECT_EQ(sizes(pages), c.pages);
+    expectPadded(items, pages, c.padding);
+  }
+}
+
+TEST(RectPacker, AnItemLargerThanAPageFails) {
+  std::vector<PackItem> items = squares(1, 127);
+  std::vector<PackPage> pages;
+  std::string error;
+  EXPECT_FALSE(packRectangles(items, 128, 1, pages, error));
+  EXPECT_NE(error.find("127 x 127"), std::string::npos) << error;
+  items = squares(1, 126);
+  EXPECT_TRUE(packRectangles(items, 128, 1, pages, error)) << error;
+  EXPECT_EQ(sizes(pages), "128x128 ");
+}
+
+}  // namespace
+}  // namespace quarl::tools
