@@ -419,7 +419,7 @@ TEST(LevelContentRules, TropicTemplatesAndShipsWhereTheyAreDue) {
       {"farm at the tutor's box's right", {{"scenes/Scene4.qscn", farmSceneText(590, 520)}}},
       {"farm on the tutor's box's top", {{"scenes/Scene4.qscn", farmSceneText(300, 375)}}},
       {"farm whose hidden highlight reaches into the tutor's box", {{"scenes/Scene5.qscn", farmSceneText(600, 400)}}},
-      {"farm under the tutor in a level without a lesson", {{"scenes/Scene9.qscn", farmSceneText(300, 520)}}},
+      {"farm under the tutor in a level without a lesson", {{"scenes/Scene6.qscn", farmSceneText(300, 520)}}},
       {"price ending at the buy button's top", {{"scenes/GameInterfaceScene.qscn", panelWithPrice(640, 4)}}},
       {"price ending at the buy button's left", {{"scenes/GameInterfaceScene.qscn", panelWithPrice(500, 40)}}},
   };
