@@ -53,7 +53,7 @@ bool CImage::initialise(ColorFormat newFormat, const dimension2d<u32>& newSize) 
   return true;
 }
 
-// Zeroed rather than left uninitialised: pixels a blit could not convert read back as 0.
+// Zeroed unless the caller writes every byte itself: pixels a blit could not convert read back as 0.
 void CImage::allocate(bool zeroed) {
   const u32 bytes = getImageDataSizeInBytes();
   data = bytes ? (zeroed ? new u8[bytes]() : new u8[bytes]) : nullptr;
