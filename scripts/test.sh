@@ -4,7 +4,15 @@
 set -e
 cd "$(dirname "$0")/.."
 root="$PWD"
+# Each stage's wall time goes to the log, so a slow run shows where its time went.
+start=$(date +%s); stage_start=$start
+stage_done() {
+  now=$(date +%s)
+  echo "== stage: $1 took $((now - stage_start)) s (total $((now - start)) s)"
+  stage_start=$now
+}
 ./scripts/install-deps.sh
+stage_done "install"
 
 # A compiler cache, when there is one, shared by every clone on this machine: paths below the
 # clone are hashed relative to it, so a clone in another folder hits what earlier ones compiled.
@@ -21,10 +29,12 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARL_SANI
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" \
   -DQUARL_TEST_COMPILE_OPTIONS=-O0 $launcher
 cmake --build build/test
+stage_done "sanitized build"
 cd build/test
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 xvfb-run -a -s "-screen 0 1366x768x24" ctest --output-on-failure -j "$(nproc)" --timeout 300
+stage_done "native tests"
 
 # The Direct3D 8 and 9 drivers, cross-built for Windows with mingw-w64 and run under Wine (whose
 # Direct3D draws on Mesa) in its own Xvfb. Their scene comparisons read the pictures the OpenGL
@@ -35,6 +45,7 @@ cmake -S . -B build/mingw -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" \
   -DQUARL_TEST_COMPILE_OPTIONS=-O0 $launcher
 cmake --build build/mingw
+stage_done "Windows cross build"
 # A fresh Wine prefix per run; a crash must end the program, not wait on a debugger dialog.
 wine=/usr/lib/wine/wine64
 export WINEPREFIX="$(mktemp -d)" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -48,6 +59,7 @@ cd build/mingw
 # ctest's pipes open and the run would never end.
 xvfb-run -a -s "-screen 0 1366x768x24" sh -c \
   "\"$wine\" wineboot >/dev/null 2>&1 && ctest --output-on-failure -j 3 --timeout 300; status=\$?; /usr/lib/wine/wineserver -k; exit \$status"
+stage_done "Wine tests"
 
 # The audio tests again under ThreadSanitizer: the OpenAL driver's update thread shares its
 # stream lists and streams with the main thread. Only those test programs are built.
@@ -59,7 +71,9 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARL_BENC
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" \
   -DQUARL_TEST_COMPILE_OPTIONS=-O0 $launcher
 cmake --build build/tsan --target $audio_tests
+stage_done "ThreadSanitizer build"
 cd build/tsan/tests/audio
 for test in $audio_tests; do
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp" "./$test"
 done
+stage_done "ThreadSanitizer tests"
