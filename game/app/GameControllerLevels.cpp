@@ -5,7 +5,6 @@
 #include "engine/content/ContentManager.h"
 #include "engine/content/Dictionary.h"
 #include "engine/core/EngineServices.h"
-#include "engine/core/IXMLReader.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/Path.h"
 #include "engine/platform/QuarlDeviceWin32.h"
@@ -37,14 +36,11 @@ bool openLevelBriefing(GGameController* controller) {
   const u32 index = controller->getLevelIndex();
   const std::string number = std::to_string(index + 1);
 
-  io::IXMLReader* reader = files->createXMLReader(stringw(levelConfigurationPath(index).c_str()));
-  // Without its file the level keeps the default medal times.
+  // Without its file the level keeps the default medal times; the level itself then does not
+  // open (loadLevelScene).
   GLevelConfiguration* configuration = new GLevelConfiguration();
-  if (reader) configuration->load(reader);
-  auto release = [&] {
-    configuration->drop();
-    if (reader) reader->drop();
-  };
+  configuration->loadFile(files, levelConfigurationPath(index));
+  auto release = [&] { configuration->drop(); };
 
   IContentObject* object = content->getContent(ContentTypes::SceneNode, stringw(u"scenes/StartLevelScene.qscn"), true);
   scene::CBaseNode* node = scene::contentToNode(object);

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "engine/core/ContentKey.h"
-#include "engine/core/IXMLReader.h"
 #include "engine/core/Logger.h"
 #include "engine/platform/DiskFile.h"
 #include "engine/platform/QuarlDeviceWin32.h"
@@ -27,6 +26,7 @@
 #include "game/app/LevelObjectives.h"
 #include "game/app/StartLevelBriefing.h"
 #include "tests/game/app/GameEnvironment.h"
+#include "tests/game/app/ObjectiveStandIn.h"
 #include "tests/platform/os/XSession.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/EnvironmentGuard.h"
@@ -231,22 +231,6 @@ TEST(GameControllerLevels, ABriefingThatIsMissingOrOfAnotherKindShowsNothing) {
 
 // --- opening the level itself ---
 
-// Objectives of one kind, "money": enough to tell a level with a known objective from one
-// without.
-class KnownObjective : public ILevelObjective {
-public:
-  bool isCompleted(GMainGameScene*) override { return false; }
-  stringw getTaskText() override { return stringw(); }
-  const stringw& getProgressText(GMainGameScene*) override { return progress; }
-
-private:
-  stringw progress;
-};
-
-ILevelObjective* createKnownObjective(const stringw& type, io::IXMLReader&) {
-  return type == stringw(u"money") ? new KnownObjective() : nullptr;
-}
-
 // Warnings and errors, one line each.
 void collectWarnings(void* context, s32 level, const stringw& text) {
   if (level >= ELL_WARNING) *static_cast<std::string*>(context) += test::narrow(text) + "\n";
@@ -263,7 +247,7 @@ std::string levelFile(const std::string& objectives) {
 TEST(GameControllerLevels, ALevelThatCannotBePlayedDoesNotOpenAndTheMapIsShown) {
   if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
   GameEnvironment environment("0");
-  const std::string known = "<Objectives>\n<Objective Type=\"money\" Value=\"20\"/>\n</Objectives>\n";
+  const std::string known = "<Objectives>\n<Objective Type=\"standIn\" Value=\"20\"/>\n</Objectives>\n";
   const std::string level = sceneOfType("GMainGameScene");
   const std::string random = "\x89PNG\x01\xfe<\x13\xc3(garbage&;\xff\x7f";
   const std::string config = "scenes/LevelConfiguration5.xml: ";
@@ -287,7 +271,7 @@ TEST(GameControllerLevels, ALevelThatCannotBePlayedDoesNotOpenAndTheMapIsShown) 
   const std::string closedObjectives = levelFile("<Objectives/>\n");
   const std::string noObjectives = levelFile("");
   const std::string unknownOnly = levelFile("<Objectives>\n<Objective Type=\"Money\"/>\n<Objective Type=\"noSuchObjective\"/>\n</Objectives>\n");
-  const std::string knownAndUnknown = levelFile("<Objectives>\n<Objective Type=\"money\"/>\n<Objective Type=\"noSuchObjective\"/>\n</Objectives>\n");
+  const std::string knownAndUnknown = levelFile("<Objectives>\n<Objective Type=\"standIn\"/>\n<Objective Type=\"noSuchObjective\"/>\n</Objectives>\n");
   const std::string cut = knownFile.substr(0, knownFile.size() / 2);
   const std::string plainScene = sceneOfType("SceneNode");
   const std::string nodeScene = sceneOfType("BaseNode");
@@ -343,7 +327,7 @@ TEST(GameControllerLevels, ALevelThatCannotBePlayedDoesNotOpenAndTheMapIsShown) 
                                                                      &createGameScene<RecordingBriefing<GameSceneClassId::MainGameScene>>);
                                              installGameSceneCreator(u"GMapScene",
                                                                      &createGameScene<RecordingBriefing<GameSceneClassId::MapScene>>);
-                                             GLevelObjectives::installCreator(&createKnownObjective);
+                                             GLevelObjectives::installCreator(&createStandInObjective);
                                            });
     EXPECT_EQ(seen, row.expected);
   }

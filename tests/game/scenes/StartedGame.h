@@ -20,7 +20,6 @@
 #include "engine/core/ContentObject.h"
 #include "engine/core/EventPool.h"
 #include "engine/core/Events.h"
-#include "engine/core/IXMLReader.h"
 #include "engine/core/SoundCuePlayer.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/QuarlDeviceWin32.h"
@@ -36,6 +35,7 @@
 #include "game/scenes/BaseScene.h"
 #include "game/scenes/FrontEndScenes.h"
 #include "tests/game/app/GameEnvironment.h"
+#include "tests/game/app/ObjectiveStandIn.h"
 #include "tests/platform/os/XSession.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FileTestSupport.h"
@@ -142,22 +142,6 @@ public:
   }
   static inline int runs = 0;
 };
-
-// The objective of a playable level (putPlayableLevel), never complete: the controller opens
-// only a level with an objective the game knows.
-class StandInObjective : public ILevelObjective {
-public:
-  bool isCompleted(GMainGameScene*) override { return false; }
-  stringw getTaskText() override { return stringw(); }
-  const stringw& getProgressText(GMainGameScene*) override { return progress; }
-
-private:
-  stringw progress;
-};
-
-inline ILevelObjective* createStandInObjective(const stringw& type, io::IXMLReader&) {
-  return type == stringw(u"standIn") ? new StandInObjective() : nullptr;
-}
 
 // The level scene stand-in of the class's id, and the objective stand-in.
 inline void installLevelStandIns() {
