@@ -313,14 +313,16 @@ TEST(GameControllerLevels, ALevelThatCannotBePlayedDoesNotOpenAndTheMapIsShown) 
     }
     const std::string seen = inStartedGame(data, &createGameScene<RecordingBriefing<GameSceneClassId::StartLevelScene>>,
                                            [](GGameController* controller) {
-                                             if (!controller->loadLevel(4)) return std::string("no briefing");
+                                             // The briefing reads the configuration first.
                                              std::string warnings;
                                              CLogger::setObserver(&collectWarnings, &warnings);
+                                             const bool briefing = controller->loadLevel(4);
                                              controller->loadLevelScene();
                                              CLogger::setObserver(nullptr, nullptr);
                                              scene::CSceneNode* shown = controller->getSceneManager()->getCurrentScene();
-                                             return "shown " + (shown ? std::to_string(shown->getTypeId()) : std::string("none")) +
-                                                    " | " + warnings;
+                                             return std::string(briefing ? "" : "no briefing ") + "shown " +
+                                                    (shown ? std::to_string(shown->getTypeId()) : std::string("none")) + " | " +
+                                                    warnings;
                                            },
                                            [] {
                                              installGameSceneCreator(u"GMainGameScene",
