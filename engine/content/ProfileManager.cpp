@@ -186,7 +186,7 @@ bool CProfileManager::loadFile(EProfileFile which) {
   }
   bool whole = false;
   if (user)
-    readUserDocument(document, whole);
+    readUserDocument(document, path, whole);
   else
     readGlobalDocument(document, whole);
   document->drop();
@@ -200,9 +200,11 @@ bool CProfileManager::loadFile(EProfileFile which) {
 }
 
 // whole: the root's end was met, so nothing was cut off or lost to a malformed part.
-void CProfileManager::readUserDocument(io::IReadFile* document, bool& whole) {
+void CProfileManager::readUserDocument(io::IReadFile* document, const stringw& path, bool& whole) {
   io::IXMLReader* reader = fileSystem->createXMLReader(document);
   if (!reader) return;
+  // The players this document made so far.
+  array<CProfile*> made;
   while (reader->read()) {
     const io::XMLNodeType type = reader->getNodeType();
     const stringw& node = reader->getNodeName();
@@ -215,11 +217,23 @@ void CProfileManager::readUserDocument(io::IReadFile* document, bool& whole) {
       commonProfile->readParameters(reader);
     } else if (node == u"Profile") {
       // Copied: reading the values moves the reader on.
-      const stringw name = reader->getAttributeValue(stringw(u"Name"));
+      stringw name = reader->getAttributeValue(stringw(u"Name"));
       const bool active = reader->getAttributeValue(stringw(u"Active")) == u"true";
-      // An empty or taken name skips the profile and its values.
+      // A name this document already gave (a hand-edited file) is a second player, who must
+      // not be lost with the next save: kept under a free name. A name taken before this
+      // document (a second load) skips the profile and its values, as does an empty one.
+      CProfile* holder = name.empty() ? nullptr : findUserProfile(name);
+      if (holder && made.linear_search(holder) >= 0) {
+        // The name as the store holds it: the file's may hold what no name keeps (a NUL).
+        const stringw given = holder->getName();
+        for (u32 n = 2; hasUserProfile(name); ++n) name = given + u" (" + stringw(n) + u")";
+        logLine(stringw(u"Profile file ") + path + u": a second player named \"" + given + u"\" is kept as \"" + name +
+                    u"\"",
+                ELL_WARNING);
+      }
       if (name.empty() || !addUserProfile(name)) continue;
-      CProfile* profile = userProfiles[userProfiles.size() - 1];
+      made.push_back(userProfiles[userProfiles.size() - 1]);
+      CProfile* profile = made[made.size() - 1];
       profile->readParameters(reader);
       profile->addMissingDefaults(*userDefaults);
       if (active) activeProfile = profile;

@@ -94,7 +94,7 @@ private:
   };
 
   bool loadFile(EProfileFile which);
-  void readUserDocument(io::IReadFile* document, bool& whole);
+  void readUserDocument(io::IReadFile* document, const stringw& path, bool& whole);
   void readGlobalDocument(io::IReadFile* document, bool& whole);
   bool saveFile(EProfileFile which);
   // Null when the file cannot be opened.

@@ -38,6 +38,15 @@ constexpr s32 truncateToInt(f32 value) {
   return static_cast<s32>(0x80000000u);
 }
 
+// Float to unsigned truncating toward zero, held at the ends: below 1 (and NaN) gives 0, past
+// the range 0xFFFFFFFF. For amounts that come from files, whose plain conversion out of range
+// is undefined.
+constexpr u32 truncateToUnsigned(f64 value) {
+  if (!(value > 0.0)) return 0;
+  if (value >= 4294967295.0) return 0xFFFFFFFFu;
+  return static_cast<u32>(value);
+}
+
 // floor(x + 0.5) in single precision: 2.5 gives 3, -2.5 gives -2.
 f32 roundHalfUp(f32 x);
 s32 roundToInt(f32 x);

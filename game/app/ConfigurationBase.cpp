@@ -1,14 +1,17 @@
 // The configuration file's node loop and the keys every level file may set.
 #include "game/app/ConfigurationBase.h"
 
+#include "engine/platform/FileSystem.h"
 #include "game/app/ConfigurationReader_internal.h"
+#include "game/app/ContentProblems.h"
 
 using namespace quarl;
 
 namespace game {
 
 GConfigurationBase::GConfigurationBase()
-    : levelNumber(-1),
+    : sourceName("configuration"),
+      levelNumber(-1),
       settingIndex(1),
       tasks{1, 2, 3, 0},
       taskCounts{1, 1, 1, 0},
@@ -45,12 +48,13 @@ GConfigurationBase::GConfigurationBase()
 
 GConfigurationBase::~GConfigurationBase() { objectives->drop(); }
 
-void GConfigurationBase::load(io::IXMLReader* reader) {
-  if (!reader) return;
+bool GConfigurationBase::load(io::IXMLReader* reader) {
+  if (!reader) return false;
   while (reader->read()) {
     const io::XMLNodeType type = reader->getNodeType();
     if (type == io::EXN_ELEMENT) {
       const stringw& element = reader->getNodeName();
+      if (element == u"Level" && reader->isEmptyElement()) return true;
       if (element == u"Properties") {
         CPropertyCollection* properties = new CPropertyCollection();
         properties->readFromXml(reader, false, stringw(u"Properties"));
@@ -60,9 +64,25 @@ void GConfigurationBase::load(io::IXMLReader* reader) {
         objectives->load(reader);
       }
     } else if (type == io::EXN_ELEMENT_END && reader->getNodeName() == u"Level") {
-      break;
+      return true;
     }
   }
+  return false;
+}
+
+bool GConfigurationBase::loadFile(io::IFileSystem* files, const std::string& path) {
+  sourceName = path;
+  io::IXMLReader* reader = files ? files->createXMLReader(stringw(path.c_str())) : nullptr;
+  if (!reader) return false;
+  const bool whole = load(reader);
+  reader->drop();
+  for (const stringw& type : objectives->getUnknownTypes())
+    reportContentProblem(path, "objective type \"" + std::string(stringc(type).c_str()) + "\" is unknown: passed over");
+  return whole;
+}
+
+ConfigurationReader GConfigurationBase::readerOf(const CPropertyCollection& properties) const {
+  return ConfigurationReader(properties, sourceName);
 }
 
 s32 GConfigurationBase::getStepValue(u32 index) const {

@@ -4,6 +4,8 @@
 // it holds and leaves the others as they were.
 #pragma once
 
+#include <string>
+
 #include "engine/core/Array.h"
 #include "engine/core/IXMLReader.h"
 #include "engine/core/NameRegistry.h"
@@ -13,6 +15,10 @@
 #include "engine/core/Types.h"
 #include "engine/core/Vector.h"
 #include "game/app/LevelObjectives.h"
+
+namespace quarl::io {
+class IFileSystem;
+}  // namespace quarl::io
 
 namespace game {
 
@@ -27,8 +33,17 @@ public:
 
   // Reads the document from the reader's position until the end of "Level": each
   // "Properties" element goes to readProperties, each "Objectives" element to the objectives.
-  // The caller opens and releases the reader; a null reader reads nothing.
-  void load(quarl::io::IXMLReader* reader);
+  // The caller opens and releases the reader; a null reader reads nothing. Whether the end of
+  // "Level" was met (an empty "Level" element counts): a file cut short, empty or not XML at
+  // all gives false, keeping what was read before it ended.
+  bool load(quarl::io::IXMLReader* reader);
+  // Opens the file at path through the file system and loads it, keeping the path for the
+  // lines about its values. Whether it read as a whole configuration: false for a file that
+  // does not open (missing, a folder) and as load. Names the file in a line for each
+  // objective type that made no objective. The caller says what a failure means.
+  bool loadFile(quarl::io::IFileSystem* files, const std::string& path);
+  // The file of the last loadFile, for the lines that name it; "configuration" before one.
+  const std::string& getSourceName() const { return sourceName; }
   // Takes the values of the keys present in the collection.
   virtual void readProperties(const quarl::CPropertyCollection& properties) = 0;
 
@@ -99,7 +114,11 @@ protected:
   // The six switches whose keys begin with "Is".
   void readSwitches(const ConfigurationReader& reader);
 
+  // The reader of a properties collection, naming this configuration's file in its lines.
+  ConfigurationReader readerOf(const quarl::CPropertyCollection& properties) const;
+
 private:
+  std::string sourceName;
   quarl::stringw name;
   quarl::s32 levelNumber;
   quarl::stringw description;

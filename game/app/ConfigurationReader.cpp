@@ -4,6 +4,8 @@
 #include "engine/core/Logger.h"
 #include "engine/core/PropertyData.h"
 #include "engine/core/PropertyDataTypes.h"
+#include "game/app/ConfigurationLimits.h"
+#include "game/app/ContentProblems.h"
 
 using namespace quarl;
 
@@ -64,6 +66,29 @@ void ConfigurationReader::readVector2d(const char* key, vector2df& value) const 
 
 void ConfigurationReader::readVector3d(const char* key, vector3df& value) const {
   readTyped<CPropertyDataVector3d>(key, EPDT_VECTOR3D, value);
+}
+
+void ConfigurationReader::readNonNegativeInt(const char* key, s32& value) const {
+  s32 read = value;
+  readInt(key, read);
+  if (read >= 0) {
+    value = read;
+    return;
+  }
+  reportContentProblem(source, std::string(key) + " " + std::to_string(read) + " is below 0: passed over, " +
+                                   std::to_string(value) + " kept");
+}
+
+void ConfigurationReader::readBuildingRow(const char* key, vector3df& value) const {
+  vector3df read = value;
+  readVector3d(key, read);
+  if (isBuildingRowValue(read.x) && isBuildingRowValue(read.y) && isBuildingRowValue(read.z)) {
+    value = read;
+    return;
+  }
+  const std::string text = propertyAsString(collection.getAt(static_cast<u32>(find(key)))).c_str();
+  reportContentProblem(source, std::string(key) + " \"" + text + "\" holds an amount outside 0 to " +
+                                   std::to_string(static_cast<s32>(kMaxBuildingRowValue)) + ": passed over");
 }
 
 void ConfigurationReader::readStringW(const char* key, stringw& value) const {

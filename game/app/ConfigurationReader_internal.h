@@ -3,6 +3,9 @@
 // which stored files rely on, and a warning so that content mistakes show.
 #pragma once
 
+#include <string>
+#include <utility>
+
 #include "engine/core/Array.h"
 #include "engine/core/NameRegistry.h"
 #include "engine/core/PropertyCollection.h"
@@ -14,13 +17,21 @@ namespace game {
 
 class ConfigurationReader {
 public:
-  explicit ConfigurationReader(const quarl::CPropertyCollection& collection) : collection(collection) {}
+  // source names the file in the lines about values out of range.
+  ConfigurationReader(const quarl::CPropertyCollection& collection, std::string source)
+      : collection(collection), source(std::move(source)) {}
 
   void readInt(const char* key, quarl::s32& value) const;
   void readFloat(const char* key, quarl::f32& value) const;
   void readBool(const char* key, bool& value) const;
   void readVector2d(const char* key, quarl::vector2df& value) const;
   void readVector3d(const char* key, quarl::vector3df& value) const;
+  // A price or count that cannot be below 0: a negative one is passed over with a line naming
+  // the file, and the value keeps what it had.
+  void readNonNegativeInt(const char* key, quarl::s32& value) const;
+  // A building row whose three amounts are whole money or energy (isBuildingRowValue): a row
+  // with one outside that range is passed over with a line naming the file, and keeps what it had.
+  void readBuildingRow(const char* key, quarl::vector3df& value) const;
   // The value's wide text, whatever its type.
   void readStringW(const char* key, quarl::stringw& value) const;
   // The value's text, whatever its type, split at every ';'; empty pieces are kept.
@@ -40,6 +51,7 @@ private:
   void readTyped(const char* key, quarl::s32 typeId, Value& value) const;
 
   const quarl::CPropertyCollection& collection;
+  std::string source;
 };
 
 }  // namespace game

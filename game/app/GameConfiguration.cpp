@@ -77,17 +77,18 @@ GGameConfiguration::GGameConfiguration()
 }
 
 void GGameConfiguration::readProperties(const CPropertyCollection& properties) {
-  const ConfigurationReader reader(properties);
+  const ConfigurationReader reader = readerOf(properties);
 
-  reader.readInt("CloudPrice", cloudPrice);
-  reader.readInt("SunPrice", sunPrice);
-  reader.readInt("WindPrice", windPrice);
-  reader.readInt("SnowPrice", snowPrice);
-  reader.readInt("RainPrice", rainPrice);
-  reader.readInt("LightningPrice", lightningPrice);
-  reader.readInt("PeremCloudyPrice", peremCloudyPrice);
-  reader.readInt("hummerPrice", hummerPrice);
-  reader.readInt("mineEnergyPrice", mineEnergyPrice);
+  // The level keeps its prices unsigned: a negative one would cost nearly all the money there is.
+  reader.readNonNegativeInt("CloudPrice", cloudPrice);
+  reader.readNonNegativeInt("SunPrice", sunPrice);
+  reader.readNonNegativeInt("WindPrice", windPrice);
+  reader.readNonNegativeInt("SnowPrice", snowPrice);
+  reader.readNonNegativeInt("RainPrice", rainPrice);
+  reader.readNonNegativeInt("LightningPrice", lightningPrice);
+  reader.readNonNegativeInt("PeremCloudyPrice", peremCloudyPrice);
+  reader.readNonNegativeInt("hummerPrice", hummerPrice);
+  reader.readNonNegativeInt("mineEnergyPrice", mineEnergyPrice);
   reader.readInt("Farm1WeatherTiming", weatherTimings[0]);
   reader.readInt("Farm2WeatherTiming", weatherTimings[1]);
   reader.readInt("Farm3WeatherTiming", weatherTimings[2]);
@@ -97,7 +98,7 @@ void GGameConfiguration::readProperties(const CPropertyCollection& properties) {
   for (const SRowKeys& row : kRowKeys) {
     for (u32 level = 1; level <= BuildingType::kMaxLevel; ++level) {
       std::snprintf(key, sizeof(key), "%s%u", row.name, static_cast<unsigned>(level));
-      reader.readVector3d(key, buildingRows[row.buildingType][level - 1]);
+      reader.readBuildingRow(key, buildingRows[row.buildingType][level - 1]);
     }
   }
   // Lists grow with every read: a second "Properties" element adds its entries.

@@ -259,18 +259,6 @@ void GGameController::deleteSavedFiles(content::CProfile* profile) {
   }
 }
 
-void GGameController::loadLevelScene() {
-  if (!contentManager) return;
-  const std::string path = "scenes/Scene" + std::to_string(levelIndex + 1) + ".qscn";
-  IContentObject* object = contentManager->getContent(ContentTypes::SceneNode, stringw(path.c_str()), true);
-  collectGarbage();
-  if (!object) return;
-  // A root that is no scene cannot be shown; it must not empty the manager either.
-  scene::CSceneNode* level = scene::castToSceneNode(scene::contentToNode(object));
-  if (sceneManager && level) sceneManager->setScene(level);
-  object->drop();
-}
-
 bool GGameController::showTextInput(const stringw&, bool) { return false; }
 bool GGameController::hideTextInput() { return false; }
 

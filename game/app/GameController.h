@@ -2,6 +2,8 @@
 // fits the design canvas into the window, and loads levels.
 #pragma once
 
+#include <string>
+
 #include "engine/core/EventHandler.h"
 #include "engine/core/Events.h"
 #include "engine/core/String.h"
@@ -78,6 +80,10 @@ public:
   // data folder, creates that file and saves the profile; answers the profile's saved-file
   // name (empty without a profile or when the file cannot be made).
   quarl::stringc reserveSaveFileName(quarl::content::CProfile* profile);
+  // Shows the level scene of the current index in place of every scene. A level that cannot
+  // be played does not open: its configuration file does not read whole or names no objective
+  // the game knows (it would be won at its first update), or its scene file does not load as a
+  // level scene. One line names the file and the level map is shown instead.
   void loadLevelScene();
   // Open the briefing of the next level, or of the level at index (0 to 39; others do nothing).
   // Whether the briefing opened, so that a caller can act on a level that does not.
@@ -176,6 +182,11 @@ bool isGameSavedFileName(const quarl::stringc& name);
 bool feedUnlockWord(quarl::stringc& typedKeys, quarl::wchar character);
 // Whether the debug keys are unlocked (only ever in builds with the debug keys).
 bool areDebugKeysUnlocked();
+
+// The files of the level at index (0 to 39): "scenes/LevelConfiguration<N>.xml" and
+// "scenes/Scene<N>.qscn", N = index + 1.
+std::string levelConfigurationPath(quarl::u32 levelIndex);
+std::string levelScenePath(quarl::u32 levelIndex);
 
 // Installs the engine's creators the game uses (drivers, managers, processors).
 void installGameServices();

@@ -5,7 +5,6 @@
 #include "engine/content/ContentManager.h"
 #include "engine/content/Dictionary.h"
 #include "engine/core/EngineServices.h"
-#include "engine/core/IXMLReader.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/Path.h"
 #include "engine/platform/QuarlDeviceWin32.h"
@@ -14,6 +13,7 @@
 #include "engine/scene/SceneNode.h"
 #include "engine/video/Image.h"
 #include "engine/video/VideoDriver.h"
+#include "game/app/ContentProblems.h"
 #include "game/app/GameController.h"
 #include "game/app/GameSceneRegistry.h"
 #include "game/app/LevelConfiguration.h"
@@ -36,14 +36,11 @@ bool openLevelBriefing(GGameController* controller) {
   const u32 index = controller->getLevelIndex();
   const std::string number = std::to_string(index + 1);
 
-  io::IXMLReader* reader = files->createXMLReader(stringw(("scenes/LevelConfiguration" + number + ".xml").c_str()));
-  // Without its file the level keeps the default medal times.
+  // Without its file the level keeps the default medal times; the level itself then does not
+  // open (loadLevelScene).
   GLevelConfiguration* configuration = new GLevelConfiguration();
-  if (reader) configuration->load(reader);
-  auto release = [&] {
-    configuration->drop();
-    if (reader) reader->drop();
-  };
+  configuration->loadFile(files, levelConfigurationPath(index));
+  auto release = [&] { configuration->drop(); };
 
   IContentObject* object = content->getContent(ContentTypes::SceneNode, stringw(u"scenes/StartLevelScene.qscn"), true);
   scene::CBaseNode* node = scene::contentToNode(object);
@@ -74,6 +71,31 @@ bool openLevelBriefing(GGameController* controller) {
   return opened;
 }
 
+// Shows the level map in place of every scene; whether it could.
+bool showLevelMap(GGameController* controller) {
+  content::CContentManager* content = controller->getContentManager();
+  scene::CSceneManager* scenes = controller->getSceneManager();
+  if (!content || !scenes) return false;
+  IContentObject* object = content->getContent(ContentTypes::SceneNode, stringw(u"scenes/MapScene.qscn"), true);
+  scene::CBaseNode* node = scene::contentToNode(object);
+  scene::CSceneNode* map = node && node->isKindOf(GameSceneClassId::MapScene) ? scene::castToSceneNode(node) : nullptr;
+  const bool shown = map && scenes->setScene(map, scene::CSceneNode::navToState());
+  if (object) object->drop();
+  return shown;
+}
+
+// Why the level at index cannot be played, judged by its configuration file; empty when it can.
+std::string levelConfigurationFault(io::IFileSystem* files, u32 index) {
+  GLevelConfiguration* configuration = new GLevelConfiguration();
+  const bool whole = configuration->loadFile(files, levelConfigurationPath(index));
+  const u32 objectives = configuration->getObjectives().size();
+  configuration->drop();
+  if (!whole) return "missing or not a whole level configuration file";
+  // Objectives are polled until all are complete: with none the level is won at once.
+  if (objectives == 0) return "no objective the game knows";
+  return std::string();
+}
+
 // The first "screenshot<N>.jpg" of the folder that does not exist yet, N counting from 0.
 stringw nextScreenshotPath(io::IFileSystem* files, const stringw& folder) {
   for (u32 n = 0;; ++n) {
@@ -97,6 +119,36 @@ bool gScreenshotRequested = false;
 }  // namespace
 
 bool areDebugKeysUnlocked() { return gDebugKeysUnlocked; }
+
+std::string levelConfigurationPath(u32 levelIndex) {
+  return "scenes/LevelConfiguration" + std::to_string(levelIndex + 1) + ".xml";
+}
+
+std::string levelScenePath(u32 levelIndex) { return "scenes/Scene" + std::to_string(levelIndex + 1) + ".qscn"; }
+
+void GGameController::loadLevelScene() {
+  if (!contentManager) return;
+  const std::string refused = "level " + std::to_string(levelIndex + 1) + " does not open, back to the level map";
+  std::string file = levelConfigurationPath(levelIndex);
+  std::string fault = levelConfigurationFault(contentManager->getFileSystem(), levelIndex);
+  if (fault.empty()) {
+    file = levelScenePath(levelIndex);
+    IContentObject* object = contentManager->getContent(ContentTypes::SceneNode, stringw(file.c_str()), true);
+    collectGarbage();
+    scene::CBaseNode* node = scene::contentToNode(object);
+    // Another root would be shown without a level in it, and the briefing's button would
+    // stay pressed on nothing.
+    if (node && node->isKindOf(GameSceneClassId::MainGameScene)) {
+      if (sceneManager) sceneManager->setScene(scene::castToSceneNode(node));
+      object->drop();
+      return;
+    }
+    fault = node ? "its root is not a GMainGameScene" : "missing or not a scene file";
+    if (object) object->drop();
+  }
+  reportContentProblem(file, fault + ": " + refused);
+  showLevelMap(this);
+}
 
 bool GGameController::loadNextLevel() {
   if (levelIndex + 1 > kLastLevelIndex) return false;

@@ -49,7 +49,7 @@ GLevelConfiguration::~GLevelConfiguration() {
 }
 
 void GLevelConfiguration::readProperties(const CPropertyCollection& properties) {
-  const ConfigurationReader reader(properties);
+  const ConfigurationReader reader = readerOf(properties);
 
   readIdentity(reader);
   reader.readInt("woodStonePanel", woodStonePanel);

@@ -18,6 +18,7 @@ void GLevelObjectives::installCreator(LevelObjectiveCreator creator) { objective
 void GLevelObjectives::clear() {
   for (ILevelObjective* objective : objectives) objective->drop();
   objectives.clear();
+  unknownTypes.clear();
 }
 
 void GLevelObjectives::load(io::IXMLReader* reader) {
@@ -32,7 +33,11 @@ void GLevelObjectives::load(io::IXMLReader* reader) {
     // Copied: the creator reads on, which replaces the reader's texts.
     const stringw kind = reader->getAttributeValue(stringw(u"Type"));
     ILevelObjective* objective = objectiveCreator(kind, *reader);
-    if (objective) objectives.push_back(objective);
+    if (objective) {
+      objectives.push_back(objective);
+    } else {
+      unknownTypes.push_back(kind);
+    }
   }
 }
 

@@ -51,12 +51,16 @@ public:
   void clear();
 
   quarl::u32 size() const { return objectives.size(); }
+  // The "Type" of each "Objective" element of the last load that made no objective, in file
+  // order; empty while no creator is installed.
+  const quarl::array<quarl::stringw>& getUnknownTypes() const { return unknownTypes; }
   // Not grabbed; null past the end.
   ILevelObjective* at(quarl::u32 index) const { return index < objectives.size() ? objectives[index] : nullptr; }
 
 private:
   // One reference each.
   quarl::array<ILevelObjective*> objectives;
+  quarl::array<quarl::stringw> unknownTypes;
 };
 
 }  // namespace game

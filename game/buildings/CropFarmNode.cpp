@@ -1,6 +1,8 @@
 // The crop farms and their profiles.
 #include "game/buildings/CropFarmNode.h"
 
+#include <string>
+
 #include "engine/core/EngineServices.h"
 #include "engine/core/Logger.h"
 #include "engine/core/PropertyData.h"
@@ -11,7 +13,9 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/SpriteNode.h"
 #include "engine/ui/TextNode.h"
+#include "game/app/ContentProblems.h"
 #include "game/app/GameConfiguration.h"
+#include "game/app/GameController.h"
 #include "game/buildings/BuildingNames.h"
 #include "game/world/WeatherNode.h"
 #include "game/world/WorldServices.h"
@@ -270,6 +274,14 @@ void GCropFarmNode::setupForLevel(CControlNode* levelNode, const GGameConfigurat
     text.append(profile.steps);
     CLogger::getInstance()->log(text, ELL_WARNING);
   }
+  // A word that names no weather is never met: the crop would stop at that step for good.
+  for (const stringc& word : needList) {
+    bool known = false;
+    for (const char* need : kNeedWordTexts) known = known || word == need;
+    if (!known)
+      reportContentProblem(config.getSourceName(), std::string(profile.crop) + " asks for \"" + word.c_str() +
+                                                       "\", which is no weather: no weather meets that step");
+  }
   overworkEnergyPrice = config.getProcessingPrice();
 
   if (optionalPart(levelNode, n.withFactory)) {
@@ -331,6 +343,10 @@ void GCropFarmNode::setupForLevel(CControlNode* levelNode, const GGameConfigurat
     // Level 4 has no next level: its prices are never read.
     takeRowValues(config, static_cast<u32>(startLevel));
   } else {
+    GGameController* game = getGameController();
+    reportContentProblem(levelScenePath(game ? game->getLevelIndex() : 0),
+                         std::string(nodeName.c_str()) + ": the template \"" + look.c_str() + "\" is none of " +
+                             lookOf(0).c_str() + " to " + lookOf(4).c_str() + ": built as " + lookOf(1).c_str());
     look = lookOf(1);
   }
   CBaseNode* templates = templateManager ? templateManager->getTemplateCollection() : nullptr;

@@ -54,7 +54,11 @@ void setBoundsAndRefresh(CBaseNode* node, const vector3df& bounds) {
 
 // A float's whole part as an unsigned 32-bit number, as the strike-through arithmetic takes it:
 // through a signed number, so a negative width wraps instead of being undefined.
-u32 truncatedUnsigned(f32 value) { return static_cast<u32>(static_cast<s64>(value)); }
+// Past the s64 range (bounds from a broken file) that is undefined: held at the ends.
+u32 truncatedUnsigned(f32 value) {
+  if (!(value > -9.2e18f && value < 9.2e18f)) return value > 0.0f ? 0xFFFFFFFFu : 0u;
+  return static_cast<u32>(static_cast<s64>(value));
+}
 
 struct ShopButton {
   const char* name;

@@ -4,6 +4,7 @@
 // level's nodes in a fixed order and does the first action that matches.
 #include "engine/core/Events.h"
 #include "engine/core/Logger.h"
+#include "engine/core/Scalar.h"
 #include "engine/core/SoundCuePlayer.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/ui/SpriteNode.h"
@@ -66,9 +67,8 @@ struct ShopRow {
   s32 firstEvent, secondEvent;
 };
 
-u32 addIncome(u32 amount, f32 income) {
-  return static_cast<u32>(static_cast<f64>(amount) + static_cast<f64>(income));
-}
+// Held at the top of the range: money and energy never wrap round to nothing.
+u32 addIncome(u32 amount, f32 income) { return truncateToUnsigned(static_cast<f64>(amount) + static_cast<f64>(income)); }
 
 stringw levelTimesText(u32 level) {
   stringw text(u"x ");

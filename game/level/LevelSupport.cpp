@@ -1,14 +1,13 @@
 #include "game/level/LevelSupport.h"
 
-#include <set>
 #include <string>
 
-#include "engine/core/Logger.h"
 #include "engine/core/SoundCuePlayer.h"
 #include "engine/core/String.h"
 #include "engine/platform/QuarlDeviceWin32.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/SceneManager.h"
+#include "game/app/ContentProblems.h"
 #include "game/app/GameController.h"
 
 namespace game::level {
@@ -55,10 +54,7 @@ scene::CBaseNode* findTemplate(const NameId& name) {
 
 void warnMissing(const char* what, const char* name) {
   // One line per name for the life of the program: a level without a node misses it each run.
-  static std::set<std::string> warned;
-  const std::string key = std::string(what) + ":" + name;
-  if (!warned.insert(key).second) return;
-  CLogger::getInstance()->log(stringc(("Level: no " + std::string(what) + " \"" + name + "\"").c_str()), ELL_WARNING);
+  reportContentProblem("Level", "no " + std::string(what) + " \"" + name + "\"");
 }
 
 void setNodeState(scene::CBaseNode* node, const NameId& state) {

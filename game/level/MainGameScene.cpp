@@ -4,11 +4,14 @@
 #include <string>
 
 #include "engine/core/Logger.h"
+#include "engine/core/Scalar.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/QuarlDeviceWin32.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/SpriteNode.h"
 #include "engine/video/VideoDriver.h"
+#include "game/app/ConfigurationLimits.h"
+#include "game/app/ContentProblems.h"
 #include "game/app/GameConfiguration.h"
 #include "game/app/GameController.h"
 #include "game/app/GameSceneRegistry.h"
@@ -34,22 +37,19 @@ namespace {
 void logInfo(const char* text) { CLogger::getInstance()->log(text, ELL_INFORMATION); }
 
 // The configuration file read into config through the device's file system; a file that does
-// not open leaves the defaults.
+// not read leaves the defaults (or what it held before it ended), with a line.
 void loadConfiguration(GConfigurationBase* config, const std::string& path) {
   CQuarlDeviceWin32* device = level::device();
   io::IFileSystem* files = device ? device->getFileSystem() : nullptr;
-  io::IXMLReader* reader = files ? files->createXMLReader(stringw(path.c_str())) : nullptr;
-  if (!reader) return;
-  config->load(reader);
-  reader->drop();
+  if (!config->loadFile(files, path)) reportContentProblem(path, "missing or not a whole configuration file: defaults kept");
 }
 
-// Money and energy from a configured amount: truncated toward zero; below zero (and not a
-// number) gives 0, where the unsigned conversion would be undefined.
-u32 truncatedAmount(f32 value) {
-  if (!(value > 0.0f)) return 0;
-  if (value >= 4294967296.0f) return 0xFFFFFFFFu;
-  return static_cast<u32>(value);
+// A start count of the level file: more weather objects than the bound are cut to it.
+s32 boundedStartCount(s32 count, const char* key, const std::string& path) {
+  if (count <= kMaxStartWeatherCount) return count;
+  reportContentProblem(path, std::string(key) + " " + std::to_string(count) + " is above " +
+                                 std::to_string(kMaxStartWeatherCount) + ": cut to " + std::to_string(kMaxStartWeatherCount));
+  return kMaxStartWeatherCount;
 }
 
 template <typename T>
@@ -142,18 +142,22 @@ GMainGameScene::GMainGameScene(const ContentKey* key, CBaseNode* parentNode, CSc
   logInfo("main const-r");
 
   LevelConfig = new GLevelConfiguration();
-  loadConfiguration(LevelConfig, "scenes/LevelConfiguration" + std::to_string(level::levelIndex() + 1) + ".xml");
+  const std::string levelPath = levelConfigurationPath(level::levelIndex());
+  loadConfiguration(LevelConfig, levelPath);
   logInfo("main const-r2");
-  Money = truncatedAmount(LevelConfig->getStartMoney());
-  Energy = truncatedAmount(LevelConfig->getStartEnergy());
-  StartEmptyClouds = LevelConfig->getStartEmptyCloudCount();
-  StartRainClouds = LevelConfig->getStartRainCloudCount();
-  StartLightningClouds = LevelConfig->getStartLightningCloudCount();
-  StartSuns = LevelConfig->getStartSunCount();
-  StartWinds = LevelConfig->getStartWindCount();
+  // Truncated toward zero; below zero and not a number give 0.
+  Money = truncateToUnsigned(LevelConfig->getStartMoney());
+  Energy = truncateToUnsigned(LevelConfig->getStartEnergy());
+  StartEmptyClouds = boundedStartCount(LevelConfig->getStartEmptyCloudCount(), "StartEmptyCloudCount", levelPath);
+  StartRainClouds = boundedStartCount(LevelConfig->getStartRainCloudCount(), "StartRainCloudCount", levelPath);
+  StartLightningClouds =
+      boundedStartCount(LevelConfig->getStartLightningCloudCount(), "StartLightningCloudCount", levelPath);
+  StartSuns = boundedStartCount(LevelConfig->getStartSunCount(), "StartSunCount", levelPath);
+  StartWinds = boundedStartCount(LevelConfig->getStartWindCount(), "StartWindCount", levelPath);
 
   GameConfig = new GGameConfiguration();
   loadConfiguration(GameConfig, "scenes/GameConfiguration.xml");
+  // The configuration takes no negative price.
   CloudPrice = static_cast<u32>(GameConfig->getCloudPrice());
   SunPrice = static_cast<u32>(GameConfig->getSunPrice());
   WindPrice = static_cast<u32>(GameConfig->getWindPrice());

@@ -1,6 +1,7 @@
 // The texts, goals and progress shared by the objective kinds.
 #include "game/objectives/Objective.h"
 
+#include "engine/core/Scalar.h"
 #include "game/level/MainGameScene.h"
 #include "game/objectives/ObjectiveLimits.h"
 #include "game/world/WorldServices.h"
@@ -13,7 +14,7 @@ namespace {
 
 // The goal as the whole number the texts show. Clamped at the top: a goal beyond the counters'
 // range has no unsigned value, and no counter reaches it anyway.
-u32 wholeGoal(f32 goal) { return goal >= 4294967296.0f ? 0xFFFFFFFFu : static_cast<u32>(goal); }
+u32 wholeGoal(f32 goal) { return truncateToUnsigned(goal); }
 
 }  // namespace
 

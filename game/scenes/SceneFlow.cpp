@@ -6,6 +6,7 @@
 #include "engine/content/ProfileManager.h"
 #include "engine/core/ContentManager.h"
 #include "engine/core/ContentObject.h"
+#include "engine/core/Scalar.h"
 #include "engine/platform/CursorControl.h"
 #include "engine/platform/QuarlDeviceWin32.h"
 #include "engine/scene/BaseNode.h"
@@ -136,10 +137,8 @@ bool isNewPlayerName(const stringw& name) {
 }
 
 stringw formatMinutesSeconds(f32 milliseconds) {
-  // Truncated toward zero; a value no u32 holds would be undefined, so it is held at the ends.
-  if (!(milliseconds > 0.0f)) return formatTimeMS(0);
-  if (milliseconds >= 4294967295.0f) return formatTimeMS(4294967295u);
-  return formatTimeMS(static_cast<u32>(milliseconds));
+  // Truncated toward zero; a value no u32 holds is held at the ends.
+  return formatTimeMS(truncateToUnsigned(milliseconds));
 }
 
 bool isEscapeOrEnter(u32 keyCode) { return keyCode == kKeyEscape || keyCode == kKeyEnter; }

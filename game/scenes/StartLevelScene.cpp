@@ -95,8 +95,8 @@ bool GStartLevelScene::OnEventNodePressed(CEventNodePressedNotify* event) {
   GGameController* controller = getGameController();
   CSceneManager* scenes = controller ? controller->getSceneManager() : nullptr;
   if (!scenes) return false;
-  // The level of the index at the time of the press; until the level's file loads as a scene
-  // the briefing stays.
+  // The level of the index at the time of the press, or the level map when that level cannot
+  // be played.
   CSceneNode* before = scenes->getCurrentScene();
   controller->loadLevelScene();
   return scenes->getCurrentScene() != before;

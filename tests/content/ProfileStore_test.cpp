@@ -116,11 +116,11 @@ TEST_F(ProfileStoreTest, OnlyNamedNewProfilesLoadAndOnlyExactlyTrueMakesOneActiv
   const std::vector<Case> cases = {
       {"no name", u"<Profile Active=\"true\">\n" + annaValues + u"</Profile>\n", {}, "(none)", -1},
       {"empty name", u"<Profile Name=\"\" Active=\"true\">\n" + annaValues + u"</Profile>\n", {}, "(none)", -1},
-      {"duplicate skipped with its values and Active",
+      {"a second Anna kept under a free name with its values and Active",
        u"<Profile Name=\"Anna\">\n" + annaValues + u"</Profile>\n<Profile Name=\"Anna\" Active=\"true\">\n" +
            u"<Parameters>\n<int Name=\"Level1\" Value=\"9\" />\n</Parameters>\n</Profile>\n",
-       {"Anna"},
-       "(none)",
+       {"Anna", "Anna (2)"},
+       "Anna (2)",
        4},
       {"capitalised True",
        u"<Profile Name=\"Anna\" Active=\"True\">\n" + annaValues + u"</Profile>\n",
@@ -164,6 +164,68 @@ TEST_F(ProfileStoreTest, OnlyNamedNewProfilesLoadAndOnlyExactlyTrueMakesOneActiv
     }
     // Every loaded player has the defaults, whatever the file held.
     for (u32 i = 0; i < store->getProfileCount(); ++i) EXPECT_TRUE(store->getUserProfile(i)->hasProperty("Level40"));
+  }
+}
+
+// A hand-edited file may give two players one name (as the store keeps names): no player is
+// lost, the later ones keep their values under the first free "name (n)", one line each, and
+// the next save and load keep them all.
+TEST_F(ProfileStoreTest, PlayersOfATakenNameInOneFileAreKeptUnderFreeNames) {
+  auto player = [](const std::u16string& name, int level1) {
+    const std::string digits = std::to_string(level1);
+    return u"<Profile Name=\"" + name + u"\">\n<Parameters>\n<int Name=\"Level1\" Value=\"" +
+           std::u16string(digits.begin(), digits.end()) + u"\" />\n</Parameters>\n</Profile>\n";
+  };
+  struct Case {
+    const char* what;
+    std::u16string inner;
+    std::vector<std::u16string> names;
+    u32 lines;
+  };
+  const std::vector<Case> cases = {
+      {"two of one name", player(u"Anna", 1) + player(u"Anna", 2), {u"Anna", u"Anna (2)"}, 1},
+      {"three, then the free name itself",
+       player(u"Anna", 1) + player(u"Anna", 2) + player(u"Anna", 3) + player(u"Anna (2)", 4),
+       {u"Anna", u"Anna (2)", u"Anna (3)", u"Anna (2) (2)"},
+       3},
+      {"the free name comes later in the file",
+       player(u"Anna", 1) + player(u"Anna", 2) + player(u"Bo", 3) + player(u"Anna (2)", 4),
+       {u"Anna", u"Anna (2)", u"Bo", u"Anna (2) (2)"},
+       2},
+      {"names one as the store keeps them", player(u"Mia\u0001", 1) + player(u"Mia\u0002", 2),
+       {u"Mia\uFFFD", u"Mia\uFFFD (2)"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(writeFileBytes(folders.userFile(), userFileWith(c.inner)));
+    auto expectPlayers = [&](CProfileManager* store) {
+      ASSERT_EQ(store->getProfileCount(), c.names.size());
+      for (u32 i = 0; i < store->getProfileCount(); ++i) {
+        EXPECT_TRUE(store->getUserProfile(i)->getName() == stringw(c.names[i].c_str())) << i;
+        EXPECT_EQ(store->getUserProfile(i)->getInt("Level1"), static_cast<s32>(i) + 1) << i;
+      }
+    };
+    {
+      Dropper<CProfileManager> store(newStore());
+      test::LogCapture log;
+      store->loadProfiles();
+      expectPlayers(store.get());
+      u32 named = 0;
+      for (const auto& line : log.lines)
+        if (line.second.find("a second player named") != std::string::npos &&
+            line.second.find(folders.userFile()) != std::string::npos)
+          ++named;
+      EXPECT_EQ(named, c.lines);
+      // A second load of the same file adds no one.
+      store->loadProfiles();
+      expectPlayers(store.get());
+      ASSERT_TRUE(store->saveUserProfiles());
+    }
+    Dropper<CProfileManager> store(newStore());
+    test::LogCapture log;
+    store->loadProfiles();
+    expectPlayers(store.get());
+    EXPECT_FALSE(log.contains("a second player named"));
   }
 }
 

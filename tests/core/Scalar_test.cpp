@@ -68,6 +68,17 @@ TEST(Scalar, TruncationTowardZeroIsDefinedForEveryFloat) {
   EXPECT_EQ(roundToInt(3e9f), INT_MIN);
 }
 
+// Amounts from files: held at 0 and at the top of the unsigned range, never undefined.
+TEST(Scalar, UnsignedTruncationHoldsAtBothEnds) {
+  const struct {
+    f64 value;
+    u32 expected;
+  } cases[] = {{2.9, 2u},           {0.5, 0u},          {-200.0, 0u},     {-1e30, 0u},
+               {NAN, 0u},           {4294967294.5, 4294967294u},        {4294967295.0, 4294967295u},
+               {4294967296.0, 4294967295u}, {3e38, 4294967295u}, {INFINITY, 4294967295u}};
+  for (const auto& c : cases) EXPECT_EQ(truncateToUnsigned(c.value), c.expected) << c.value;
+}
+
 TEST(Scalar, ClampMinMaxAndTolerantEquality) {
   EXPECT_EQ(clamp(0.5f, 0.0f, 1.0f), 0.5f);
   EXPECT_EQ(clamp(-3.0f, 0.0f, 1.0f), 0.0f);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -326,4 +328,82 @@ TEST(GameConfiguration, StepTableGivesItsLastElementPastTheEnd) {
   EXPECT_EQ(config.getStepValue(1), 50);
   EXPECT_EQ(config.getStepValue(2), 50);
   EXPECT_EQ(config.getStepValue(0xFFFFFFFFu), 50);
+}
+
+// A negative price would become a huge unsigned price in the level, and a row amount out of
+// range an undefined conversion: each is passed over with one line naming the file, and the
+// value keeps what it had. The bounds themselves are taken.
+TEST(GameConfiguration, NegativePricesAndRowAmountsOutOfRangeArePassedOverWithALine) {
+  struct SCase {
+    const char* element;
+    // The line's start after the file name; empty when the value is taken.
+    const char* line;
+  };
+  const char* const row = "holds an amount outside 0 to 100000000: passed over";
+  const SCase cases[] = {
+      {"<int Name=\"CloudPrice\" Value=\"-150\"/>", "CloudPrice -150 is below 0: passed over, 100 kept"},
+      {"<int Name=\"mineEnergyPrice\" Value=\"-1\"/>", "mineEnergyPrice -1 is below 0: passed over, 100 kept"},
+      {"<int Name=\"RainPrice\" Value=\"0\"/>", ""},
+      {"<vector3d Name=\"CornFarm2\" Value=\"-200;-200;-200\"/>", "CornFarm2 \""},
+      {"<vector3d Name=\"OrangeFarm1\" Value=\"3e38;0;0\"/>", "OrangeFarm1 \""},
+      // The float next above the bound.
+      {"<vector3d Name=\"WindStation1\" Value=\"0;100000008;0\"/>", "WindStation1 \""},
+      {"<vector3d Name=\"SunStation4\" Value=\"0;0;100000000\"/>", ""},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.element);
+    ConfigFiles files;
+    const std::string path = quarl::test::narrow(files.write("game.xml", levelWith(std::string(c.element) + "\n")));
+    GGameConfiguration config;
+    quarl::test::LogCapture log;
+    EXPECT_TRUE(config.loadFile(files.fileSystem, path));
+    const bool taken = *c.line == 0;
+    EXPECT_EQ(log.count(ELL_WARNING), taken ? 0u : 1u);
+    if (!taken) {
+      EXPECT_TRUE(log.contains(path + ": " + c.line));
+      if (c.element[1] == 'v') {
+        EXPECT_TRUE(log.contains(row));
+      }
+    }
+    EXPECT_EQ(config.getCloudPrice(), 100);
+    EXPECT_EQ(config.getMineEnergyPrice(), 100);
+    const std::string element = c.element;
+    EXPECT_EQ(config.getRainPrice(), element.find("RainPrice") != std::string::npos ? 0 : 150);
+    EXPECT_EQ(config.getBuildingRow(BuildingType::CornFarm, 2), vector3df(200, 200, 200));
+    EXPECT_EQ(config.getBuildingRow(BuildingType::OrangeFarm, 1), vector3df(150, 150, 150));
+    EXPECT_EQ(config.getBuildingRow(BuildingType::WindStation, 1), vector3df(110, 110, 110));
+    EXPECT_EQ(config.getBuildingRow(BuildingType::SunStation, 4),
+              element.find("SunStation4") != std::string::npos ? vector3df(0, 0, 100000000) : vector3df(400, 400, 400));
+  }
+}
+
+// Whether a file read as a whole configuration: what opens and ends its "Level" element.
+TEST(GameConfiguration, AFileReadsWholeOnlyWhenItsLevelElementEnds) {
+  const struct {
+    const char* what;
+    const char* bytes;  // null: no file; "/": a folder
+    bool whole;
+  } cases[] = {
+      {"missing", nullptr, false},
+      {"a folder", "/", false},
+      {"empty", "", false},
+      {"cut inside Properties", "<?xml version=\"1.0\"?>\n<Level>\n<Properties>\n<int Name=\"CloudPrice\" Value=\"7\"/>\n", false},
+      {"random bytes", "\x89\x01\xfe<\x13garbage&;\xff\x7f", false},
+      {"another root", "<Levels></Levels>", false},
+      {"an empty Level element", "<Level/>", true},
+      {"a whole file", "<Level><Properties><int Name=\"CloudPrice\" Value=\"7\"/></Properties></Level>", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConfigFiles files;
+    const std::string path = files.dir.file("GameConfiguration.xml");
+    if (c.bytes && std::string(c.bytes) == "/") {
+      ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+    } else if (c.bytes) {
+      files.write("GameConfiguration.xml", c.bytes);
+    }
+    GGameConfiguration config;
+    EXPECT_EQ(config.loadFile(files.fileSystem, path), c.whole);
+    EXPECT_EQ(config.getSourceName(), path);
+  }
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/ContentKey.h"
+#include "engine/core/Logger.h"
 #include "engine/platform/DiskFile.h"
 #include "engine/platform/QuarlDeviceWin32.h"
 #include "engine/scene/BaseNode.h"
@@ -22,8 +23,10 @@
 #include "engine/video/VideoDriver.h"
 #include "game/app/GameController.h"
 #include "game/app/GameSceneRegistry.h"
+#include "game/app/LevelObjectives.h"
 #include "game/app/StartLevelBriefing.h"
 #include "tests/game/app/GameEnvironment.h"
+#include "tests/game/app/ObjectiveStandIn.h"
 #include "tests/platform/os/XSession.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/EnvironmentGuard.h"
@@ -118,15 +121,18 @@ void makeGameData(const test::TempDir& data, const std::string& briefingType = "
 }
 
 // Starts the game over the data folder in a child, with creator installed for the briefing
-// class, runs body and hands back what body reported (or the failure of the start).
+// class (and what prepare installs), runs body and hands back what body reported (or the
+// failure of the start).
 std::string inStartedGame(const test::TempDir& data, scene::NodeCreator creator,
-                          const std::function<std::string(GGameController*)>& body) {
+                          const std::function<std::string(GGameController*)>& body,
+                          const std::function<void()>& prepare = {}) {
   test::TempDir out;
   const std::string report = out.file("report.txt");
   const int code = test::runChild([&] {
     if (chdir(data.path().c_str()) != 0) return 10;
     installGameServices();
     if (creator) installGameSceneCreator(u"GStartLevelScene", creator);
+    if (prepare) prepare();
     GGameController* controller = new GGameController();
     const std::string text = controller->init() ? body(controller) : std::string("init failed");
     controller->drop();
@@ -223,27 +229,110 @@ TEST(GameControllerLevels, ABriefingThatIsMissingOrOfAnotherKindShowsNothing) {
   }
 }
 
-// The level scene of the current index replaces the briefing when it is a scene.
-TEST(GameControllerLevels, TheLevelSceneOfTheCurrentLevelReplacesTheBriefing) {
+// --- opening the level itself ---
+
+// Warnings and errors, one line each.
+void collectWarnings(void* context, s32 level, const stringw& text) {
+  if (level >= ELL_WARNING) *static_cast<std::string*>(context) += test::narrow(text) + "\n";
+}
+
+std::string levelFile(const std::string& objectives) {
+  return "<?xml version=\"1.0\"?>\n<Level>\n<Properties>\n<float Name=\"StartMoney\" Value=\"10\"/>\n</Properties>\n" +
+         objectives + "</Level>\n";
+}
+
+// The level opens only when its configuration reads whole with an objective the game knows and
+// its scene file loads as a level; otherwise one line names the file and the level map takes
+// the place of the briefing, whose Continue would else do nothing.
+TEST(GameControllerLevels, ALevelThatCannotBePlayedDoesNotOpenAndTheMapIsShown) {
   if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
   GameEnvironment environment("0");
-  test::TempDir data;
-  makeGameData(data);
-  put(data, "scenes/Scene3.qscn", sceneOfType("SceneNode"));
-  put(data, "scenes/Scene4.qscn", sceneOfType("BaseNode"));
-  const std::string seen = inStartedGame(data, &createGameScene<RecordingBriefing<GameSceneClassId::StartLevelScene>>,
-                                         [](GGameController* controller) {
-                                           std::string shown;
-                                           // Scene3 is a scene, Scene4 a plain node, Scene5 missing.
-                                           for (u32 index : {2u, 3u, 4u}) {
-                                             controller->loadLevel(index);
+  const std::string known = "<Objectives>\n<Objective Type=\"standIn\" Value=\"20\"/>\n</Objectives>\n";
+  const std::string level = sceneOfType("GMainGameScene");
+  const std::string random = "\x89PNG\x01\xfe<\x13\xc3(garbage&;\xff\x7f";
+  const std::string config = "scenes/LevelConfiguration5.xml: ";
+  const std::string scene = "scenes/Scene5.qscn: ";
+  const std::string refused = ": level 5 does not open, back to the level map\n";
+  struct Row {
+    const char* name;
+    // null: no file; "/": a folder.
+    const char* configuration;
+    const char* sceneFile;
+    std::string expected;
+  };
+  const std::string knownFile = levelFile(known);
+  const std::string shownLevel = "shown " + std::to_string(GameSceneClassId::MainGameScene) + " | ";
+  const std::string shownMap = "shown " + std::to_string(GameSceneClassId::MapScene) + " | ";
+  const std::string noObjective = shownMap + config + "no objective the game knows" + refused;
+  const std::string badConfig = shownMap + config + "missing or not a whole level configuration file" + refused;
+  const std::string badScene = shownMap + scene + "missing or not a scene file" + refused;
+  const std::string otherRoot = shownMap + scene + "its root is not a GMainGameScene" + refused;
+  const std::string emptyObjectives = levelFile("<Objectives>\n</Objectives>\n");
+  const std::string closedObjectives = levelFile("<Objectives/>\n");
+  const std::string noObjectives = levelFile("");
+  const std::string unknownOnly = levelFile("<Objectives>\n<Objective Type=\"Money\"/>\n<Objective Type=\"noSuchObjective\"/>\n</Objectives>\n");
+  const std::string knownAndUnknown = levelFile("<Objectives>\n<Objective Type=\"standIn\"/>\n<Objective Type=\"noSuchObjective\"/>\n</Objectives>\n");
+  const std::string cut = knownFile.substr(0, knownFile.size() / 2);
+  const std::string plainScene = sceneOfType("SceneNode");
+  const std::string nodeScene = sceneOfType("BaseNode");
+  const Row rows[] = {
+      {"a level", knownFile.c_str(), level.c_str(), shownLevel},
+      {"a known and an unknown objective", knownAndUnknown.c_str(), level.c_str(),
+       shownLevel + config + "objective type \"noSuchObjective\" is unknown: passed over\n"},
+      {"an empty Objectives element", emptyObjectives.c_str(), level.c_str(), noObjective},
+      {"a self-closing Objectives element", closedObjectives.c_str(), level.c_str(), noObjective},
+      {"no Objectives element", noObjectives.c_str(), level.c_str(), noObjective},
+      {"only unknown objectives", unknownOnly.c_str(), level.c_str(),
+       shownMap + config + "objective type \"Money\" is unknown: passed over\n" + config +
+           "objective type \"noSuchObjective\" is unknown: passed over\n" + config + "no objective the game knows" + refused},
+      {"no configuration file", nullptr, level.c_str(), badConfig},
+      {"an empty configuration file", "", level.c_str(), badConfig},
+      {"a configuration cut short", cut.c_str(), level.c_str(), badConfig},
+      {"a configuration of random bytes", random.c_str(), level.c_str(), badConfig},
+      {"a folder for the configuration", "/", level.c_str(), badConfig},
+      {"no scene file", knownFile.c_str(), nullptr, badScene},
+      {"an empty scene file", knownFile.c_str(), "", badScene},
+      {"a scene file of random bytes", knownFile.c_str(), random.c_str(), badScene},
+      {"a folder for the scene file", knownFile.c_str(), "/", badScene},
+      {"a plain scene", knownFile.c_str(), plainScene.c_str(), otherRoot},
+      {"a plain node", knownFile.c_str(), nodeScene.c_str(), otherRoot},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    test::TempDir data;
+    makeGameData(data);
+    put(data, "scenes/MapScene.qscn", sceneOfType("GMapScene"));
+    for (const auto& [relative, bytes] : {std::pair{"scenes/LevelConfiguration5.xml", row.configuration},
+                                          std::pair{"scenes/Scene5.qscn", row.sceneFile}}) {
+      if (!bytes) continue;
+      if (std::string(bytes) == "/") {
+        makeFolders(data.file(relative) + "/");
+      } else {
+        put(data, relative, bytes);
+      }
+    }
+    const std::string seen = inStartedGame(data, &createGameScene<RecordingBriefing<GameSceneClassId::StartLevelScene>>,
+                                           [](GGameController* controller) {
+                                             // The briefing reads the configuration first.
+                                             std::string warnings;
+                                             CLogger::setObserver(&collectWarnings, &warnings);
+                                             const bool briefing = controller->loadLevel(4);
                                              controller->loadLevelScene();
-                                             scene::CSceneNode* current = controller->getSceneManager()->getCurrentScene();
-                                             shown += (current ? std::to_string(current->getTypeId()) : std::string("none")) + " ";
-                                           }
-                                           return shown;
-                                         });
-  EXPECT_EQ(seen, std::to_string(scene::NodeClassId::Scene) + " 1176 1176 ");
+                                             CLogger::setObserver(nullptr, nullptr);
+                                             scene::CSceneNode* shown = controller->getSceneManager()->getCurrentScene();
+                                             return std::string(briefing ? "" : "no briefing ") + "shown " +
+                                                    (shown ? std::to_string(shown->getTypeId()) : std::string("none")) + " | " +
+                                                    warnings;
+                                           },
+                                           [] {
+                                             installGameSceneCreator(u"GMainGameScene",
+                                                                     &createGameScene<RecordingBriefing<GameSceneClassId::MainGameScene>>);
+                                             installGameSceneCreator(u"GMapScene",
+                                                                     &createGameScene<RecordingBriefing<GameSceneClassId::MapScene>>);
+                                             GLevelObjectives::installCreator(&createStandInObjective);
+                                           });
+    EXPECT_EQ(seen, row.expected);
+  }
 }
 
 // --- screenshots ---

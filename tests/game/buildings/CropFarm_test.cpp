@@ -124,6 +124,42 @@ TEST_F(CropFarmTest, MemberValuesOfTheEightCrops) {
   }
 }
 
+// A row out of range never reaches a farm: the conversion of its amounts to prices would be
+// undefined. The farm takes the default row instead.
+TEST_F(CropFarmTest, RowsOutOfRangeLeaveTheFarmItsDefaultPrices) {
+  for (const char* row : {"-200;-200;-200", "3e38;3e38;3e38", "0;1e12;0"}) {
+    SCOPED_TRACE(row);
+    resetConfig();
+    loadConfig(std::string("<vector3d Name=\"CornFarm1\" Value=\"") + row + "\"/>\n<vector3d Name=\"CornFarm2\" Value=\"" +
+               row + "\"/>\n" + needs("CornFarmWeather", {"sun", "rain", "sun", "sun"}));
+    GCropFarmNode* corn = farm(0, "cornfarm1");
+    EXPECT_EQ(corn->getIncome(), 110.0f);
+    EXPECT_EQ(corn->getNextMoneyPrice(), 200u);
+    EXPECT_EQ(corn->getNextEnergyPrice(), 200u);
+  }
+}
+
+// A need word that names no weather would stop the crop at its step for good, and a template
+// that is no look of the farm builds a level-1 farm: each is named once with its file.
+TEST_F(CropFarmTest, UnknownNeedWordsAndTemplatesAreNamedWithTheirFile) {
+  const std::string path = narrow(files.write("GameConfiguration.xml", game::test::levelWith(needs(
+                                                  "CornFarmWeather", {"rain", "weather99", "sun", "sun"}))));
+  ASSERT_TRUE(config->loadFile(files.fileSystem, path));
+  LogCapture log;
+  GCropFarmNode* first = farm(0, "cornfarm9");
+  GCropFarmNode* second = farm(0, "");
+  GCropFarmNode* third = farm(0, "cornfarm2");
+  EXPECT_EQ(first->getLevel(), 0u);
+  EXPECT_EQ(second->getLevel(), 0u);
+  EXPECT_EQ(third->getLevel(), 2u);
+  EXPECT_EQ(log.count(ELL_WARNING), 3u);
+  EXPECT_TRUE(log.contains(path + ": corn asks for \"weather99\", which is no weather: no weather meets that step"));
+  EXPECT_TRUE(log.contains(std::string("scenes/Scene1.qscn: ") + first->getNodeName().c_str() +
+                           ": the template \"cornfarm9\" is none of cornfarm0 to cornfarm4: built as cornfarm1"));
+  EXPECT_TRUE(log.contains(std::string("scenes/Scene1.qscn: ") + second->getNodeName().c_str() +
+                           ": the template \"\" is none of cornfarm0 to cornfarm4: built as cornfarm1"));
+}
+
 TEST_F(CropFarmTest, ShortNeedListIsLoggedAndItsMissingEntriesAskForNothing) {
   loadConfig(needs("AnanasFarmWeather", {"rain"}) + needs("GrapeFarmWeather", {"rain", "sun", "wind"}));
   LogCapture log;

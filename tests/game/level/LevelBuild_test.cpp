@@ -166,6 +166,40 @@ TEST(LevelBuild, TheStartingWeatherComesInKindOrderAtRisingDepths) {
   });
 }
 
+// Each weather object is a node of the level: a huge start count would never finish the
+// build. Counts above 20 are cut to 20, each with one line naming the level file.
+TEST(LevelBuild, StartCountsAboveTwentyAreCutWithALineNamingTheFile) {
+  LevelData data;
+  data.putLevelConfig(1, "<int Name=\"StartEmptyCloudCount\" Value=\"21\" />\n"
+                         "<int Name=\"StartRainCloudCount\" Value=\"100000\" />\n"
+                         "<int Name=\"StartLightningCloudCount\" Value=\"20\" />\n"
+                         "<int Name=\"StartSunCount\" Value=\"2000000000\" />\n"
+                         "<int Name=\"StartWindCount\" Value=\"-5\" />\n");
+  inLevelGame(data.path(), [](GGameController* controller) {
+    std::string warnings;
+    CLogger::setObserver(&collectWarnings, &warnings);
+    GMainGameScene* level = showLevel(controller, 0);
+    CLogger::setObserver(nullptr, nullptr);
+    ASSERT_NE(level, nullptr);
+    u32 perKind[WeatherWind + 1] = {};
+    for (GWeatherNode* weather : level->Weathers) ++perKind[weather->getKind()];
+    EXPECT_EQ(perKind[WeatherEmptyCloud], 20u);
+    EXPECT_EQ(perKind[WeatherRainCloud], 20u);
+    EXPECT_EQ(perKind[WeatherLightningCloud], 20u);
+    EXPECT_EQ(perKind[WeatherSun], 20u);
+    EXPECT_EQ(perKind[WeatherWind], 0u);
+    for (const char* line : {"scenes/LevelConfiguration1.xml: StartEmptyCloudCount 21 is above 20: cut to 20\n",
+                             "scenes/LevelConfiguration1.xml: StartRainCloudCount 100000 is above 20: cut to 20\n",
+                             "scenes/LevelConfiguration1.xml: StartSunCount 2000000000 is above 20: cut to 20\n"}) {
+      const size_t first = warnings.find(line);
+      EXPECT_NE(first, std::string::npos) << line << warnings;
+      EXPECT_EQ(warnings.find(line, first + 1), std::string::npos) << "twice: " << line;
+    }
+    EXPECT_EQ(warnings.find("StartLightningCloudCount"), std::string::npos) << warnings;
+    EXPECT_EQ(warnings.find("StartWindCount"), std::string::npos) << warnings;
+  });
+}
+
 TEST(LevelBuild, TheInterfaceIsMovedUnderTheFieldAndItsNodesAreBound) {
   LevelData data;
   inLevelGame(data.path(), [](GGameController* controller) {

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "engine/core/Events.h"
+#include "engine/core/Logger.h"
 #include "engine/platform/QuarlDeviceWin32.h"
 #include "engine/scene/NodeState.h"
 #include "engine/video/VideoDriver.h"
@@ -106,6 +109,55 @@ TEST(MainGameScene, MissingConfigurationFilesLeaveTheDefaults) {
     EXPECT_EQ(level->getObjectiveCount(), 0u);
     level->drop();
   });
+}
+
+// A game configuration that does not read whole leaves the defaults, named in one line however
+// often the level is made; the price of a negative "CloudPrice" is never a huge unsigned one.
+TEST(MainGameScene, ABrokenGameConfigurationIsNamedOnceAndItsDefaultsServe) {
+  const std::string whole = "<?xml version=\"1.0\"?>\n<Level>\n<Properties>\n<int Name=\"CloudPrice\" Value=\"-150\" />\n"
+                            "<int Name=\"SunPrice\" Value=\"7\" />\n</Properties>\n</Level>\n";
+  const struct {
+    const char* what;
+    std::string bytes;  // "-": no file; "/": a folder
+    const char* line;
+    u32 sunPrice;
+  } cases[] = {
+      {"missing", "-", "scenes/GameConfiguration.xml: missing or not a whole configuration file: defaults kept\n", 200},
+      {"a folder", "/", "scenes/GameConfiguration.xml: missing or not a whole configuration file: defaults kept\n", 200},
+      {"empty", "", "scenes/GameConfiguration.xml: missing or not a whole configuration file: defaults kept\n", 200},
+      {"cut short", "<?xml version=\"1.0\"?>\n<Level>\n<Properties>\n<int Name=\"SunPrice\" Value=\"7\" />\n</Properties>\n",
+       "scenes/GameConfiguration.xml: missing or not a whole configuration file: defaults kept\n", 7},
+      {"random bytes", "\x89\x01\xfe<\x13garbage&;\xff\x7f",
+       "scenes/GameConfiguration.xml: missing or not a whole configuration file: defaults kept\n", 200},
+      {"a negative price", whole, "scenes/GameConfiguration.xml: CloudPrice -150 is below 0: passed over, 100 kept\n", 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LevelData data;
+    data.remove("scenes/GameConfiguration.xml");
+    if (c.bytes == "/") {
+      ASSERT_EQ(::mkdir((data.path() + "/scenes/GameConfiguration.xml").c_str(), 0700), 0);
+    } else if (c.bytes != "-") {
+      data.put("scenes/GameConfiguration.xml", c.bytes);
+    }
+    inLevelGame(data.path(), [&c](GGameController* controller) {
+      controller->setLevelIndex(0);
+      std::string warnings;
+      CLogger::setObserver(&collectWarnings, &warnings);
+      for (int i = 0; i < 2; ++i) {
+        GMainGameScene* level = constructLevel(controller);
+        ASSERT_NE(level, nullptr);
+        EXPECT_EQ(level->CloudPrice, 100u);
+        EXPECT_EQ(level->SunPrice, c.sunPrice);
+        level->drop();
+      }
+      CLogger::setObserver(nullptr, nullptr);
+      std::string named;
+      for (size_t start = 0, end; (end = warnings.find('\n', start)) != std::string::npos; start = end + 1)
+        if (warnings.compare(start, 28, "scenes/GameConfiguration.xml") == 0) named += warnings.substr(start, end + 1 - start);
+      EXPECT_EQ(named, c.line);
+    });
+  }
 }
 
 // The visible field follows the level scene manager's fit: -P.x / S.x to W / S.x - P.x / S.x.

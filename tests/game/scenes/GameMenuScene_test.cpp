@@ -19,7 +19,7 @@ using namespace game::test;
 
 using LevelStandIn = StandInScene<GameSceneClassId::MainGameScene>;
 
-void installLevelStandIn() { installGameSceneCreator(u"GMainGameScene", &createGameScene<LevelStandIn>); }
+void installLevelStandIn() { installLevelStandIns(); }
 
 void recordWarning(void* context, s32 level, const stringw& text) {
   if (level >= ELL_WARNING) *static_cast<std::string*>(context) += quarl::test::narrow(text) + "\n";
@@ -29,7 +29,7 @@ class GameMenuSceneTest : public ::testing::Test {
 protected:
   void SetUp() override {
     if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
-    data.put("scenes/Scene1.qscn", sceneOfType("GMainGameScene", "Level1"));
+    for (u32 number : {1u, 20u, 21u, 40u}) putPlayableLevel(data, number, "Level" + std::to_string(number));
     for (const char* name : {"Options", "Quit"}) data.put(std::string("scenes/") + name + "Scene.qscn", sceneOfType("SceneNode", name));
   }
   GameEnvironment environment{"0"};

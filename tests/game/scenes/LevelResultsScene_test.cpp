@@ -189,7 +189,7 @@ TEST_F(LevelResultsSceneTest, WithoutAPlayerNothingIsShownRecordedOrPressed) {
 }
 
 TEST_F(LevelResultsSceneTest, ButtonsLeadToTheNextBriefingTheLevelAgainOrTheMainMenuAndBackKeysStay) {
-  data.put("scenes/Scene3.qscn", sceneOfType("SceneNode", "Level3"));
+  putPlayableLevel(data, 3, "Level3");
   data.put("scenes/Layer.qscn", sceneOfType("SceneNode", "Layer"));
   struct Row {
     const char* name;
@@ -199,7 +199,7 @@ TEST_F(LevelResultsSceneTest, ButtonsLeadToTheNextBriefingTheLevelAgainOrTheMain
   };
   const Row rows[] = {
       {"continue opens the next briefing", "ContinueButton", true, "1 StartLevelScene:1176 index 3 layer"},
-      {"restart shows the level again", "RestartButton", true, "1 Level3:6 index 2 layer"},
+      {"restart shows the level again", "RestartButton", true, "1 Level3:1127 index 2 layer"},
       {"the main menu ends the level", "MainMenuButton", true, "1 ChoiceLevelScene:1172 index 2 no layer"},
       {"a main menu of another class is not shown", "MainMenuButton", false, "0 LevelResultsScene:1173 index 2 no layer"},
       {"another press is taken", "Award", true, "1 LevelResultsScene:1173 index 2 layer"},
@@ -223,7 +223,7 @@ TEST_F(LevelResultsSceneTest, ButtonsLeadToTheNextBriefingTheLevelAgainOrTheMain
       settle(controller);
       return std::to_string(handled) + " " + current(controller->getSceneManager()) + " index " +
              std::to_string(controller->getLevelIndex()) + (controller->getLevelSceneManager()->getCurrentScene() ? " layer" : " no layer");
-    });
+    }, installLevelStandIns);
     EXPECT_EQ(seen, row.expected);
   }
 }

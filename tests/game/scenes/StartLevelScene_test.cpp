@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/core/Logger.h"
 #include "game/app/GameSceneRegistry.h"
 #include "tests/game/scenes/StartedGame.h"
 #include "tests/platform/os/XSession.h"
@@ -15,6 +16,11 @@ namespace {
 
 using namespace quarl;
 using namespace game::test;
+
+// Warnings and errors, one line each.
+void collectWarnings(void* context, s32 level, const stringw& text) {
+  if (level >= ELL_WARNING) *static_cast<std::string*>(context) += quarl::test::narrow(text) + "\n";
+}
 
 std::string medalTimes(const std::string& gold, const std::string& silver, const std::string& bronze) {
   return "<?xml version=\"1.0\"?>\n<Level>\n<Properties>\n<float Name=\"LevelTimingGold\" Value=\"" + gold +
@@ -64,9 +70,11 @@ TEST_F(StartLevelSceneTest, ShowsTheLevelNumberHelpTextAndMedalTimesInMinutesAnd
   }
 }
 
-// Continue shows the level of the index at the time of the press; a level that does not load
-// leaves the briefing. Every other press is taken, and Escape and Enter do nothing.
-TEST_F(StartLevelSceneTest, ContinueShowsTheCurrentLevelOtherPressesAndBackKeysAreTakenInPlace) {
+// Continue opens the level of the index at the time of the press; a level that cannot be
+// played (here: no configuration, and a scene file of another class) leaves the briefing for
+// the level map with one line naming the file, so the button never stays dead. Every other
+// press is taken, and Escape and Enter do nothing.
+TEST_F(StartLevelSceneTest, ContinueLeavesForTheMapWhenTheLevelCannotBePlayedOtherPressesAndBackKeysAreTaken) {
   data.put("scenes/Scene4.qscn", sceneOfType("SceneNode", "Level4"));
   const std::string seen = inStartedGame(data.path(), {-1}, [](GGameController* controller) {
     scene::CSceneManager* scenes = controller->getSceneManager();
@@ -79,15 +87,18 @@ TEST_F(StartLevelSceneTest, ContinueShowsTheCurrentLevelOtherPressesAndBackKeysA
     scene::CSceneNode* briefing = scenes->getCurrentScene();
     for (u32 key : {27u, 13u, 65u}) step("key " + std::to_string(key), keyUp(briefing, key));
     step("other", pressNamed(briefing, "task1"));
-    // The level of index 2 has no scene file.
-    step("continue", press(briefing, "Scene/ContinueButton"));
     controller->setLevelIndex(3);
+    std::string warnings;
+    quarl::CLogger::setObserver(&collectWarnings, &warnings);
     step("continue", press(briefing, "Scene/ContinueButton"));
-    return report;
+    quarl::CLogger::setObserver(nullptr, nullptr);
+    return report + warnings;
   });
   EXPECT_EQ(seen,
             "key 27 1 StartLevelScene:1176 | key 13 1 StartLevelScene:1176 | key 65 0 StartLevelScene:1176 | "
-            "other 1 StartLevelScene:1176 | continue 0 StartLevelScene:1176 | continue 1 Level4:6 | ");
+            "other 1 StartLevelScene:1176 | continue 1 MapScene:1117 | "
+            "scenes/LevelConfiguration4.xml: missing or not a whole level configuration file: level 4 does not open, back "
+            "to the level map\n");
 }
 
 }  // namespace

@@ -31,9 +31,11 @@
 #include "engine/video/Matrix4.h"
 #include "game/app/GameController.h"
 #include "game/app/GameSceneRegistry.h"
+#include "game/app/LevelObjectives.h"
 #include "game/scenes/BaseScene.h"
 #include "game/scenes/FrontEndScenes.h"
 #include "tests/game/app/GameEnvironment.h"
+#include "tests/game/app/ObjectiveStandIn.h"
 #include "tests/platform/os/XSession.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FileTestSupport.h"
@@ -140,6 +142,21 @@ public:
   }
   static inline int runs = 0;
 };
+
+// The level scene stand-in of the class's id, and the objective stand-in.
+inline void installLevelStandIns() {
+  installGameSceneCreator(u"GMainGameScene", &createGameScene<StandInScene<GameSceneClassId::MainGameScene>>);
+  GLevelObjectives::installCreator(&createStandInObjective);
+}
+
+// A level the controller opens once installLevelStandIns ran: its configuration with one
+// stand-in objective and its scene file, of the level's class, with the name.
+inline void putPlayableLevel(const GameData& data, u32 number, const std::string& name) {
+  const std::string n = std::to_string(number);
+  data.put("scenes/LevelConfiguration" + n + ".xml",
+           "<?xml version=\"1.0\"?>\n<Level>\n<Objectives>\n<Objective Type=\"standIn\"/>\n</Objectives>\n</Level>\n");
+  data.put("scenes/Scene" + n + ".qscn", sceneOfType("GMainGameScene", name));
+}
 
 // Starts the game over the folder in a child with an active player "Ann" whose level values
 // are given (the rest keep the defaults), runs body and answers its report. prepare runs in
