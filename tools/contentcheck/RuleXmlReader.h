@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,8 +28,18 @@ enum class RuleXmlEvent { Element, EmptyElement, End, Text };
 // Reads folder/relative and calls visit for each start tag (EmptyElement when it closes
 // itself), end tag and text; the element is filled for start tags, its text for texts. A start tag's line is
 // that of the next "<name" in the raw text after the last one found. False when the file
-// cannot be read.
+// cannot be read, with the reason in error when one is given.
 bool readRuleXml(const std::string& folder, const std::string& relative,
-                 const std::function<void(RuleXmlEvent, RuleXmlElement&&)>& visit);
+                 const std::function<void(RuleXmlEvent, RuleXmlElement&&)>& visit, std::string* error = nullptr);
+
+// An element of an XML file with its children, as the engine's reader sees it, with the line of
+// its start tag.
+struct RuleXmlNode : RuleXmlElement {
+  std::vector<std::unique_ptr<RuleXmlNode>> children;
+};
+
+// The document element of folder/relative with its tree; null when the file cannot be read or
+// holds no element.
+std::unique_ptr<RuleXmlNode> readRuleXmlTree(const std::string& folder, const std::string& relative);
 
 }  // namespace quarl::tools
