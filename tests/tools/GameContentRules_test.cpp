@@ -186,7 +186,9 @@ TEST(GameContentRules, BriefingsNamingTheirCoinsPass) {
     Files files = cleanGameFolder();
     files["strings/GameDictionary.xml"] = dictionaryWith({}, "", c.briefing);
     files["scenes/LevelConfiguration1.xml"] =
-        c.coins ? moneyTask(c.coins) : levelConfigurationText("\t\t<int Name=\"snowButton\" Value=\"0\" />\n", "");
+        c.coins ? moneyTask(c.coins)
+                : levelConfigurationText("\t\t<int Name=\"snowButton\" Value=\"0\" />\n",
+                                         "\t\t<Objective Type=\"energy\" Value=\"500\" InfoStr=\"e\" />\n");
     writeFolder(dir.path(), files);
     const std::vector<ContentProblem> problems = tools::checkGameContent(dir.path());
     EXPECT_TRUE(problems.empty()) << describe(problems);
