@@ -99,12 +99,14 @@ TEST(LevelLimitRules, EachFaultIsCaughtAtItsFileAndLine) {
       {"empty objective list", levelTwo(configuration("", objectives(""))), kConfig, "<Objectives>",
        "no objective the game knows"},
       {"no objective list", levelTwo(configuration("", "")), kConfig, "<Level>", "no objective the game knows"},
-      // Read as the game reads: a later list replaces the first, a self-closing one reads on to
-      // the end of the file and finds nothing.
+      // Read as the game reads: a later list replaces the first, a self-closing one holds
+      // nothing, and objectives outside a list are not read.
       {"a second, empty list", levelTwo(configuration("", objectives(objective("money")) + "\t<Objectives>\n\t</Objectives>\n")),
        kConfig, "\t<Objectives>\n\t</Objectives>", "no objective the game knows"},
       {"self-closing list", levelTwo(configuration("", "\t<Objectives />\n")), kConfig, "<Objectives />",
        "no objective the game knows"},
+      {"self-closing list before loose objectives", levelTwo(configuration("", "\t<Objectives />\n" + objective("money"))),
+       kConfig, "<Objectives />", "no objective the game knows"},
       {"start count above the bound", levelTwo(configuration("\t\t<int Name=\"StartRainCloudCount\" Value=\"21\" />\n",
                                                              objectives(objective("money")))),
        kConfig, "StartRainCloudCount", "\"StartRainCloudCount\" is 21, above the 20 weathers"},

@@ -125,9 +125,9 @@ struct ReadObjective {
   int line;
 };
 
-// Reads the configuration as the game does: the objective list reads from an "Objectives"
-// element up to the end tag of one, so an empty element reads on to the document's end; each
-// "Objectives" element starts the list anew.
+// Reads the configuration as the game does: the objective list reads the "Objective" elements
+// from an "Objectives" element up to its end tag; each "Objectives" element starts the list
+// anew, and one written empty leaves it empty.
 void checkConfiguration(const std::string& folder, int n, const std::set<std::string>* buildings, Problems& problems) {
   const std::string file = levelConfiguration(n);
   std::vector<std::string> open;
@@ -148,7 +148,7 @@ void checkConfiguration(const std::string& folder, int n, const std::set<std::st
         if (event == RuleXmlEvent::Element) open.push_back(e.name);
         if (e.name == "Level" && !levelLine) levelLine = e.line;
         if (e.name == "Objectives") {
-          inList = true;
+          inList = event == RuleXmlEvent::Element;
           listLine = e.line;
           objectives.clear();
           return;
