@@ -5,8 +5,10 @@
 //   scene N   scenes/SceneN.qscn
 //   level N   scenes/LevelConfigurationN.xml
 //   game N    scenes/GameConfiguration.xml, level N opened
-// with N from 1 to 40; anything else is level 1's configuration, whole. Built as a libFuzzer
-// binary with clang, and run over the seed corpus by the normal test suite.
+// with N from 1 to 40, and the rest of the input the file's bytes; "missing" or "folder" after
+// N takes the file away or puts a folder in its place. Anything else is level 1's configuration,
+// whole. Built as a libFuzzer binary with clang, and run over the seed corpus by the normal
+// test suite.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/content/AtlasTextureCollection.h"
@@ -82,6 +85,11 @@ struct Overlay {
       std::fclose(f);
     }
   }
+  void takeAway(const std::string& relative, bool folderInstead) {
+    const std::string path = root + "/" + relative;
+    unlink(path.c_str());
+    if (folderInstead) mkdir(path.c_str(), 0700);
+  }
   void restore(const std::string& relative) {
     const std::string path = root + "/" + relative;
     removeTree(path);
@@ -130,20 +138,30 @@ StartedGame& startedGame() {
   return game;
 }
 
-// The file the input replaces, the level opened and the file's bytes.
+// The file the input replaces, the level opened and the file's bytes, or what stands in the
+// file's place.
 struct Input {
   std::string file;
   unsigned level;
   const uint8_t* bytes;
   size_t size;
+  enum Place { Bytes, Missing, Folder } place = Bytes;
 };
 
 Input splitInput(const uint8_t* data, size_t size) {
   Input input{"scenes/LevelConfiguration1.xml", 1, data, size};
   size_t end = 0;
-  while (end < size && end < 16 && data[end] != '\n') ++end;
+  while (end < size && end < 24 && data[end] != '\n') ++end;
   if (end == size || data[end] != '\n') return input;
-  const std::string line(reinterpret_cast<const char*>(data), end);
+  std::string line(reinterpret_cast<const char*>(data), end);
+  Input::Place place = Input::Bytes;
+  for (const auto& [word, p] : {std::pair<const char*, Input::Place>{" missing", Input::Missing}, {" folder", Input::Folder}}) {
+    const std::string tail = word;
+    if (line.size() > tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0) {
+      line.resize(line.size() - tail.size());
+      place = p;
+    }
+  }
   const size_t space = line.find(' ');
   if (space == std::string::npos) return input;
   const std::string kind = line.substr(0, space), number = line.substr(space + 1);
@@ -155,6 +173,7 @@ Input splitInput(const uint8_t* data, size_t size) {
   else if (kind == "game") input.file = "scenes/GameConfiguration.xml";
   else return input;
   input.level = n;
+  input.place = place;
   input.bytes = data + end + 1;
   input.size = size - end - 1;
   return input;
@@ -166,7 +185,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StartedGame& game = startedGame();
   if (!game.controller) return 0;
   const Input input = splitInput(data, size);
-  game.overlay.put(input.file, input.bytes, input.size);
+  if (input.place == Input::Bytes) game.overlay.put(input.file, input.bytes, input.size);
+  else game.overlay.takeAway(input.file, input.place == Input::Folder);
   game.controller->setLevelIndex(input.level - 1);
   game.controller->loadLevelScene();
   // Past the level's build and its first runs of the update task, which polls the objectives.

@@ -16,20 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using tools::ContentProblem;
 
-std::string describe(const std::vector<ContentProblem>& problems) {
-  std::string text;
-  for (const ContentProblem& p : problems) text += p.file + ":" + std::to_string(p.line) + ": " + p.message + "\n";
-  return text;
-}
-
-void writeFolder(const std::string& folder, const LevelFiles& files) {
-  for (const auto& [name, text] : files) {
-    const std::string path = folder + "/" + name;
-    fs::create_directories(fs::path(path).parent_path());
-    ASSERT_TRUE(writeFileBytes(path, text)) << name;
-  }
-}
-
 const char* kSnow = "\t\t<int Name=\"snowButton\" Value=\"0\" />\n";
 
 std::string objective(const std::string& type, const std::string& value = "1") {
