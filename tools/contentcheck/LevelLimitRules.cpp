@@ -134,7 +134,6 @@ void checkConfiguration(const std::string& folder, int n, const std::set<std::st
   bool inList = false;
   int listLine = 0, levelLine = 0;
   std::vector<ReadObjective> objectives;
-  std::string reason;
   const bool read = readRuleXml(
       folder, file,
       [&](RuleXmlEvent event, RuleXmlElement&& e) {
@@ -166,8 +165,7 @@ void checkConfiguration(const std::string& folder, int n, const std::set<std::st
           problems.push_back({file, e.line,
                               "\"" + key + "\" is " + e.value("Value") + ", above the " +
                                   std::to_string(game::kMaxStartWeathers) + " weathers a level may start with"});
-      },
-      &reason);
+      });
   if (!read) return;
   std::size_t known = 0;
   for (const ReadObjective& o : objectives) {

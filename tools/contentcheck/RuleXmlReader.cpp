@@ -35,13 +35,10 @@ bool RuleXmlElement::has(const char* key) const {
 }
 
 bool readRuleXml(const std::string& folder, const std::string& relative,
-                 const std::function<void(RuleXmlEvent, RuleXmlElement&&)>& visit, std::string* error) {
+                 const std::function<void(RuleXmlEvent, RuleXmlElement&&)>& visit) {
   const std::string full = folder + "/" + relative;
   std::string bytes, reason;
-  if (!readFileBytes(full, bytes, reason)) {
-    if (error) *error = reason;
-    return false;
-  }
+  if (!readFileBytes(full, bytes, reason)) return false;
   io::IReadFile* file =
       io::createMemoryReadFile(bytes.data(), static_cast<s32>(bytes.size()), utf8ToUtf16(full.c_str()), false);
   if (!file) return false;

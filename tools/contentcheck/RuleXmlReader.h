@@ -28,9 +28,9 @@ enum class RuleXmlEvent { Element, EmptyElement, End, Text };
 // Reads folder/relative and calls visit for each start tag (EmptyElement when it closes
 // itself), end tag and text; the element is filled for start tags, its text for texts. A start tag's line is
 // that of the next "<name" in the raw text after the last one found. False when the file
-// cannot be read, with the reason in error when one is given.
+// cannot be read.
 bool readRuleXml(const std::string& folder, const std::string& relative,
-                 const std::function<void(RuleXmlEvent, RuleXmlElement&&)>& visit, std::string* error = nullptr);
+                 const std::function<void(RuleXmlEvent, RuleXmlElement&&)>& visit);
 
 // An element of an XML file with its children, as the engine's reader sees it, with the line of
 // its start tag.
