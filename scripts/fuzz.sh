@@ -1,13 +1,20 @@
 #!/bin/sh
 # Fuzzes one reader for SECONDS (default 180) with libFuzzer and clang:
-#   xml       the XML reader
-#   archives  the zip and packed-archive readers
-#   images    the image loaders (JPEG, JPGA, PNG, QIMG)
+#   xml            the XML reader
+#   archives       the zip and packed-archive readers
+#   images         the image loaders (JPEG, JPGA, PNG, QIMG)
+#   configuration  the game configuration and level configuration readers
+#   profile        the player profile store (load, save, load again)
+#   level-table    levelgen's level design table
+#   level-script   the level scripts the headless player follows
+#   level          a level opened from a replaced scene, level or game configuration file in
+#                  the game started on the null drivers (its window needs an X display: the
+#                  target starts its own Xvfb)
 # Builds in build/fuzz and works on a copy of the seed corpus there; the repository's corpus
 # is never written. Crashing inputs land in build/fuzz/<name>-artifacts/.
 set -e
 cd "$(dirname "$0")/.."
-usage="usage: $0 xml|archives|images [SECONDS]"
+usage="usage: $0 xml|archives|images|configuration|profile|level-table|level-script|level [SECONDS]"
 seconds="${2:-180}"
 case "$seconds" in
   ''|*[!0-9]*) echo "$usage" >&2; exit 2 ;;
@@ -22,6 +29,12 @@ case "$1" in
     limits="-max_len=8192 -rss_limit_mb=1024 -malloc_limit_mb=64" ;;
   images) fuzzer=image_fuzzer; corpus=images; name=image
     limits="-max_len=16384 -rss_limit_mb=2560 -malloc_limit_mb=1024" ;;
+  configuration) fuzzer=configuration_fuzzer; corpus=configuration; name=configuration; limits="-max_len=16384" ;;
+  profile) fuzzer=profile_fuzzer; corpus=profile; name=profile; limits="-max_len=8192" ;;
+  level-table) fuzzer=level_table_fuzzer; corpus=level_table; name=level-table; limits="-max_len=16384" ;;
+  level-script) fuzzer=level_script_fuzzer; corpus=level_script; name=level-script; limits="-max_len=4096" ;;
+  # A level opening takes a good part of a second: a longer timeout, and the game's memory.
+  level) fuzzer=level_fuzzer; corpus=level; name=level; limits="-max_len=16384 -rss_limit_mb=4096 -timeout=60" ;;
   *) echo "$usage" >&2; exit 2 ;;
 esac
 
@@ -39,11 +52,12 @@ work="$build/$name-corpus"
 artifacts="$build/$name-artifacts"
 rm -rf "$work"
 mkdir -p "$work" "$artifacts"
-cp tests/fuzz/corpus/"$corpus"/* "$work"/
+# Only the corpus's own files: a subfolder holds reproducers kept out of the test suite.
+find tests/fuzz/corpus/"$corpus" -maxdepth 1 -type f -exec cp {} "$work"/ \;
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # $limits is split into its options on purpose.
 # shellcheck disable=SC2086
 exec "$build/tests/fuzz/$fuzzer" "$work" \
-  -max_total_time="$seconds" $limits -timeout=10 -print_final_stats=1 -artifact_prefix="$artifacts/"
+  -max_total_time="$seconds" -timeout=10 $limits -print_final_stats=1 -artifact_prefix="$artifacts/"

@@ -6,6 +6,7 @@
 #include "engine/core/Logger.h"
 #include "engine/core/NameRegistry.h"
 #include "engine/scene/BaseNode.h"
+#include "game/objectives/ObjectiveKeys.h"
 #include "game/objectives/ObjectiveLimits.h"
 #include "game/objectives/Objectives.h"
 
@@ -129,6 +130,20 @@ constexpr KindEntry kKinds[] = {
     {u"buyMine", &make<GBuyMineObjective>},
 };
 static_assert(sizeof(kKinds) / sizeof(kKinds[0]) == 58);
+
+// The content tools refuse the keys missing from kObjectiveKeys: both lists must agree.
+constexpr bool kindsAreTheSharedKeys() {
+  if (sizeof(kKinds) / sizeof(kKinds[0]) != kObjectiveKeyCount) return false;
+  for (std::size_t i = 0; i < kObjectiveKeyCount; ++i) {
+    const std::u16string_view key = kKinds[i].key;
+    const std::string_view shared = kObjectiveKeys[i];
+    if (key.size() != shared.size()) return false;
+    for (std::size_t c = 0; c < key.size(); ++c)
+      if (key[c] != static_cast<char16_t>(shared[c])) return false;
+  }
+  return true;
+}
+static_assert(kindsAreTheSharedKeys());
 
 }  // namespace
 

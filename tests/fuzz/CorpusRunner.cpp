@@ -26,7 +26,7 @@ std::vector<std::filesystem::path> corpusFiles(const std::string& folder) {
   return files;
 }
 
-void runCorpus(const std::string& folder, size_t minimumFiles, FuzzTarget target, bool everyPrefix) {
+void runCorpus(const std::string& folder, size_t minimumFiles, FuzzTarget target, bool everyPrefix, size_t maxCuts) {
   const std::vector<std::filesystem::path> files = corpusFiles(folder);
   ASSERT_GE(files.size(), minimumFiles) << folder;
   for (const auto& path : files) {
@@ -37,7 +37,12 @@ void runCorpus(const std::string& folder, size_t minimumFiles, FuzzTarget target
       runOnce(target, bytes, bytes.size());
       continue;
     }
-    for (size_t n = 0; n <= bytes.size(); ++n) runOnce(target, bytes, n);
+    if (maxCuts == 0 || bytes.size() <= maxCuts) {
+      for (size_t n = 0; n <= bytes.size(); ++n) runOnce(target, bytes, n);
+      continue;
+    }
+    for (size_t cut = 0; cut < maxCuts; ++cut) runOnce(target, bytes, cut * bytes.size() / maxCuts);
+    runOnce(target, bytes, bytes.size());
   }
 }
 

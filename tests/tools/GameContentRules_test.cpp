@@ -78,20 +78,6 @@ Files cleanGameFolder() {
   return files;
 }
 
-std::string describe(const std::vector<ContentProblem>& problems) {
-  std::string text;
-  for (const ContentProblem& p : problems) text += p.file + ":" + std::to_string(p.line) + ": " + p.message + "\n";
-  return text;
-}
-
-void writeFolder(const std::string& folder, const Files& files) {
-  for (const auto& [name, text] : files) {
-    const std::string path = folder + "/" + name;
-    fs::create_directories(fs::path(path).parent_path());
-    ASSERT_TRUE(writeFileBytes(path, text)) << name;
-  }
-}
-
 TEST(GameContentRules, CleanGameFolderHasNoProblems) {
   TempDir dir;
   writeFolder(dir.path(), cleanGameFolder());
@@ -186,7 +172,9 @@ TEST(GameContentRules, BriefingsNamingTheirCoinsPass) {
     Files files = cleanGameFolder();
     files["strings/GameDictionary.xml"] = dictionaryWith({}, "", c.briefing);
     files["scenes/LevelConfiguration1.xml"] =
-        c.coins ? moneyTask(c.coins) : levelConfigurationText("\t\t<int Name=\"snowButton\" Value=\"0\" />\n", "");
+        c.coins ? moneyTask(c.coins)
+                : levelConfigurationText("\t\t<int Name=\"snowButton\" Value=\"0\" />\n",
+                                         "\t\t<Objective Type=\"energy\" Value=\"500\" InfoStr=\"e\" />\n");
     writeFolder(dir.path(), files);
     const std::vector<ContentProblem> problems = tools::checkGameContent(dir.path());
     EXPECT_TRUE(problems.empty()) << describe(problems);

@@ -3,13 +3,36 @@
 // collections the frames come from. The game rules' tests add it to their game folder.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+#include "tools/contentcheck/ContentCheck.h"
 
 namespace quarl::test {
 
 using LevelFiles = std::map<std::string, std::string>;
+
+// The problems one a line, as the tool prints them after the folder.
+inline std::string describe(const std::vector<tools::ContentProblem>& problems) {
+  std::string text;
+  for (const tools::ContentProblem& p : problems) text += p.file + ":" + std::to_string(p.line) + ": " + p.message + "\n";
+  return text;
+}
+
+// Writes each file under the folder, making the folders on the way.
+inline void writeFolder(const std::string& folder, const LevelFiles& files) {
+  for (const auto& [name, text] : files) {
+    const std::string path = folder + "/" + name;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    ASSERT_TRUE(writeFileBytes(path, text)) << name;
+  }
+}
 
 inline const char* kLevelHeader = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 

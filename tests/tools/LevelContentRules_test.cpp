@@ -23,19 +23,9 @@ namespace {
 namespace fs = std::filesystem;
 using tools::ContentProblem;
 
-std::string describe(const std::vector<ContentProblem>& problems) {
-  std::string text;
-  for (const ContentProblem& p : problems) text += p.file + ":" + std::to_string(p.line) + ": " + p.message + "\n";
-  return text;
-}
-
 std::vector<ContentProblem> checkFolder(const LevelFiles& files) {
   TempDir dir;
-  for (const auto& [name, text] : files) {
-    const std::string path = dir.path() + "/" + name;
-    fs::create_directories(fs::path(path).parent_path());
-    EXPECT_TRUE(writeFileBytes(path, text)) << name;
-  }
+  writeFolder(dir.path(), files);
   return tools::checkLevelContent(dir.path());
 }
 

@@ -174,6 +174,9 @@ TEST(LevelGen, BadRowsAreRefusedWithTheirLineAndReason) {
       {"1 | bg | - | - | 1 | 1 | - | rain | money:obj | 1 2 3 | 2\n", "TYPE=VALUE:TEXTKEY"},
       {"1 | bg | - | - | 1 | 1 | - | rain | money=x:obj | 1 2 3 | 2\n", "no number"},
       {"1 | bg | - | - | 1 | 1 | - | rain | money=1:o\"bj | 1 2 3 | 2\n", "letters, digits"},
+      // Keys the game's objective factory does not know: the game would drop the objective.
+      {"1 | bg | - | - | 1 | 1 | - | rain | noSuchObjective=1:obj | 1 2 3 | 2\n", "objective type \"noSuchObjective\" is none the game knows"},
+      {"1 | bg | - | - | 1 | 1 | - | rain | money=1:obj Money=1:obj | 1 2 3 | 2\n", "objective type \"Money\""},
       {"1 | bg | - | - | 1 | 1 | - | rain | money=1:obj | 1 2 | 2\n", "three times"},
       {"1 | bg | - | - | 1 | 1 | - | rain | money=1:obj | 2 2 3 | 2\n", "gold < silver < bronze"},
       {"1 | bg | - | - | 1 | 1 | - | rain | money=1:obj | 0 2 3 | 2\n", "1 to 36000 seconds"},
@@ -228,9 +231,30 @@ TEST(LevelGen, ToolRefusesABadTableAndKeepsTheOldFiles) {
   EXPECT_NE(run.err.find(table + ":3: building \"corn@1,2:7\" has a start level outside 0 to 4"), std::string::npos) << run.err;
   EXPECT_EQ(folderFiles(dir.file("out")), before);
 
-  run = runTool(QUARL_LEVELGEN, {"--table", dir.file("missing.txt"), "-o", dir.file("out")});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("cannot read the table"), std::string::npos) << run.err;
+  // A table that is missing or a folder: one line naming it, and nothing written.
+  const struct {
+    std::string table, reason;
+  } unreadable[] = {{dir.file("missing.txt"), "No such file or directory"}, {dir.file("out"), "it is a folder"}};
+  for (const auto& u : unreadable) {
+    run = runTool(QUARL_LEVELGEN, {"--table", u.table, "-o", dir.file("out")});
+    EXPECT_EQ(run.status, 1) << u.table;
+    EXPECT_EQ(run.err, "levelgen: cannot read the table " + u.table + ": " + u.reason + "\n");
+    EXPECT_EQ(folderFiles(dir.file("out")), before);
+  }
+}
+
+// The edges of what a row may ask for: as many start weathers as the game hands out, and the
+// first and last of the game's objective keys.
+TEST(LevelGen, RowsAtTheEdgesOfTheGamesBoundsAreTaken) {
+  std::vector<std::string> errors;
+  const std::vector<LevelRow> rows =
+      parse("1 | bg | - | - | 1 | 1 | cloud=20 wind=20 | rain | sendProduct=1:a buyMine=0:b | 1 2 3 | 2\n", errors);
+  ASSERT_TRUE(errors.empty()) << errors[0];
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].stock[0], 20);
+  EXPECT_EQ(rows[0].stock[4], 20);
+  ASSERT_EQ(rows[0].objectives.size(), 2u);
+  EXPECT_EQ(rows[0].objectives[1].type, "buyMine");
 }
 
 }  // namespace

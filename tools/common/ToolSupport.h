@@ -52,9 +52,6 @@ video::CImage* readImageArgb(const std::string& path, std::string& error);
 // Text for an XML attribute value in double quotes.
 std::string xmlEscape(const std::string& text);
 
-// The file's bytes; false when it cannot be read.
-bool readWholeFile(const std::string& path, std::string& bytes);
-
 // A whole decimal number from low to high and nothing else.
 bool parseNumber(const char* text, long low, long high, std::uint32_t& value);
 

@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <utility>
@@ -14,6 +12,7 @@
 #include "engine/platform/MemoryFile.h"
 #include "engine/platform/XMLReader.h"
 #include "game/objectives/ObjectiveLimits.h"
+#include "tools/common/FileBytes.h"
 
 namespace fs = std::filesystem;
 
@@ -120,12 +119,8 @@ std::vector<TagMark> scanTags(const std::u16string& text) {
 bool loadDocument(const std::string& root, const std::string& relative, Document& doc) {
   doc.path = relative;
   const std::string full = root + "/" + relative;
-  std::string bytes;
-  {
-    std::ifstream in(full, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  std::string bytes, reason;
+  if (!readFileBytes(full, bytes, reason)) return false;
   const std::vector<TagMark> tags = scanTags(decodeForLines(bytes));
   std::size_t nextTag = 0;
 

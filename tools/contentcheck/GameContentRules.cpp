@@ -4,6 +4,7 @@
 #include <cctype>
 #include <set>
 
+#include "tools/contentcheck/LevelLimitRules.h"
 #include "tools/contentcheck/RuleXmlReader.h"
 
 namespace quarl::tools {
@@ -197,6 +198,8 @@ std::vector<ContentProblem> checkGameContent(const std::string& folder) {
   checkLogos(folder, problems);
   const std::vector<ContentProblem> level = checkLevelContent(folder);
   problems.insert(problems.end(), level.begin(), level.end());
+  const std::vector<ContentProblem> limits = checkLevelLimits(folder);
+  problems.insert(problems.end(), limits.begin(), limits.end());
   std::stable_sort(problems.begin(), problems.end(), [](const ContentProblem& a, const ContentProblem& b) {
     if (a.file != b.file) return a.file < b.file;
     return a.line < b.line;

@@ -17,30 +17,10 @@ namespace quarl::tools {
 
 namespace {
 
-// An element of an XML file with its children, as the engine's reader sees it, with the line of
-// its start tag.
-struct XmlNode : RuleXmlElement {
-  std::vector<std::unique_ptr<XmlNode>> children;
-};
+using XmlNode = RuleXmlNode;
 
-// The document element of a file with its tree; null when the file cannot be read.
 std::unique_ptr<XmlNode> readTree(const std::string& folder, const std::string& relative) {
-  auto top = std::make_unique<XmlNode>();  // holds the document element
-  std::vector<XmlNode*> open = {top.get()};
-  const bool read = readRuleXml(folder, relative, [&](RuleXmlEvent event, RuleXmlElement&& element) {
-    if (event == RuleXmlEvent::End) {
-      if (open.size() > 1) open.pop_back();
-      return;
-    }
-    if (event == RuleXmlEvent::Text) return;
-    auto node = std::make_unique<XmlNode>();
-    static_cast<RuleXmlElement&>(*node) = std::move(element);
-    XmlNode* raw = node.get();
-    open.back()->children.push_back(std::move(node));
-    if (event == RuleXmlEvent::Element) open.push_back(raw);
-  });
-  if (!read || top->children.empty()) return nullptr;
-  return std::move(top->children.front());
+  return readRuleXmlTree(folder, relative);
 }
 
 // --- scene nodes ---

@@ -1,12 +1,11 @@
 #include "tools/contentcheck/RuleXmlReader.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "engine/core/Utf.h"
 #include "engine/platform/MemoryFile.h"
 #include "engine/platform/XMLReader.h"
+#include "tools/common/FileBytes.h"
 
 namespace quarl::tools {
 
@@ -38,12 +37,8 @@ bool RuleXmlElement::has(const char* key) const {
 bool readRuleXml(const std::string& folder, const std::string& relative,
                  const std::function<void(RuleXmlEvent, RuleXmlElement&&)>& visit) {
   const std::string full = folder + "/" + relative;
-  std::string bytes;
-  {
-    std::ifstream in(full, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  std::string bytes, reason;
+  if (!readFileBytes(full, bytes, reason)) return false;
   io::IReadFile* file =
       io::createMemoryReadFile(bytes.data(), static_cast<s32>(bytes.size()), utf8ToUtf16(full.c_str()), false);
   if (!file) return false;
@@ -79,6 +74,29 @@ bool readRuleXml(const std::string& folder, const std::string& relative,
   }
   reader->drop();
   return true;
+}
+
+}  // namespace quarl::tools
+
+namespace quarl::tools {
+
+std::unique_ptr<RuleXmlNode> readRuleXmlTree(const std::string& folder, const std::string& relative) {
+  auto top = std::make_unique<RuleXmlNode>();  // holds the document element
+  std::vector<RuleXmlNode*> open = {top.get()};
+  const bool read = readRuleXml(folder, relative, [&](RuleXmlEvent event, RuleXmlElement&& element) {
+    if (event == RuleXmlEvent::End) {
+      if (open.size() > 1) open.pop_back();
+      return;
+    }
+    if (event == RuleXmlEvent::Text) return;
+    auto node = std::make_unique<RuleXmlNode>();
+    static_cast<RuleXmlElement&>(*node) = std::move(element);
+    RuleXmlNode* raw = node.get();
+    open.back()->children.push_back(std::move(node));
+    if (event == RuleXmlEvent::Element) open.push_back(raw);
+  });
+  if (!read || top->children.empty()) return nullptr;
+  return std::move(top->children.front());
 }
 
 }  // namespace quarl::tools

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,5 +31,15 @@ enum class RuleXmlEvent { Element, EmptyElement, End, Text };
 // cannot be read.
 bool readRuleXml(const std::string& folder, const std::string& relative,
                  const std::function<void(RuleXmlEvent, RuleXmlElement&&)>& visit);
+
+// An element of an XML file with its children, as the engine's reader sees it, with the line of
+// its start tag.
+struct RuleXmlNode : RuleXmlElement {
+  std::vector<std::unique_ptr<RuleXmlNode>> children;
+};
+
+// The document element of folder/relative with its tree; null when the file cannot be read or
+// holds no element.
+std::unique_ptr<RuleXmlNode> readRuleXmlTree(const std::string& folder, const std::string& relative);
 
 }  // namespace quarl::tools

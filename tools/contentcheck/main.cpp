@@ -35,7 +35,11 @@ const char* kUsage =
     "          (and present once levels 21 to 40 are), a port's level with its ship\n"
     "          nodes, need bubbles above their looks' pictures, the building panel's cost\n"
     "          rows, the buildings and sites of a level with a lesson clear of the tutor's\n"
-    "          box, and briefings naming the coins of their level's money task.\n"
+    "          box, briefings naming the coins of their level's money task, level\n"
+    "          files that can be read, objectives the game knows (at least one a level)\n"
+    "          and whose buildings the level places, start weathers within the game's\n"
+    "          bound, farm and station templates of levels 0 to 4, and building rows\n"
+    "          from 0 to 4294967295.\n"
     "  Problems go to standard error as FOLDER/FILE:LINE: message.\n";
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "game/app/LevelLimits.h"
+#include "game/objectives/ObjectiveKeys.h"
+
 namespace quarl::tools {
 namespace {
 
@@ -205,8 +208,10 @@ public:
       const std::size_t eq = item.find('=');
       const char* const* name = std::find(std::begin(kStockNames), std::end(kStockNames), item.substr(0, eq));
       long count = 0;
-      if (eq == std::string::npos || name == std::end(kStockNames) || !wholeNumber(item.substr(eq + 1), 0, 20, count))
-        return fail("stock item \"" + item + "\" is not cloud|rain|lightning|sun|wind=COUNT (0 to 20)");
+      if (eq == std::string::npos || name == std::end(kStockNames) ||
+          !wholeNumber(item.substr(eq + 1), 0, game::kMaxStartWeathers, count))
+        return fail("stock item \"" + item + "\" is not cloud|rain|lightning|sun|wind=COUNT (0 to " +
+                    std::to_string(game::kMaxStartWeathers) + ")");
       r.stock[name - std::begin(kStockNames)] = static_cast<int>(count);
     }
     for (const std::string& item : words(cols[kShop])) {
@@ -225,6 +230,7 @@ public:
       // Raw-text kinds show their key as a dictionary tag between percent signs.
       const bool tag = o.info.size() > 2 && o.info.front() == '%' && o.info.back() == '%';
       if (!isName(o.type) || !isName(tag ? o.info.substr(1, o.info.size() - 2) : o.info)) return fail("objective \"" + token + "\": its type and text key (or %key%) are letters, digits and '_'");
+      if (!game::isObjectiveKey(o.type)) return fail("objective type \"" + o.type + "\" is none the game knows");
       r.objectives.push_back(o);
     }
     // Collected goods (crops, cans, milk, cheese, stones, wood) are counted in the truck's cargo:

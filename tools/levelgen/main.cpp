@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/common/FileBytes.h"
 #include "tools/common/ToolSupport.h"
 #include "tools/levelgen/LevelTable.h"
 
@@ -50,9 +51,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "levelgen: --table and -o are needed\n%s", kUsage);
     return 2;
   }
-  std::string text;
-  if (!readWholeFile(table, text)) {
-    std::fprintf(stderr, "levelgen: cannot read the table %s\n", table.c_str());
+  std::string text, reason;
+  if (!readFileBytes(table, text, reason)) {
+    std::fprintf(stderr, "levelgen: cannot read the table %s: %s\n", table.c_str(), reason.c_str());
     return 1;
   }
   std::vector<LevelRow> rows;

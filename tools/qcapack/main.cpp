@@ -7,14 +7,13 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
+#include "tools/common/FileBytes.h"
 #include "tools/qcapack/PackedWriter.h"
 
 namespace fs = std::filesystem;
@@ -38,10 +37,10 @@ struct Input {
 };
 
 bool readWhole(const fs::path& path, std::vector<std::uint8_t>& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  std::string bytes, reason;
+  if (!quarl::tools::readFileBytes(path.string(), bytes, reason)) return false;
+  out.assign(bytes.begin(), bytes.end());
+  return true;
 }
 
 // Archive names use '/' and never start with "./".

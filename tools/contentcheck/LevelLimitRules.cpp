@@ -1,0 +1,233 @@
+#include "tools/contentcheck/LevelLimitRules.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "engine/core/Math.h"
+#include "game/app/LevelLimits.h"
+#include "game/objectives/ObjectiveKeys.h"
+#include "tools/common/FileBytes.h"
+#include "tools/contentcheck/RuleXmlReader.h"
+
+namespace quarl::tools {
+
+namespace {
+
+using Problems = std::vector<ContentProblem>;
+
+constexpr int kLevelCount = 40;
+const char* kGameConfiguration = "scenes/GameConfiguration.xml";
+
+std::string levelScene(int n) { return "scenes/Scene" + std::to_string(n) + ".qscn"; }
+std::string levelConfiguration(int n) { return "scenes/LevelConfiguration" + std::to_string(n) + ".xml"; }
+
+// A path that is there (a dangling link too) but gives no bytes: the game would open nothing.
+void checkReadable(const std::string& folder, const std::string& relative, Problems& problems) {
+  const std::string full = folder + "/" + relative;
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(full, ec))) return;
+  std::string bytes, reason;
+  if (!readFileBytes(full, bytes, reason)) problems.push_back({relative, 0, "cannot be read: " + reason});
+}
+
+// --- the level's buildings ---
+
+// Farm groups are named after the crop, stations after their kind; a building's look is the
+// group's prefix, "farm" or "station", and its start level.
+struct BuildingGroup {
+  const char* prefix;  // "corn": group "cornFarms", looks "cornfarm0" .. "cornfarm4"
+  const char* objectiveName;  // "Corn": "upgradeCorn", "sellCorn", ...
+  bool station;
+};
+
+constexpr BuildingGroup kBuildingGroups[] = {
+    {"corn", "Corn", false},   {"grape", "Grape", false},   {"orange", "Orange", false}, {"wheat", "Wheat", false},
+    {"melon", "Melon", false}, {"banana", "Banana", false}, {"ananas", "Ananas", false}, {"coffe", "Coffe", false},
+    {"sun", "SunStation", true}, {"wind", "WindStation", true}, {"lightning", "LightningStation", true}};
+
+std::string groupName(const BuildingGroup& g) { return std::string(g.prefix) + (g.station ? "Stations" : "Farms"); }
+std::string lookName(const BuildingGroup& g, int level) {
+  return std::string(g.prefix) + (g.station ? "station" : "farm") + std::to_string(level);
+}
+
+// The looks a building of the group starts from: its own at levels 0 to 4; a locked station
+// may show any station's locked look, since it sells the kind that look names.
+bool knownLook(const BuildingGroup& g, const std::string& look) {
+  for (int level = 0; level <= 4; ++level)
+    if (look == lookName(g, level)) return true;
+  if (!g.station) return false;
+  for (const BuildingGroup& other : kBuildingGroups)
+    if (other.station && look == lookName(other, 0)) return true;
+  return false;
+}
+
+const RuleXmlNode* childNamed(const RuleXmlNode& node, const std::string& name) {
+  for (const auto& child : node.children) {
+    if (child->name != "SceneNode") continue;
+    for (const auto& props : child->children)
+      if (props->name == "Properties")
+        for (const auto& p : props->children)
+          if (p->value("Name") == "Name" && p->value("Value") == name) return child.get();
+  }
+  return nullptr;
+}
+
+const RuleXmlNode* propertyOf(const RuleXmlNode& sceneNode, const char* key) {
+  for (const auto& props : sceneNode.children)
+    if (props->name == "Properties")
+      for (const auto& p : props->children)
+        if (p->value("Name") == key) return p.get();
+  return nullptr;
+}
+
+// The building groups of the level's field that hold a building, by group prefix; each
+// building's look is checked on the way.
+std::set<std::string> checkBuildings(const std::string& file, const RuleXmlNode& root, Problems& problems) {
+  std::set<std::string> present;
+  const RuleXmlNode* field = childNamed(root, "Scene");
+  if (!field) return present;
+  for (const BuildingGroup& g : kBuildingGroups) {
+    const RuleXmlNode* group = childNamed(*field, groupName(g));
+    if (!group) continue;
+    for (const auto& child : group->children) {
+      if (child->name != "SceneNode") continue;
+      present.insert(g.prefix);
+      const RuleXmlNode* look = propertyOf(*child, "TemplateName");
+      if (look && !knownLook(g, look->value("Value")))
+        problems.push_back({file, look->line,
+                            "building template \"" + look->value("Value") + "\" in \"" + groupName(g) + "\" is none of " +
+                                lookName(g, 0) + " to " + lookName(g, 4) +
+                                ": the game builds a plain level-1 building instead"});
+    }
+  }
+  return present;
+}
+
+// The building an objective needs on the field, or null when it needs none of them.
+const BuildingGroup* neededBuilding(const std::string& key) {
+  for (const BuildingGroup& g : kBuildingGroups) {
+    const std::string name = g.objectiveName;
+    if (key == "upgrade" + name) return &g;
+    if (!g.station && (key == "sell" + name || key == "collect" + name || key == "collectConserv" + name)) return &g;
+  }
+  return nullptr;
+}
+
+// --- the level configuration ---
+
+const char* const kStartCounts[] = {"StartEmptyCloudCount", "StartRainCloudCount", "StartLightningCloudCount",
+                                    "StartSunCount", "StartWindCount"};
+
+struct ReadObjective {
+  std::string key;
+  int line;
+};
+
+// Reads the configuration as the game does: the objective list reads the "Objective" elements
+// from an "Objectives" element up to its end tag; each "Objectives" element starts the list
+// anew, and one written empty leaves it empty.
+void checkConfiguration(const std::string& folder, int n, const std::set<std::string>* buildings, Problems& problems) {
+  const std::string file = levelConfiguration(n);
+  std::vector<std::string> open;
+  bool inList = false;
+  int listLine = 0, levelLine = 0;
+  std::vector<ReadObjective> objectives;
+  const bool read = readRuleXml(
+      folder, file,
+      [&](RuleXmlEvent event, RuleXmlElement&& e) {
+        if (event == RuleXmlEvent::Text) return;
+        if (event == RuleXmlEvent::End) {
+          if (open.empty()) return;
+          if (inList && open.back() == "Objectives") inList = false;
+          open.pop_back();
+          return;
+        }
+        if (event == RuleXmlEvent::Element) open.push_back(e.name);
+        if (e.name == "Level" && !levelLine) levelLine = e.line;
+        if (e.name == "Objectives") {
+          inList = event == RuleXmlEvent::Element;
+          listLine = e.line;
+          objectives.clear();
+          return;
+        }
+        if (inList) {
+          if (e.name == "Objective") objectives.push_back({e.value("Type"), e.line});
+          return;
+        }
+        if (e.name != "int" || open.size() < 2 || open[open.size() - (event == RuleXmlEvent::Element ? 2 : 1)] != "Properties")
+          return;
+        const std::string key = e.value("Name");
+        if (std::find(std::begin(kStartCounts), std::end(kStartCounts), key) == std::end(kStartCounts)) return;
+        const long long count = std::strtoll(e.value("Value").c_str(), nullptr, 10);
+        if (count > game::kMaxStartWeathers)
+          problems.push_back({file, e.line,
+                              "\"" + key + "\" is " + e.value("Value") + ", above the " +
+                                  std::to_string(game::kMaxStartWeathers) + " weathers a level may start with"});
+      });
+  if (!read) return;
+  std::size_t known = 0;
+  for (const ReadObjective& o : objectives) {
+    if (!game::isObjectiveKey(o.key)) {
+      problems.push_back({file, o.line, "objective type \"" + o.key + "\" is none the game knows: it would be dropped"});
+      continue;
+    }
+    ++known;
+    const BuildingGroup* needed = neededBuilding(o.key);
+    if (needed && buildings && !buildings->count(needed->prefix))
+      problems.push_back({file, o.line,
+                          "objective \"" + o.key + "\" can never be completed: " + levelScene(n) + " places no building in \"" +
+                              groupName(*needed) + "\""});
+  }
+  if (!known)
+    problems.push_back({file, listLine ? listLine : levelLine,
+                        "no objective the game knows: the level would be won at its first update"});
+}
+
+// --- the game configuration ---
+
+// Each row's money price, energy price and income become unsigned counts of the buildings.
+void checkBuildingRows(const std::string& folder, Problems& problems) {
+  const std::unique_ptr<RuleXmlNode> root = readRuleXmlTree(folder, kGameConfiguration);
+  if (!root) return;
+  static const char* const kRows[] = {"CornFarm",  "GrapeFarm",  "OrangeFarm", "WheatFarm",  "AnanasFarm",      "BananaFarm",
+                                      "MelonFarm", "CoffeFarm", "SunStation", "WindStation", "LightningStation"};
+  std::set<std::string> keys;
+  for (const char* row : kRows)
+    for (int level = 1; level <= 4; ++level) keys.insert(row + std::to_string(level));
+  for (const auto& props : root->children) {
+    if (props->name != "Properties") continue;
+    for (const auto& p : props->children) {
+      if (p->name != "vector3d" || !keys.count(p->value("Name"))) continue;
+      // Read as the game reads it; 2^32 is the first float past the unsigned range.
+      const vector3df row = parseVector3d(stringc(p->value("Value").c_str()));
+      for (const f32 v : {row.x, row.y, row.z})
+        if (!(v >= 0.0f && v < 4294967296.0f)) {
+          problems.push_back({kGameConfiguration, p->line,
+                              "building row \"" + p->value("Name") + "\" is \"" + p->value("Value") +
+                                  "\": prices and incomes are counts from 0 to 4294967295"});
+          break;
+        }
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<ContentProblem> checkLevelLimits(const std::string& folder) {
+  Problems problems;
+  for (int n = 1; n <= kLevelCount; ++n) {
+    checkReadable(folder, levelScene(n), problems);
+    checkReadable(folder, levelConfiguration(n), problems);
+    const std::unique_ptr<RuleXmlNode> scene = readRuleXmlTree(folder, levelScene(n));
+    std::set<std::string> buildings;
+    if (scene) buildings = checkBuildings(levelScene(n), *scene, problems);
+    checkConfiguration(folder, n, scene ? &buildings : nullptr, problems);
+  }
+  checkReadable(folder, kGameConfiguration, problems);
+  checkBuildingRows(folder, problems);
+  return problems;
+}
+
+}  // namespace quarl::tools
