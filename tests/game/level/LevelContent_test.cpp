@@ -5,6 +5,7 @@
 // screenshots/level1_content.png beside this test.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -123,12 +124,21 @@ TEST(LevelContent, LevelOneDrawsItsFieldFarmsWeatherAndInterface) {
     }
     if (scene::CBaseNode* panel = nodeAt(hud, "panel/panel3")) panel->setVisible(true);
 
-    controller->getSceneManager()->setScene(level);
+    scene::CSceneManager* scenes = controller->getSceneManager();
+    scenes->setScene(level);
     level->drop();
-    for (int i = 0; i < 6; ++i) {
-      ::usleep(20000);
-      controller->run();
-    }
+    // The frame is drawn once the game itself is there, however long a loaded machine takes: the
+    // window is active and full screen with the canvas fitted 1:1, and the level has arrived (the
+    // logo scene under it removed) and run its update. A wall-clock limit is only the last guard.
+    const auto arrived = [&] {
+      const dimension2d<u32> screen = driver->getScreenSize();
+      return controller->getDevice()->isWindowActive() && screen.width == 1366 && screen.height == 768 &&
+             scenes->getScale().x == 1.0f && scenes->getScale().y == 1.0f && scenes->getPosition().x == 0.0f &&
+             scenes->getChildCount() == 1 && !scenes->isInTransition(level) && LevelStandIn::runs > 0;
+    };
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!arrived() && std::chrono::steady_clock::now() < limit) controller->run();
+    EXPECT_TRUE(arrived()) << "the level never arrived in an active full-screen window";
     // A frame drawn as the controller draws one, read back before it is shown.
     EXPECT_TRUE(driver->beginScene(true, true, SColor(255, 0, 0, 0), nullptr, nullptr));
     controller->getSceneManager()->render(driver);

@@ -1,26 +1,32 @@
-// The headless player: every level the game's data folder holds, played in a started game on
-// the null video driver through the level's own presses, drops and 30 ms update runs, must
-// complete within its bronze time. A small greedy planner chooses the player's actions (buy and
-// combine weather, drop it where it is wanted, collect, buy and upgrade what the tasks ask for,
-// repair and run the sites, send harvests to the factory). Weather comes back to the sky after
-// its work, so the planner buys a kind only while it has none and the money allows (or makes it
-// from parts in the sky when that is cheaper), and waits for the one it has otherwise; when a
-// kind it has none of costs more than the money left, the basket takes back a weather nothing
-// asks for now, never a part of that kind. Blind rain is made from rain and sun where the level
-// allows it, and a level whose farms ask for it must see one at work. A station the tasks'
-// energy waits for gets a second one while the money left still pays for the tasks. The money
-// and energy the sites' repairs still take are kept from the upgrades and the factory, and the
-// mine runs only while stones are wanted. It acts every 300 ms of level time, so the time a
-// level takes is that of a quick but not instant player, and every combination it drops must
-// make its weather. The same level played twice takes the same time. A level with an input
-// script beside the design table (its tutorial asks for steps no planner guesses) is played by
-// that script instead, through the pointer as the window's input arrives.
+// The level player: every level the game's data folder holds, played in a started game with a
+// real window as a hand plays it, must complete within its bronze time. The hand has only the
+// pointer: it presses a button where the button is shown and takes presses, picks a weather up
+// by a press where it floats, drags it and lets go through the controller's pointer input, takes
+// a harvest by a press on the ripe building, and the level's time runs by the controller's
+// update in 30 ms steps. A small greedy planner chooses what the hand does (buy and combine
+// weather, drop it where it is wanted, collect, buy and upgrade what the tasks ask for, repair
+// and run the sites, send harvests to the factory). Weather comes back to the sky after its
+// work, so the planner buys a kind only while it has none and the money allows (or makes it from
+// parts in the sky when that is cheaper), and waits for the one it has otherwise; when a kind it
+// has none of costs more than the money left, the basket takes back a weather nothing asks for
+// now, never a part of that kind. Blind rain is made from rain and sun where the level allows
+// it, and a level whose farms ask for it must see one at work. A station the tasks' energy waits
+// for gets a second one while the money left still pays for the tasks. The money and energy the
+// sites' repairs still take are kept from the upgrades and the factory, and the mine runs only
+// while stones are wanted. It looks every 300 ms of level time and each press, drag and wait for
+// a press to work takes the frames it takes, so the time a level takes is that of a quick but
+// not instant player, and every combination it drops must make its weather. A started game
+// plays five levels in turn; the same levels played again take the same time. A level with an
+// input script beside the design table (its tutorial asks for steps no planner guesses) is
+// played by that script instead, through the same hand.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -103,10 +109,155 @@ const std::map<std::string, s32>& upgradeTypes() {
   return types;
 }
 
+// What the loading screen keeps for a level: the pointer hits the pictures' pixels.
+void keepLevelCollections(GGameController* controller) {
+  for (const char16_t* path : {u"atlasCollection/animation.xml", u"atlasCollection/other.xml"}) {
+    auto* collection = content::createContent<content::CAtlasTextureCollection>(controller->getContentManager(), stringw(path));
+    ASSERT_NE(collection, nullptr);
+    controller->addAtlasCollection(collection);
+    collection->drop();
+  }
+}
+
+// The player's hand on the game: the pointer moved, pressed and released through the controller
+// at window points, as the window's input arrives, and the level's time run by the controller's
+// update in 30 ms steps. It presses only what a player sees: a node shown with all its parents
+// and hittable, at a point its own hit test takes and no free weather floats over; a weather is
+// picked up by a press where it floats.
+class Hand {
+public:
+  Hand(GGameController* controller, GMainGameScene* level) : controller(controller), level(level) {}
+
+  void frame() { update(controller, kFrameMs); }
+
+  // A press and release at the window point, the button held over a frame as a hand holds it
+  // (a ripe harvest is taken while the press lasts).
+  void pressAt(const vector2di& at) {
+    // The pictures' hit tests use the world transforms a drawn frame would have.
+    controller->getSceneManager()->refreshWorldTransform();
+    controller->injectMouseMove(at.x, at.y);
+    controller->injectMouseDown(at.x, at.y);
+    frame();
+    controller->injectMouseUp(at.x, at.y);
+    frame();
+  }
+
+  // Presses the node where it is shown, then watches the level for at most a second of its time
+  // until done holds, as a player waits to see the press work; false when the node cannot be
+  // pressed or nothing came of it. A harvest is pressed whatever floats over it: the game takes
+  // a ripe building before a weather on the same press.
+  bool press(scene::CBaseNode* node, const std::function<bool()>& done, bool evenUnderWeather = false) {
+    vector2di at;
+    if (!reachable(node, evenUnderWeather, at)) return false;
+    pressAt(at);
+    for (u32 ms = 0; !done() && ms < 1000 && level->CompletedTime == 0; ms += kFrameMs) frame();
+    return done();
+  }
+
+  // Picks w up by a press where it floats, carries it in a few moves to the design point that
+  // to answers once it is held, and lets go there; false when the press did not take it up.
+  bool drag(GWeatherNode* w, const std::function<vector2df()>& to) {
+    vector2di from;
+    return w->isFree() && floatsAt(w, from) && carry(from, w, to);
+  }
+
+  bool drag(GWeatherNode* w, const vector2df& to) {
+    return drag(w, [&] { return to; });
+  }
+
+  // A press at the window point from; when it took up expected (or expected is null), the hand
+  // travels in a few moves to the design point that to answers then and lets go there. False
+  // when the press took up something else, which is let go where it was.
+  bool carry(const vector2di& from, GWeatherNode* expected, const std::function<vector2df()>& to) {
+    controller->getSceneManager()->refreshWorldTransform();
+    controller->injectMouseMove(from.x, from.y);
+    controller->injectMouseDown(from.x, from.y);
+    frame();
+    if (expected && level->HeldWeather != expected) {
+      controller->injectMouseUp(from.x, from.y);
+      frame();
+      return false;
+    }
+    const vector2df design = to();
+    const vector2di end = windowOf(controller, design.x, design.y);
+    for (int i = 1; i <= 4; ++i) controller->injectMouseMove(from.x + (end.x - from.x) * i / 4, from.y + (end.y - from.y) * i / 4);
+    controller->injectMouseUp(end.x, end.y);
+    frame();
+    return true;
+  }
+
+private:
+  // Points of a node's bounds, in parts of its size, the centre first and the rest by their
+  // distance from it: where a hand tries to press what it sees.
+  struct Spot {
+    f32 x, y;
+  };
+  static const std::vector<Spot>& spots() {
+    static const std::vector<Spot> all = [] {
+      std::vector<Spot> grid;
+      for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j) grid.push_back({0.1f + 0.2f * static_cast<f32>(i), 0.1f + 0.2f * static_cast<f32>(j)});
+      std::stable_sort(grid.begin(), grid.end(), [](const Spot& a, const Spot& b) {
+        return (a.x - 0.5f) * (a.x - 0.5f) + (a.y - 0.5f) * (a.y - 0.5f) < (b.x - 0.5f) * (b.x - 0.5f) + (b.y - 0.5f) * (b.y - 0.5f);
+      });
+      return grid;
+    }();
+    return all;
+  }
+
+  // A window point where node takes a press: its centre or another point of its bounds.
+  bool reachable(scene::CBaseNode* node, bool evenUnderWeather, vector2di& at) const {
+    if (!node || !node->getCanBeHit()) return false;
+    for (scene::CBaseNode* n = node; n; n = n->getParent())
+      if (!n->isVisible()) return false;
+    controller->getSceneManager()->refreshWorldTransform();
+    const vector3df& size = node->getBounds();
+    for (const Spot& spot : spots()) {
+      at = windowPoint(node, size.x * spot.x, size.y * spot.y);
+      if (node->getNodeAt(vector3df(static_cast<f32>(at.x), static_cast<f32>(at.y), 0.0f)) &&
+          (evenUnderWeather || !underWeather(at, nullptr)))
+        return true;
+    }
+    return false;
+  }
+
+  // Where w's picture takes a press that no other free weather takes first: where it stands,
+  // or a little around it.
+  bool floatsAt(GWeatherNode* w, vector2di& at) const {
+    controller->getSceneManager()->refreshWorldTransform();
+    const vector2di p = w->getPosition();
+    static const s32 offsets[][2] = {{0, 0}, {-12, 0}, {12, 0}, {0, -12}, {0, 12}};
+    bool found = false;
+    vector2di first;
+    for (const auto& offset : offsets) {
+      at = windowOf(controller, static_cast<f32>(p.x + offset[0]), static_cast<f32>(p.y + offset[1]));
+      if (!w->getSpriteNode()->getNodeAt(vector3df(static_cast<f32>(at.x), static_cast<f32>(at.y), 0.0f))) continue;
+      if (!underWeather(at, w)) return true;
+      if (!found) first = at;
+      found = true;
+    }
+    // Under another weather everywhere: the press may still reach it, as the hand finds out.
+    at = first;
+    return found;
+  }
+
+  bool underWeather(const vector2di& at, const GWeatherNode* except) const {
+    for (u32 i = 0; i < level->Weathers.size(); ++i) {
+      GWeatherNode* w = level->Weathers[i];
+      if (w != except && w->isFree() && w->getSpriteNode()->getNodeAt(vector3df(static_cast<f32>(at.x), static_cast<f32>(at.y), 0.0f)))
+        return true;
+    }
+    return false;
+  }
+
+  GGameController* controller;
+  GMainGameScene* level;
+};
+
 class Player {
 public:
   Player(GGameController* controller, GMainGameScene* level, const LevelPlan& plan)
-      : controller(controller), level(level), plan(plan) {
+      : controller(controller), level(level), plan(plan), hand(controller, level) {
     for (const auto& [type, value] : plan.objectives) {
       const auto it = upgradeTypes().find(type);
       if (it != upgradeTypes().end()) wantedLevel[it->second] = std::max(wantedLevel[it->second], static_cast<u32>(value) + 1);
@@ -126,29 +277,32 @@ public:
     probeParent->drop();
   }
 
-  // One decision of the player; false when it found nothing to do.
-  bool act() {
-    if (collectMaterials() || collectHarvests() || buyAndUpgrade() || workSites() || feedTargets()) return true;
-    // Nothing to do: a click on the field, as a player does to move the tutor's guidance on.
-    pressName(level, "Scene");
-    return false;
-  }
+  // One decision of the player, carried out by the hand over the level frames it takes; false
+  // when it found nothing to do.
+  bool act() { return collectMaterials() || collectHarvests() || buyAndUpgrade() || workSites() || feedTargets(); }
+
+  // Level time runs on by one frame.
+  void frame() { hand.frame(); }
 
   // Drops of one part on the other that made nothing.
   u32 getMissedCombinations() const { return missedCombinations; }
 
 private:
+  // A site's button pressed where it is shown; whether it took the materials it offered.
   bool pressVisible(GFarmNode* owner, const char* name) {
     if (!owner) return false;
     // A site's buttons live in its look, which the field holds beside the site itself.
     const NameId id{stringc(name)};
     scene::CBaseNode* button = owner->findChild(id, 0);
     if (!button && owner->getBuildingNode()) button = owner->getBuildingNode()->findChild(id, 0);
-    // A player reaches it only when it takes presses and it and every node above it are shown.
-    if (!button || !button->getCanBeHit()) return false;
-    for (scene::CBaseNode* node = button; node; node = node->getParent())
-      if (!node->isVisible()) return false;
-    return pressNode(level, button);
+    const u32 money = level->getMoney();
+    u32 stones = 0, wood = 0;
+    truckLoad(stones, wood);
+    return hand.press(button, [&] {
+      u32 s = 0, w = 0;
+      truckLoad(s, w);
+      return s != stones || w != wood || level->getMoney() != money;
+    });
   }
 
   bool collectMaterials() {
@@ -163,13 +317,12 @@ private:
     for (u32 i = 0; i < level->Buildings.size(); ++i) {
       GFarmNode* b = level->Buildings[i];
       if (!b->isHarvestReady()) continue;
+      const auto taken = [b] { return !b->isHarvestReady(); };
       if (b->isConnectedToFactory() && level->Factory && !level->Factory->isWorking() && wantsCans() &&
-          level->getEnergy() >= level->Factory->processingCost(b, *level->GameConfig) + energyReserve()) {
-        pressNode(level, b->getOverworkButton());
-        if (!b->isHarvestReady()) return true;
-      }
-      level->collectBuildingHarvest(i);
-      return true;
+          level->getEnergy() >= level->Factory->processingCost(b, *level->GameConfig) + energyReserve())
+        if (hand.press(b->getOverworkButton(), taken)) return true;
+      // A press on the ripe building takes its harvest.
+      if (hand.press(b->getHitNode(), taken, true)) return true;
     }
     return false;
   }
@@ -189,8 +342,9 @@ private:
       if (level->getMoney() < b->getNextMoneyPrice() + moneyReserve() ||
           level->getEnergy() < b->getNextEnergyPrice() + energyReserve())
         continue;
-      pressNode(level, b->getBuildingNode());
-      if (pressName(level, "upgr_button")) return true;
+      if (!select(b)) continue;
+      const u32 before = b->getLevel();
+      if (hand.press(panelButton(), [&] { return b->getLevel() != before || b->isUpgrading(); })) return true;
     }
     return false;
   }
@@ -276,9 +430,8 @@ private:
         continue;
       }
       if (!site->canAfford(level->getMoney(), level->getEnergy(), stones, wood)) continue;
-      pressNode(level, site->getBuildingNode());
-      pressName(level, "upgr_button");
-      if (site->isUpgrading()) return true;
+      if (!select(site)) continue;
+      if (hand.press(panelButton(), [site] { return site->isUpgrading(); })) return true;
     }
     return false;
   }
@@ -353,8 +506,7 @@ private:
       for (WeatherKind k = WeatherEmptyCloud; k <= WeatherBlindRain; ++k)
         if (target->acceptsWeather(probes[k]))
           if (GWeatherNode* weather = freeWeather(k, nullptr)) {
-            dropOn(weather, centreIn(target->getBuildingNode()));
-            return true;
+            if (hand.drag(weather, centreIn(target->getBuildingNode()))) return true;
           }
     }
     WeatherKind unaffordable = -1;
@@ -371,7 +523,7 @@ private:
         }
         GWeatherNode* weather = make(k, 0);
         if (!weather) continue;
-        dropOn(weather, centreIn(target->getBuildingNode()));
+        hand.drag(weather, centreIn(target->getBuildingNode()));
         return true;
       }
     }
@@ -389,13 +541,7 @@ private:
       GWeatherNode* w = level->Weathers[i];
       const WeatherKind k = w->getKind();
       if (!isFree(w, k) || (made && (k == a || k == b)) || asked(k)) continue;
-      const vector2df basket = centreIn(level->BasketSprite);
-      const vector2di at = windowOf(controller, basket.x, basket.y);
-      controller->injectMouseMove(at.x, at.y);
-      dropOn(w, basket);
-      // The pointer leaves the screen, as after any touch, so that no later drop lands in the basket.
-      controller->injectMouseMove(-1000, -1000);
-      return true;
+      if (hand.drag(w, centreIn(level->BasketSprite))) return true;
     }
     return false;
   }
@@ -501,8 +647,10 @@ private:
     if (shopPrice(k) == 0) return nullptr;
     const u32 before = level->Weathers.size();
     const u32 money = level->getMoney();
-    pressName(level, shopButton(k)->button);
-    return level->Weathers.size() > before && level->getMoney() < money ? level->Weathers[level->Weathers.size() - 1] : nullptr;
+    const auto bought = [&] { return level->Weathers.size() > before && level->getMoney() < money; };
+    return hand.press(level->Interface->findChild(NameId(stringc(shopButton(k)->button)), 0), bought)
+               ? level->Weathers[level->Weathers.size() - 1]
+               : nullptr;
   }
 
   // A free weather of kind k other than other: one already in the sky, one bought, or two
@@ -518,11 +666,14 @@ private:
     if (!first) return nullptr;
     GWeatherNode* second = make(b, depth + 1, first);
     if (!second) return nullptr;
-    // Onto the part where it floats now (its anchor is the last place it worked), once it floats
-    // clear of what would take the drop first.
-    const vector2di at = second->getPosition();
-    if (!reachesWeathers(first, at)) return nullptr;
-    dropOn(first, vector2df(static_cast<f32>(at.x), static_cast<f32>(at.y)));
+    // Onto the part where it floats when the first is in hand (its anchor is the last place it
+    // worked), once it floats clear of what would take the drop first.
+    if (!reachesWeathers(first, second->getPosition())) return nullptr;
+    const bool dropped = hand.drag(first, [second] {
+      const vector2di at = second->getPosition();
+      return vector2df(static_cast<f32>(at.x), static_cast<f32>(at.y));
+    });
+    if (!dropped) return nullptr;
     GWeatherNode* made = freeWeather(k, nullptr);
     if (!made) ++missedCombinations;
     return made;
@@ -540,17 +691,17 @@ private:
     return true;
   }
 
-  void dropOn(GWeatherNode* weather, const vector2df& design) {
-    // Held as a press on it leaves it; the drop is the real release of the button.
-    weather->setFree(false);
-    level->HeldWeather = weather;
-    const vector2di at = windowOf(controller, design.x, design.y);
-    level->onEvent(PooledEvent<CEventMouseInputLMouseUp>(at.x, at.y).get());
+  // The building or site pressed where it stands, so that the panel shows what it offers now.
+  bool select(GFarmNode* b) {
+    return hand.press(b->getBuildingNode(), [&] { return level->SelectedBuilding == b; });
   }
+
+  scene::CBaseNode* panelButton() const { return level->Interface->findChild(NameId(stringc("upgr_button")), 0); }
 
   GGameController* controller;
   GMainGameScene* level;
   const LevelPlan& plan;
+  Hand hand;
   std::map<s32, u32> wantedLevel;
   scene::CBaseNode* probeParent = nullptr;
   std::vector<GWeatherNode*> probes;
@@ -578,9 +729,9 @@ WeatherKind weatherKindOf(const std::string& word) {
 // nearest the script's point); a drop on a named weather goes to the other one of its kind.
 class ScriptedPlayer {
 public:
-  ScriptedPlayer(GGameController* controller, GMainGameScene* level) : controller(controller), level(level) {}
+  ScriptedPlayer(GGameController* controller, GMainGameScene* level) : controller(controller), level(level), hand(controller, level) {}
 
-  void frame() { update(controller, kFrameMs); }
+  void frame() { hand.frame(); }
 
   // Whether the step could be made; what was missing otherwise.
   ::testing::AssertionResult perform(const ScriptStep& step) {
@@ -588,40 +739,17 @@ public:
       case ScriptStep::Wait:
         for (u32 ms = 0; ms < step.ms && level->CompletedTime == 0; ms += kFrameMs) frame();
         return ::testing::AssertionSuccess();
-      case ScriptStep::Press: {
-        // The pictures' hit tests use the world transforms a drawn frame would have.
-        controller->getSceneManager()->refreshWorldTransform();
-        const vector2di at = windowOf(controller, step.from.x, step.from.y);
-        // The button is held over a frame, as a hand holds it: a ripe harvest is taken while
-        // the press lasts.
-        controller->injectMouseMove(at.x, at.y);
-        controller->injectMouseDown(at.x, at.y);
-        frame();
-        controller->injectMouseUp(at.x, at.y);
-        frame();
+      case ScriptStep::Press:
+        hand.pressAt(windowOf(controller, step.from.x, step.from.y));
         return ::testing::AssertionSuccess();
-      }
       case ScriptStep::Drag: {
         GWeatherNode* held = nullptr;
         vector2df from, to;
         if (!locate(step.from, nullptr, from, held)) return missing(step, step.from);
         GWeatherNode* partner = nullptr;
         if (!locate(step.to, held, to, partner)) return missing(step, step.to);
-        controller->getSceneManager()->refreshWorldTransform();
-        const vector2di down = windowOf(controller, from.x, from.y);
-        controller->injectMouseMove(down.x, down.y);
-        controller->injectMouseDown(down.x, down.y);
-        frame();
-        if (held && level->HeldWeather != held)
+        if (!hand.carry(windowOf(controller, from.x, from.y), held, [&] { return to; }))
           return ::testing::AssertionFailure() << "line " << step.line << ": the press did not take up the " << step.from.weather;
-        // The hand travels in a few moves.
-        for (int i = 1; i <= 4; ++i) {
-          const vector2di at = windowOf(controller, from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4);
-          controller->injectMouseMove(at.x, at.y);
-        }
-        const vector2di up = windowOf(controller, to.x, to.y);
-        controller->injectMouseUp(up.x, up.y);
-        frame();
         return ::testing::AssertionSuccess();
       }
     }
@@ -669,23 +797,13 @@ private:
 
   GGameController* controller;
   GMainGameScene* level;
+  Hand hand;
 };
 
 // Plays level number by its script, then lets its time run until it completes or its bronze
 // time has passed; the level time at completion in ms, or -1.
-// What the loading screen keeps for a level: the pointer hits the pictures' pixels.
-void keepLevelCollections(GGameController* controller) {
-  for (const char16_t* path : {u"atlasCollection/animation.xml", u"atlasCollection/other.xml"}) {
-    auto* collection = content::createContent<content::CAtlasTextureCollection>(controller->getContentManager(), stringw(path));
-    ASSERT_NE(collection, nullptr);
-    controller->addAtlasCollection(collection);
-    collection->drop();
-  }
-}
-
 void playScripted(GGameController* controller, u32 number, const LevelPlan& plan, const LevelScript& script, float& completed) {
   completed = -1.0f;
-  keepLevelCollections(controller);
   GMainGameScene* level = showLevel(controller, number - 1);
   ASSERT_NE(level, nullptr) << "level " << number;
   const float bronze = plan.number("LevelTiming");
@@ -744,12 +862,14 @@ void play(GGameController* controller, u32 number, const LevelPlan& plan, Played
   const float bronze = plan.number("LevelTiming");
   played.blindRainAsked = asksForBlindRain(level) ? 1 : 0;
   Player player(controller, level, plan);
-  for (u32 frame = 0; level->CompletedTime == 0 && level->LevelTime <= bronze; ++frame) {
-    if (frame % kFramesPerAction == 0) {
+  // The player looks again every 300 ms of level time; what it does takes the frames it takes.
+  for (float next = 0; level->CompletedTime == 0 && level->LevelTime <= bronze;) {
+    if (level->LevelTime >= next) {
+      next = level->LevelTime + kFramesPerAction * kFrameMs;
       player.act();
       played.kindsAtWork |= kindsAtWork(level);
     }
-    level->run(kFrameMs);
+    player.frame();
   }
   played.missedCombinations = player.getMissedCombinations();
   if (level->CompletedTime != 0) {
@@ -796,62 +916,93 @@ std::vector<u32> generatedLevels() {
   return levels;
 }
 
-Played playInGame(u32 number) {
-  const LevelPlan plan = readPlan(number);
-  // The started game runs in a child: the result comes back through a file of this run's own.
+// Plays the levels in turn in one started game, as a player goes from one level to the next:
+// starting the game costs more than playing most levels.
+std::vector<Played> playInGame(const std::vector<u32>& numbers) {
+  std::vector<LevelPlan> plans;
+  std::vector<LevelScript> scripts;
+  for (u32 number : numbers) {
+    plans.push_back(readPlan(number));
+    scripts.push_back(readLevelScript(RAINHOLM_LEVELS_DIR, number));
+    EXPECT_EQ(scripts.back().error, "") << "Level" << number << ".script";
+    if (!scripts.back().error.empty()) return std::vector<Played>(numbers.size());
+  }
+  // The started game runs in a child: the results come back through a file of this run's own,
+  // a line per level.
   quarl::test::TempDir dir;
   const std::string result = dir.file("played");
-  const LevelScript script = readLevelScript(RAINHOLM_LEVELS_DIR, number);
-  EXPECT_EQ(script.error, "") << "Level" << number << ".script";
-  if (!script.error.empty()) return {};
   inLevelGame(
       RAINHOLM_DATA_DIR,
       [&](GGameController* controller) {
-        Played played;
-        if (script.steps.empty()) {
-          play(controller, number, plan, played);
-        } else {
-          playScripted(controller, number, plan, script, played.time);
+        keepLevelCollections(controller);
+        std::string lines;
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+          Played played;
+          if (scripts[i].steps.empty()) {
+            play(controller, numbers[i], plans[i], played);
+          } else {
+            playScripted(controller, numbers[i], plans[i], scripts[i], played.time);
+          }
+          lines += std::to_string(played.time) + " " + std::to_string(played.kindsAtWork) + " " + std::to_string(played.blindRainAsked) +
+                   " " + std::to_string(played.missedCombinations) + "\n";
         }
-        quarl::test::writeFileBytes(result, std::to_string(played.time) + " " + std::to_string(played.kindsAtWork) + " " +
-                                                std::to_string(played.blindRainAsked) + " " + std::to_string(played.missedCombinations));
+        quarl::test::writeFileBytes(result, lines);
       },
       [] {
         installObjectives();
         installTutorials();
       },
-      script.steps.empty() ? "0" : "3");
-  Played played;
-  std::sscanf(quarl::test::readFileBytes(result).c_str(), "%f %u %u %u", &played.time, &played.kindsAtWork, &played.blindRainAsked,
-              &played.missedCombinations);
+      "3");
+  std::vector<Played> played(numbers.size());
+  std::istringstream lines(quarl::test::readFileBytes(result));
+  for (Played& p : played) lines >> p.time >> p.kindsAtWork >> p.blindRainAsked >> p.missedCombinations;
   return played;
 }
 
-class LevelPlayer : public ::testing::TestWithParam<u32> {};
+// The levels a started game plays in one case of the table: five in a row, the last case what
+// is left.
+constexpr u32 kLevelsPerGame = 5;
+
+std::vector<std::vector<u32>> levelGroups() {
+  const std::vector<u32> levels = generatedLevels();
+  std::vector<std::vector<u32>> groups;
+  for (std::size_t i = 0; i < levels.size(); i += kLevelsPerGame)
+    groups.emplace_back(levels.begin() + static_cast<std::ptrdiff_t>(i),
+                        levels.begin() + static_cast<std::ptrdiff_t>(std::min(levels.size(), i + kLevelsPerGame)));
+  return groups;
+}
+
+class LevelPlayer : public ::testing::TestWithParam<std::vector<u32>> {};
 
 // One line of the table of times per level: completion beside the medal marks, in seconds.
 TEST_P(LevelPlayer, IsWonWithinItsBronzeTime) {
-  const u32 number = GetParam();
-  const LevelPlan plan = readPlan(number);
-  const Played played = playInGame(number);
-  const float time = played.time;
-  const float gold = plan.number("LevelTimingGold"), silver = plan.number("LevelTimingSilver"), bronze = plan.number("LevelTiming");
-  const bool close = time >= 0 && time > 0.9f * bronze;
-  std::printf("level %u | completed %.1f s | gold %.0f | silver %.0f | bronze %.0f%s\n", number, time / 1000.0f,
-              gold / 1000.0f, silver / 1000.0f, bronze / 1000.0f,
-              time < 0 ? " | NOT WON" : close ? " | just inside bronze" : "");
-  EXPECT_GE(time, 0.0f) << "level " << number << " was not won within its bronze time";
-  EXPECT_LE(time, bronze) << "level " << number;
-  // Every part dropped on the other made the combined weather.
-  EXPECT_EQ(played.missedCombinations, 0u) << "level " << number;
-  // Farms that ask for blind rain get it: the player makes it from rain and sun.
-  if (played.blindRainAsked) {
-    EXPECT_NE(played.kindsAtWork & (1u << WeatherBlindRain), 0u) << "level " << number << ": no blind rain at work";
+  const std::vector<u32>& numbers = GetParam();
+  const std::vector<Played> results = playInGame(numbers);
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    const u32 number = numbers[i];
+    const LevelPlan plan = readPlan(number);
+    const Played& played = results[i];
+    const float time = played.time;
+    const float gold = plan.number("LevelTimingGold"), silver = plan.number("LevelTimingSilver"), bronze = plan.number("LevelTiming");
+    const bool close = time >= 0 && time > 0.9f * bronze;
+    std::printf("level %u | completed %.1f s | gold %.0f | silver %.0f | bronze %.0f%s\n", number, time / 1000.0f,
+                gold / 1000.0f, silver / 1000.0f, bronze / 1000.0f,
+                time < 0 ? " | NOT WON" : close ? " | just inside bronze" : "");
+    EXPECT_GE(time, 0.0f) << "level " << number << " was not won within its bronze time";
+    EXPECT_LE(time, bronze) << "level " << number;
+    // Every part dropped on the other made the combined weather.
+    EXPECT_EQ(played.missedCombinations, 0u) << "level " << number;
+    // Farms that ask for blind rain get it: the player makes it from rain and sun.
+    if (played.blindRainAsked) {
+      EXPECT_NE(played.kindsAtWork & (1u << WeatherBlindRain), 0u) << "level " << number << ": no blind rain at work";
+    }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Generated, LevelPlayer, ::testing::ValuesIn(generatedLevels()),
-                         [](const ::testing::TestParamInfo<u32>& info) { return "Level" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Generated, LevelPlayer, ::testing::ValuesIn(levelGroups()),
+                         [](const ::testing::TestParamInfo<std::vector<u32>>& info) {
+                           return "Levels" + std::to_string(info.param.front()) + "To" + std::to_string(info.param.back());
+                         });
 
 // A weather let go over the shop is set down below the shop's board: left on the buttons it
 // would hide them, and the press meant to pick it up again would go to the button under it and
@@ -925,13 +1076,16 @@ TEST(LevelShop, AWeatherLetGoOverTheShopIsSetDownBelowIt) {
       "3");
 }
 
-// The same level played twice takes the same time to the millisecond: level 2 and level 8,
-// whose city draws its wishes at random.
+// The same levels played again in a game started anew take the same time to the millisecond:
+// level 2 and level 8, whose city draws its wishes at random. The game draws every random
+// number from one generator (the animations and particles too), so a level's time depends on
+// what the game did before it: both plays start the same way.
 TEST(LevelReplay, TakesTheSameTime) {
-  for (const u32 number : {2u, 8u}) {
-    const float first = playInGame(number).time, second = playInGame(number).time;
-    EXPECT_GT(first, 0.0f) << "level " << number;
-    EXPECT_EQ(first, second) << "level " << number;
+  const std::vector<u32> numbers = {2, 8};
+  const std::vector<Played> first = playInGame(numbers), second = playInGame(numbers);
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    EXPECT_GT(first[i].time, 0.0f) << "level " << numbers[i];
+    EXPECT_EQ(first[i].time, second[i].time) << "level " << numbers[i];
   }
 }
 
