@@ -19,6 +19,7 @@
 
 namespace quarl::video {
 class IVideoDriver;
+class ITexture;
 }  // namespace quarl::video
 
 namespace quarl::test {
@@ -95,5 +96,26 @@ SQuarlCreationParameters direct3DParameters(u32 driverType, HWND window, u32 wid
 
 // The rows of a locked 32-bit surface, without the padding its pitch may add.
 std::vector<u32> packedRows(const void* bits, s32 pitch, u32 width, u32 height);
+
+// A 4 x 4 opaque white texture of the driver (null when it makes none).
+video::ITexture* makeWhiteTexture(video::IVideoDriver* driver);
+
+// The colour entries of a stretched image: upper left red, lower left green, lower right blue,
+// upper right yellow.
+const SColor* cornerColourEntries();
+
+// Expects the white-textured image stretched over colouredArea with cornerColourEntries() to
+// show each entry's colour at its corner pixel (the interpolation moves the far corners by a
+// thirtieth at most), and the one over whiteArea without entries to be white.
+void expectCornerColours(const std::vector<u32>& frame, u32 frameWidth, const recti& colouredArea,
+                         const recti& whiteArea);
+
+// Draws, for each layer wrap mode, a quad over the top 16 rows of a 64-pixel-wide target whose
+// texture coordinates run from 0 to 2 across it (the texture: two red columns, then two blue),
+// in the 2D material mode with point sampling, and expects the texture's repetition (wrap),
+// last texel (clamp), reflection (mirror) or border (black) beyond its right edge. bind puts
+// the texture on stage 0 after each material is set; readFrame gives the target's pixels.
+void expectAddressModeStripes(video::IVideoDriver* driver, const std::function<void(video::ITexture*)>& bind,
+                              const std::function<std::vector<u32>()>& readFrame, u32 frameWidth);
 
 }  // namespace quarl::test
