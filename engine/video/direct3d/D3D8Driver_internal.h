@@ -88,6 +88,9 @@ public:
   const SMaterial& getMaterial() const { return material; }
   const SMaterial& getLastMaterial() const { return lastMaterial; }
   static const matrix4& getSphereMapMatrix();
+  // A shader material's vertex program, set on the device: the draws keep it (their layouts
+  // are recorded, not sent) until another material or a fixed state set takes over.
+  void keepVertexProgram(DWORD program) { vertexProgram = program; }
 
 private:
   void createMaterialRenderers();
@@ -127,6 +130,8 @@ private:
   // Whether the device holds enter2DMode's identity transforms, which the 2D material mode
   // must replace with its pixel projection before it draws.
   bool fixed2DTransforms = false;
+  // The vertex program keepVertexProgram was given, 0 for none.
+  DWORD vertexProgram = 0;
 };
 
 }  // namespace quarl::video

@@ -53,12 +53,23 @@ void CD3DDriver::setVertexType(s32 vertexType) {
   if (!SUCCEEDED(device->SetFVF(kVertexLayouts[vertexType])))
     CLogger::getInstance()->log("Could not set vertex Shader.", ELL_ERROR);
 }
+
+void CD3DDriver::dropVertexProgram() {}
 #else
+// Direct3D 8 sets a layout and a vertex program through the one SetVertexShader: while a shader
+// material's program is kept, the layout is only recorded.
 void CD3DDriver::setVertexType(s32 vertexType) {
   lastVertexType = vertexType;
-  if (vertexType < 0 || vertexType > EVT_TANGENTS || !device) return;
+  if (vertexType < 0 || vertexType > EVT_TANGENTS || !device || vertexProgram) return;
   if (!SUCCEEDED(device->SetVertexShader(kVertexLayouts[vertexType])))
     CLogger::getInstance()->log("Could not set vertex Shader.", ELL_ERROR);
+}
+
+// The program leaves the device with its material: the recorded layout takes its place.
+void CD3DDriver::dropVertexProgram() {
+  if (!vertexProgram) return;
+  vertexProgram = 0;
+  setVertexType(lastVertexType);
 }
 #endif
 

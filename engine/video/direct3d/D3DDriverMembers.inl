@@ -58,3 +58,6 @@
   void enterStencilFillMode(bool alpha);
   void enterShadowVolumeMode(bool zFail);
   void setVertexType(s32 vertexType);
+  // Before another material's states or a fixed state set: a vertex program the last material
+  // kept on the device gives way to the recorded vertex layout.
+  void dropVertexProgram();
