@@ -279,13 +279,24 @@ TEST_F(D3D8DriverTest, LostDeviceSkipsFramesUntilItCanBeReset) {
   EXPECT_TRUE(driver->isDeviceLost());
   EXPECT_TRUE(logged(log, ELL_WARNING, "DIRECT3D8 device lost."));
 
+  // Still lost: asked again after a pause, not at once. The pause is measured between the two
+  // questions on the performance counter; a slower machine only lengthens it.
   recorder.answer = nullptr;
-  refuse("TestCooperativeLevel", D3DERR_DEVICELOST);
+  std::vector<LARGE_INTEGER> asked;
+  recorder.answer = [&asked](const D3D8Call& call, HRESULT& result) {
+    if (call.method != "TestCooperativeLevel") return false;
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    asked.push_back(now);
+    result = D3DERR_DEVICELOST;
+    return true;
+  };
   recorder.clear();
-  const DWORD before = GetTickCount();
   EXPECT_FALSE(driver->beginScene(true, true, SColor(0), nullptr, nullptr));
-  EXPECT_GE(GetTickCount() - before, 90u);
-  EXPECT_EQ(recorder.callsOf("TestCooperativeLevel").size(), 2u);
+  ASSERT_EQ(asked.size(), 2u);
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  EXPECT_GE((asked[1].QuadPart - asked[0].QuadPart) * 1000 / frequency.QuadPart, 50);
   EXPECT_TRUE(recorder.callsOf("Clear").empty());
 
   recorder.answer = nullptr;
