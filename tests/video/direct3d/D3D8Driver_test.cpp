@@ -18,48 +18,15 @@ namespace {
 
 using video::CD3D8Driver;
 
-constexpr u32 kWidth = 64;
-constexpr u32 kHeight = 48;
-
 bool logged(const LogCapture& log, s32 level, const std::string& text) {
   for (const auto& line : log.lines)
     if (line.first == level && line.second == text) return true;
   return false;
 }
 
-// A driver made through the wrapper, on a window of its own.
-class D3D8DriverTest : public ::testing::Test {
+// The shared fixture, with every line logged.
+class D3D8DriverTest : public D3D8Fixture {
 protected:
-  D3D8DriverTest() : window(kWidth, kHeight), parameters(direct3D8Parameters(window.handle(), kWidth, kHeight)) {
-    interceptDirect3D8(&recorder);
-  }
-  ~D3D8DriverTest() override {
-    if (driver) driver->drop();
-    interceptDirect3D8(nullptr);
-  }
-
-  // initDriver's result; the driver is kept either way, to be looked at.
-  bool make() {
-    driver = new CD3D8Driver(parameters, nullptr);
-    return driver->initDriver(parameters);
-  }
-
-  // Answers every call of the method (whose argument at index equals value, when given).
-  void refuse(const std::string& method, HRESULT result, int index = -1, std::uint64_t value = 0) {
-    auto previous = recorder.answer;
-    recorder.answer = [=](const D3D8Call& call, HRESULT& answer) {
-      if (call.method == method && (index < 0 || call.args[index] == value)) {
-        answer = result;
-        return true;
-      }
-      return previous && previous(call, answer);
-    };
-  }
-
-  TestWindow window;
-  SQuarlCreationParameters parameters;
-  D3D8Recorder recorder;
-  CD3D8Driver* driver = nullptr;
   LogCapture log;
 };
 
