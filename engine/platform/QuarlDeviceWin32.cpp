@@ -226,13 +226,16 @@ bool CQuarlDeviceWin32::createDriver() {
       videoDriver = DeviceFactories::createVideoDriver(type, creationParameters, fileSystem);
       break;
     case kDriverDirect3D8:
-      videoDriver = DeviceFactories::createVideoDriver(type, creationParameters, fileSystem);
-      if (!videoDriver) logLine("Could not create DIRECT3D8 Driver.", ELL_ERROR);
+    case kDriverDirect3D9: {
+      // Direct3D draws into the system's own window, not into the window layer's object.
+      SQuarlCreationParameters direct3D = creationParameters;
+      direct3D.windowHandle = window ? window->nativeHandle() : nullptr;
+      videoDriver = DeviceFactories::createVideoDriver(type, direct3D, fileSystem);
+      if (!videoDriver)
+        logLine(type == kDriverDirect3D8 ? "Could not create DIRECT3D8 Driver." : "Could not create DIRECT3D9 Driver.",
+                ELL_ERROR);
       break;
-    case kDriverDirect3D9:
-      videoDriver = DeviceFactories::createVideoDriver(type, creationParameters, fileSystem);
-      if (!videoDriver) logLine("Could not create DIRECT3D9 Driver.", ELL_ERROR);
-      break;
+    }
     case kDriverOpenGL:
       if (creationParameters.fullscreen)
         switchToFullScreen(creationParameters.windowWidth, creationParameters.windowHeight, creationParameters.bits);

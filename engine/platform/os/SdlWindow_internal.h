@@ -15,6 +15,9 @@ namespace quarl::os::detail {
 // The drawing area the window system really gave the window; false where it cannot be asked
 // (no X11 window), and SDL's own account then stands.
 bool realWindowSize(SDL_Window* window, u32& width, u32& height);
+// The window system's own window behind the SDL window (the X window's id); null where there
+// is none.
+void* nativeWindow(SDL_Window* window);
 
 class SdlWindow final : public Window {
 public:
@@ -49,6 +52,7 @@ public:
   bool pushEvent(const Event& event) override;
   void wake() override;
   void* handle() const override { return window; }
+  void* nativeHandle() const override { return nativeWindow(window); }
 
   SDL_Window* sdlWindow() const { return window; }
   bool isOpenGL() const { return openGL; }

@@ -165,6 +165,9 @@ public:
 
   // The system's window (an SDL_Window) for the native-handle record; null for a fake.
   virtual void* handle() const = 0;
+  // The window system's own window under it, what drivers that draw into the system's windows
+  // take (the X window's id here, a window handle on Windows); null for a fake.
+  virtual void* nativeHandle() const { return nullptr; }
 
 protected:
   Window() {}

@@ -1,18 +1,20 @@
 // The size an X window really has. SDL takes a full-screen request as done and reports the
 // desktop's size, but without a window manager nobody resizes the X window: the drawing area
-// stays as it was, and whatever is fitted to the reported size is cut off.
+// stays as it was, and whatever is fitted to the reported size is cut off. And the X window
+// itself, for the drivers that draw into the system's window.
 #include <SDL.h>
 
 #include "engine/core/Types.h"
 
 // Xlib comes after the engine's headers and is kept out of them: its macros (None, Status,
-// Bool) clash with the engine's names, so this file declares its one function itself.
+// Bool) clash with the engine's names, so this file declares its functions itself.
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
 namespace quarl::os::detail {
 
 bool realWindowSize(SDL_Window* window, u32& width, u32& height);
+void* nativeWindow(SDL_Window* window);
 
 bool realWindowSize(SDL_Window* window, u32& width, u32& height) {
   SDL_SysWMinfo info;
@@ -26,6 +28,13 @@ bool realWindowSize(SDL_Window* window, u32& width, u32& height) {
   width = w;
   height = h;
   return true;
+}
+
+void* nativeWindow(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+  return reinterpret_cast<void*>(static_cast<uintptr_t>(info.info.x11.window));
 }
 
 }  // namespace quarl::os::detail

@@ -73,7 +73,7 @@ public:
   CD3D8AsmShaderRenderer(IDirect3DDevice8* device, CD3D8Driver* driver, s32& materialType, const char* vertexText,
                          const char* pixelText, IShaderConstantCallback* callback, IMaterialRenderer* baseRenderer,
                          s32 userData)
-      : device(device), callback(callback), baseRenderer(baseRenderer), userData(userData) {
+      : device(device), driver(driver), callback(callback), baseRenderer(baseRenderer), userData(userData) {
     grabIfSet(callback);
     grabIfSet(baseRenderer);
     materialType = -1;
@@ -99,8 +99,12 @@ public:
   void applyMaterial(const SMaterial& material, const SMaterial& lastMaterial, bool reset,
                      IMaterialRendererServices* services) override {
     if (reset || material.materialType != lastMaterial.materialType) {
-      if (vertexShader && FAILED(device->SetVertexShader(vertexShader)))
-        logLine("Could not set vertex shader.", ELL_INFORMATION);
+      if (vertexShader) {
+        if (FAILED(device->SetVertexShader(vertexShader)))
+          logLine("Could not set vertex shader.", ELL_INFORMATION);
+        else
+          driver->keepVertexProgram(vertexShader);
+      }
       if (pixelShader && FAILED(device->SetPixelShader(pixelShader)))
         logLine("Could not set pixel shader.", ELL_INFORMATION);
       if (baseRenderer) baseRenderer->applyMaterial(material, material, true, services);
@@ -109,7 +113,7 @@ public:
     services->applyBaseStates(material, lastMaterial, reset);
   }
 
-  // The vertex shader stays: the next draw sets its own vertex layout.
+  // The vertex shader stays until the driver sets the next material's layout.
   void releaseMaterial() override {
     if (pixelShader) device->SetPixelShader(0);
     if (baseRenderer) baseRenderer->releaseMaterial();
@@ -164,6 +168,7 @@ private:
   }
 
   IDirect3DDevice8* device;
+  CD3D8Driver* driver;
   IShaderConstantCallback* callback;
   IMaterialRenderer* baseRenderer;
   DWORD vertexShader = 0;

@@ -35,6 +35,8 @@ constexpr UINT kD3DSdkVersion = kD3D8SdkVersion;
 constexpr const char* kClearFailed = "Direct3D8 clear failed.";
 constexpr const char* kBeginSceneFailed = "Direct3D8 begin scene failed.";
 constexpr const char* kClearZBufferFailed = "CD3D8Driver clearZBuffer() failed.";
+constexpr const char* kDeviceFailed = "Was not able to create Direct3D8 device.";
+constexpr const char* kNoDevice = "Was not able to create Direct3D8 device.";
 D3DSurface* renderTargetSurfaceOf(ITexture* texture) { return getD3D8RenderTargetSurface(texture); }
 }  // namespace
 
@@ -103,33 +105,9 @@ bool CD3D8Driver::initDriver(const SQuarlCreationParameters& parameters) {
 
   if (!chooseDepthFormat(direct3D, format, stencilBuffer, presentParameters.AutoDepthStencilFormat)) return false;
 
-  device = createDevice(direct3D, window, parameters.highPrecisionFPU, presentParameters);
-  // Reported for the three failures, and again for the missing device.
-  if (!device) logLine("Was not able to create Direct3D8 device.", ELL_ERROR);
-  if (!device) {
-    logLine("Was not able to create Direct3D8 device.", ELL_ERROR);
-    return false;
-  }
-
-  device->GetDeviceCaps(&caps);
-  if (stencilBuffer && !stencilOperationsSuffice(caps.StencilCaps)) {
-    logLine("Device not able to use stencil buffer, disabling stencil buffer.", ELL_WARNING);
-    stencilBuffer = false;
-  }
-
-  setVertexType(EVT_STANDARD);
+  if (!openDevice(parameters.highPrecisionFPU)) return false;
   if (antiAlias > 1) device->SetRenderState(D3DRS_MULTISAMPLEANTIALIAS, TRUE);
-  setFog(fogColor, fogLinear, fogStart, fogEnd, fogDensity, fogPixel, fogRange);
-
-  // The last three of the record's five words.
-  nativeHandles.window = direct3D;
-  nativeHandles.reserved[0] = device;
-  nativeHandles.reserved[1] = window;
-
-  resetRenderStates = true;
-  createMaterialRenderers();
-  textureUnits = caps.MaxSimultaneousTextures < kMaxTextureLayers ? caps.MaxSimultaneousTextures : kMaxTextureLayers;
-  userClipPlanes = caps.MaxUserClipPlanes;
+  prepareDevice();
   set3DRenderStates();
   const DWORD anisotropy = caps.MaxAnisotropy < 16 ? caps.MaxAnisotropy : 16;
   for (DWORD stage = 0; stage < kMaxTextureLayers; ++stage)
@@ -161,15 +139,7 @@ bool CD3D8Driver::endScene() {
   }
 
   RECT source{};
-  const RECT* sourcePointer = nullptr;
-  if (presentSourceRect) {
-    source.left = presentSourceRect->upperLeft.x;
-    source.top = presentSourceRect->upperLeft.y;
-    source.right = presentSourceRect->lowerRight.x;
-    source.bottom = presentSourceRect->lowerRight.y;
-    sourcePointer = &source;
-  }
-  const HRESULT result = device->Present(sourcePointer, nullptr, presentWindow, nullptr);
+  const HRESULT result = device->Present(presentSource(source), nullptr, presentWindow, nullptr);
   if (succeeded(result)) return true;
   if (result == D3DERR_DEVICELOST) {
     deviceLost = true;
@@ -192,16 +162,7 @@ bool CD3D8Driver::resetDevice() {
     }
     return false;
   }
-  deviceLost = false;
-  resetRenderStates = true;
-  for (ITexture*& texture : currentTextures) {
-    if (texture) texture->drop();
-    texture = nullptr;
-  }
-  setVertexType(EVT_STANDARD);
-  set3DRenderStates();
-  setFog(fogColor, fogLinear, fogStart, fogEnd, fogDensity, fogPixel, fogRange);
-  setAmbientLight(ambientLight);
+  restoreAfterReset();
   return true;
 }
 

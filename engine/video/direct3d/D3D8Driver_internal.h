@@ -42,91 +42,22 @@ public:
   CD3D8Driver(const CD3D8Driver&) = delete;
   CD3D8Driver& operator=(const CD3D8Driver&) = delete;
 
-  // Loads Direct3D 8 and makes the device on parameters.windowHandle. False, logged, on failure.
-  bool initDriver(const SQuarlCreationParameters& parameters);
+  // Direct3D 8's types of what the shared members hold.
+  using D3DObject = IDirect3D8;
+  using D3DDevice = IDirect3DDevice8;
+  using D3DSurface = IDirect3DSurface8;
+  using D3DCaps = D3DCAPS8;
 
-  // --- IDeviceVideoDriver
-  u32 getDriverType() const override;
-  // The common step, then a device reset (the back buffer follows the window).
-  void onResize(const dimension2d<u32>& size) override;
-
-  // --- IVideoDriver: frames and presentation (D3D8Driver.cpp)
-  // windowId overrides the window Present shows in; sourceRect (kept by pointer until
-  // endScene) is the part of the back buffer shown.
-  bool beginScene(bool clearBackBuffer, bool clearZBuffer, SColor color, void* windowId,
-                  const recti* sourceRect) override;
-  bool endScene() override;
-  bool hasFeature(s32 feature) const override;
-  ITexture* createTextureFromImage(CImage* image) override;
-  // The back buffer's format; the format asked for is not used.
-  ITexture* createRenderTargetTexture(const dimension2d<u32>& size, ColorFormat format) override;
-  bool setRenderTarget(ITexture* texture, bool clearBackBuffer, bool clearZBuffer, SColor color) override;
-  void setViewPort(const recti& area) override;
-  recti getViewPort() const override;
-  dimension2d<u32> getCurrentRenderTargetSize() const override;
-  const wchar* getName() const override;
-  u32 getPrimitiveLimit() const override;
-  IShaderMaterialServices* getShaderMaterialServices() override;
-  // A shader material from Direct3D 8 shader assembly (a null text: no program of that kind),
-  // registered after the built-in types; -1 when a program fails.
-  s32 createAsmShaderMaterial(const char* vertexProgram, const char* pixelProgram, IShaderConstantCallback* callback,
-                              s32 baseMaterial, s32 userData) override;
-  void clearZBuffer() override;
-  // The front buffer's part under the window, as an A8R8G8B8 image.
-  CImage* takeScreenshot() override;
+  // A shader material's vertex program, set on the device: the draws keep it (their layouts
+  // are recorded, not sent) until another material or a fixed state set takes over.
+  void keepVertexProgram(DWORD program) { vertexProgram = program; }
 
 #include "engine/video/direct3d/D3DDriverMembers.inl"
 
-  IDirect3DDevice8* getDevice() const { return device; }
-  IDirect3D8* getDirect3D() const { return direct3D; }
-  const D3DPRESENT_PARAMETERS& getPresentParameters() const { return presentParameters; }
-  const D3DCAPS8& getCaps() const { return caps; }
-  D3DRenderMode getRenderMode() const { return renderMode; }
-  bool isDeviceLost() const { return deviceLost; }
-  bool hasStencilBuffer() const { return stencilBuffer; }
-  s32 getLastVertexType() const { return lastVertexType; }
-  const SMaterial& getMaterial() const { return material; }
-  const SMaterial& getLastMaterial() const { return lastMaterial; }
-  static const matrix4& getSphereMapMatrix();
-
-private:
-  void createMaterialRenderers();
-  IMaterialRenderer* rendererOf(s32 materialType) const;
-  // The 2D projection of the current render target (pixel positions on pixel centres).
-  void load2DTransforms();
-  // Unbinds stage 0 when a texture is bound there.
-  void unbindStage0();
-  // DrawIndexedPrimitiveUP of one quad of four vertices.
-  void drawQuad(const void* vertices, UINT stride);
-
-  D3DRenderMode renderMode;
-  D3DPRESENT_PARAMETERS presentParameters;
-  bool windowedVSync;
-  SMaterial material;
-  SMaterial lastMaterial;
-  bool resetRenderStates;
-  bool stencilBuffer;
-  ITexture* currentTextures[kMaxTextureLayers];
-  HMODULE library;
-  IDirect3D8* direct3D;
-  IDirect3DDevice8* device;
-  IDirect3DSurface8* previousRenderTarget;
-  dimension2d<u32> renderTargetSize;
-  HWND presentWindow;
-  const recti* presentSourceRect;
-  D3DCAPS8 caps;
-  s32 lastVertexType;
-  u32 textureUnits;
-  u32 userClipPlanes;
-  f32 maxLightRange;
-  s32 lastLightIndex;
-  bool deviceLost;
-  SColorf ambientLight;
-  recti scissorRect;
-  HWND window;
-  // Whether the device holds enter2DMode's identity transforms, which the 2D material mode
-  // must replace with its pixel projection before it draws.
-  bool fixed2DTransforms = false;
+  // The vsync request in windowed mode, honoured by endScene.
+  bool windowedVSync = false;
+  // The vertex program keepVertexProgram was given, 0 for none.
+  DWORD vertexProgram = 0;
 };
 
 }  // namespace quarl::video

@@ -59,6 +59,8 @@ constexpr UINT kD3DSdkVersion = kD3D9SdkVersion;
 constexpr const char* kClearFailed = "DIRECT3D9 clear failed.";
 constexpr const char* kBeginSceneFailed = "DIRECT3D9 begin scene failed.";
 constexpr const char* kClearZBufferFailed = "CD3D9Driver clearZBuffer() failed.";
+constexpr const char* kDeviceFailed = "Was not able to create Direct3D9 device.";
+constexpr const char* kNoDevice = "Was not able to create DIRECT3D9 device.";
 D3DSurface* renderTargetSurfaceOf(ITexture* texture) { return getD3D9RenderTargetSurface(texture); }
 }  // namespace
 
@@ -145,33 +147,11 @@ bool CD3D9Driver::initDriver(const SQuarlCreationParameters& parameters) {
 
   if (!chooseDepthFormat(direct3D, format, stencilBuffer, presentParameters.AutoDepthStencilFormat)) return false;
 
-  device = createDevice(direct3D, window, parameters.highPrecisionFPU, presentParameters);
-  if (!device) logLine("Was not able to create Direct3D9 device.", ELL_ERROR);
-  if (!device) {
-    logLine("Was not able to create DIRECT3D9 device.", ELL_ERROR);
-    return false;
-  }
-
-  device->GetDeviceCaps(&caps);
-  if (stencilBuffer && !stencilOperationsSuffice(caps.StencilCaps)) {
-    logLine("Device not able to use stencil buffer, disabling stencil buffer.", ELL_WARNING);
-    stencilBuffer = false;
-  }
-
-  setVertexType(EVT_STANDARD);
-  setFog(fogColor, fogLinear, fogStart, fogEnd, fogDensity, fogPixel, fogRange);
-
+  if (!openDevice(parameters.highPrecisionFPU)) return false;
   // Adapter, device type, Direct3D object, device, window: the textures read the first three.
   nativeHandles.deviceContext = reinterpret_cast<void*>(static_cast<uintptr_t>(D3DADAPTER_DEFAULT));
   nativeHandles.renderingContext = reinterpret_cast<void*>(static_cast<uintptr_t>(D3DDEVTYPE_HAL));
-  nativeHandles.window = direct3D;
-  nativeHandles.reserved[0] = device;
-  nativeHandles.reserved[1] = window;
-
-  resetRenderStates = true;
-  createMaterialRenderers();
-  textureUnits = caps.MaxSimultaneousTextures < kMaxTextureLayers ? caps.MaxSimultaneousTextures : kMaxTextureLayers;
-  userClipPlanes = caps.MaxUserClipPlanes;
+  prepareDevice();
 
   if (vendorId == kVendorNvidia) {
     alphaToCoverage = succeeded(direct3D->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0,
@@ -222,15 +202,7 @@ bool CD3D9Driver::endScene() {
   }
 
   RECT source{};
-  const RECT* sourcePointer = nullptr;
-  if (presentSourceRect) {
-    source.left = presentSourceRect->upperLeft.x;
-    source.top = presentSourceRect->upperLeft.y;
-    source.right = presentSourceRect->lowerRight.x;
-    source.bottom = presentSourceRect->lowerRight.y;
-    sourcePointer = &source;
-  }
-  const HRESULT result = device->Present(sourcePointer, nullptr, presentWindow, nullptr);
+  const HRESULT result = device->Present(presentSource(source), nullptr, presentWindow, nullptr);
   if (succeeded(result)) return true;
   if (result == D3DERR_DEVICELOST) {
     deviceLost = true;
@@ -281,16 +253,7 @@ bool CD3D9Driver::resetDevice() {
   }
   // The device forgot its layout: the cache must not skip the next one.
   lastVertexType = -1;
-  deviceLost = false;
-  resetRenderStates = true;
-  for (ITexture*& texture : currentTextures) {
-    if (texture) texture->drop();
-    texture = nullptr;
-  }
-  setVertexType(EVT_STANDARD);
-  set3DRenderStates();
-  setFog(fogColor, fogLinear, fogStart, fogEnd, fogDensity, fogPixel, fogRange);
-  setAmbientLight(ambientLight);
+  restoreAfterReset();
   return true;
 }
 

@@ -4,7 +4,8 @@
 // QUARL_D3D_DRIVER (the class's name), the aliases CD3DDriver, D3DObject, D3DDevice,
 // D3DAdapterIdentifier, D3DSurface and D3DViewport, kThisDriverType, kD3DLibrary, kD3DCreate
 // and kD3DSdkVersion, the function renderTargetSurfaceOf, the messages kClearFailed,
-// kBeginSceneFailed and kClearZBufferFailed, and that file's interceptor, logLine and succeeded.
+// kBeginSceneFailed, kClearZBufferFailed, kDeviceFailed and kNoDevice, and that file's
+// interceptor, logLine and succeeded.
 #include <cstdio>
 
 #include "engine/core/String.h"
@@ -121,9 +122,6 @@ QUARL_D3D_DRIVER::QUARL_D3D_DRIVER(const SQuarlCreationParameters& parameters, i
     : CNullVideoDriver(parameters, fileSystem),
       renderMode(ED3DRM_NONE),
       presentParameters(),
-#if QUARL_D3D_VERSION == 8
-      windowedVSync(false),
-#endif
       resetRenderStates(true),
       stencilBuffer(parameters.stencilBuffer),
       currentTextures{},
@@ -231,6 +229,59 @@ bool CD3DDriver::hasFeature(s32 feature) const {
     default:
       return false;
   }
+}
+
+// --- the device's set-up
+
+bool CD3DDriver::openDevice(bool highPrecisionFPU) {
+  device = createDevice(direct3D, window, highPrecisionFPU, presentParameters);
+  // Reported for the three failures, and again for the missing device.
+  if (!device) {
+    logLine(kDeviceFailed, ELL_ERROR);
+    logLine(kNoDevice, ELL_ERROR);
+    return false;
+  }
+  device->GetDeviceCaps(&caps);
+  if (stencilBuffer && !stencilOperationsSuffice(caps.StencilCaps)) {
+    logLine("Device not able to use stencil buffer, disabling stencil buffer.", ELL_WARNING);
+    stencilBuffer = false;
+  }
+  setVertexType(EVT_STANDARD);
+  return true;
+}
+
+void CD3DDriver::prepareDevice() {
+  setFog(fogColor, fogLinear, fogStart, fogEnd, fogDensity, fogPixel, fogRange);
+  // The last three of the record's five words.
+  nativeHandles.window = direct3D;
+  nativeHandles.reserved[0] = device;
+  nativeHandles.reserved[1] = window;
+  resetRenderStates = true;
+  createMaterialRenderers();
+  textureUnits = caps.MaxSimultaneousTextures < kMaxTextureLayers ? caps.MaxSimultaneousTextures : kMaxTextureLayers;
+  userClipPlanes = caps.MaxUserClipPlanes;
+}
+
+void CD3DDriver::restoreAfterReset() {
+  deviceLost = false;
+  resetRenderStates = true;
+  for (ITexture*& texture : currentTextures) {
+    if (texture) texture->drop();
+    texture = nullptr;
+  }
+  setVertexType(EVT_STANDARD);
+  set3DRenderStates();
+  setFog(fogColor, fogLinear, fogStart, fogEnd, fogDensity, fogPixel, fogRange);
+  setAmbientLight(ambientLight);
+}
+
+const RECT* CD3DDriver::presentSource(RECT& source) const {
+  if (!presentSourceRect) return nullptr;
+  source.left = presentSourceRect->upperLeft.x;
+  source.top = presentSourceRect->upperLeft.y;
+  source.right = presentSourceRect->lowerRight.x;
+  source.bottom = presentSourceRect->lowerRight.y;
+  return &source;
 }
 
 // --- frames

@@ -53,12 +53,23 @@ void CD3DDriver::setVertexType(s32 vertexType) {
   if (!SUCCEEDED(device->SetFVF(kVertexLayouts[vertexType])))
     CLogger::getInstance()->log("Could not set vertex Shader.", ELL_ERROR);
 }
+
+void CD3DDriver::dropVertexProgram() {}
 #else
+// Direct3D 8 sets a layout and a vertex program through the one SetVertexShader: while a shader
+// material's program is kept, the layout is only recorded.
 void CD3DDriver::setVertexType(s32 vertexType) {
   lastVertexType = vertexType;
-  if (vertexType < 0 || vertexType > EVT_TANGENTS || !device) return;
+  if (vertexType < 0 || vertexType > EVT_TANGENTS || !device || vertexProgram) return;
   if (!SUCCEEDED(device->SetVertexShader(kVertexLayouts[vertexType])))
     CLogger::getInstance()->log("Could not set vertex Shader.", ELL_ERROR);
+}
+
+// The program leaves the device with its material: the recorded layout takes its place.
+void CD3DDriver::dropVertexProgram() {
+  if (!vertexProgram) return;
+  vertexProgram = 0;
+  setVertexType(lastVertexType);
 }
 #endif
 
@@ -183,10 +194,21 @@ void CD3DDriver::draw2DImage(ITexture* texture, const vector2d<s32>& destPos, co
 
   enter2DMode(color.getAlpha() < 255, true, useAlphaChannelOfTexture);
 
+  // From the integer halves of the target; Direct3D 8 divides by the half again, Direct3D 9 by
+  // the whole side over two (they differ on odd sides).
   const s32 halfWidth = rtWidth / 2;
   const s32 halfHeight = rtHeight / 2;
-  auto ndcX = [&](s32 x) { return static_cast<f32>(x - halfWidth) / static_cast<f32>(halfWidth); };
-  auto ndcY = [&](s32 y) { return static_cast<f32>(rtHeight - halfHeight - y) / static_cast<f32>(halfHeight); };
+#if QUARL_D3D_VERSION == 9
+  constexpr s32 kFactor = 2;
+  const f32 xDivisor = static_cast<f32>(rtWidth);
+  const f32 yDivisor = static_cast<f32>(rtHeight);
+#else
+  constexpr s32 kFactor = 1;
+  const f32 xDivisor = static_cast<f32>(halfWidth);
+  const f32 yDivisor = static_cast<f32>(halfHeight);
+#endif
+  auto ndcX = [&](s32 x) { return static_cast<f32>((x - halfWidth) * kFactor) / xDivisor; };
+  auto ndcY = [&](s32 y) { return static_cast<f32>((rtHeight - halfHeight - y) * kFactor) / yDivisor; };
   const f32 left = ndcX(target.x);
   const f32 right = ndcX(target.x + size.width);
   const f32 top = ndcY(target.y);

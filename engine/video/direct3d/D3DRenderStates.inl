@@ -252,6 +252,7 @@ bool CD3DDriver::set3DRenderStates() {
     if (renderMode == ED3DRM_3D && material.materialType != lastMaterial.materialType) {
       if (IMaterialRenderer* previous = rendererOf(lastMaterial.materialType)) previous->releaseMaterial();
     }
+    if (resetRenderStates || material.materialType != lastMaterial.materialType) dropVertexProgram();
     if (IMaterialRenderer* renderer = rendererOf(material.materialType))
       renderer->applyMaterial(material, lastMaterial, resetRenderStates, this);
   }
@@ -300,6 +301,7 @@ bool CD3DDriver::set2DRenderStates() {
     transformationChanged = false;
   }
   if (resetRenderStates || material != lastMaterial) {
+    if (resetRenderStates || material.materialType != lastMaterial.materialType) dropVertexProgram();
     if (IMaterialRenderer* renderer = rendererOf(material.materialType))
       renderer->applyMaterial(material, lastMaterial, resetRenderStates, this);
     lastMaterial = material;
@@ -313,6 +315,7 @@ void CD3DDriver::enter2DMode(bool alpha, bool texture, bool alphaChannel) {
   if (!device) return;
   D3DDevice* d = device;
   if (renderMode != ED3DRM_2D || transformationChanged || !fixed2DTransforms) {
+    dropVertexProgram();
     d->SetTransform(D3DTS_VIEW, &identity());
     d->SetTransform(D3DTS_WORLD, &identity());
     d->SetTransform(D3DTS_PROJECTION, &identity());
@@ -408,6 +411,7 @@ void CD3DDriver::enterStencilFillMode(bool alpha) {
   if (!device) return;
   D3DDevice* d = device;
   if (renderMode != ED3DRM_STENCIL_FILL || transformationChanged) {
+    dropVertexProgram();
     d->SetTransform(D3DTS_VIEW, &identity());
     d->SetTransform(D3DTS_WORLD, &identity());
     d->SetTransform(D3DTS_PROJECTION, &identity());
@@ -458,6 +462,7 @@ void CD3DDriver::enterShadowVolumeMode(bool zFail) {
     transformationChanged = false;
     fixed2DTransforms = false;
     for (u32 stage = 0; stage < kMaxTextureLayers; ++stage) setActiveTexture(stage, nullptr);
+    dropVertexProgram();
     for (DWORD stage = 0; stage < 4; ++stage) {
       d->SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_DISABLE);
       d->SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);

@@ -252,6 +252,44 @@ TEST_F(DeviceWindowTest, CloseRequestKeepsTheWindowWhenTakenAndEndsTheLoopOtherw
   EXPECT_FALSE(window->isVisible());
 }
 
+// The window each Direct3D stand-in was made on.
+void* direct3DWindow = nullptr;
+
+DeviceObject<video::IVideoDriver> makeDirect3DStandIn(const SQuarlCreationParameters& parameters,
+                                                      io::IFileSystem* files) {
+  direct3DWindow = parameters.windowHandle;
+  return makeDeviceObject<video::IVideoDriver>(new StandInDriver(parameters, files));
+}
+
+TEST(DeviceDirect3DWindow, DriversAreGivenTheSystemsWindowOfTheDevicesWindow) {
+  if (!test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  for (u32 type : {1u, 2u}) {
+    SCOPED_TRACE(type);
+    DeviceFactories::installVideoDriver(type, &makeDirect3DStandIn);
+    SQuarlCreationParameters parameters;
+    parameters.driverType = type;
+    parameters.bits = 32;
+    parameters.windowWidth = 320;
+    parameters.windowHeight = 240;
+    direct3DWindow = nullptr;
+    CQuarlDeviceWin32* device = createQuarlDeviceWin32(parameters);
+    ASSERT_NE(device, nullptr);
+    os::Window* window = device->getWindow();
+    ASSERT_NE(window, nullptr);
+    // An X window of the asked size, the one under the device's window.
+    EXPECT_NE(direct3DWindow, static_cast<void*>(window));
+    EXPECT_EQ(direct3DWindow, window->nativeHandle());
+    unsigned width = 0, height = 0;
+    EXPECT_TRUE(test::xWindowSize(reinterpret_cast<uintptr_t>(direct3DWindow), width, height));
+    EXPECT_EQ(width, 320u);
+    EXPECT_EQ(height, 240u);
+    // The device's own record keeps its window.
+    EXPECT_EQ(device->getCreationParameters().windowHandle, static_cast<void*>(window));
+    device->drop();
+    DeviceFactories::installVideoDriver(type, nullptr);
+  }
+}
+
 // Last in the file: the window manager it starts stays on this process's server.
 TEST(DeviceFullScreen, CoversTheDesktopAndTellsTheDriver) {
   if (!test::ensureDisplay()) GTEST_SKIP() << "no X display";

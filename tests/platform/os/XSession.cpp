@@ -160,4 +160,20 @@ bool ensureWindowManager() {
 
 int xdotool(const std::string& arguments) { return runCommand("xdotool " + arguments + " >/dev/null 2>&1"); }
 
+bool xWindowSize(unsigned long window, unsigned& width, unsigned& height) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  // An id that names no window is an X error, reported to this handler and not fatal.
+  XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  XWindowAttributes attributes{};
+  const bool found = window != 0 && XGetWindowAttributes(display, window, &attributes) != 0;
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  XCloseDisplay(display);
+  if (!found) return false;
+  width = static_cast<unsigned>(attributes.width);
+  height = static_cast<unsigned>(attributes.height);
+  return true;
+}
+
 }  // namespace quarl::test

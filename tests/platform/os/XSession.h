@@ -21,4 +21,7 @@ bool ensureWindowManager();
 // Runs xdotool with the given arguments on the display; its exit status.
 int xdotool(const std::string& arguments);
 
+// The size of the X window with the id, as the server has it; false when the id names none.
+bool xWindowSize(unsigned long window, unsigned& width, unsigned& height);
+
 }  // namespace quarl::test

@@ -164,6 +164,23 @@ TEST_F(D3D8Drawing, PositionedImageIsClippedAndSampledAtTexelCentres) {
   image->drop();
 }
 
+TEST_F(D3D8Drawing, StretchedImageTakesEachCornerColourFromItsEntry) {
+  video::ITexture* texture = makeWhiteTexture(driver);
+  ASSERT_NE(texture, nullptr);
+  const SColor* entries = cornerColourEntries();
+  driver->draw2DImage(texture, recti(8, 8, 40, 40), recti(0, 0, 4, 4), nullptr, entries, false);
+  // Without entries every corner is white.
+  driver->draw2DImage(texture, recti(44, 8, 60, 24), recti(0, 0, 4, 4), nullptr, nullptr, false);
+  expectCornerColours(frame(), kWidth, recti(8, 8, 40, 40), recti(44, 8, 60, 24));
+  texture->drop();
+}
+
+TEST_F(D3D8Drawing, LayerWrapModeAddressesTheTextureBeyondItsEdge) {
+  expectAddressModeStripes(
+      driver, [this](video::ITexture* texture) { driver->setActiveTexture(0, texture); }, [this] { return frame(); },
+      kWidth);
+}
+
 TEST_F(D3D8Drawing, RectangleClippedToNothingDrawsAnEmptyQuad) {
   const recti clip(10, 10, 20, 20);
   recorder.clear();

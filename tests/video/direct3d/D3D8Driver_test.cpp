@@ -18,48 +18,15 @@ namespace {
 
 using video::CD3D8Driver;
 
-constexpr u32 kWidth = 64;
-constexpr u32 kHeight = 48;
-
 bool logged(const LogCapture& log, s32 level, const std::string& text) {
   for (const auto& line : log.lines)
     if (line.first == level && line.second == text) return true;
   return false;
 }
 
-// A driver made through the wrapper, on a window of its own.
-class D3D8DriverTest : public ::testing::Test {
+// The shared fixture, with every line logged.
+class D3D8DriverTest : public D3D8Fixture {
 protected:
-  D3D8DriverTest() : window(kWidth, kHeight), parameters(direct3D8Parameters(window.handle(), kWidth, kHeight)) {
-    interceptDirect3D8(&recorder);
-  }
-  ~D3D8DriverTest() override {
-    if (driver) driver->drop();
-    interceptDirect3D8(nullptr);
-  }
-
-  // initDriver's result; the driver is kept either way, to be looked at.
-  bool make() {
-    driver = new CD3D8Driver(parameters, nullptr);
-    return driver->initDriver(parameters);
-  }
-
-  // Answers every call of the method (whose argument at index equals value, when given).
-  void refuse(const std::string& method, HRESULT result, int index = -1, std::uint64_t value = 0) {
-    auto previous = recorder.answer;
-    recorder.answer = [=](const D3D8Call& call, HRESULT& answer) {
-      if (call.method == method && (index < 0 || call.args[index] == value)) {
-        answer = result;
-        return true;
-      }
-      return previous && previous(call, answer);
-    };
-  }
-
-  TestWindow window;
-  SQuarlCreationParameters parameters;
-  D3D8Recorder recorder;
-  CD3D8Driver* driver = nullptr;
   LogCapture log;
 };
 
@@ -279,13 +246,24 @@ TEST_F(D3D8DriverTest, LostDeviceSkipsFramesUntilItCanBeReset) {
   EXPECT_TRUE(driver->isDeviceLost());
   EXPECT_TRUE(logged(log, ELL_WARNING, "DIRECT3D8 device lost."));
 
+  // Still lost: asked again after a pause, not at once. The pause is measured between the two
+  // questions on the performance counter; a slower machine only lengthens it.
   recorder.answer = nullptr;
-  refuse("TestCooperativeLevel", D3DERR_DEVICELOST);
+  std::vector<LARGE_INTEGER> asked;
+  recorder.answer = [&asked](const D3D8Call& call, HRESULT& result) {
+    if (call.method != "TestCooperativeLevel") return false;
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    asked.push_back(now);
+    result = D3DERR_DEVICELOST;
+    return true;
+  };
   recorder.clear();
-  const DWORD before = GetTickCount();
   EXPECT_FALSE(driver->beginScene(true, true, SColor(0), nullptr, nullptr));
-  EXPECT_GE(GetTickCount() - before, 90u);
-  EXPECT_EQ(recorder.callsOf("TestCooperativeLevel").size(), 2u);
+  ASSERT_EQ(asked.size(), 2u);
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  EXPECT_GE((asked[1].QuadPart - asked[0].QuadPart) * 1000 / frequency.QuadPart, 50);
   EXPECT_TRUE(recorder.callsOf("Clear").empty());
 
   recorder.answer = nullptr;

@@ -2,6 +2,7 @@
 // drawn by Wine's device.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,74 @@ TEST_F(D3D8ShaderMaterial, PixelProgramDraws) {
   driver->endScene();
   EXPECT_EQ(pixels[16 * width + 16] & 0xFFFFFFu, 0x00FF00u);
   EXPECT_EQ(pixels[16 * width + 30] & 0xFFFFFFu, 0x000000u);
+}
+
+// Each draw of a case lights its own part of the target through the vertex program, which
+// takes the positions as they are (so pixel positions of the 2D draws are device coordinates).
+TEST_F(D3D8ShaderMaterial, VertexProgramDrawsEveryDrawWhileItsMaterialIsCurrent) {
+  const s32 type = create("vs.1.1\nmov oPos, v0\nmov oD0, c0\n", nullptr);
+  ASSERT_GE(type, 0);
+  const SColor red(0xFFFF0000u);
+  // A quad of the program's own vertex type over a quarter of the device's square.
+  auto quad = [&](f32 left, f32 top) {
+    const u16 indices[6] = {0, 1, 2, 0, 2, 3};
+    const video::SVertex2TCoords corners[4] = {
+        {vector3df(left, top, 0), vector3df(), red, vector2df(), vector2df()},
+        {vector3df(left + 1, top, 0), vector3df(), red, vector2df(), vector2df()},
+        {vector3df(left + 1, top - 1, 0), vector3df(), red, vector2df(), vector2df()},
+        {vector3df(left, top - 1, 0), vector3df(), red, vector2df(), vector2df()}};
+    driver->drawVertexPrimitiveList(corners, 4, indices, 2, video::EVT_2TCOORDS, video::EIT_16BIT,
+                                    video::EPT_TRIANGLES);
+  };
+  struct Draw {
+    std::function<void()> draw;
+    u32 x, y;  // a pixel the program lights (or one beside it)
+  };
+  const struct {
+    const char* name;
+    Draw first, second;
+  } cases[] = {
+      {"vertex list", {[&] { quad(-1, 0); }, 16, 36}, {[&] { quad(0, 0); }, 48, 36}},
+      {"rectangle",
+       {[&] { driver->draw2DRectangle(red, recti(-1, 0, 0, 1), nullptr); }, 16, 12},
+       {[&] { driver->draw2DRectangle(red, recti(0, 0, 1, 1), nullptr); }, 48, 12}},
+      {"line",
+       {[&] { driver->draw2DLine(vector2d<s32>(-1, -1), vector2d<s32>(1, 1), red); }, 16, 36},
+       {[&] { driver->draw2DLine(vector2d<s32>(-1, 1), vector2d<s32>(1, -1), red); }, 48, 36}},
+      {"pixel", {[&] { driver->drawPixel(0, 0, red); }, 32, 24}, {[&] { driver->drawPixel(0, 0, red); }, 32, 24}},
+  };
+  const f32 green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+  // Whether the draw left a green pixel at (x, y) or beside it.
+  auto greenNear = [&](const Draw& draw) {
+    driver->getDevice()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    draw.draw();
+    u32 width = 0, height = 0;
+    const std::vector<u32> pixels = readBackBuffer(driver->getDevice(), width, height);
+    for (u32 y = draw.y - 2; y <= draw.y + 2; ++y)
+      for (u32 x = draw.x - 2; x <= draw.x + 2; ++x)
+        if ((pixels[y * width + x] & 0xFFFFFFu) == 0x00FF00u) return true;
+    return false;
+  };
+  ASSERT_TRUE(driver->beginScene(true, true, SColor(0xFF000000u), nullptr, nullptr));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // From another material each time, so the first draw of a case is the first after a change.
+    driver->setMaterial(flatMaterial(video::EMT_SOLID));
+    driver->draw2DRectangle(red, recti(0, 0, 1, 1), nullptr);
+    driver->setMaterial(flatMaterial(type));
+    driver->setVertexShaderConstant(green, 0, 1);
+    EXPECT_TRUE(greenNear(c.first));
+    EXPECT_TRUE(greenNear(c.second));
+  }
+  // Another material draws with the fixed pipeline again, in pixel positions.
+  driver->setMaterial(flatMaterial(video::EMT_SOLID));
+  driver->getDevice()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+  driver->draw2DRectangle(red, recti(8, 8, 24, 24), nullptr);
+  u32 width = 0, height = 0;
+  const std::vector<u32> pixels = readBackBuffer(driver->getDevice(), width, height);
+  driver->endScene();
+  EXPECT_EQ(pixels[16 * width + 16] & 0xFFFFFFu, 0xFF0000u);
+  EXPECT_EQ(pixels[12 * width + 48] & 0xFFFFFFu, 0u);
 }
 
 TEST_F(D3D8ShaderMaterial, ShadersAreSetOnAChangeAndTheCallbackOnEveryCall) {

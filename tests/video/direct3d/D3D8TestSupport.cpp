@@ -232,21 +232,6 @@ void interceptDirect3D8(D3D8Recorder* recorder) {
   video::setDirect3D8Interceptor(recorder ? &wrapDirect3D : nullptr);
 }
 
-D3D8Fixture::D3D8Fixture()
-    : window(kWidth, kHeight), parameters(direct3D8Parameters(window.handle(), kWidth, kHeight)) {
-  interceptDirect3D8(&recorder);
-}
-
-D3D8Fixture::~D3D8Fixture() {
-  if (driver) driver->drop();
-  interceptDirect3D8(nullptr);
-}
-
-bool D3D8Fixture::make() {
-  driver = new video::CD3D8Driver(parameters, nullptr);
-  return driver->initDriver(parameters);
-}
-
 SQuarlCreationParameters direct3D8Parameters(HWND window, u32 width, u32 height) {
   return direct3DParameters(1, window, width, height);
 }
@@ -275,17 +260,7 @@ std::vector<u32> readBackBuffer(IDirect3DDevice8* device, u32& width, u32& heigh
   return pixels;
 }
 
-bool D3D8ChangedCaps::makeWith(void (*change)(D3DCAPS8&)) {
-  caps = wineCaps();
-  change(caps);
-  recorder.answer = [this](const D3D8Call& call, HRESULT& result) {
-    if (call.method != "GetDeviceCaps" || call.args.size() != 1) return false;
-    *reinterpret_cast<D3DCAPS8*>(call.args[0]) = caps;
-    result = D3D_OK;
-    return true;
-  };
-  return make();
-}
+D3DCAPS8 wineDirect3D8Caps() { return wineCaps(); }
 
 std::vector<u32> readDirect3D8Frame(video::IVideoDriver* driver, u32& width, u32& height) {
   return readBackBuffer(static_cast<video::CD3D8Driver*>(driver)->getDevice(), width, height);

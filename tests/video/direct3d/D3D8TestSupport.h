@@ -32,29 +32,19 @@ SQuarlCreationParameters direct3D8Parameters(HWND window, u32 width, u32 height)
 // The pixels of the device's back buffer, ARGB words, rows from the top (alpha as stored).
 std::vector<u32> readBackBuffer(IDirect3DDevice8* device, u32& width, u32& height);
 
-// A driver of its own window, made through the wrapper, for every test of a suite.
-class D3D8Fixture : public ::testing::Test {
-protected:
-  static constexpr u32 kWidth = 64;
-  static constexpr u32 kHeight = 48;
+// The capabilities Wine's Direct3D 8 device reports.
+D3DCAPS8 wineDirect3D8Caps();
 
-  D3D8Fixture();
-  ~D3D8Fixture() override;
-  // initDriver's result; the driver is kept either way.
-  bool make();
-
-  TestWindow window;
-  SQuarlCreationParameters parameters;
-  D3D8Recorder recorder;
-  video::CD3D8Driver* driver = nullptr;
+struct Direct3D8Api {
+  using Driver = video::CD3D8Driver;
+  using Caps = D3DCAPS8;
+  static constexpr u32 kDriverType = 1;
+  static void intercept(D3DRecorder* recorder) { interceptDirect3D8(recorder); }
+  static Caps wineCaps() { return wineDirect3D8Caps(); }
 };
 
-// A driver whose device reports Wine's capabilities changed by the test.
-class D3D8ChangedCaps : public D3D8Fixture {
-protected:
-  // make() with the capabilities change() leaves.
-  bool makeWith(void (*change)(D3DCAPS8&));
-  D3DCAPS8 caps{};
-};
+using D3D8Fixture = D3DFixture<Direct3D8Api>;
+// A driver whose device reports Wine's capabilities changed by the test (makeWith).
+using D3D8ChangedCaps = D3D8Fixture;
 
 }  // namespace quarl::test

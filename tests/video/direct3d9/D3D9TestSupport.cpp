@@ -352,46 +352,7 @@ std::vector<u32> readRenderTarget(IDirect3DDevice9* device, IDirect3DSurface9* s
   return pixels;
 }
 
-D3D9Fixture::D3D9Fixture()
-    : window(kWidth, kHeight), parameters(direct3D9Parameters(window.handle(), kWidth, kHeight)) {
-  interceptDirect3D9(&recorder);
-}
-
-D3D9Fixture::~D3D9Fixture() {
-  if (driver) driver->drop();
-  interceptDirect3D9(nullptr);
-}
-
-bool D3D9Fixture::make() {
-  driver = new video::CD3D9Driver(parameters, nullptr);
-  return driver->initDriver(parameters);
-}
-
-bool D3D9Fixture::makeWith(void (*change)(D3DCAPS9&)) {
-  caps = wineCaps();
-  change(caps);
-  auto previous = recorder.answer;
-  recorder.answer = [this, previous](const D3DCall& call, HRESULT& result) {
-    if (call.method == "GetDeviceCaps" && call.args.size() == 1) {
-      *reinterpret_cast<D3DCAPS9*>(call.args[0]) = caps;
-      result = D3D_OK;
-      return true;
-    }
-    return previous && previous(call, result);
-  };
-  return make();
-}
-
-void D3D9Fixture::refuse(const std::string& method, HRESULT result, int index, std::uint64_t value) {
-  auto previous = recorder.answer;
-  recorder.answer = [=](const D3DCall& call, HRESULT& answer) {
-    if (call.method == method && (index < 0 || call.args[index] == value)) {
-      answer = result;
-      return true;
-    }
-    return previous && previous(call, answer);
-  };
-}
+D3DCAPS9 wineDirect3D9Caps() { return wineCaps(); }
 
 void D3D9Fixture::pretendVendor(u16 vendor) {
   auto previous = recorder.answer;

@@ -28,30 +28,25 @@ SQuarlCreationParameters direct3D9Parameters(HWND window, u32 width, u32 height)
 // top (alpha as stored).
 std::vector<u32> readRenderTarget(IDirect3DDevice9* device, IDirect3DSurface9* surface, u32& width, u32& height);
 
-// A driver of its own window, made through the wrapper, for every test of a suite.
-class D3D9Fixture : public ::testing::Test {
-protected:
-  static constexpr u32 kWidth = 64;
-  static constexpr u32 kHeight = 48;
+// The capabilities Wine's Direct3D 9 device reports.
+D3DCAPS9 wineDirect3D9Caps();
 
-  D3D9Fixture();
-  ~D3D9Fixture() override;
-  // initDriver's result; the driver is kept either way.
-  bool make();
-  // make() with the device capabilities change() leaves of Wine's.
-  bool makeWith(void (*change)(D3DCAPS9&));
-  // Answers every call of the method (whose argument at index equals value, when given).
-  void refuse(const std::string& method, HRESULT result, int index = -1, std::uint64_t value = 0);
+struct Direct3D9Api {
+  using Driver = video::CD3D9Driver;
+  using Caps = D3DCAPS9;
+  static constexpr u32 kDriverType = 2;
+  static void intercept(D3DRecorder* recorder) { interceptDirect3D9(recorder); }
+  static Caps wineCaps() { return wineDirect3D9Caps(); }
+};
+
+// The shared fixture with the log and the adapter's vendor.
+class D3D9Fixture : public D3DFixture<Direct3D9Api> {
+protected:
   // Answers GetAdapterIdentifier with an adapter of the vendor.
   void pretendVendor(u16 vendor);
   // Whether a line of the level with exactly the text was logged, and how often.
   u32 loggedCount(s32 level, const std::string& text) const;
 
-  TestWindow window;
-  SQuarlCreationParameters parameters;
-  D3DRecorder recorder;
-  video::CD3D9Driver* driver = nullptr;
-  D3DCAPS9 caps{};
   LogCapture log;
 };
 
