@@ -207,7 +207,7 @@ void logMissingSound(CQuarlDeviceStub* device, IContentManager* contentManager, 
 
 }  // namespace
 
-void CSoundCue::readFromXml(io::IXMLReader* reader, IContentManager* contentManager) {
+void CSoundCue::readFromXml(io::IXMLReader* reader, IContentManager* contentManager, array<stringw>* reported) {
   if (!reader) return;
   group = reader->getAttributeValueAsInt(stringw(u"GroupID"), -1);
   volume = reader->getAttributeValueAsFloat(stringw(u"Vol"), 1.0f);
@@ -233,10 +233,15 @@ void CSoundCue::readFromXml(io::IXMLReader* reader, IContentManager* contentMana
     const io::XMLNodeType type = reader->getNodeType();
     if (type == io::EXN_ELEMENT_END && reader->getNodeName() == cueElement) break;
     if (type != io::EXN_ELEMENT || reader->getNodeName() != soundElement || !contentManager) continue;
-    IContentObject* content = contentManager->getContent(ContentTypes::Sound, reader->getAttributeValue(fileAttribute), true);
+    const stringw file = reader->getAttributeValue(fileAttribute);
+    IContentObject* content = contentManager->getContent(ContentTypes::Sound, file, true);
     if (!content) {
       // The null driver makes no sounds at all; any other driver refused this file.
-      if (driver && typeid(*driver) != typeid(CNullAudioDriver)) logMissingSound(device, contentManager, reader->getAttributeValue(fileAttribute));
+      const bool refused = driver && typeid(*driver) != typeid(CNullAudioDriver);
+      if (refused && (!reported || reported->linear_search(file) < 0)) {
+        logMissingSound(device, contentManager, file);
+        if (reported) reported->push_back(file);
+      }
       continue;
     }
     if (ISound* sound = dynamic_cast<ISound*>(content)) variants.push_back(sound);
@@ -258,6 +263,8 @@ void CSoundPack::readFromXml(io::IXMLReader* reader) {
   const stringw packElement(u"SoundPack");
   const stringw cueElement(u"SoundCue");
   const stringw nameAttribute(u"Name");
+  // One warning for a broken file, however many cues name it.
+  array<stringw> reported;
   while (reader->read()) {
     const io::XMLNodeType type = reader->getNodeType();
     if (type == io::EXN_ELEMENT_END && reader->getNodeName() == packElement) {
@@ -266,7 +273,7 @@ void CSoundPack::readFromXml(io::IXMLReader* reader) {
     }
     if (type != io::EXN_ELEMENT || reader->getNodeName() != cueElement) continue;
     auto* cue = new CSoundCue(NameId(stringc(reader->getAttributeValue(nameAttribute))));
-    cue->readFromXml(reader, getContentKey().getOwner());
+    cue->readFromXml(reader, getContentKey().getOwner(), &reported);
     cues.push_back(cue);
   }
 }

@@ -33,8 +33,9 @@ public:
   ~CSoundCue() override;
 
   // Reads the attributes and the "Sound" children of a "SoundCue" element; sounds come from
-  // the content manager relative to its search path.
-  void readFromXml(io::IXMLReader* reader, IContentManager* contentManager);
+  // the content manager relative to its search path. A file that does not load is named in a
+  // warning unless it is among the reported ones (several cues may name it); it is added there.
+  void readFromXml(io::IXMLReader* reader, IContentManager* contentManager, array<stringw>* reported = nullptr);
 
   // 0 no current variant, 1 its sound is paused, 2 otherwise.
   s32 getState() override;

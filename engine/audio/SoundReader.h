@@ -64,7 +64,8 @@ struct WavHeader {
   u16 validBits = 0;
   u32 channelMask = 0;
   u8 subFormat[16] = {};
-  u32 dataSize = 0;
+  u32 dataSize = 0;      // the bytes of samples there are
+  u32 declaredSize = 0;  // what the "data" chunk claims; more than dataSize in a cut file
   u32 dataOffset = 0;
 };
 
@@ -77,6 +78,7 @@ bool writeWavFile(io::IWriteFile* file, CSoundReader* reader);
 
 class CSoundReaderWav : public CSoundReader {
 public:
+  // A file cut short plays what it holds, with a warning naming it.
   explicit CSoundReaderWav(io::IReadFile* file);
   ~CSoundReaderWav() override;
 

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "engine/audio/SoundReader.h"
+#include "engine/core/Logger.h"
 #include "engine/core/OsUtils.h"
 
 namespace quarl {
@@ -72,6 +73,7 @@ bool readWavHeader(io::IReadFile* file, WavHeader* header) {
       readFormatChunk(file, size, header);
     } else if (tagIs(chunk, "data")) {
       header->dataOffset = static_cast<u32>(bodyStart);
+      header->declaredSize = size;
       // A size beyond the end of the file is a truncated or forged header: only the bytes
       // that exist are data.
       const s64 available = fileSize - bodyStart;
@@ -112,6 +114,16 @@ CSoundReaderWav::CSoundReaderWav(io::IReadFile* file) : file(file) {
   if (format == ESF_UNSUPPORTED) return;
   frames = header.dataSize / getBytesPerFrame();
   name = stringc(file->getFileName());
+  if (frames != 0 && header.declaredSize > header.dataSize) {
+    stringw text(u"Sound file ");
+    text += file->getFileName();
+    text += u": cut short, ";
+    text += header.dataSize;
+    text += u" of ";
+    text += header.declaredSize;
+    text += u" bytes of samples";
+    CLogger::getInstance()->log(text, ELL_WARNING);
+  }
 }
 
 CSoundReaderWav::~CSoundReaderWav() {

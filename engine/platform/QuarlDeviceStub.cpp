@@ -287,6 +287,7 @@ void CQuarlDeviceStub::runFrame(bool update, bool render, u32 minStep, u32 fixed
 
   if (!updated && !render) return;
 
+  beforeRender();
   const u32 renderStart = timer->getRealTime();
   sendAndDrop(new CEventSystemFlowRender());
   const u32 took = timer->getRealTime() - renderStart;

@@ -120,6 +120,7 @@ CQuarlDeviceWin32::CQuarlDeviceWin32(const SQuarlCreationParameters& parameters,
       active(false),
       resized(false),
       closed(false),
+      windowShown(false),
       captureCount(0),
       lastShift(false),
       lastControl(false),
@@ -178,6 +179,8 @@ bool CQuarlDeviceWin32::createWindow() {
     if (params.mode == os::WindowMode::Fullscreen) params.x = params.y = 0;
     params.openGL = creationParameters.driverType == kDriverOpenGL;
     params.gl = openGLRequest(creationParameters);
+    // Shown by the first frame: the caption, the size and full screen are all set by then.
+    params.hidden = true;
     ownWindow = system.createWindow(params);
     if (!ownWindow) {
       logLine("Can't create window", ELL_ERROR);
@@ -213,8 +216,14 @@ void CQuarlDeviceWin32::applyWindowSize() {
   window->setClientSize(creationParameters.windowWidth, creationParameters.windowHeight);
   if (!creationParameters.fullscreen) {
     window->setPosition(os::kWindowCentered, os::kWindowCentered);
-    window->show();
+    if (windowShown) window->show();
   }
+}
+
+void CQuarlDeviceWin32::beforeRender() {
+  if (windowShown || externalWindow || !window) return;
+  windowShown = true;
+  window->show();
 }
 
 bool CQuarlDeviceWin32::createDriver() {
@@ -417,6 +426,7 @@ void CQuarlDeviceWin32::destroyWindow() {
   logLine("WM_DESTROY command received", ELL_INFORMATION);
   post(new CEventSystemFlowClose());
   closed = true;
+  windowShown = true;
   // The window object itself stays until the device goes: the video driver draws on it until
   // it is released.
   if (window) window->hide();
@@ -441,6 +451,8 @@ bool CQuarlDeviceWin32::isWindowActive() const { return active; }
 bool CQuarlDeviceWin32::isWindowMinimized() const { return window && window->isMinimized(); }
 
 void CQuarlDeviceWin32::hideWindow() {
+  // A window hidden before its first frame stays hidden.
+  windowShown = true;
   if (window) window->hide();
 }
 

@@ -110,6 +110,8 @@ private:
   void handleResize();
   void destroyWindow();
   bool isOpenGLInFullScreen() const;
+  // The own window is first shown with the first frame drawn into it.
+  void beforeRender() override;
 
   void onCloseRequest();
   void onSizeChange();
@@ -133,6 +135,9 @@ private:
   // A size change waits for run to pass it to the video driver.
   bool resized;
   bool closed;
+  // Whether the own window was ever shown (or hidden on purpose): until the first frame it
+  // stays hidden, so start-up never shows an empty window.
+  bool windowShown;
   s32 captureCount;
   // Modifiers of the most recent key-down, which its key-ups report.
   bool lastShift;

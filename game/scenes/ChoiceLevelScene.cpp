@@ -93,7 +93,7 @@ void GChoiceLevelScene::onLoaded() {
 
 void GChoiceLevelScene::setUpLevelPart(CBaseNode* root) {
   array<CControlNode*> buttons;
-  selectedLevel = setUpLevelButtons(root, currentProfile(), EFinishedMark::Open, buttons);
+  selectedLevel = setUpLevelButtons(root, readLevelProgress(currentProfile()), EFinishedMark::Open, buttons);
   for (u32 i = 0; i < buttons.size(); ++i) appendControl(buttons[i]);
   appendControl(buttonChild(root, "BackButton"));
   appendControl(buttonChild(root, "PlayButton"));

@@ -35,8 +35,24 @@ stringc levelProgressKey(u32 level) {
   return stringc(text);
 }
 
-u32 setUpLevelButtons(CBaseNode* root, const content::CProfile* profile, EFinishedMark finished,
+SLevelProgress readLevelProgress(const content::CProfile* profile) {
+  SLevelProgress progress;
+  for (u32 i = 0; i < kLevelCount; ++i)
+    progress.values[i] = profile ? profile->getInt(levelProgressKey(i + 1)) : LevelProgress::Locked;
+  return progress;
+}
+
+u32 setUpLevelButtons(CBaseNode* root, const SLevelProgress& progress, EFinishedMark finished,
                       array<CControlNode*>& buttons) {
+  const u32 first = buttons.size();
+  for (u32 i = 0; i < kLevelCount; ++i)
+    buttons.push_back(root ? castToControlNode(namedChild(root, levelButtonName(i + 1))) : nullptr);
+  array<CControlNode*> levelButtons;
+  for (u32 i = 0; i < kLevelCount; ++i) levelButtons.push_back(buttons[first + i]);
+  return markLevelButtons(levelButtons, progress, finished);
+}
+
+u32 markLevelButtons(const array<CControlNode*>& buttons, const SLevelProgress& progress, EFinishedMark finished) {
   static const NameId bg = sceneName("bg");
   struct Mark {
     s32 value;
@@ -49,18 +65,22 @@ u32 setUpLevelButtons(CBaseNode* root, const content::CProfile* profile, EFinish
   const u32 markCount = finished == EFinishedMark::Ok ? 4 : 3;
 
   u32 selected = kLevelCount - 1;
-  for (u32 i = 0; i < kLevelCount; ++i) {
-    CControlNode* button = root ? castToControlNode(namedChild(root, levelButtonName(i + 1))) : nullptr;
-    buttons.push_back(button);
-    const s32 value = profile ? profile->getInt(levelProgressKey(i + 1)) : LevelProgress::Locked;
+  for (u32 i = 0; i < kLevelCount && i < buttons.size(); ++i) {
+    CControlNode* button = buttons[i];
     if (!button) continue;
+    const s32 value = progress.values[i];
+    // Another player's marks may be showing.
+    button->setHovered(false);
     bool marked = false;
-    for (u32 m = 0; m < markCount && !marked; ++m) {
-      if (value != marks[m].value) continue;
-      setNodeVisible(grandChild(button, bg, marks[m].node), true);
-      marked = true;
+    for (u32 m = 0; m < markCount; ++m) {
+      const bool shows = value == marks[m].value;
+      setNodeVisible(grandChild(button, bg, marks[m].node), shows);
+      marked = marked || shows;
     }
-    if (marked) continue;
+    if (marked) {
+      button->setVisible(true);
+      continue;
+    }
     if (value == LevelProgress::Locked) {
       button->setVisible(false);
       continue;

@@ -42,11 +42,23 @@ enum : quarl::s32 { Locked = 0, Open = -1, Gold = 1, Silver = 2, Bronze = 3, Fin
 // preselects it; the main menu treats it as open.
 enum class EFinishedMark { Open, Ok };
 
-// Marks the level buttons under root from the player's progress (no player: every level
-// locked) and appends the forty buttons (null for a name the file lacks) to buttons. The
-// selected level: the first open one, else the last; its button is hovered.
-quarl::u32 setUpLevelButtons(quarl::scene::CBaseNode* root, const quarl::content::CProfile* profile, EFinishedMark finished,
+// Each level's progress value as a player's profile holds it; no player: every level locked.
+struct SLevelProgress {
+  quarl::s32 values[kLevelCount];
+  bool operator==(const SLevelProgress&) const = default;
+};
+SLevelProgress readLevelProgress(const quarl::content::CProfile* profile);
+
+// Appends the forty level buttons under root (null for a name the file lacks) to buttons and
+// marks them from the progress (markLevelButtons). The selected level.
+quarl::u32 setUpLevelButtons(quarl::scene::CBaseNode* root, const SLevelProgress& progress, EFinishedMark finished,
                              quarl::array<quarl::scene::CControlNode*>& buttons);
+
+// Marks the first forty of the listed level buttons from the progress, over whatever they
+// showed before: a medal or mark for a finished level, hidden when locked, shown when open.
+// The selected level: the first open one, else the last; its button alone is hovered.
+quarl::u32 markLevelButtons(const quarl::array<quarl::scene::CControlNode*>& buttons, const SLevelProgress& progress,
+                            EFinishedMark finished);
 
 // The focus pass of a level choice: the control at the selected position stays hovered, each
 // other one is unhovered and focused while it is visible and the point lies inside it.

@@ -45,7 +45,8 @@ void GMapScene::onLoaded() {
   if (!sceneRoot || !namedChild(sceneRoot, sceneName("m"))) return;
 
   array<CControlNode*> buttons;
-  selectedLevel = setUpLevelButtons(sceneRoot, currentProfile(), EFinishedMark::Ok, buttons);
+  shownProgress = readLevelProgress(currentProfile());
+  selectedLevel = setUpLevelButtons(sceneRoot, shownProgress, EFinishedMark::Ok, buttons);
   for (u32 i = 0; i < buttons.size(); ++i) appendControl(buttons[i]);
   for (const char* name : {"BackButton", "PlayButton"}) appendControl(castToControlNode(namedChild(sceneRoot, sceneName(name))));
 }
@@ -55,11 +56,22 @@ bool GMapScene::OnEventSceneTransitionStarted(CEventSceneTransitionStarted* even
   GGameController* controller = getGameController();
   if (controller && controller->getContentManager()) controller->getContentManager()->collectGarbage();
   if (event->getTo() == this) {
+    refreshLevelMarks();
     if (sceneRoot) sceneRoot->setState(sceneName("navTo"), nullptr, NameId());
     return true;
   }
   if (event->getFrom() == this && sceneRoot) sceneRoot->setState(sceneName("navFrom"), nullptr, NameId());
   return false;
+}
+
+void GMapScene::refreshLevelMarks() {
+  // Without the level part there is nothing to mark.
+  if (controls.empty()) return;
+  const SLevelProgress progress = readLevelProgress(currentProfile());
+  // The same progress keeps the player's own selection.
+  if (progress == shownProgress) return;
+  shownProgress = progress;
+  selectedLevel = markLevelButtons(controls, shownProgress, EFinishedMark::Ok);
 }
 
 bool GMapScene::OnEventSceneTransitionFinished(CEventSceneTransitionFinished* event) {

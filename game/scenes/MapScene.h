@@ -52,9 +52,14 @@ private:
   // The second press on the selected level: the menu music stops, the level layer empties and
   // the loading scene replaces every scene. Whether it is shown.
   bool startSelectedLevelNow();
+  // The player may have changed, or been deleted, while a scene above the map was shown: the
+  // marks and the selection follow the current player's progress again.
+  void refreshLevelMarks();
 
   quarl::scene::CSceneNode* sceneRoot;
   quarl::u32 selectedLevel;
+  // The progress the level buttons show.
+  SLevelProgress shownProgress{};
 };
 
 }  // namespace game

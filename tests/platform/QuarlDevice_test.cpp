@@ -467,7 +467,7 @@ TEST_F(DeviceTest, MakesWindowAudioAndVideoInOrderAndBecomesTheCurrentDevice) {
   ASSERT_TRUE(make(parameters));
   EXPECT_EQ(getDevice(), device);
 
-  EXPECT_EQ(journal, (Journal{"window", "audio 1", "video 3", "window size 1024x768", "window show"}));
+  EXPECT_EQ(journal, (Journal{"window", "audio 1", "video 3", "window size 1024x768"}));
   // The OpenGL driver draws in the device's window, made for its pixel format.
   ASSERT_EQ(videoWindows.size(), 1u);
   EXPECT_EQ(videoWindows[0], static_cast<void*>(system.window));
@@ -858,12 +858,13 @@ TEST_F(DeviceTest, ResizesReachTheDriverOnTheNextStepAndTinyOnesAreOnlyLogged) {
   clock.now += 20;
   device->run();
   EXPECT_TRUE(logged("Resizing window (640 480)"));
-  EXPECT_EQ(journal, (Journal{"video resize 640x480"}));
+  // The first frame also shows the window.
+  EXPECT_EQ(journal, (Journal{"video resize 640x480", "window show"}));
   EXPECT_EQ(recorder.take(), (Journal{"WindowResized 640x480", "Update 20", "Render"}));
   EXPECT_EQ(device->getDeviceVideoDriver()->getScreenSize(), (dimension2d<u32>(640, 480)));
   // Handled once.
   device->run();
-  EXPECT_EQ(journal.size(), 1u);
+  EXPECT_EQ(journal.size(), 2u);
 }
 
 TEST_F(DeviceTest, ActivationAndPaintEvents) {
@@ -911,7 +912,9 @@ TEST_F(DeviceTest, SetParametersRemakesTheDriverOnTheSameWindowAndSwitchesFullSc
   EXPECT_EQ(window().mode(), os::WindowMode::Fullscreen);
   EXPECT_TRUE(static_cast<CCursorControlWin32*>(device->getCursorControl())->isFullscreen());
 
-  // Back to a resizable window of the asked size.
+  // Back to a resizable window of the asked size, after the first frame showed the window.
+  clock.now += 20;
+  device->run();
   journal.clear();
   SQuarlCreationParameters windowed = device->getCreationParameters();
   windowed.fullscreen = false;
@@ -924,6 +927,42 @@ TEST_F(DeviceTest, SetParametersRemakesTheDriverOnTheSameWindowAndSwitchesFullSc
   EXPECT_FALSE(device->isFullscreen());
 }
 
+// Marks the render events in the journal, where the window's calls are.
+class RenderMarker : public IEventHandler {
+public:
+  RenderMarker() { addEventMask(EventCategory::All); }
+  bool onEvent(IEvent* event) override {
+    if (event->getType() == EventTypeId::CEventSystemFlowRender) journal.push_back("render");
+    return false;
+  }
+};
+
+// The window is made hidden and shown right before the first frame is drawn into it, so no
+// empty window is ever seen; a window hidden on purpose before that stays hidden.
+TEST_F(DeviceTest, TheWindowIsFirstShownWithItsFirstFrame) {
+  for (bool hiddenFirst : {false, true}) {
+    SCOPED_TRACE(hiddenFirst ? "hidden before the first frame" : "shown by the first frame");
+    ASSERT_TRUE(make(openGLParameters()));
+    EXPECT_TRUE(system.made.hidden);
+    RenderMarker marker;
+    device->addEventHandler(&marker, 5);
+    // A change of window mode before the first frame does not show it either.
+    SQuarlCreationParameters windowed = device->getCreationParameters();
+    windowed.resizable = true;
+    ASSERT_TRUE(device->setParameters(windowed));
+    if (hiddenFirst) device->hideWindow();
+    journal.clear();
+    clock.now += 20;
+    EXPECT_TRUE(device->run());
+    clock.now += 20;
+    EXPECT_TRUE(device->run());
+    EXPECT_EQ(journal, hiddenFirst ? (Journal{"render", "render"}) : (Journal{"window show", "render", "render"}));
+    device->removeEventHandler(&marker);
+    device->drop();
+    device = nullptr;
+  }
+}
+
 TEST_F(DeviceTest, FullScreenCoversTheDesktopAndTheDriverLearnsItsSize) {
   SQuarlCreationParameters parameters = openGLParameters();
   parameters.fullscreen = true;
@@ -933,7 +972,7 @@ TEST_F(DeviceTest, FullScreenCoversTheDesktopAndTheDriverLearnsItsSize) {
   journal.clear();
   clock.now += 20;
   device->run();
-  EXPECT_EQ(journal, (Journal{"video resize 1366x768"}));
+  EXPECT_EQ(journal, (Journal{"video resize 1366x768", "window show"}));
   EXPECT_EQ(recorder.take(), (Journal{"WindowResized 1366x768", "Update 20", "Render"}));
 
   // Leaving it brings back the asked size.

@@ -1007,7 +1007,7 @@ std::vector<std::string> startUpProblems(const std::string& dataFolder, int& exi
 }
 
 // Each broken file of a copy of the test pack: start-up says which file and why, in one line
-// per place that reads it (two cues share the click); the game goes on unless the logo scene is unusable.
+// (also for the click, which two cues share); the game goes on unless the logo scene is unusable.
 TEST(GameProgram, EachBrokenStartUpFileIsNamedWithItsCause) {
   if (!test::ensureDisplay()) GTEST_SKIP() << "no X display";
   ProgramRun run;
@@ -1016,7 +1016,11 @@ TEST(GameProgram, EachBrokenStartUpFileIsNamedWithItsCause) {
   const std::string soundPack = test::readFileBytes(pack + "/sounds/SoundPack.xml");
   const std::string logoList = test::readFileBytes(pack + "/Rainholm/logo/Logos.xml");
   const std::string dictionary = test::readFileBytes(pack + "/strings/GameDictionary.xml");
+  const std::string click = test::readFileBytes(pack + "/sounds/click.wav");
+  const std::string chime = test::readFileBytes(pack + "/sounds/chime.ogg");
   ASSERT_FALSE(logoScene.empty() || soundPack.empty() || logoList.empty() || dictionary.empty());
+  ASSERT_GT(click.size(), 2000u);
+  ASSERT_GT(chime.size(), 2000u);
   std::string random;
   for (int i = 0; i < 700; ++i) random.push_back(static_cast<char>((i * 7919 + 13) % 251));
   auto replaced = [](std::string text, const std::string& from, const std::string& to) {
@@ -1031,7 +1035,7 @@ TEST(GameProgram, EachBrokenStartUpFileIsNamedWithItsCause) {
     const char* named;  // every line about the case holds this and the cause
     const char* cause;
     int exitCode;
-    int lines = 1;  // places that read the file
+    int lines = 1;
   } rows[] = {
       {"logo list missing", "Rainholm/logo/Logos.xml", "-", "Rainholm/logo/Logos.xml", "missing", 0},
       {"logo list empty", "Rainholm/logo/Logos.xml", "", "Rainholm/logo/Logos.xml", "cut short", 0},
@@ -1046,9 +1050,11 @@ TEST(GameProgram, EachBrokenStartUpFileIsNamedWithItsCause) {
       {"sound pack random", "sounds/SoundPack.xml", random, "sounds/SoundPack.xml", "not a sound pack", 0},
       {"sound pack cut", "sounds/SoundPack.xml", soundPack.substr(0, soundPack.size() / 2), "sounds/SoundPack.xml", "cut short", 0},
       {"sound pack names a missing file", "sounds/SoundPack.xml", replaced(soundPack, "music.ogg", "nothere.ogg"), "nothere.ogg", "missing", 0},
-      {"broken wav", "sounds/click.wav", random, "click.wav", "not a readable sound", 0, 2},
+      {"broken wav", "sounds/click.wav", random, "click.wav", "not a readable sound", 0},
+      {"wav cut after its header", "sounds/click.wav", click.substr(0, 300), "click.wav", "cut short", 0},
       {"broken ogg", "sounds/music.ogg", random, "music.ogg", "not a readable sound", 0},
       {"cut ogg", "sounds/chime.ogg", "OggS", "chime.ogg", "not a readable sound", 0},
+      {"ogg of 30 bytes", "sounds/chime.ogg", chime.substr(0, 30), "chime.ogg", "not a readable sound", 0},
       {"dictionary missing", "strings/GameDictionary.xml", "-", "strings/GameDictionary.xml", "missing", 0},
       {"dictionary random", "strings/GameDictionary.xml", random, "strings/GameDictionary.xml", "TitleName", 0},
       {"dictionary cut", "strings/GameDictionary.xml", dictionary.substr(0, 60), "strings/GameDictionary.xml", "TitleName", 0},

@@ -316,6 +316,10 @@ const std::vector<Probe> kResults = {{"board", 450, 450, kBoard},
 const std::vector<Probe> kBriefing = {
     {"board", 340, 630, kBoard}, {"no gold medal", 419, 436, kBoard}, {"field", 683, 720, 0x5f9e45}};
 
+// The last guard of every wait for a scene: the waits end as soon as the game shows it, so only
+// a game that never gets there takes this long, however slow and loaded the machine is.
+constexpr int kSceneGuardMs = 120000;
+
 // Canvas points of the controls the player uses.
 struct Point {
   int x, y;
@@ -343,12 +347,19 @@ unsigned long weatherColour(const std::string& weather) {
 // found by its colour near the script's point, waits in real time (the level's clock follows
 // the wall clock). What went wrong, empty when every step was made.
 std::string playScript(Screen& screen, const game::test::LevelScript& script) {
+  // A weather the script names is waited for: on a slow machine the game shows it later than
+  // the script's level time says.
   auto place = [&](const game::test::ScriptPlace& p, int& x, int& y) {
-    x = static_cast<int>(p.x);
-    y = static_cast<int>(p.y);
     const unsigned long colour = weatherColour(p.weather);
-    // Below the shop, whose sun button is as yellow as the sun.
-    return colour == 0 || screen.findColour(colour, x, std::max(y, 235), 120, 200, x, y);
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(kSceneGuardMs);
+    do {
+      x = static_cast<int>(p.x);
+      y = static_cast<int>(p.y);
+      // Below the shop, whose sun button is as yellow as the sun.
+      if (colour == 0 || screen.findColour(colour, x, std::max(y, 235), 120, 200, x, y)) return true;
+      pause(50);
+    } while (Clock::now() < end);
+    return false;
   };
   auto at = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
   for (const game::test::ScriptStep& step : script.steps) {
@@ -411,7 +422,7 @@ TEST_F(GameEndToEnd, FirstStartFromTheLogosThroughTheFirstLevel) {
   ASSERT_TRUE(screen.ok());
   Game game(home.path(), home.file("log.txt"));
 
-  ASSERT_TRUE(screen.waitFor("first logo", kLogo, 30000)) << log();
+  ASSERT_TRUE(screen.waitFor("first logo", kLogo, kSceneGuardMs)) << log();
   shot(screen, "01-logo");
   // Both logos are skippable: a click moves on to the next one.
   xdotool("mousemove 683 700 click 1");
@@ -419,46 +430,46 @@ TEST_F(GameEndToEnd, FirstStartFromTheLogosThroughTheFirstLevel) {
   xdotool("click 1");
 
   // Without a player the main menu opens the player selection and the name entry over itself.
-  ASSERT_TRUE(screen.waitFor("name entry", kNameEntry, 15000)) << log();
+  ASSERT_TRUE(screen.waitFor("name entry", kNameEntry, kSceneGuardMs)) << log();
   shot(screen, "02-name-entry");
   xdotool("type --delay 60 Tess");
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   xdotool("key Return");
-  ASSERT_TRUE(screen.waitFor("player selection", kPlayerSelection, 5000)) << log();
+  ASSERT_TRUE(screen.waitFor("player selection", kPlayerSelection, kSceneGuardMs)) << log();
   shot(screen, "03-player-selection");
   // The new player is the selected one: Enter makes her current.
   xdotool("key Return");
-  ASSERT_TRUE(screen.waitFor("main menu", kMainMenu, 5000)) << log();
+  ASSERT_TRUE(screen.waitFor("main menu", kMainMenu, kSceneGuardMs)) << log();
   shot(screen, "04-main-menu");
 
   click(kMenuOptions);
-  ASSERT_TRUE(screen.waitFor("options", kOptions, 5000)) << log();
+  ASSERT_TRUE(screen.waitFor("options", kOptions, kSceneGuardMs)) << log();
   shot(screen, "05-options");
   click(kDialogBack);
-  ASSERT_TRUE(screen.waitFor("main menu after the options", kMainMenu, 5000)) << log();
+  ASSERT_TRUE(screen.waitFor("main menu after the options", kMainMenu, kSceneGuardMs)) << log();
 
   click(kMenuAuthors);
-  ASSERT_TRUE(screen.waitFor("authors", kAuthors, 5000)) << log();
+  ASSERT_TRUE(screen.waitFor("authors", kAuthors, kSceneGuardMs)) << log();
   shot(screen, "06-authors");
   click(kDialogBack);
-  ASSERT_TRUE(screen.waitFor("main menu after the authors", kMainMenu, 5000)) << log();
+  ASSERT_TRUE(screen.waitFor("main menu after the authors", kMainMenu, kSceneGuardMs)) << log();
 
   click(kMenuPlay);
   // Off the stops, so level 1 keeps its selected look.
   xdotool("mousemove 683 600");
-  ASSERT_TRUE(screen.waitFor("map", kMap, 5000)) << log();
+  ASSERT_TRUE(screen.waitFor("map", kMap, kSceneGuardMs)) << log();
   shot(screen, "07-map");
   // Level 1 is the selected one: one press starts it.
   click(kMapLevel1);
-  ASSERT_TRUE(screen.waitFor("loading", kLoading, 5000)) << log();
+  ASSERT_TRUE(screen.waitFor("loading", kLoading, kSceneGuardMs)) << log();
   shot(screen, "08-loading");
-  ASSERT_TRUE(screen.waitFor("briefing", kBriefing, 10000)) << log();
+  ASSERT_TRUE(screen.waitFor("briefing", kBriefing, kSceneGuardMs)) << log();
   shot(screen, "09-briefing");
 
   // The briefing's button starts the level; its tutor asks for one step after another, which
   // the level's script follows.
   click(kBriefingContinue);
-  ASSERT_TRUE(screen.waitFor("level", kLevel, 10000)) << log();
+  ASSERT_TRUE(screen.waitFor("level", kLevel, kSceneGuardMs)) << log();
   pause(500);
   shot(screen, "10-level");
   const game::test::LevelScript script = game::test::readLevelScript(RAINHOLM_LEVELS_DIR, 1);
@@ -466,7 +477,7 @@ TEST_F(GameEndToEnd, FirstStartFromTheLogosThroughTheFirstLevel) {
   ASSERT_FALSE(script.steps.empty());
   EXPECT_EQ(playScript(screen, script), "") << log();
   // The last harvest wins the level: the field celebrates, then the results open.
-  ASSERT_TRUE(screen.waitFor("results", kResults, 15000)) << log();
+  ASSERT_TRUE(screen.waitFor("results", kResults, kSceneGuardMs)) << log();
   pause(300);
   shot(screen, "11-results");
   int x = 0, y = 0;

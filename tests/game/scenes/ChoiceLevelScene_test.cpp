@@ -14,7 +14,11 @@
 #include "engine/ui/ButtonNode.h"
 #include "engine/ui/TextNode.h"
 #include "engine/ui/UIServices.h"
+#include "engine/audio/SoundCue.h"
+#include "engine/audio/SoundManager.h"
 #include "game/app/GameSceneRegistry.h"
+#include "game/scenes/SceneFlow.h"
+#include "tests/game/scenes/StartedGame.h"
 
 namespace game {
 namespace {
@@ -210,6 +214,69 @@ TEST_F(ChoiceLevelSceneTest, WithoutAPlayerEveryLevelIsLockedAndNothingBreaks) {
   for (scene::CButtonNode* button : levelButtons) EXPECT_FALSE(button->isVisible());
   EXPECT_TRUE(menu->isBackNavigationEnabled());
   EXPECT_EQ(menu->getTypeId(), GameSceneClassId::ChoiceLevelScene);
+}
+
+// The main menu in a started game: the music across its arrivals, and the way a new player is
+// sent to name themselves.
+class ChoiceLevelSceneFlow : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
+    data.addMusicCues();
+  }
+  GameEnvironment environment{"0"};
+  // The menu music plays through OpenAL on its null output.
+  quarl::test::ScopedEnv openAL{"RAINHOLM_AUDIO_DRIVER", "1"};
+  quarl::test::ScopedEnv quiet{"ALSOFT_DRIVERS", "null"};
+  test::GameData data;
+};
+
+// The playing instances of the menu music.
+std::vector<CSoundCue*> menuMusicPlaying(CSoundManager* sounds) {
+  std::vector<CSoundCue*> found;
+  for (u32 i = 0; i < sounds->getPlayingCount(); ++i)
+    if (sounds->getPlaying(i)->getName() == menuMusic()) found.push_back(sounds->getPlaying(i));
+  return found;
+}
+
+// The options opened over the menu and closed again make a second arrival of the same menu:
+// the music that plays goes on, it does not start again.
+TEST_F(ChoiceLevelSceneFlow, TheMenuMusicGoesOnAcrossASecondArrival) {
+  const std::string seen = test::inStartedGame(data.path(), {}, [](GGameController* controller) {
+    CSoundManager* sounds = controller->getDevice()->getSoundManager();
+    scene::CSceneNode* menu = test::showOnly(controller, u"scenes/ChoiceLevelScene.qscn");
+    if (!menu) return std::string("no menu");
+    const std::vector<CSoundCue*> first = menuMusicPlaying(sounds);
+    if (first.size() != 1) return "first arrival: " + std::to_string(first.size()) + " playing";
+    test::openOver(controller, u"scenes/OptionsScene.qscn");
+    test::settle(controller);
+    test::keyUp(test::currentScene(controller), 27);
+    test::settle(controller);
+    std::string report = test::current(controller->getSceneManager());
+    const std::vector<CSoundCue*> second = menuMusicPlaying(sounds);
+    report += " " + std::to_string(second.size()) + " playing";
+    report += second.size() == 1 && second[0] == first[0] ? ", the same" : ", started again";
+    return report;
+  });
+  EXPECT_EQ(seen, "ChoiceLevelScene:1172 1 playing, the same");
+}
+
+// Without a current player the arrival opens the player selection and, over it, the name
+// entry; with one the menu stays.
+TEST_F(ChoiceLevelSceneFlow, WithoutAPlayerTheArrivalOpensTheNameEntryOverTheSelection) {
+  for (bool withPlayer : {false, true}) {
+    SCOPED_TRACE(withPlayer ? "with a player" : "without a player");
+    const std::string seen = test::inStartedGame(data.path(), {}, [&](GGameController* controller) {
+      if (!withPlayer) test::profilesOf(controller)->removeUserProfile(0);
+      scene::CSceneNode* menu = test::showOnly(controller, u"scenes/ChoiceLevelScene.qscn");
+      test::settle(controller);
+      std::string report;
+      for (scene::CSceneNode* scene = test::currentScene(controller); scene; scene = scene->getPreviousScene())
+        report += std::to_string(scene->getTypeId()) + (scene->isVisible() ? " " : "(hidden) ");
+      return report + (menu == nullptr ? "no menu" : "");
+    });
+    EXPECT_EQ(seen, withPlayer ? "1172 " : "1110 1109 1172 ");
+  }
 }
 
 }  // namespace

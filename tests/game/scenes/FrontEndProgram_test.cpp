@@ -36,6 +36,10 @@ using namespace quarl;
 
 const char16_t* const kPlayer = u"Rosalind Featherstonehaugh";
 
+// The last guard of every wait on the game: each ends as soon as the game shows what it waits
+// for, so only a game that never gets there takes this long, however loaded the machine.
+constexpr int kGuardMs = 120000;
+
 // Up to ms for the condition, polled.
 bool eventually(const std::function<bool()>& condition, int ms) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -204,8 +208,7 @@ TEST(FrontEndProgram, TwoLogosAClickSkipsTheFirstAndTheMainMenuWelcomesThePlayer
   const Rgb firstLogo{0x2b, 0x5d, 0x8c}, secondLogo{0x3b, 0x7d, 0xd8}, button{0x4c, 0xaf, 0x50};
   auto logoPixels = [&](Rgb colour) { return screen.count(683, 384, 683 + 256, 384 + 128, colour); };
 
-  // Generous: start-up and the first frames run under the sanitizers on a software renderer.
-  ASSERT_TRUE(eventually([&] { return screen.grab() && logoPixels(firstLogo) > 2000; }, 60000))
+  ASSERT_TRUE(eventually([&] { return screen.grab() && logoPixels(firstLogo) > 2000; }, kGuardMs))
       << quarl::test::readFileBytes(log);
   screenshot("frontend_1_first_logo.png");
   EXPECT_EQ(logoPixels(secondLogo), 0);
@@ -214,17 +217,17 @@ TEST(FrontEndProgram, TwoLogosAClickSkipsTheFirstAndTheMainMenuWelcomesThePlayer
   ASSERT_EQ(quarl::test::xdotool("mousemove " + std::to_string(screen.screenX(800)) + " " + std::to_string(screen.screenY(440)) +
                                  " click 1"),
             0);
-  ASSERT_TRUE(eventually([&] { return screen.grab() && logoPixels(secondLogo) > 300 && logoPixels(firstLogo) < 50; }, 30000))
+  ASSERT_TRUE(eventually([&] { return screen.grab() && logoPixels(secondLogo) > 300 && logoPixels(firstLogo) < 50; }, kGuardMs))
       << quarl::test::readFileBytes(log);
   screenshot("frontend_2_second_logo.png");
 
   // After the second logo and its swap-out, the main menu: its buttons and the welcome with
   // the player's name, centred in its box. "Welcome, !" alone is about 80 wide; with the name
   // it is well over 200.
-  ASSERT_TRUE(eventually([&] { return screen.grab() && screen.count(583, 300, 783, 340, button) > 2000; }, 30000))
+  ASSERT_TRUE(eventually([&] { return screen.grab() && screen.count(583, 300, 783, 340, button) > 2000; }, kGuardMs))
       << quarl::test::readFileBytes(log);
   EXPECT_EQ(logoPixels(secondLogo), 0);
-  ASSERT_TRUE(eventually([&] { return screen.grab() && screen.darkExtent(383, 100, 983, 140) > 200.0f; }, 10000))
+  ASSERT_TRUE(eventually([&] { return screen.grab() && screen.darkExtent(383, 100, 983, 140) > 200.0f; }, kGuardMs))
       << "welcome " << screen.darkExtent(383, 100, 983, 140);
   screenshot("frontend_3_main_menu.png");
   const f32 width = screen.darkExtent(383, 100, 983, 140);

@@ -10,6 +10,8 @@
 #include "engine/audio/SoundManager.h"
 #include "engine/scene/ControlNode.h"
 #include "game/app/GameSceneRegistry.h"
+#include "engine/ui/ListNode.h"
+#include "game/scenes/SelectPlayerScene.h"
 #include "game/scenes/SceneFlow.h"
 #include "tests/game/scenes/StartedGame.h"
 #include "tests/platform/os/XSession.h"
@@ -250,6 +252,59 @@ TEST_F(MapSceneFlow, TheSelectedLevelStaysHoveredWhileThePointerFocusesVisibleBu
     return report;
   });
   EXPECT_EQ(seen, "-f h- -- -- | -- h- -f -- | -- h- -- -- | ");
+}
+
+// The player changes, or is deleted and another picked, on the player selection opened from
+// the map: back on the map the marks, the selection and what Play starts are the new
+// player's. The same player coming back keeps the level picked before.
+TEST_F(MapSceneFlow, BackFromThePlayerSelectionTheMapShowsTheCurrentPlayersProgress) {
+  struct Row {
+    const char* name;
+    bool deleteAnn;
+    s32 pick;  // the list item confirmed: Ann 0, Dee 1
+    const char* marks;  // the first buttons; the rest hidden
+    const char* play;
+  };
+  const Row rows[] = {
+      {"another player", false, 1, "O", "index 0"},
+      {"the current player deleted, another picked", true, 0, "O", "index 0"},
+      {"the same player again", false, 0, "gsKooo", "index 2"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    // Each row starts from no profile file.
+    GameEnvironment fresh("0");
+    const std::string seen = inStartedGame(data.path(), {1, 2, 4, -1, -1, -1}, [&](GGameController* controller) {
+      profilesOf(controller)->addUserProfile(stringw(u"Dee"));
+      GMapScene* map = showMap(controller);
+      // Ann picks level 3, then opens the player selection over the map.
+      press(map, "Scene/Level3Button");
+      if (!pressNamed(map, "ChangeLoginButton")) return std::string("no selection");
+      settle(controller);
+      GSelectPlayerScene* selection =
+          scene::nodeCast<GSelectPlayerScene>(currentScene(controller), GameSceneClassId::SelectPlayerScene);
+      if (!selection) return std::string("the selection is not shown");
+      if (row.deleteAnn) {
+        press(selection, "Scene/DeletePlayerButton");
+        settle(controller);
+        scene::CSceneNode* question = currentScene(controller);
+        press(question, "Scene/YesButton");
+        settle(controller);
+        if (currentScene(controller) != selection) return std::string("the question stays");
+      }
+      selection->getPlayersList()->selectItem(row.pick);
+      press(selection, "Scene/OkButton");
+      settle(controller);
+      std::string report = quarl::test::narrow(player(controller)->getName()) + " " + current(controller->getSceneManager()) +
+                           " " + marksOf(map);
+      press(map, "Scene/PlayButton");
+      return report + " | index " + std::to_string(controller->getLevelIndex());
+    }, installLoadingStandIn);
+    const std::string who = row.pick == 1 || row.deleteAnn ? "Dee" : "Ann";
+    std::string marks = row.marks;
+    marks += std::string(40 - marks.size(), '.') + (who == "Dee" ? " 0" : " 2");
+    EXPECT_EQ(seen, who + " MapScene:1117 " + marks + " | " + row.play);
+  }
 }
 
 TEST_F(MapSceneFlow, EscapeAndEnterGoBack) {

@@ -129,6 +129,46 @@ TEST(SelectPlayerScene, ConfirmingMakesTheSelectedPlayerActiveWritesAppliesItsSo
   }
 }
 
+// The scene below the selection, loaded as a class that keeps the navigation states it plays.
+class RecordingBelow : public StandInScene<GameSceneClassId::DebugStatsScene> {
+public:
+  using StandInScene::StandInScene;
+  void playState(NameId state, scene::StateResolver resolver) override {
+    const std::string name = state.getName().c_str();
+    if (name.compare(0, 3, "Nav") == 0) played += name + " ";
+    StandInScene::playState(state, resolver);
+  }
+  static inline std::string played;
+};
+
+// Leaving with a player, by OK, Escape or Enter, brings the scene below back sliding in.
+TEST(SelectPlayerScene, ConfirmingBringsTheSceneBelowBackWithItsSlideIn) {
+  GameData data;
+  data.put("scenes/Below.qscn", sceneOfType("GDebugStatsScene", "Below"));
+  for (u32 way : {0u, scene::kKeyEscape, scene::kKeyEnter}) {
+    SCOPED_TRACE(way);
+    if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
+    GameEnvironment environment("0");
+    const std::string seen = inStartedGame(
+        data.path(), {},
+        [&](GGameController* controller) {
+          scene::CSceneNode* below = showOnly(controller, u"scenes/Below.qscn");
+          GSelectPlayerScene* selection = below ? asSelection(openOver(controller, u"scenes/SelectPlayerScene.qscn")) : nullptr;
+          if (!selection) return std::string("no selection");
+          settle(controller);
+          RecordingBelow::played.clear();
+          if (way)
+            key(controller, way);
+          else
+            click(controller, sceneChild(selection, "OkButton"));
+          settle(controller);
+          return RecordingBelow::played + current(controller->getSceneManager());
+        },
+        [] { installGameSceneCreator(u"GDebugStatsScene", &createGameScene<RecordingBelow>); });
+    EXPECT_EQ(seen, "NavBackToSlide Below:1000");
+  }
+}
+
 TEST(SelectPlayerScene, WithoutPlayersNothingCanBeConfirmed) {
   inStartedGame("0", [](GGameController* controller) {
     GSelectPlayerScene* selection = openSelection(controller);
