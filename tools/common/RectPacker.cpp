@@ -7,12 +7,6 @@ namespace quarl::tools {
 
 namespace {
 
-std::uint32_t powerOfTwoAtLeast(std::uint32_t n) {
-  std::uint32_t p = 1;
-  while (p < n) p <<= 1;
-  return p;
-}
-
 struct Placement {
   std::size_t item;
   std::uint32_t x;
@@ -46,7 +40,9 @@ std::vector<Placement> shelfPack(const std::vector<PackItem>& items, const std::
 }
 
 // The page for the next items: as many of them as fit in maxWidth x maxHeight, on the smallest
-// power-of-two page among the widths that take that many (equal areas: the squarer page).
+// page among the shelf widths that take that many (equal areas: the squarer page). A page is as
+// large as what it holds, padding included: every page is decoded and uploaded whole, so a 1366 x
+// 768 backdrop takes a page of its own size, not one of 2048 x 1024.
 struct PagePlan {
   std::vector<Placement> placed;
   PackPage page;
@@ -62,8 +58,7 @@ PagePlan planPage(const std::vector<PackItem>& items, const std::vector<std::siz
     std::uint32_t usedWidth = 0, usedHeight = 0;
     std::vector<Placement> placed = shelfPack(items, order, width, maxHeight, padding, usedWidth, usedHeight);
     if (placed.empty() || placed.size() < mostPlaced) continue;
-    const PackPage page{powerOfTwoAtLeast(std::max<std::uint32_t>(usedWidth, 1)),
-                        powerOfTwoAtLeast(std::max<std::uint32_t>(usedHeight, 1))};
+    const PackPage page{std::max<std::uint32_t>(usedWidth, 1), std::max<std::uint32_t>(usedHeight, 1)};
     const std::uint64_t area = static_cast<std::uint64_t>(page.width) * page.height;
     const bool better = best.placed.empty() || area < best.area ||
                         (area == best.area && std::max(page.width, page.height) < std::max(best.page.width, best.page.height));
@@ -109,24 +104,7 @@ bool packRectangles(std::vector<PackItem>& items, std::uint32_t maxSide, std::ui
   });
 
   while (!remaining.empty()) {
-    PagePlan plan = planPage(items, remaining, maxSide, maxSide, padding);
-    // A page filled little beyond its half is half empty: half the page, with what does not fit
-    // on it moved to a page of its own, is smaller when the two together take less area (every
-    // page is decoded and uploaded whole). Halved in height first, then in width.
-    std::uint64_t smallest = plan.area;
-    const PackPage halves[] = {{plan.page.width, plan.page.height / 2}, {plan.page.width / 2, plan.page.height}};
-    for (const PackPage& half : halves) {
-      if (half.width == 0 || half.height == 0) continue;
-      PagePlan part = planPage(items, remaining, half.width, half.height, padding);
-      const std::vector<std::size_t> rest = withoutPlaced(remaining, part.placed, items.size());
-      if (part.placed.empty() || rest.empty()) continue;
-      const PagePlan next = planPage(items, rest, maxSide, maxSide, padding);
-      if (next.placed.size() == rest.size() && part.area + next.area < smallest) {
-        smallest = part.area + next.area;
-        plan = std::move(part);
-      }
-    }
-
+    const PagePlan plan = planPage(items, remaining, maxSide, maxSide, padding);
     const std::uint32_t pageIndex = static_cast<std::uint32_t>(pages.size());
     pages.push_back(plan.page);
     for (const Placement& p : plan.placed) {
