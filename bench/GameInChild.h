@@ -22,7 +22,12 @@
 #include "engine/scene/SceneNode.h"
 #include "game/app/GameController.h"
 #include "game/app/GameSceneRegistry.h"
+#include "game/level/LevelScene.h"
 #include "game/level/MainGameScene.h"
+#include "game/objectives/Objectives.h"
+#include "game/objectives/Tutorials.h"
+#include "game/scenes/FrontEndScenes.h"
+#include "game/world/WorldServices.h"
 
 namespace quarl::bench {
 
@@ -106,8 +111,9 @@ inline game::GMainGameScene* playIntoLevelOne(game::GGameController* controller,
   return nullptr;
 }
 
-// A private home for the player's files, the OpenGL driver and no sound device; then the working
-// folder is the data folder. Empty on success, else why not.
+// A private home for the player's files, the OpenGL driver and no sound device, the working
+// folder the data folder, and the game's scene classes and services installed as the program
+// installs them. Empty on success, else why not.
 inline std::string prepareGameProcess(const std::string& dataFolder, const char* homeTemplateName) {
   static char home[64];
   std::snprintf(home, sizeof(home), "/tmp/%s-XXXXXX", homeTemplateName);
@@ -118,6 +124,12 @@ inline std::string prepareGameProcess(const std::string& dataFolder, const char*
   setenv("RAINHOLM_VIDEO_DRIVER", "3", 1);
   setenv("ALSOFT_DRIVERS", "null", 1);
   if (chdir(dataFolder.c_str()) != 0) return "no game data at " + dataFolder;
+  game::installWorldServices();
+  game::installFrontEndScenes();
+  game::installLevelScene();
+  game::installObjectives();
+  game::installTutorials();
+  game::installGameServices();
   return std::string();
 }
 

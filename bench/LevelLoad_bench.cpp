@@ -168,13 +168,6 @@ LoadReport loadLevelOne() {
   LoadReport report;
   const std::string unprepared = bench::prepareGameProcess(kData, "quarl-levelload");
   if (!unprepared.empty()) return failed(unprepared);
-
-  game::installWorldServices();
-  game::installFrontEndScenes();
-  game::installLevelScene();
-  game::installObjectives();
-  game::installTutorials();
-  game::installGameServices();
   gEngineImageProcessor = content::CContentProcessorsManager::getInstalledProcessor(ContentTypes::Image);
   content::CContentProcessorsManager::installProcessor(ContentTypes::Image, &createRecordingImageProcessor);
 

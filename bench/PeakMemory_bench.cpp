@@ -19,11 +19,6 @@
 
 #include "game/app/GameController.h"
 #include "game/app/GameSceneRegistry.h"
-#include "game/level/LevelScene.h"
-#include "game/objectives/Objectives.h"
-#include "game/objectives/Tutorials.h"
-#include "game/scenes/FrontEndScenes.h"
-#include "game/world/WorldServices.h"
 
 #include "bench/GameInChild.h"
 
@@ -82,12 +77,6 @@ struct GamePeaks {
 std::string gameToLevelOne() {
   const std::string unprepared = bench::prepareGameProcess(kData, "quarl-peakmemory");
   if (!unprepared.empty()) return unprepared;
-  game::installWorldServices();
-  game::installFrontEndScenes();
-  game::installLevelScene();
-  game::installObjectives();
-  game::installTutorials();
-  game::installGameServices();
   auto* controller = new game::GGameController();
   if (!controller->init()) return "the game did not start (no display?)";
   if (!bench::addPlayer(controller, u"Bench")) return "no player";

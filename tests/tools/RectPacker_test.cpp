@@ -47,6 +47,8 @@ TEST(RectPacker, PagesAreAsLargeAsWhatTheyHold) {
   backdropAndFrame[0].height = 768;
   backdropAndFrame[1].width = 100;
   backdropAndFrame[1].height = 50;
+  std::vector<PackItem> tallAndTwoShort = squares(3, 32);
+  tallAndTwoShort[0].height = 64;
   const struct {
     const char* name;
     std::vector<PackItem> items;
@@ -57,6 +59,8 @@ TEST(RectPacker, PagesAreAsLargeAsWhatTheyHold) {
       {"exactly full", squares(4, 32), 0, "64x64 "},
       // Three make a page of three, not one of four.
       {"three", squares(3, 32), 0, "32x96 "},
+      // Two short items stack beside a tall one instead of starting a row of their own.
+      {"tall and two short", tallAndTwoShort, 0, "64x64 "},
       {"eight", squares(8, 32), 0, "64x128 "},
       {"one", squares(1, 32), 0, "32x32 "},
       {"one, padded", squares(1, 30), 1, "32x32 "},

@@ -24,9 +24,10 @@ struct PackPage {
 };
 
 // Places every item on pages no larger than maxSide x maxSide (a power of two), padding pixels
-// from each other and from the page edges. Tall items go first; each page is exactly as large as
-// what it carries with its padding (any size: the drivers take textures of any size). False with
-// the reason in error when an item cannot fit on a page at all.
+// from each other and from the page edges. Tall items go first, each where it ends highest up
+// beside those placed; each page is exactly as large as what it carries with its padding (any
+// size: the drivers take textures of any size). False with the reason in error when an item
+// cannot fit on a page at all.
 bool packRectangles(std::vector<PackItem>& items, std::uint32_t maxSide, std::uint32_t padding,
                     std::vector<PackPage>& pages, std::string& error);
 
