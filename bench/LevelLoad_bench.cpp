@@ -65,9 +65,14 @@
 #include "game/scenes/FrontEndScenes.h"
 #include "game/world/WorldServices.h"
 
+#include "bench/GameInChild.h"
+
 namespace {
 
 using namespace quarl;
+using bench::click;
+using bench::frame;
+using bench::showing;
 using Clock = std::chrono::steady_clock;
 
 // The built data of this build, or of another build given by RAINHOLM_DATA_DIR.
@@ -128,36 +133,6 @@ content::IContentProcessor* createRecordingImageProcessor(const content::SConten
   return engine ? new RecordingImageProcessor(engine) : nullptr;
 }
 
-template <typename E, typename... A>
-void send(game::GGameController* controller, A... args) {
-  E* event = new E(args...);
-  controller->getDevice()->dispatchEvent(SendMode::SelfThenChildren, event);
-  event->drop();
-}
-
-void frame(game::GGameController* controller, u32 stepMs) {
-  send<CEventSystemFlowUpdate>(controller, stepMs);
-  send<CEventSystemFlowRender>(controller);
-}
-
-// A press and release of the left button over the node's centre, as the window gives them.
-bool click(game::GGameController* controller, scene::CBaseNode* node) {
-  if (!node) return false;
-  node->refreshWorldTransform();
-  vector3df centre(node->getBounds().x / 2, node->getBounds().y / 2, 0.0f);
-  node->getWorldMatrix().transformVect(centre);
-  const s32 x = static_cast<s32>(centre.x), y = static_cast<s32>(centre.y);
-  send<CEventMouseInputMove>(controller, x, y);
-  send<CEventMouseInputLMouseDown>(controller, x, y);
-  send<CEventMouseInputLMouseUp>(controller, x, y);
-  return true;
-}
-
-bool showing(game::GGameController* controller, s32 classId) {
-  scene::CSceneNode* shown = controller->getSceneManager()->getCurrentScene();
-  return shown && shown->isKindOf(classId);
-}
-
 // Distinct colours on a coarse grid of the frame: a level drawn with its pages has many, one
 // drawn without textures a handful.
 u32 coloursOnScreen(game::GGameController* controller) {
@@ -191,72 +166,41 @@ LoadReport failed(std::string why) {
 
 LoadReport loadLevelOne() {
   LoadReport report;
-  static char home[] = "/tmp/quarl-levelload-XXXXXX";
-  if (!mkdtemp(home)) return failed("no private home");
-  setenv("HOME", home, 1);
-  setenv("XDG_DATA_HOME", home, 1);
-  setenv("XDG_RUNTIME_DIR", home, 1);
-  setenv("RAINHOLM_VIDEO_DRIVER", "3", 1);
-  setenv("ALSOFT_DRIVERS", "null", 1);
-  if (chdir(kData.c_str()) != 0) return failed("no game data at " + kData);
-
-  game::installWorldServices();
-  game::installFrontEndScenes();
-  game::installLevelScene();
-  game::installObjectives();
-  game::installTutorials();
-  game::installGameServices();
+  const std::string unprepared = bench::prepareGameProcess(kData, "quarl-levelload");
+  if (!unprepared.empty()) return failed(unprepared);
   gEngineImageProcessor = content::CContentProcessorsManager::getInstalledProcessor(ContentTypes::Image);
   content::CContentProcessorsManager::installProcessor(ContentTypes::Image, &createRecordingImageProcessor);
 
   auto* controller = new game::GGameController();
   if (!controller->init()) return failed("the game did not start (no display?)");
-  content::CProfileManager* profiles = controller->getDevice()->getProfileManager();
-  if (!profiles->addUserProfile(stringw(u"Bench")) || !profiles->setActiveUserProfileByName(stringw(u"Bench")))
-    return failed("no player");
+  if (!bench::addPlayer(controller, u"Bench")) return failed("no player");
 
-  IContentObject* object =
-      controller->getContentManager()->getContent(ContentTypes::SceneNode, stringw(u"scenes/MapScene.qscn"), true);
-  scene::CSceneNode* map = scene::castToSceneNode(scene::contentToNode(object));
-  if (!map) return failed("no map");
-  controller->getSceneManager()->setScene(map);
-  map->drop();
-  for (int i = 0; i < 4; ++i) frame(controller, 40);
-  scene::CBaseNode* levelOne = map->findChild(NameId(stringc("Level1Button")), 0);
+  scene::CBaseNode* levelOne = bench::showMap(controller);
   if (!levelOne) return failed("no level 1 button on the map");
 
   gImages.on = true;
   const double processCpuStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
   const double threadCpuStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
   const Clock::time_point start = Clock::now();
-  click(controller, levelOne);
-  bool continued = false;
-  for (u32 n = 0; n < 100; ++n) {
-    const bool loading = showing(controller, game::GameSceneClassId::LoadingLevelScene);
-    frame(controller, loading ? 1000 : 16);
-    ++report.frames;
-    if (showing(controller, game::GameSceneClassId::LoadingLevelScene)) {
-      if (report.loadingFrame == 0) report.loadingFrame = secondsSince(start);
-    } else if (showing(controller, game::GameSceneClassId::StartLevelScene)) {
-      if (report.briefingFrame == 0) report.briefingFrame = secondsSince(start);
-      if (!continued) {
-        scene::CSceneNode* briefing = controller->getSceneManager()->getCurrentScene();
-        continued = click(controller, briefing->findChild(NameId(stringc("ContinueButton")), 0));
-        if (!continued) return failed("no continue button on the briefing");
-      }
-    } else if (showing(controller, game::GameSceneClassId::MainGameScene)) {
-      auto* level = static_cast<game::GMainGameScene*>(controller->getSceneManager()->getCurrentScene());
-      if (level->NeedsBuild) continue;
-      report.total = secondsSince(start);
-      report.processCpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processCpuStart;
-      report.mainThreadCpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - threadCpuStart;
-      report.buildings = level->Buildings.size();
-      break;
-    }
+  std::string error;
+  game::GMainGameScene* level = bench::playIntoLevelOne(
+      controller, levelOne,
+      [&](s32 shown) {
+        ++report.frames;
+        if (shown == game::GameSceneClassId::LoadingLevelScene && report.loadingFrame == 0)
+          report.loadingFrame = secondsSince(start);
+        if (shown == game::GameSceneClassId::StartLevelScene && report.briefingFrame == 0)
+          report.briefingFrame = secondsSince(start);
+      },
+      error);
+  if (level) {
+    report.total = secondsSince(start);
+    report.processCpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processCpuStart;
+    report.mainThreadCpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - threadCpuStart;
+    report.buildings = level->Buildings.size();
   }
   gImages.on = false;
-  if (report.total == 0) return failed("the level's first frame never came");
-  if (report.loadingFrame == 0 || report.briefingFrame == 0) return failed("the load skipped the loading screen or the briefing");
+  if (!level) return failed(error);
   report.decodeInLoad = gImages.seconds;
   report.images = gImages.files;
   report.colours = coloursOnScreen(controller);
@@ -292,32 +236,15 @@ LoadReport fromText(const std::string& text) {
 }
 
 LoadReport coldLoadInChild() {
-  int fds[2];
-  if (pipe(fds) != 0) return failed("no pipe");
-  const pid_t child = fork();
-  if (child < 0) return failed("no fork");
-  if (child == 0) {
-    close(fds[0]);
-    std::freopen("/dev/null", "w", stdout);
-    const LoadReport report = loadLevelOne();
-    const std::string text = report.error.empty() ? toText(report) : report.error;
-    for (size_t done = 0; done < text.size();) {
-      const ssize_t n = write(fds[1], text.data() + done, text.size() - done);
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-    // The game is not torn down: the next load is another process.
-    _exit(0);
-  }
-  close(fds[1]);
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = read(fds[0], buffer, sizeof(buffer))) > 0;) text.append(buffer, static_cast<size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
+  bool failedChild = false;
+  const std::string text = bench::runInChild(
+      [] {
+        const LoadReport report = loadLevelOne();
+        return report.error.empty() ? toText(report) : report.error;
+      },
+      failedChild);
   LoadReport report = fromText(text);
-  if (report.error.empty() && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) report.error = "the load's process failed";
+  if (report.error.empty() && failedChild) report.error = "the load's process failed";
   return report;
 }
 

@@ -28,6 +28,17 @@ video::CImage* asImage(IContentObject* object) {
   return static_cast<video::CImage*>(object);
 }
 
+// The driver's texture of the image, whose reference (one the manager handed out) is dropped. A
+// texture that let its image go holds the pixels itself: an image that nobody but the cache holds
+// then leaves the cache at once rather than at the next collection, so a batch of pages never has
+// every page decoded and uploaded at the same time.
+video::ITexture* textureOf(video::IVideoDriver* driver, CContentManager* manager, video::CImage* image) {
+  video::ITexture* texture = driver->createTextureFromImage(image);
+  if (manager && texture && !texture->getImage() && image->getReferenceCount() == 2) manager->removeFromCache(image);
+  image->drop();
+  return texture;
+}
+
 }  // namespace
 
 // --- images ---
@@ -71,8 +82,7 @@ IContentObject* CImageTextureProcessor::load(CContentManager* manager, io::IRead
     if (loaded) loaded->drop();
     return nullptr;
   }
-  video::ITexture* texture = videoDriver->createTextureFromImage(image);
-  image->drop();
+  video::ITexture* texture = textureOf(videoDriver, manager, image);
   if (!texture) return nullptr;
   CImageTexture* imageTexture = new CImageTexture(key, file->getFileName(), texture);
   texture->drop();
@@ -101,8 +111,7 @@ void CImageTextureProcessor::update(IEvent* event, CContentTypeCache& cache) {
       if (loaded) loaded->drop();
       continue;
     }
-    video::ITexture* texture = videoDriver->createTextureFromImage(image);
-    image->drop();
+    video::ITexture* texture = textureOf(videoDriver, dynamic_cast<CContentManager*>(owner), image);
     if (!texture) continue;
     imageTexture->setTexture(texture);
     texture->drop();

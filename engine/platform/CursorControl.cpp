@@ -22,8 +22,14 @@ CCursorControlWin32::~CCursorControlWin32() {}
 void CCursorControlWin32::storePosition(s32 newX, s32 newY) {
   x = newX;
   y = newY;
-  positions.clear();
-  positions.push_back(vector2di(x, y));
+  // The one entry is rewritten in place: the pointer moves every frame, and a fresh list would
+  // allocate each time.
+  if (positions.size() == 1)
+    positions[0] = vector2di(x, y);
+  else {
+    positions.clear();
+    positions.push_back(vector2di(x, y));
+  }
 }
 
 void CCursorControlWin32::setVisible(bool value) {

@@ -93,6 +93,9 @@ void GLoadingLevelScene::loadLevelCollections() {
     const char* loaded;
   } kCollections[] = {{u"atlasCollection/animation.xml", "add3"}, {u"atlasCollection/other.xml", "add5"}};
   GGameController* controller = getGameController();
+  // What the scenes left behind (the main menu's backdrop) goes before the largest pages of the
+  // run are decoded and uploaded, so their memory serves them.
+  if (controller) controller->collectGarbage();
   array<stringw> paths;
   for (const auto& entry : kCollections) paths.push_back(stringw(entry.path));
   // Together, so the pages of both decode side by side.

@@ -71,36 +71,58 @@ TEST_F(ContentProcessorsTest, TheProcessorsOfThisLibraryAreRegisteredInOrder) {
   }
 }
 
-// The texture loads its image through the manager: two cached objects, and collection frees the
-// image once the texture let it go, while the texture stays with its holder.
-TEST_F(ContentProcessorsTest, TextureCachesItsImageUnderTheFilesNameAndTheTextureUnderTheRequest) {
+// The texture loads its image through the manager, and the texture is cached under the request.
+// The image stays in the cache under the file's name only while someone else holds it: a texture
+// that let its image go holds the pixels itself, so a decoded copy nobody holds would only take
+// memory until the next collection.
+TEST_F(ContentProcessorsTest, TextureCachesItselfUnderTheRequestAndItsImageOnlyWhileHeld) {
+  const struct {
+    const char* name;
+    bool releaseImage;
+    bool imageHeld;
+    u32 imagesCached;
+  } cases[] = {
+      {"released, held by nobody", true, false, 0},
+      {"kept by the texture", false, false, 1},
+      {"released, held by the caller", true, true, 1},
+  };
   bed->makePng("scenes/images/Cursor.png", 300, 200);
-  driver->setTextureCreationFlag(video::ETCF_RELEASE_IMAGE, true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    driver->setTextureCreationFlag(video::ETCF_RELEASE_IMAGE, c.releaseImage);
+    IContentObject* held =
+        c.imageHeld ? bed->manager->getContent(ContentTypes::Image, stringw(u"scenes/images/Cursor.png"), true) : nullptr;
+    const u32 texturesBefore = driver->texturesCreated;
 
-  IContentObject* loaded =
-      bed->manager->getContent(ContentTypes::ImageTexture, stringw(u"scenes/images/Cursor.png"), true);
-  ASSERT_NE(loaded, nullptr);
-  CImageTexture* texture = static_cast<CImageTexture*>(loaded);
-  ASSERT_NE(texture->getTexture(), nullptr);
-  EXPECT_EQ(texture->getTexture()->getImageSize(), dimension2d<u32>(300, 200));
-  EXPECT_EQ(narrow(texture->getSourceFile()), "scenes/images/Cursor.png");
-  EXPECT_FALSE(texture->getKeepsImage());
-  EXPECT_EQ(texture->getReferenceCount(), 2);
-  EXPECT_EQ(cachedOf(ContentTypes::Image), 1u);
-  EXPECT_EQ(cachedOf(ContentTypes::ImageTexture), 1u);
+    IContentObject* loaded =
+        bed->manager->getContent(ContentTypes::ImageTexture, stringw(u"scenes/images/Cursor.png"), true);
+    ASSERT_NE(loaded, nullptr);
+    CImageTexture* texture = static_cast<CImageTexture*>(loaded);
+    ASSERT_NE(texture->getTexture(), nullptr);
+    EXPECT_EQ(texture->getTexture()->getImageSize(), dimension2d<u32>(300, 200));
+    EXPECT_EQ(narrow(texture->getSourceFile()), "scenes/images/Cursor.png");
+    EXPECT_EQ(texture->getKeepsImage(), !c.releaseImage);
+    EXPECT_EQ(texture->getReferenceCount(), 2);
+    EXPECT_EQ(cachedOf(ContentTypes::Image), c.imagesCached);
+    EXPECT_EQ(cachedOf(ContentTypes::ImageTexture), 1u);
 
-  IContentObject* again =
-      bed->manager->getContent(ContentTypes::ImageTexture, stringw(u"scenes/images/Cursor.png"), true);
-  EXPECT_EQ(again, loaded);
-  EXPECT_EQ(driver->texturesCreated, 1u);
-  again->drop();
+    IContentObject* again =
+        bed->manager->getContent(ContentTypes::ImageTexture, stringw(u"scenes/images/Cursor.png"), true);
+    EXPECT_EQ(again, loaded);
+    EXPECT_EQ(driver->texturesCreated, texturesBefore + 1);
+    again->drop();
 
-  bed->manager->collectGarbage();
-  EXPECT_EQ(cachedOf(ContentTypes::Image), 0u);
-  EXPECT_EQ(cachedOf(ContentTypes::ImageTexture), 1u);
-  texture->drop();
-  bed->manager->collectGarbage();
-  EXPECT_EQ(bed->manager->getCachedCount(), 0u);
+    // Collection leaves the texture with its holder and whatever image is still held.
+    bed->manager->collectGarbage();
+    EXPECT_EQ(cachedOf(ContentTypes::Image), c.imagesCached);
+    EXPECT_EQ(cachedOf(ContentTypes::ImageTexture), 1u);
+    texture->drop();
+    if (held) held->drop();
+    // Twice: images come before textures in a collection, so a texture's kept image goes next time.
+    bed->manager->collectGarbage();
+    bed->manager->collectGarbage();
+    EXPECT_EQ(bed->manager->getCachedCount(), 0u);
+  }
 }
 
 TEST_F(ContentProcessorsTest, UnreadableImageWarnsAndCachesNothing) {

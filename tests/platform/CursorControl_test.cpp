@@ -2,6 +2,8 @@
 // counter's measuring windows.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "engine/core/ContentKey.h"
@@ -10,6 +12,20 @@
 #include "engine/platform/os/Window.h"
 #include "engine/video/CursorImage.h"
 #include "engine/video/Image.h"
+
+namespace {
+bool countingAllocations = false;
+unsigned allocationCount = 0;
+}  // namespace
+
+// Kept out of line: inlined, the compiler would see free() meet a pointer from operator new.
+__attribute__((noinline)) void* operator new(std::size_t size) {
+  if (countingAllocations) ++allocationCount;
+  if (void* memory = std::malloc(size ? size : 1)) return memory;
+  throw std::bad_alloc();
+}
+__attribute__((noinline)) void operator delete(void* memory) noexcept { std::free(memory); }
+__attribute__((noinline)) void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace quarl {
 namespace {
@@ -145,6 +161,28 @@ TEST_F(CursorControlTest, ChangingVisibilityPutsThePointerBackAndTheSameValueDoe
   cursor->setVisible(false);
   EXPECT_EQ(window.visibilityCalls, 1u);
   EXPECT_EQ(window.moves.size(), 1u);
+}
+
+// The level shows and hides the pointer as weathers drift under it, every run of its update.
+TEST_F(CursorControlTest, MovingShowingAndHidingThePointerAllocateNothingOnceWarm) {
+  window.moves.reserve(64);
+  cursor->setPosition(vector2di(1, 1));
+  countingAllocations = true;
+  // The counter itself works.
+  ::operator delete(::operator new(8));
+  ASSERT_EQ(allocationCount, 1u);
+  allocationCount = 0;
+  for (s32 i = 0; i < 8; ++i) {
+    window.pointer = {i, 2 * i};
+    cursor->updatePosition();
+    cursor->setVisible(i % 2 == 0);
+    cursor->setPosition(vector2di(i + 1, i));
+  }
+  window.pointerReadable = false;
+  cursor->updatePosition();
+  countingAllocations = false;
+  EXPECT_EQ(allocationCount, 0u);
+  EXPECT_EQ(listOf(*cursor), (std::vector<Point>{{-1, -1}}));
 }
 
 TEST_F(CursorControlTest, AnImageReachesTheWindowAsArgbAndThePointerIsNudged) {

@@ -1,5 +1,5 @@
 // atlaspack: frames come back pixel for pixel at the rectangles the collection gives, trimmed
-// margins add up to the frame size, frames never touch, pages are powers of two, and a failed
+// margins add up to the frame size, frames never touch, pages end at their frames' padding, and a failed
 // run leaves no collection behind.
 #include <gtest/gtest.h>
 
@@ -69,8 +69,12 @@ TEST(AtlasPack, FramesReadBackAtTheirRectanglesWithTheirMargins) {
   video::CImage* page = loadPng(dir.file("out/" + pages[0]));
   ASSERT_NE(page, nullptr);
   const u32 pw = page->getSize().width, ph = page->getSize().height;
-  EXPECT_EQ(pw & (pw - 1), 0u);
-  EXPECT_EQ(ph & (ph - 1), 0u);
+  // The page ends at the padding after its right-most and lowest frames: no empty band.
+  long right = 0, bottom = 0;
+  for (const PackedFrame& f : frames)
+    if (f.r.size() == 4) right = std::max(right, f.r[2]), bottom = std::max(bottom, f.r[3]);
+  EXPECT_EQ(right + 2, static_cast<long>(pw));
+  EXPECT_EQ(bottom + 2, static_cast<long>(ph));
 
   std::set<std::string> names;
   for (const PackedFrame& f : frames) names.insert(f.name);

@@ -1,5 +1,5 @@
-// The rectangle packer: items never overlap and keep their padding, and pages are the smallest
-// powers of two, split in two where the two halves take less area than one tall page.
+// The rectangle packer: items never overlap and keep their padding, and pages are as large as
+// what they hold.
 #include "tools/common/RectPacker.h"
 
 #include <gtest/gtest.h>
@@ -41,29 +41,40 @@ std::string sizes(const std::vector<PackPage>& pages) {
   return text;
 }
 
-TEST(RectPacker, PagesAreTheSmallestAndSplitWhereTwoAreSmallerThanOne) {
+TEST(RectPacker, PagesAreAsLargeAsWhatTheyHold) {
+  std::vector<PackItem> backdropAndFrame(2);
+  backdropAndFrame[0].width = 1366;
+  backdropAndFrame[0].height = 768;
+  backdropAndFrame[1].width = 100;
+  backdropAndFrame[1].height = 50;
+  std::vector<PackItem> tallAndTwoShort = squares(3, 32);
+  tallAndTwoShort[0].height = 64;
   const struct {
     const char* name;
     std::vector<PackItem> items;
     std::uint32_t padding;
     const char* pages;
   } cases[] = {
-      // Four 32-pixel squares fill 64 x 64 exactly: one page, not two halves of the same area.
+      // Four 32-pixel squares fill 64 x 64 exactly: the squarest of the pages they fill.
       {"exactly full", squares(4, 32), 0, "64x64 "},
-      // One more would make the page 64 x 128; 64 x 64 and 32 x 32 are smaller.
-      {"one more", squares(5, 32), 0, "64x64 32x32 "},
-      {"one more, padded", squares(5, 30), 1, "64x64 32x32 "},
-      // Two halves of the same total area stay one page.
+      // Three make a page of three, not one of four.
+      {"three", squares(3, 32), 0, "32x96 "},
+      // Two short items stack beside a tall one instead of starting a row of their own.
+      {"tall and two short", tallAndTwoShort, 0, "64x64 "},
       {"eight", squares(8, 32), 0, "64x128 "},
       {"one", squares(1, 32), 0, "32x32 "},
       {"one, padded", squares(1, 30), 1, "32x32 "},
+      // A full-screen backdrop takes a page of its own size with its padding...
+      {"backdrop", {backdropAndFrame[0]}, 2, "1370x772 "},
+      // ...and a frame beside it widens the page by the frame and its padding only.
+      {"backdrop and frame", backdropAndFrame, 2, "1472x772 "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<PackItem> items = c.items;
     std::vector<PackPage> pages;
     std::string error;
-    ASSERT_TRUE(packRectangles(items, 128, c.padding, pages, error)) << error;
+    ASSERT_TRUE(packRectangles(items, 2048, c.padding, pages, error)) << error;
     EXPECT_EQ(sizes(pages), c.pages);
     expectPadded(items, pages, c.padding);
   }

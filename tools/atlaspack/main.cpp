@@ -22,8 +22,8 @@ namespace {
 
 const char* kUsage =
     "usage: atlaspack -o COLLECTION.xml [--prefix TEXT] [--max-size N] [--padding N] INPUT...\n"
-    "  Packs PNG frames into power-of-two pages of at most N x N pixels (default and largest\n"
-    "  2048) and writes the collection and its pages COLLECTION_0.png, COLLECTION_1.png, ...\n"
+    "  Packs PNG frames into pages of at most N x N pixels (N a power of two, default and\n"
+    "  largest 2048), each as large as what it holds, and writes the collection and its pages COLLECTION_0.png, COLLECTION_1.png, ...\n"
     "  beside it. An INPUT file is named by its file name, a folder adds every .png below it\n"
     "  named by its path relative to that folder; --prefix is put before every name (frames\n"
     "  are found by the path a scene requests, e.g. --prefix scenes/images/).\n"

@@ -7,46 +7,69 @@ namespace quarl::tools {
 
 namespace {
 
-std::uint32_t powerOfTwoAtLeast(std::uint32_t n) {
-  std::uint32_t p = 1;
-  while (p < n) p <<= 1;
-  return p;
-}
-
 struct Placement {
   std::size_t item;
   std::uint32_t x;
   std::uint32_t y;
 };
 
-// Shelf packing of the items in order into a page width x maxHeight; returns what was placed
-// and the extent used (padding after the last row and column included).
-std::vector<Placement> shelfPack(const std::vector<PackItem>& items, const std::vector<std::size_t>& order,
-                                 std::uint32_t width, std::uint32_t maxHeight, std::uint32_t padding,
-                                 std::uint32_t& usedWidth, std::uint32_t& usedHeight) {
+// Skyline packing of the items in order into a page width x maxHeight: each item goes where its
+// bottom edge ends highest up (then furthest left) on the outline of what is already placed, so
+// short items fill the space beside tall ones instead of leaving a shelf's height empty above
+// them. Returns what was placed and the extent used (padding after the last row and column
+// included).
+std::vector<Placement> skylinePack(const std::vector<PackItem>& items, const std::vector<std::size_t>& order,
+                                   std::uint32_t width, std::uint32_t maxHeight, std::uint32_t padding,
+                                   std::uint32_t& usedWidth, std::uint32_t& usedHeight) {
+  // The outline: segments from x to the next segment's x (the last one to the page's width), each
+  // at the height below which everything is taken.
+  struct Segment {
+    std::uint32_t x;
+    std::uint32_t y;
+  };
+  std::vector<Segment> skyline{{padding, padding}};
   std::vector<Placement> placed;
-  std::uint32_t x = padding, y = padding, shelfHeight = 0;
   usedWidth = usedHeight = 0;
   for (std::size_t index : order) {
     const PackItem& item = items[index];
-    if (x + item.width + padding > width) {
-      // Next shelf.
-      y += shelfHeight + padding;
-      x = padding;
-      shelfHeight = 0;
+    const std::uint32_t w = item.width + padding, h = item.height + padding;
+    std::size_t best = skyline.size();
+    std::uint32_t bestY = 0;
+    for (std::size_t i = 0; i < skyline.size(); ++i) {
+      const std::uint32_t x = skyline[i].x;
+      if (x + w > width) break;
+      // The item rests on the highest segment under its span.
+      std::uint32_t y = 0;
+      for (std::size_t j = i; j < skyline.size() && skyline[j].x < x + w; ++j) y = std::max(y, skyline[j].y);
+      if (y + h > maxHeight) continue;
+      if (best == skyline.size() || y + h < bestY + h) {
+        best = i;
+        bestY = y;
+      }
     }
-    if (x + item.width + padding > width || y + item.height + padding > maxHeight) continue;
-    placed.push_back({index, x, y});
-    x += item.width + padding;
-    shelfHeight = std::max(shelfHeight, item.height);
-    usedWidth = std::max(usedWidth, x);
-    usedHeight = std::max(usedHeight, y + item.height + padding);
+    if (best == skyline.size()) continue;
+    const std::uint32_t x = skyline[best].x;
+    placed.push_back({index, x, bestY});
+    usedWidth = std::max(usedWidth, x + w);
+    usedHeight = std::max(usedHeight, bestY + h);
+    // The segments under the item's span give way to one at its top; the part of the last one
+    // beyond the span stays.
+    std::size_t end = best;
+    while (end < skyline.size() && skyline[end].x < x + w) ++end;
+    const std::uint32_t restY = skyline[end - 1].y;
+    const bool restRemains = end == skyline.size() ? x + w < width : skyline[end].x > x + w;
+    skyline.erase(skyline.begin() + static_cast<std::ptrdiff_t>(best), skyline.begin() + static_cast<std::ptrdiff_t>(end));
+    std::size_t at = best;
+    skyline.insert(skyline.begin() + static_cast<std::ptrdiff_t>(at++), Segment{x, bestY + h});
+    if (restRemains) skyline.insert(skyline.begin() + static_cast<std::ptrdiff_t>(at), Segment{x + w, restY});
   }
   return placed;
 }
 
 // The page for the next items: as many of them as fit in maxWidth x maxHeight, on the smallest
-// power-of-two page among the widths that take that many (equal areas: the squarer page).
+// page among the widths tried that take that many (equal areas: the squarer page). A page is as
+// large as what it holds, padding included: every page is decoded and uploaded whole, so a 1366 x
+// 768 backdrop takes a page of its own size, not one of 2048 x 1024.
 struct PagePlan {
   std::vector<Placement> placed;
   PackPage page;
@@ -56,14 +79,18 @@ struct PagePlan {
 PagePlan planPage(const std::vector<PackItem>& items, const std::vector<std::size_t>& order, std::uint32_t maxWidth,
                   std::uint32_t maxHeight, std::uint32_t padding) {
   std::uint32_t fullWidth = 0, fullHeight = 0;
-  const std::size_t mostPlaced = shelfPack(items, order, maxWidth, maxHeight, padding, fullWidth, fullHeight).size();
+  const std::size_t mostPlaced = skylinePack(items, order, maxWidth, maxHeight, padding, fullWidth, fullHeight).size();
   PagePlan best;
-  for (std::uint32_t width = std::min<std::uint32_t>(16, maxWidth); width <= maxWidth; width <<= 1) {
+  // Widths from 16 up in steps of a quarter of each power of two.
+  std::vector<std::uint32_t> widths;
+  for (std::uint32_t power = std::min<std::uint32_t>(16, maxWidth); power <= maxWidth; power <<= 1)
+    for (std::uint32_t quarter = 0; quarter < 4; ++quarter)
+      if (power + quarter * (power / 4) <= maxWidth) widths.push_back(power + quarter * (power / 4));
+  for (const std::uint32_t width : widths) {
     std::uint32_t usedWidth = 0, usedHeight = 0;
-    std::vector<Placement> placed = shelfPack(items, order, width, maxHeight, padding, usedWidth, usedHeight);
+    std::vector<Placement> placed = skylinePack(items, order, width, maxHeight, padding, usedWidth, usedHeight);
     if (placed.empty() || placed.size() < mostPlaced) continue;
-    const PackPage page{powerOfTwoAtLeast(std::max<std::uint32_t>(usedWidth, 1)),
-                        powerOfTwoAtLeast(std::max<std::uint32_t>(usedHeight, 1))};
+    const PackPage page{std::max<std::uint32_t>(usedWidth, 1), std::max<std::uint32_t>(usedHeight, 1)};
     const std::uint64_t area = static_cast<std::uint64_t>(page.width) * page.height;
     const bool better = best.placed.empty() || area < best.area ||
                         (area == best.area && std::max(page.width, page.height) < std::max(best.page.width, best.page.height));
@@ -109,24 +136,7 @@ bool packRectangles(std::vector<PackItem>& items, std::uint32_t maxSide, std::ui
   });
 
   while (!remaining.empty()) {
-    PagePlan plan = planPage(items, remaining, maxSide, maxSide, padding);
-    // A page filled little beyond its half is half empty: half the page, with what does not fit
-    // on it moved to a page of its own, is smaller when the two together take less area (every
-    // page is decoded and uploaded whole). Halved in height first, then in width.
-    std::uint64_t smallest = plan.area;
-    const PackPage halves[] = {{plan.page.width, plan.page.height / 2}, {plan.page.width / 2, plan.page.height}};
-    for (const PackPage& half : halves) {
-      if (half.width == 0 || half.height == 0) continue;
-      PagePlan part = planPage(items, remaining, half.width, half.height, padding);
-      const std::vector<std::size_t> rest = withoutPlaced(remaining, part.placed, items.size());
-      if (part.placed.empty() || rest.empty()) continue;
-      const PagePlan next = planPage(items, rest, maxSide, maxSide, padding);
-      if (next.placed.size() == rest.size() && part.area + next.area < smallest) {
-        smallest = part.area + next.area;
-        plan = std::move(part);
-      }
-    }
-
+    const PagePlan plan = planPage(items, remaining, maxSide, maxSide, padding);
     const std::uint32_t pageIndex = static_cast<std::uint32_t>(pages.size());
     pages.push_back(plan.page);
     for (const Placement& p : plan.placed) {

@@ -1,4 +1,4 @@
-// Places rectangles on square-ish power-of-two pages with a transparent gap around each one,
+// Places rectangles on pages as large as what they hold, with a transparent gap around each one,
 // so that filtering at a frame's edge never picks up its neighbour. Shared by the atlas and
 // font tools.
 #pragma once
@@ -24,10 +24,10 @@ struct PackPage {
 };
 
 // Places every item on pages no larger than maxSide x maxSide (a power of two), padding pixels
-// from each other and from the page edges. Tall items go first; each page is the smallest
-// power-of-two size that holds what it carries, and a page is made half as tall, the items that
-// then do not fit going on to the next page, when the two pages together are smaller. False with
-// the reason in error when an item cannot fit on a page at all.
+// from each other and from the page edges. Tall items go first, each where it ends highest up
+// beside those placed; each page is exactly as large as what it carries with its padding (any
+// size: the drivers take textures of any size). False with the reason in error when an item
+// cannot fit on a page at all.
 bool packRectangles(std::vector<PackItem>& items, std::uint32_t maxSide, std::uint32_t padding,
                     std::vector<PackPage>& pages, std::string& error);
 

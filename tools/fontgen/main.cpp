@@ -30,8 +30,8 @@ namespace {
 const char* kUsage =
     "usage: fontgen --face FONT.ttf --size PIXELS -o FONT.qfnt [--chars SET] [--max-size N]\n"
     "               [--padding N] [--baseline PIXELS]\n"
-    "  Renders the characters of SET from the face at PIXELS pixels per em into power-of-two\n"
-    "  glyph pages FONT_0.png, ... (white, coverage in alpha) beside the font file.\n"
+    "  Renders the characters of SET from the face at PIXELS pixels per em into glyph pages\n"
+    "  FONT_0.png, ... as large as what they hold (white, coverage in alpha) beside the font file.\n"
     "  --chars     comma-separated items: ascii (32-126), latin1 (160-255), a code point\n"
     "              (65 or U+0041) or a range of them (0x20-0x7E); default ascii,latin1.\n"
     "              The space (32) is always included.\n"

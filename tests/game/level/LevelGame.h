@@ -34,8 +34,12 @@ public:
     return money ? scene->getMoney() >= target : objectiveSwitches[target % 8];
   }
   quarl::stringw getTaskText() override { return text; }
+  // Made again only when the money changed, as the game's own objectives do: a run of the level
+  // that changes nothing allocates nothing.
   const quarl::stringw& getProgressText(GMainGameScene* scene) override {
-    progress = money ? quarl::stringw(scene->getMoney()) + quarl::stringw(u" / ") + quarl::stringw(target) : quarl::stringw();
+    if (!money || (shownMoney == scene->getMoney() && !progress.empty())) return progress;
+    shownMoney = scene->getMoney();
+    progress = quarl::stringw(shownMoney) + quarl::stringw(u" / ") + quarl::stringw(target);
     return progress;
   }
   quarl::stringw getTaskLineText() override { return line; }
@@ -43,6 +47,7 @@ public:
 private:
   bool money;
   quarl::u32 target;
+  quarl::u32 shownMoney = 0;
   quarl::stringw progress;
   quarl::stringw text;
   quarl::stringw line;

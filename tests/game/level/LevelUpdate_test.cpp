@@ -3,14 +3,32 @@
 // with its fireworks, medal and results.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <new>
 #include <string>
 
+#include "engine/platform/CursorControl.h"
+#include "engine/platform/QuarlDeviceWin32.h"
 #include "game/app/GameConfiguration.h"
 #include "game/app/LevelConfiguration.h"
 #include "game/level/MainGameScene.h"
 #include "game/scenes/LevelResultsScene.h"
 #include "game/world/ThreeStepObstacleNodes.h"
 #include "tests/game/level/LevelPlay.h"
+
+namespace {
+bool countingAllocations = false;
+unsigned allocationCount = 0;
+}  // namespace
+
+// Kept out of line: inlined, the compiler would see free() meet a pointer from operator new.
+__attribute__((noinline)) void* operator new(std::size_t size) {
+  if (countingAllocations) ++allocationCount;
+  if (void* memory = std::malloc(size ? size : 1)) return memory;
+  throw std::bad_alloc();
+}
+__attribute__((noinline)) void operator delete(void* memory) noexcept { std::free(memory); }
+__attribute__((noinline)) void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace game {
 namespace {
@@ -436,6 +454,41 @@ TEST(LevelUpdate, TheHoverWalksHighlightTheFirstUnderTheCursor) {
     EXPECT_EQ(hover(weathers[1]), "AutoMove");
     EXPECT_EQ(hover(weathers[2]), "Hit");
     weathers[1]->setApplying(false);
+  }, "3");
+}
+
+// Once warm, a run allocates nothing, also while weathers pass under the pointer: each pass hides
+// and shows the window's pointer for the level's own.
+TEST(LevelUpdate, RunsAllocateNothingOnceWarmWhileWeathersPassUnderThePointer) {
+  LevelData data;
+  putPlayLevel(data);
+  inPlayedLevel(data, [](GGameController* controller, GMainGameScene* level) {
+    while (level->Weathers.size() < 3) level->addWeather(WeatherEmptyCloud);
+    level->HeldWeather = nullptr;
+    level->UseOwnCursor = true;
+    const vector2di at = windowOf(controller, 600, 300);
+    controller->injectMouseMove(at.x, at.y);
+    // One weather put under the pointer and away again on alternate runs; the others drift.
+    GWeatherNode* passing = level->Weathers[0];
+    passing->setFree(false);
+    u32 hidden = 0;
+    auto runs = [&](int count) {
+      for (int i = 0; i < count; ++i) {
+        passing->getSpriteNode()->setPosition(i % 2 ? vector3df(600, 300, 100) : vector3df(1000, 600, 100));
+        level->run(30);
+        if (!controller->getDevice()->getCursorControl()->isVisible()) ++hidden;
+      }
+    };
+    runs(200);
+    ASSERT_GT(hidden, 0u);
+    countingAllocations = true;
+    // The counter itself works.
+    ::operator delete(::operator new(8));
+    ASSERT_EQ(allocationCount, 1u);
+    allocationCount = 0;
+    runs(200);
+    countingAllocations = false;
+    EXPECT_EQ(allocationCount, 0u);
   }, "3");
 }
 

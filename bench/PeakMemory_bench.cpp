@@ -1,0 +1,154 @@
+// The game's peak resident memory (VmHWM) at the main menu and in level 1, beside a bare SDL2 +
+// OpenGL program with a window of the same size that clears and shows a few frames. Each figure
+// comes from a fresh child process: the bare program, and the game started over its built data
+// (OpenGL driver, as a player's start) driven through the logos to the main menu, then through
+// the map, the loading screen and the briefing into level 1, where it draws a second of frames.
+// "menu_over_bare_MB" and "level_over_bare_MB" are what the game adds; the other counters split
+// the level's process: what is resident at the end as anonymous memory and on huge pages. Needs an X display (run
+// under xvfb-run -s "-screen 0 1366x768x24").
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include "game/app/GameController.h"
+#include "game/app/GameSceneRegistry.h"
+
+#include "bench/GameInChild.h"
+
+namespace {
+
+using namespace quarl;
+
+const std::string kData = std::getenv("RAINHOLM_DATA_DIR") ? std::getenv("RAINHOLM_DATA_DIR") : RAINHOLM_DATA_DIR;
+
+constexpr int kWidth = 1366, kHeight = 768;
+
+// A field of /proc/self/status or /proc/self/smaps_rollup in MB (the files count kB); 0 when absent.
+double procField(const char* file, const char* name) {
+  std::FILE* in = std::fopen(file, "r");
+  if (!in) return 0;
+  char line[256];
+  double kb = 0;
+  const size_t length = std::strlen(name);
+  while (std::fgets(line, sizeof(line), in))
+    if (std::strncmp(line, name, length) == 0 && line[length] == ':') kb = std::atof(line + length + 1);
+  std::fclose(in);
+  return kb / 1024.0;
+}
+
+double peakMB() { return procField("/proc/self/status", "VmHWM"); }
+
+// --- the bare program: a window, a GL context, frames cleared and shown
+
+std::string bareWindow() {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return "no video";
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_Window* window =
+      SDL_CreateWindow("bare", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight, SDL_WINDOW_OPENGL);
+  if (!window) return "no window";
+  SDL_GLContext context = SDL_GL_CreateContext(window);
+  if (!context) return "no GL context";
+  for (int i = 0; i < 60; ++i) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+    }
+    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(window);
+  }
+  std::ostringstream out;
+  out << "ok " << peakMB();
+  return out.str();
+}
+
+// --- the game: the main menu, then level 1
+
+struct GamePeaks {
+  double menu = 0, level = 0, levelAnon = 0, levelHuge = 0;
+};
+
+std::string gameToLevelOne() {
+  const std::string unprepared = bench::prepareGameProcess(kData, "quarl-peakmemory");
+  if (!unprepared.empty()) return unprepared;
+  auto* controller = new game::GGameController();
+  if (!controller->init()) return "the game did not start (no display?)";
+  if (!bench::addPlayer(controller, u"Bench")) return "no player";
+
+  // The logos pass in steps of 200 ms, as a window in the background runs them.
+  for (u32 n = 0; n < 600 && !bench::showing(controller, game::GameSceneClassId::ChoiceLevelScene); ++n)
+    bench::frame(controller, 200);
+  if (!bench::showing(controller, game::GameSceneClassId::ChoiceLevelScene)) return "the main menu never came";
+  for (int i = 0; i < 60; ++i) bench::frame(controller, 16);
+  GamePeaks peaks;
+  peaks.menu = peakMB();
+
+  scene::CBaseNode* levelOne = bench::showMap(controller);
+  if (!levelOne) return "no level 1 button on the map";
+  std::string error;
+  game::GMainGameScene* level = bench::playIntoLevelOne(controller, levelOne, [](s32) {}, error);
+  if (!level) return error;
+  for (int i = 0; i < 60; ++i) bench::frame(controller, 16);
+  peaks.level = peakMB();
+  peaks.levelAnon = procField("/proc/self/smaps_rollup", "Anonymous");
+  peaks.levelHuge = procField("/proc/self/smaps_rollup", "AnonHugePages");
+
+  std::ostringstream out;
+  out << "ok " << peaks.menu << ' ' << peaks.level << ' ' << peaks.levelAnon << ' ' << peaks.levelHuge;
+  return out.str();
+}
+
+bool haveDisplay(benchmark::State& state) {
+  const char* display = std::getenv("DISPLAY");
+  if (display && *display) return true;
+  state.SkipWithError("no X display (run under xvfb-run)");
+  return false;
+}
+
+// One child's answer after "ok", or false with the benchmark skipped.
+bool childAnswer(benchmark::State& state, std::string (*work)(), std::istringstream& answer) {
+  bool failed = false;
+  const std::string text = bench::runInChild(work, failed);
+  if (failed || text.compare(0, 3, "ok ") != 0) {
+    state.SkipWithError(text.empty() ? "the child ended without a word" : text.c_str());
+    return false;
+  }
+  answer.str(text.substr(3));
+  return true;
+}
+
+void BM_PeakMemory(benchmark::State& state) {
+  if (!haveDisplay(state)) return;
+  double bare = 0;
+  GamePeaks sum;
+  for (auto _ : state) {
+    std::istringstream bareAnswer, gameAnswer;
+    if (!childAnswer(state, &bareWindow, bareAnswer) || !childAnswer(state, &gameToLevelOne, gameAnswer)) return;
+    double b = 0;
+    GamePeaks g;
+    bareAnswer >> b;
+    gameAnswer >> g.menu >> g.level >> g.levelAnon >> g.levelHuge;
+    bare += b;
+    sum.menu += g.menu;
+    sum.level += g.level;
+    sum.levelAnon += g.levelAnon;
+    sum.levelHuge += g.levelHuge;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["bare_MB"] = bare / n;
+  state.counters["menu_MB"] = sum.menu / n;
+  state.counters["level_MB"] = sum.level / n;
+  state.counters["menu_over_bare_MB"] = (sum.menu - bare) / n;
+  state.counters["level_over_bare_MB"] = (sum.level - bare) / n;
+  state.counters["level_anon_MB"] = sum.levelAnon / n;
+  state.counters["level_hugepages_MB"] = sum.levelHuge / n;
+}
+BENCHMARK(BM_PeakMemory)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
