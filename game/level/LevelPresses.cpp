@@ -489,6 +489,8 @@ void GMainGameScene::pressConstructionButton(CBaseNode* button) {
     GQuestObjectNode* site = Quests[i];
     CBaseNode* look = site->getBuildingNode();
     if (site->getQuestKind() != kind || site->isUpgrading() || !look || !look->isVisible()) continue;
+    // A mended bridge stays on the field with nothing left to build.
+    if (auto* repair = dynamic_cast<GQuestRepairSiteNode*>(site); repair && !repair->currentCost().offered) continue;
     site->startUpgrade(kConstructionMs);
     started = true;
   }

@@ -513,6 +513,13 @@ TEST(LevelPresses, AConstructionButtonBuildsOnlyIdleBrokenSitesAndChargesNothing
     EXPECT_EQ(cargo(level, GCargoCounters::Stone), 2u);
     for (int i = 0; i < 200; ++i) level->run(30);
     EXPECT_EQ(level->Truck->questCounts.values[questEntryOf(3)], roads);
+    // The mended bridge stays on the field with nothing left to build.
+    ASSERT_TRUE(bridge->getBuildingNode()->isVisible());
+    cargo(level, GCargoCounters::Stone) = 1;
+    cargo(level, GCargoCounters::Wood) = 1;
+    pressName(level, "ConstructBridgeButton");
+    EXPECT_FALSE(bridge->isUpgrading());
+    EXPECT_EQ(cargo(level, GCargoCounters::Stone) + cargo(level, GCargoCounters::Wood), 2u);
   });
 }
 
