@@ -639,6 +639,10 @@ def hud():
     up.add(text("level_count_text", (330, 4, 0.1), (40, 26, 0), font="Text18", halign=1, visible=False))
     weather = up.add(Node("BaseNode", "podl_weather", pos=(100, 34, 0.1), visible=False))
     weather.add(Node("BaseNode", "temp", pos=(0, 0, 0)))
+    # The three places a swamp, hurricane or fire shows its weather steps in, each taking the
+    # step's icon and tick when the site fills the panel.
+    for k in range(1, 4):
+        weather.add(sprite("tmp%d" % k, "icon_sun", (0, 0, 0), visible=False, hit=False))
     for kind in NEED_ICONS:
         i = weather.add(sprite(kind, "icon_" + kind, (0, 0, 0), visible=False, hit=False))
         i.add(sprite("yes", "done_mark", (24, 22, 0.1), visible=False, hit=False))

@@ -8,6 +8,7 @@
 
 #include "tools/contentcheck/ContentCheck.h"
 #include "tools/contentcheck/GameContentRules.h"
+#include "tools/contentcheck/InterfacePartRules.h"
 
 namespace {
 
@@ -35,7 +36,9 @@ const char* kUsage =
     "          (and present once levels 21 to 40 are), a port's level with its ship\n"
     "          nodes, need bubbles above their looks' pictures, the building panel's cost\n"
     "          rows, the buildings and sites of a level with a lesson clear of the tutor's\n"
-    "          box, and briefings naming the coins of their level's money task.\n"
+    "          box, and briefings naming the coins of their level's money task; and every\n"
+    "          part of the interface scene and the template collections that the game\n"
+    "          looks up by name.\n"
     "  Problems go to standard error as FOLDER/FILE:LINE: message.\n";
 
 }  // namespace
@@ -76,6 +79,7 @@ int main(int argc, char** argv) {
     if (game) {
       const std::vector<quarl::tools::ContentProblem> more = quarl::tools::checkGameContent(folder);
       problems.insert(problems.end(), more.begin(), more.end());
+      quarl::tools::checkInterfaceParts(folder, problems);
     }
     for (const quarl::tools::ContentProblem& p : problems) {
       std::fprintf(stderr, "%s/%s:%d: %s\n", folder.c_str(), p.file.c_str(), p.line, p.message.c_str());

@@ -1,0 +1,21 @@
+// The rules on the parts the game's code reaches by name: every part of the interface scene and
+// of the template collections that the level, its buildings and sites and the tutor look up, and
+// the level start, where no task may already be met.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tools/contentcheck/ContentCheck.h"
+
+namespace quarl::tools {
+
+// The paths of the named scene nodes of a scene file, each from below the root ("upgrade/icon");
+// empty when the file cannot be read.
+std::set<std::string> sceneNodePaths(const std::string& folder, const std::string& relative);
+
+// The interface scene's and the template collections' parts that the game's code looks up.
+void checkInterfaceParts(const std::string& folder, std::vector<ContentProblem>& problems);
+
+}  // namespace quarl::tools
