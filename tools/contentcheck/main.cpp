@@ -9,6 +9,7 @@
 #include "tools/contentcheck/ContentCheck.h"
 #include "tools/contentcheck/GameContentRules.h"
 #include "tools/contentcheck/InterfacePartRules.h"
+#include "tools/contentcheck/LevelStartRules.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ const char* kUsage =
     "          rows, the buildings and sites of a level with a lesson clear of the tutor's\n"
     "          box, and briefings naming the coins of their level's money task; and every\n"
     "          part of the interface scene and the template collections that the game\n"
-    "          looks up by name.\n"
+    "          looks up by name; and no level starting with its money or energy task met.\n"
     "  Problems go to standard error as FOLDER/FILE:LINE: message.\n";
 
 }  // namespace
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
       const std::vector<quarl::tools::ContentProblem> more = quarl::tools::checkGameContent(folder);
       problems.insert(problems.end(), more.begin(), more.end());
       quarl::tools::checkInterfaceParts(folder, problems);
+      quarl::tools::checkLevelStarts(folder, problems);
     }
     for (const quarl::tools::ContentProblem& p : problems) {
       std::fprintf(stderr, "%s/%s:%d: %s\n", folder.c_str(), p.file.c_str(), p.line, p.message.c_str());

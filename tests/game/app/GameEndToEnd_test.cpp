@@ -480,7 +480,7 @@ TEST_F(GameEndToEnd, FirstStartFromTheLogosThroughTheFirstLevel) {
   ASSERT_GE(bytes.size(), 2u);
   const std::string text = utf16ToUtf8(reinterpret_cast<const wchar*>(bytes.data() + 2), static_cast<u32>(bytes.size() / 2 - 1));
   EXPECT_NE(text.find("<Profile Name=\"Tess\" Active=\"true\">"), std::string::npos) << text;
-  // Level 1 won with the gold medal (its gold time is two minutes), level 2 open, level 1's time.
+  // Level 1 won with the gold medal (its gold time is three minutes), level 2 open, level 1's time.
   EXPECT_NE(text.find("<int Name=\"Level1\" Value=\"1\" />"), std::string::npos) << text;
   EXPECT_NE(text.find("<int Name=\"Level2\" Value=\"-1\" />"), std::string::npos) << text;
   EXPECT_NE(text.find("<int Name=\"Level3\" Value=\"0\" />"), std::string::npos) << text;
@@ -489,7 +489,7 @@ TEST_F(GameEndToEnd, FirstStartFromTheLogosThroughTheFirstLevel) {
   ASSERT_NE(time, std::string::npos) << text;
   const float ms = std::stof(text.substr(time + timeKey.size()));
   EXPECT_GT(ms, 50000.0f);
-  EXPECT_LT(ms, 120000.0f);
+  EXPECT_LT(ms, 180000.0f);
 
   // The menu music played from the main menu to the level start; the presses clicked and the
   // level's cues (purchases, weather, harvests, the win) sounded, far more than the menus' few
