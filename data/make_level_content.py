@@ -490,8 +490,10 @@ def extra_templates():
     bot = Node("BaseNode", "t_arrow_bot", comment="The tutorial's arrow over what it points at; its tip is the node's position.")
     s = bot.add(Node("SpriteNode", "arrow", image="t_arrow_down", bounds=(40, 60, 0), pos=(-20, -60, 1), hit=False))
     out.append(bot)
+    # Level 2's lesson places it at the basket's corner + (100, 50): its middle is the basket's
+    # (110 x 90) middle, 45 left of and 5 above that point.
     circle = Node("BaseNode", "t_circle", comment="The tutorial's circle around what it points at.")
-    circle.add(Node("SpriteNode", "circle", image="t_circle", bounds=(120, 120, 0), pos=(-60, -60, 0), hit=False))
+    circle.add(Node("SpriteNode", "circle", image="t_circle", bounds=(120, 120, 0), pos=(-105, -65, 0), hit=False))
     out.append(circle)
     return out
 
@@ -702,7 +704,8 @@ def hud():
             p.add(text("body", (60, 90, 0.1), (600, 250, 0), "%Level_HelpText%", valign=0)).prop("bool", "WordWrap", "true")
         else:
             for k, kind in enumerate(("emptyCloud", "rain", "sun", "partlyCloudy", "wind", "lightning")):
-                p.add(sprite(kind, "icon_" + kind, (60 + k * 100, 0, 0.1)))
+                # Under the help text (60 to 310 below the board's top), inside the board.
+                p.add(sprite(kind, "icon_" + kind, (60 + k * 100, 270, 0.1)))
         p.state("open", set_props(visible=True) + keyframes("vector3d", "Position",
                                                                [(0, "323;-600;%d" % (4000 if name == "helpPanel" else 4001)),
                                                                 (300, "323;%d;%d" % (y_open, 4000 if name == "helpPanel" else 4001))]))
