@@ -164,5 +164,20 @@ TEST(TutorialArrows, TheShopArrowsPointAtTheirButtonsAndLeaveThePricesInSight) {
   });
 }
 
+// The hammer, where the player drops a weather to break it, leaves the level's clock in sight.
+TEST(TutorialArrows, TheHammerLeavesTheClockInSight) {
+  inGameLevel(2, "0", [](GGameController* controller, GMainGameScene* level, MVTutorial*) {
+    ASSERT_NE(level->Breaker, nullptr);
+    ASSERT_GT(level->Breaker->getChildCount(), 0u);
+    scene::CBaseNode* clock = nodeAt(level->Interface, "clock");
+    ASSERT_TRUE(clock && clock->isVisible());
+    controller->getSceneManager()->refreshWorldTransform();
+    const Rect hammer = worldRect(level->Breaker->getChild(0));
+    const Rect face = worldRect(clock);
+    EXPECT_FALSE(hammer.overlaps(face)) << "the hammer at " << hammer.left << "," << hammer.top << " - " << hammer.right
+                                        << "," << hammer.bottom << " covers the clock at " << face.left << "," << face.top;
+  });
+}
+
 }  // namespace
 }  // namespace game
