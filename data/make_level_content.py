@@ -726,13 +726,14 @@ def hud():
                           ("sun_cloud_bubble", ("icon_emptyCloud", "icon_sun", "icon_partlyCloudy")),
                           ("lightning_cloud_bubble", ("icon_rain", "icon_wind", "icon_lightning")),
                           ("slep_cloud_bubble", ("icon_rain", "icon_sun", "icon_slepRain"))):
-        g = tutor.add(Node("BaseNode", name, pos=(300, 90, 0.3), visible=False))
+        # Inside the bubble's body, which ends 130 below the tutor's top (its tail takes the rest).
+        g = tutor.add(Node("BaseNode", name, pos=(300, 82, 0.3), visible=False))
         for k, icon in enumerate(picture):
             g.add(sprite("p%d" % k, icon, (k * 70, 0, 0), hit=False))
         g.add(sprite("plus", "plus", (48, 12, 0), hit=False))
         g.add(sprite("equals", "equals", (118, 12, 0), hit=False))
-    th = tutor.add(Node("BaseNode", "hummer", pos=(330, 70, 0.3), visible=False))
-    th.add(sprite("image", "hammer", (0, 0, 0), hit=False))
+    th = tutor.add(Node("BaseNode", "hummer", pos=(330, 74, 0.3), visible=False))
+    th.add(Node("SpriteNode", "image", image="hammer", pos=(0, 0, 0), bounds=(60, 54, 0), stretch=True, hit=False))
     ct = tutor.add(Node("BaseNode", "city_timing", pos=(300, 110, 0.3), visible=False))
     ct.add(sprite("timing_empty", "hud_bar_empty", (0, 0, 0), hit=False))
     tf = ct.add(Node("SpriteNode", "timing_full", image="hud_bar_gold", pos=(0, 0, 0.1), bounds=(220, 18, 0), stretch=True, hit=False))

@@ -128,6 +128,54 @@ TEST(InterfacePartRules, PathsAreTheNamedNodesBelowTheRoot) {
   EXPECT_EQ(tools::sceneNodePaths(dir.path(), "s.qscn"), (std::set<std::string>{"a", "a/b", "c"}));
 }
 
+// The tutor's bubble: its picture 460 x 170 at (110, -20), whose bottom 20 the tail takes, and one
+// picture of a group at (300, groupY), placed at (x, 0) in it.
+std::string tutorWithPicture(int groupY, int x, const std::string& size = "44;44;0") {
+  return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SceneNode Type=\"SceneNode\">\n") +
+         "\t<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"mr_tutorial\" />"
+         "<vector3d Name=\"Position\" Value=\"20;505;3000\" /></Properties>\n"
+         "\t\t<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"bubble_board\" />"
+         "<vector3d Name=\"Position\" Value=\"110;-20;0.1\" /><vector3d Name=\"Bounds\" Value=\"460;170;0\" /></Properties></SceneNode>\n"
+         "\t\t<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"sun_cloud_bubble\" />"
+         "<vector3d Name=\"Position\" Value=\"300;" + std::to_string(groupY) + ";0.3\" /></Properties>\n"
+         "\t\t\t<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"p0\" />"
+         "<vector3d Name=\"Position\" Value=\"" + std::to_string(x) + ";0;0\" /><vector3d Name=\"Bounds\" Value=\"" + size +
+         "\" /></Properties></SceneNode>\n\t\t</SceneNode>\n\t</SceneNode>\n</SceneNode>\n";
+}
+
+TEST(InterfacePartRules, TheTutorsPicturesLieInsideHisBubblesBody) {
+  const struct {
+    const char* what;
+    int groupY, x;
+    std::string size;
+    bool inside;
+  } cases[] = {
+      {"ending on the body's bottom", 86, 0, "44;44;0", true},
+      {"a pixel over the tail", 87, 0, "44;44;0", false},
+      {"ending on the bubble's right edge", 86, 226, "44;44;0", true},
+      {"a pixel past its right edge", 86, 227, "44;44;0", false},
+      {"starting at its left edge", 86, -190, "44;44;0", true},
+      {"a pixel left of it", 86, -191, "44;44;0", false},
+      {"without a size of its own", 200, 0, "0;0;0", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::map<std::string, std::string> files = completeFiles();
+    files[kInterface] = tutorWithPicture(c.groupY, c.x, c.size);
+    std::vector<ContentProblem> problems = check(files);
+    // The small scene lacks the interface's other parts.
+    std::erase_if(problems, [](const ContentProblem& p) { return p.message.rfind("no node", 0) == 0; });
+    if (c.inside) {
+      EXPECT_TRUE(problems.empty()) << describe(problems);
+      continue;
+    }
+    ASSERT_EQ(problems.size(), 1u) << describe(problems);
+    EXPECT_EQ(problems[0].file, kInterface);
+    EXPECT_EQ(problems[0].line, 6);
+    EXPECT_NE(problems[0].message.find("\"mr_tutorial/sun_cloud_bubble/p0\""), std::string::npos) << problems[0].message;
+  }
+}
+
 TEST(InterfacePartRules, GameDataHoldsEveryPart) {
   std::vector<ContentProblem> problems;
   tools::checkInterfaceParts(RAINHOLM_DATA_DIR, problems);
