@@ -227,7 +227,9 @@ def save(node, path, header_comment):
 HOVER_STATES = [("Move", set_props(visible=True, tint="ffffffff")),
                 ("Hit", set_props(visible=True, tint="a0ffffff")),
                 ("AutoMove", set_props(visible=False))]
-BUTTON_STATES = [("Normal", set_props(tint="ffdcdcdc")), ("Hit", set_props(tint="ffffffff"))]
+# "Locked": a button a lesson keeps shut, greyed.
+BUTTON_STATES = [("Normal", set_props(tint="ffdcdcdc")), ("Hit", set_props(tint="ffffffff")),
+                 ("Locked", set_props(tint="ff7a7a7a"))]
 FADE_UP = keyframes("color", "TintColor", [(0, "ffffffff"), (600, "ffffffff"), (600, "00ffffff")])
 
 
