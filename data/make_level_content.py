@@ -706,8 +706,8 @@ def hud():
             p.add(text("body", (60, 90, 0.1), (600, 250, 0), "%Level_HelpText%", valign=0)).prop("bool", "WordWrap", "true")
         else:
             for k, kind in enumerate(("emptyCloud", "rain", "sun", "partlyCloudy", "wind", "lightning")):
-                # Under the help text (60 to 310 below the board's top), inside the board.
-                p.add(sprite(kind, "icon_" + kind, (60 + k * 100, 270, 0.1)))
+                # Under the help text and the pause line over it, inside the board.
+                p.add(sprite(kind, "icon_" + kind, (60 + k * 100, 280, 0.1)))
         p.state("open", set_props(visible=True) + keyframes("vector3d", "Position",
                                                                [(0, "323;-600;%d" % (4000 if name == "helpPanel" else 4001)),
                                                                 (300, "323;%d;%d" % (y_open, 4000 if name == "helpPanel" else 4001))]))
