@@ -227,7 +227,9 @@ def save(node, path, header_comment):
 HOVER_STATES = [("Move", set_props(visible=True, tint="ffffffff")),
                 ("Hit", set_props(visible=True, tint="a0ffffff")),
                 ("AutoMove", set_props(visible=False))]
-BUTTON_STATES = [("Normal", set_props(tint="ffdcdcdc")), ("Hit", set_props(tint="ffffffff"))]
+# "Locked": a button a lesson keeps shut, greyed.
+BUTTON_STATES = [("Normal", set_props(tint="ffdcdcdc")), ("Hit", set_props(tint="ffffffff")),
+                 ("Locked", set_props(tint="ff7a7a7a"))]
 FADE_UP = keyframes("color", "TintColor", [(0, "ffffffff"), (600, "ffffffff"), (600, "00ffffff")])
 
 
@@ -490,8 +492,10 @@ def extra_templates():
     bot = Node("BaseNode", "t_arrow_bot", comment="The tutorial's arrow over what it points at; its tip is the node's position.")
     s = bot.add(Node("SpriteNode", "arrow", image="t_arrow_down", bounds=(40, 60, 0), pos=(-20, -60, 1), hit=False))
     out.append(bot)
+    # Level 2's lesson places it at the basket's corner + (100, 50): its middle is the basket's
+    # (110 x 90) middle, 45 left of and 5 above that point.
     circle = Node("BaseNode", "t_circle", comment="The tutorial's circle around what it points at.")
-    circle.add(Node("SpriteNode", "circle", image="t_circle", bounds=(120, 120, 0), pos=(-60, -60, 0), hit=False))
+    circle.add(Node("SpriteNode", "circle", image="t_circle", bounds=(120, 120, 0), pos=(-105, -65, 0), hit=False))
     out.append(circle)
     return out
 
@@ -639,6 +643,10 @@ def hud():
     up.add(text("level_count_text", (330, 4, 0.1), (40, 26, 0), font="Text18", halign=1, visible=False))
     weather = up.add(Node("BaseNode", "podl_weather", pos=(100, 34, 0.1), visible=False))
     weather.add(Node("BaseNode", "temp", pos=(0, 0, 0)))
+    # The three places a swamp, hurricane or fire shows its weather steps in, each taking the
+    # step's icon and tick when the site fills the panel.
+    for k in range(1, 4):
+        weather.add(sprite("tmp%d" % k, "icon_sun", (0, 0, 0), visible=False, hit=False))
     for kind in NEED_ICONS:
         i = weather.add(sprite(kind, "icon_" + kind, (0, 0, 0), visible=False, hit=False))
         i.add(sprite("yes", "done_mark", (24, 22, 0.1), visible=False, hit=False))
@@ -698,7 +706,8 @@ def hud():
             p.add(text("body", (60, 90, 0.1), (600, 250, 0), "%Level_HelpText%", valign=0)).prop("bool", "WordWrap", "true")
         else:
             for k, kind in enumerate(("emptyCloud", "rain", "sun", "partlyCloudy", "wind", "lightning")):
-                p.add(sprite(kind, "icon_" + kind, (60 + k * 100, 0, 0.1)))
+                # Under the help text and the pause line over it, inside the board.
+                p.add(sprite(kind, "icon_" + kind, (60 + k * 100, 280, 0.1)))
         p.state("open", set_props(visible=True) + keyframes("vector3d", "Position",
                                                                [(0, "323;-600;%d" % (4000 if name == "helpPanel" else 4001)),
                                                                 (300, "323;%d;%d" % (y_open, 4000 if name == "helpPanel" else 4001))]))
@@ -719,13 +728,14 @@ def hud():
                           ("sun_cloud_bubble", ("icon_emptyCloud", "icon_sun", "icon_partlyCloudy")),
                           ("lightning_cloud_bubble", ("icon_rain", "icon_wind", "icon_lightning")),
                           ("slep_cloud_bubble", ("icon_rain", "icon_sun", "icon_slepRain"))):
-        g = tutor.add(Node("BaseNode", name, pos=(300, 90, 0.3), visible=False))
+        # Inside the bubble's body, which ends 130 below the tutor's top (its tail takes the rest).
+        g = tutor.add(Node("BaseNode", name, pos=(300, 82, 0.3), visible=False))
         for k, icon in enumerate(picture):
             g.add(sprite("p%d" % k, icon, (k * 70, 0, 0), hit=False))
         g.add(sprite("plus", "plus", (48, 12, 0), hit=False))
         g.add(sprite("equals", "equals", (118, 12, 0), hit=False))
-    th = tutor.add(Node("BaseNode", "hummer", pos=(330, 70, 0.3), visible=False))
-    th.add(sprite("image", "hammer", (0, 0, 0), hit=False))
+    th = tutor.add(Node("BaseNode", "hummer", pos=(330, 74, 0.3), visible=False))
+    th.add(Node("SpriteNode", "image", image="hammer", pos=(0, 0, 0), bounds=(60, 54, 0), stretch=True, hit=False))
     ct = tutor.add(Node("BaseNode", "city_timing", pos=(300, 110, 0.3), visible=False))
     ct.add(sprite("timing_empty", "hud_bar_empty", (0, 0, 0), hit=False))
     tf = ct.add(Node("SpriteNode", "timing_full", image="hud_bar_gold", pos=(0, 0, 0.1), bounds=(220, 18, 0), stretch=True, hit=False))

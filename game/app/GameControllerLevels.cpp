@@ -57,12 +57,9 @@ bool openLevelBriefing(GGameController* controller) {
     briefing->setHelpText(
         dictionary->format(stringc(("ttr" + number + "_first_meeting").c_str()), none, none, none, none));
   }
-  if (index == 0) {
-    briefing->hideMedals(false);
-  } else {
-    briefing->setMedalTimes(configuration->getLevelTimingGold(), configuration->getLevelTimingSilver(),
-                            configuration->getLevelTiming());
-  }
+  // Every level's results grade the play time against these, the first level's too.
+  briefing->setMedalTimes(configuration->getLevelTimingGold(), configuration->getLevelTimingSilver(),
+                          configuration->getLevelTiming());
   scene::CSceneManager* scenes = controller->getSceneManager();
   const bool opened = scenes && scenes->setScene(shown);
   controller->collectGarbage();

@@ -252,13 +252,18 @@ void GFarmNode::startUpgrade(f32 durationMs) {
 }
 
 bool GFarmNode::updateUpgrade(u32 elapsedMs) {
-  const f32 half = upgradeDuration / 2.0f;
-  // Tested before the step is added: a step longer than the window can jump over it.
-  if (halfwayPending && half <= upgradeElapsed && upgradeElapsed <= half + 500.0f) {
+  // Tested before the step is added, so the look changes in the first update past half time.
+  if (halfwayPending && upgradeDuration / 2.0f <= upgradeElapsed) {
     showNextLevelLook();
     halfwayPending = false;
   }
-  return advanceUpgradeTimer(elapsedMs);
+  const bool done = advanceUpgradeTimer(elapsedMs);
+  // A step that runs from before half time to the end still leaves the new look.
+  if (done && halfwayPending) {
+    showNextLevelLook();
+    halfwayPending = false;
+  }
+  return done;
 }
 
 void GFarmNode::finishUpgrade() {

@@ -243,7 +243,7 @@ void GMainGameScene::buildLevel() {
     Breaker = new CBaseNode(&noKey(), Interface, sceneManager);
     Breaker->setName(sceneName("hummer"));
     fillFromTemplate("hummer", Breaker);
-    Breaker->setPosition(vector3df(630, 0, 1000));
+    Breaker->setPosition(vector3df(kBreakerX, kBreakerY, kBreakerZ));
     Breaker->setBounds(vector3df(90, 80, 0));
     CombiEffect = new CBaseNode(&noKey(), Interface, sceneManager);
     fillFromTemplate("combiEffect", CombiEffect);

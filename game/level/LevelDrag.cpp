@@ -147,7 +147,11 @@ bool GMainGameScene::OnEventMouseInputMove(CEventMouseInputMove* event) {
 // --- press on empty ground ---
 
 bool GMainGameScene::OnEventMouseInputLMouseDown(CEventMouseInputLMouseDown*) {
-  if (Paused) closeHelpPanel();
+  // A press that closes the help board does nothing else, as on a node (OnEventNodePressed).
+  if (Paused) {
+    closeHelpPanel();
+    return true;
+  }
   closeBuildingPanel();
   return true;
 }

@@ -263,9 +263,14 @@ void GMainGameScene::updateHoverHighlights() {
                                    sceneName("buy_partly_cloudy")};
   static const NameId truckButton = sceneName("TruckButton");
   static const NameId factoryButton = sceneName("FactoryCollectButton");
+  static const NameId locked = sceneName("Locked");
   const vector3df p = cursorPoint();
+  // A button a lesson has locked (it takes no press) looks so, and does not light up.
   auto highlight = [&p](CBaseNode* bg) {
-    if (bg) bg->setState(bg->isPointInside(p) ? hitState() : normalState(), nullptr, NameId());
+    if (!bg) return;
+    const CBaseNode* button = bg->getParent();
+    const NameId& state = button && !button->getCanBeHit() ? locked : bg->isPointInside(p) ? hitState() : normalState();
+    bg->setState(state, nullptr, NameId());
   };
   for (const NameId& button : buttons) highlight(grandChild(Interface, button, bgName()));
   for (u32 i = 0; i < Buildings.size(); ++i) Buildings[i]->showOverwork(p);

@@ -173,17 +173,17 @@ bool GMainGameScene::OnEventNodePressed(CEventNodePressedNotify* event) {
   if (!node) return false;
   const NameId name = node->getName();
 
-  // A press anywhere closes an open help panel and still acts.
-  if (name == n.help_button) {
+  // The help board lies over the level: a press anywhere closes it, and that is all it does,
+  // as on the ground (OnEventMouseInputLMouseDown).
+  tellTutorial(18);
+  if (name == n.help_button || Paused) {
     if (Paused) {
       closeHelpPanel();
     } else {
       openHelpPanel();
     }
-  } else if (Paused) {
-    closeHelpPanel();
+    return name == n.help_button;
   }
-  tellTutorial(18);
 
   for (u32 i = 0; i < Buildings.size(); ++i) {
     GFarmNode* building = Buildings[i];
@@ -201,8 +201,12 @@ bool GMainGameScene::OnEventNodePressed(CEventNodePressedNotify* event) {
     }
   }
   // Every site is compared: the search goes on after a selection.
+  bool siteSelected = false;
   for (u32 i = 0; i < Quests.size(); ++i)
-    if (hasName(Quests[i]->getBuildingNode(), name)) selectSite(Quests[i]);
+    if (hasName(Quests[i]->getBuildingNode(), name)) {
+      selectSite(Quests[i]);
+      siteSelected = true;
+    }
 
   if (name == n.upgr_button && SelectedBuilding && pressUpgradeButton()) return true;
   if (buyWeather(name)) return true;
@@ -234,7 +238,24 @@ bool GMainGameScene::OnEventNodePressed(CEventNodePressedNotify* event) {
     return true;
   }
   if (Mine && pressMineButton(node)) return true;
-  pressConstructionButton(node);
+  if (name == n.ConstructRoadButton || name == n.ConstructBridgeButton) {
+    pressConstructionButton(node);
+    return false;
+  }
+  // The field's own pictures (the grass, a tree) are ground as the sky is: a press there closes
+  // the building panel.
+  if (!siteSelected && isFieldGround(node)) closeBuildingPanel();
+  return false;
+}
+
+bool GMainGameScene::isFieldGround(const CBaseNode* node) {
+  const CBaseNode* field = namedChild(this, sceneChildName());
+  for (u32 i = 0; i < Weathers.size(); ++i)
+    if (node == Weathers[i]->getSpriteNode()) return false;
+  for (const CBaseNode* up = node; up; up = up->getParent()) {
+    if (up == Interface) return false;
+    if (up == field) return true;
+  }
   return false;
 }
 
@@ -489,6 +510,8 @@ void GMainGameScene::pressConstructionButton(CBaseNode* button) {
     GQuestObjectNode* site = Quests[i];
     CBaseNode* look = site->getBuildingNode();
     if (site->getQuestKind() != kind || site->isUpgrading() || !look || !look->isVisible()) continue;
+    // A mended bridge stays on the field with nothing left to build.
+    if (auto* repair = dynamic_cast<GQuestRepairSiteNode*>(site); repair && !repair->currentCost().offered) continue;
     site->startUpgrade(kConstructionMs);
     started = true;
   }

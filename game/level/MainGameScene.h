@@ -37,6 +37,9 @@ public:
   static constexpr quarl::f32 kFieldBottom = 659.0f;
   static constexpr quarl::f32 kFirstWeatherDepth = 100.0f;
   static constexpr quarl::f32 kWeatherDepthStep = 0.1f;
+  // The hammer's place, under the top bar: there the shop's last slot and the clock would lie
+  // beneath it.
+  static constexpr quarl::f32 kBreakerX = 630.0f, kBreakerY = 112.0f, kBreakerZ = 1000.0f;
   // The level lies under every scene opened over it (the briefing, the game menu, the options
   // and the results stand at depths 5 to 30), though its own parts reach 5000 (the pointer).
   static constexpr quarl::f32 kLevelDepth = -10000.0f;
@@ -298,6 +301,8 @@ private:
   void collectResource(quarl::scene::CBaseNode* button, quarl::u32 counter, quarl::u32 amount, const quarl::NameId& cue);
   bool pressMineButton(quarl::scene::CBaseNode* button);
   void pressConstructionButton(quarl::scene::CBaseNode* button);
+  // Whether the node is one of the field's pictures rather than the HUD's or a weather's.
+  bool isFieldGround(const quarl::scene::CBaseNode* node);
   bool buyWeather(const quarl::NameId& button);
   void openGameMenu();
   void pickUpWeather(GWeatherNode* weather, quarl::scene::CBaseNode* pressed);

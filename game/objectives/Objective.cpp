@@ -50,8 +50,7 @@ void GCounterObjective::load(io::IXMLReader& reader) {
 }
 
 bool GCounterObjective::isCompleted(GMainGameScene* scene) {
-  // In double: a float holds counters above 2^24 only approximately.
-  return static_cast<f64>(target) <= static_cast<f64>(count(*scene));
+  return goalReached(target, count(*scene));
 }
 
 const stringw& GCounterObjective::getProgressText(GMainGameScene* scene) {

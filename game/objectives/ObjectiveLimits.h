@@ -13,6 +13,12 @@ namespace game {
 // as an unsigned count.
 inline quarl::f32 objectiveGoal(quarl::f32 value) { return value > 0.0f ? value : 0.0f; }
 
+// Whether a counter reaches an objective's target; in double, as a float holds counters above
+// 2^24 only approximately.
+inline bool goalReached(quarl::f32 target, quarl::u32 count) {
+  return static_cast<quarl::f64>(target) <= static_cast<quarl::f64>(count);
+}
+
 // The highest level a building can be upgraded to.
 constexpr quarl::f32 kTopUpgradeLevel = 4.0f;
 

@@ -165,6 +165,9 @@ void MVTutorial::arrowAtWeather(CBaseNode* arrow, s32 weatherKind, bool first) {
   if (!arrow) return;
   vector3df position(kNoWeatherX, 100.0f, 100.0f);
   if (levelScene) levelScene->getWeatherPosition(position, weatherKind, first);
+  // The look's parts lie at its depth inside the look, so they draw at twice it: the arrow goes
+  // over them, never under the weather it points at.
+  position.z = position.z * 2.0f + 1.0f;
   arrow->setPosition(position);
   arrow->setVisible(position.x != kNoWeatherX);
 }

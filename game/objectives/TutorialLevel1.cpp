@@ -216,7 +216,7 @@ bool MVTutorial_level1::onGameEvent(s32 code) {
       setTutorChildVisible(n.hummer, true);
       moveText(kTextStep);
       say("ttr_break_weather");
-      setInterfacePosition(n.hummer, vector3df(630.0f, 0.0f, 1000.0f));
+      setInterfacePosition(n.hummer, vector3df(GMainGameScene::kBreakerX, GMainGameScene::kBreakerY, GMainGameScene::kBreakerZ));
       currentStep = 15;
       break;
     case 15:

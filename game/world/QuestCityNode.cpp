@@ -254,6 +254,20 @@ void GQuestCityNode::restartDecay() {
   upgradeDuration = static_cast<f32>(kFullBarMs);
 }
 
+// The panel's bar as full as the city's own: the level's update redraws it only while the mood
+// moves, so before the first feeding it would keep whatever width it last had.
+void GQuestCityNode::showMoodInPanel(CBaseNode* upgrade) const {
+  const CityNames& c = cityNames();
+  CBaseNode* bar = part(upgrade, "upgrade", c.progress);
+  CBaseNode* full = part(upgrade, "upgrade", c.progress_full);
+  f32 e = 0.0f, f = 0.0f;
+  if (!bar || !full) return;
+  vector3df bounds = bar->getBounds();
+  bounds.x = readBar(e, f) && e > 0.0f ? bounds.x * f / e : 0.0f;
+  full->setBounds(bounds);
+  full->refreshWorldTransform();
+}
+
 void GQuestCityNode::fillUpgradePanel(bool /*flag*/, CBaseNode* interfaceNode) {
   const CityNames& c = cityNames();
   CBaseNode* upgrade = part(interfaceNode, "interface", c.upgrade);
@@ -269,6 +283,7 @@ void GQuestCityNode::fillUpgradePanel(bool /*flag*/, CBaseNode* interfaceNode) {
   }
   setPartVisible(upgrade, "upgrade", c.progress, true);
   setPartVisible(upgrade, "upgrade", c.progress_full, true);
+  showMoodInPanel(upgrade);
   if (CBaseNode* text = part(upgrade, "upgrade", c.upgrading_text)) {
     text->setVisible(true);
     setText(text, dictionaryText("MoodText"));

@@ -47,6 +47,7 @@ private:
   void restartDecay();
   // The bar's full width E and filled width F; false when the look lacks the bar.
   bool readBar(f32& full, f32& filled) const;
+  void showMoodInPanel(scene::CBaseNode* upgrade) const;
   // Fills the bar to the given share of its full width.
   void setBarShare(f32 share);
   void setBarWidth(f32 width);

@@ -181,7 +181,8 @@ void GQuestRepairSiteNode::fillUpgradePanel(bool /*flag*/, CBaseNode* interfaceN
 }
 
 bool GQuestRepairSiteNode::canAfford(u32 money, u32 energy, u32 stones, u32 wood) const {
-  return !isUpgrading() && currentCost().coveredBy(money, energy, stones, wood);
+  const RepairCost cost = currentCost();
+  return !isUpgrading() && cost.offered && cost.coveredBy(money, energy, stones, wood);
 }
 
 void GQuestRepairSiteNode::hideWeatherPanel(CBaseNode* interfaceNode) { hideSitePanel(interfaceNode); }

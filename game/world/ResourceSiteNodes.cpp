@@ -6,6 +6,7 @@
 #include "engine/scene/NodeState.h"
 #include "engine/ui/SpriteNode.h"
 #include "game/buildings/BuildingNames.h"
+#include "game/buildings/InterfaceParts.h"
 #include "game/world/WorldServices.h"
 
 namespace game {
@@ -26,9 +27,14 @@ struct SiteNames {
   NameId num1, upgrade, podl_weather, temp, tmp1, MilkButton, buttons, OverworkMilkButton;
 };
 const SiteNames& siteNames() {
-  static const SiteNames n{NameId("num1"),         NameId("upgrade"),    NameId("podl_weather"),
-                           NameId("temp"),         NameId("tmp1"),       NameId("MilkButton"),
-                           NameId("buttons"),      NameId("OverworkMilkButton")};
+  static const SiteNames n{NameId("num1"),
+                           NameId("upgrade"),
+                           NameId(interface_parts::kSiteArea),
+                           NameId(interface_parts::kSiteAreaStart),
+                           NameId(interface_parts::kSitePlaces[0]),
+                           NameId("MilkButton"),
+                           NameId("buttons"),
+                           NameId("OverworkMilkButton")};
   return n;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/ui/SpriteNode.h"
 #include "engine/ui/TextNode.h"
 #include "game/buildings/BuildingNames.h"
+#include "game/buildings/InterfaceParts.h"
 #include "game/world/WorldServices.h"
 
 namespace game {
@@ -29,9 +30,10 @@ struct PanelNames {
 };
 const PanelNames& panelNames() {
   static const PanelNames n{NameId("upgrade"),
-                            NameId("podl_weather"),
-                            NameId("temp"),
-                            {NameId("tmp1"), NameId("tmp2"), NameId("tmp3")},
+                            NameId(interface_parts::kSiteArea),
+                            NameId(interface_parts::kSiteAreaStart),
+                            {NameId(interface_parts::kSitePlaces[0]), NameId(interface_parts::kSitePlaces[1]),
+                             NameId(interface_parts::kSitePlaces[2])},
                             NameId("yes"),
                             NameId("object_name"),
                             NameId("icon"),

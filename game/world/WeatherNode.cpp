@@ -425,14 +425,20 @@ void GWeatherNode::launchDownRight() {
   launch(a, {a.x + 5.0f, a.y + 5.0f}, 1.0f);
 }
 
+// A sideways flight never meets the top or bottom border, so it starts at a height inside the
+// field: from the anchor's height it would slide along the HUD for ever.
+f32 GWeatherNode::sidewaysHeight() const {
+  return std::clamp(static_cast<f32>(anchor.y), field.top, std::max(field.top, field.bottom));
+}
+
 void GWeatherNode::launchLeft() {
-  const WeatherPoint a{static_cast<f32>(anchor.x), static_cast<f32>(anchor.y)};
+  const WeatherPoint a{static_cast<f32>(anchor.x), sidewaysHeight()};
   launch(a, {a.x - 5.0f, a.y}, 2.0f);
 }
 
 void GWeatherNode::launchRight() {
   CLogger::getInstance()->log("right line", 1);
-  const WeatherPoint a{field.left, static_cast<f32>(anchor.y)};
+  const WeatherPoint a{field.left, sidewaysHeight()};
   launch(a, {a.x + 5.0f, a.y}, 2.0f);
 }
 

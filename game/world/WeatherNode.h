@@ -119,6 +119,7 @@ private:
   CBaseNode* lookPart(const char* name) const;
   void setUpSegment();
   void launch(WeatherPoint start, WeatherPoint aim, f32 stepSize);
+  f32 sidewaysHeight() const;
   f32 randomWhole(f32 a, f32 b) const;
 
   WeatherTargetType targetType;

@@ -8,6 +8,8 @@
 
 #include "tools/contentcheck/ContentCheck.h"
 #include "tools/contentcheck/GameContentRules.h"
+#include "tools/contentcheck/InterfacePartRules.h"
+#include "tools/contentcheck/LevelStartRules.h"
 
 namespace {
 
@@ -38,8 +40,10 @@ const char* kUsage =
     "          box, briefings naming the coins of their level's money task, level\n"
     "          files that can be read, objectives the game knows (at least one a level)\n"
     "          and whose buildings the level places, start weathers within the game's\n"
-    "          bound, farm and station templates of levels 0 to 4, and building rows\n"
-    "          from 0 to 4294967295.\n"
+    "          bound, farm and station templates of levels 0 to 4, building rows\n"
+    "          from 0 to 4294967295, every part of the interface scene and the template\n"
+    "          collections that the game looks up by name, and no level starting with\n"
+    "          its money or energy task met.\n"
     "  Problems go to standard error as FOLDER/FILE:LINE: message.\n";
 
 }  // namespace
@@ -80,6 +84,8 @@ int main(int argc, char** argv) {
     if (game) {
       const std::vector<quarl::tools::ContentProblem> more = quarl::tools::checkGameContent(folder);
       problems.insert(problems.end(), more.begin(), more.end());
+      quarl::tools::checkInterfaceParts(folder, problems);
+      quarl::tools::checkLevelStarts(folder, problems);
     }
     for (const quarl::tools::ContentProblem& p : problems) {
       std::fprintf(stderr, "%s/%s:%d: %s\n", folder.c_str(), p.file.c_str(), p.line, p.message.c_str());

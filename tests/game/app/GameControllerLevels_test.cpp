@@ -116,6 +116,7 @@ void makeGameData(const test::TempDir& data, const std::string& briefingType = "
       "<s n=\"ttr2_first_meeting\">Second fields</s>\n"
       "<s n=\"ttr40_first_meeting\">Last #p fields #P</s>\n"
       "</Dictionary>\n");
+  put(data, "scenes/LevelConfiguration1.xml", medalTimes(120000, 180000, 300000));
   put(data, "scenes/LevelConfiguration2.xml", medalTimes(45000, 90000, 300000));
   put(data, "scenes/LevelConfiguration40.xml", medalTimes(61000, 125000, 400000));
 }
@@ -181,8 +182,9 @@ TEST(GameControllerLevels, BriefingsOpenWithTheLevelsHelpTextAndMedalTimes) {
       {"the next level after the first is the second, gold silver bronze in order",
        [](GGameController* c) { return c->loadNextLevel(); },
        "help:Second fields times:45000,90000,300000 | index 1 shown 1176 opened 1"},
-      {"the first level hides its medals", [](GGameController* c) { return c->loadLevel(0); },
-       "help:First fields hide:0 | index 0 shown 1176 opened 1"},
+      // Its results grade against them as every other level's do.
+      {"the first level shows its medal times", [](GGameController* c) { return c->loadLevel(0); },
+       "help:First fields times:120000,180000,300000 | index 0 shown 1176 opened 1"},
       {"a level without configuration file shows the default times", [](GGameController* c) { return c->loadLevel(6); },
        "help:%ttr7_first_meeting% times:60000,100000,360000 | index 6 shown 1176 opened 1"},
   };

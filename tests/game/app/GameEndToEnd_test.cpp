@@ -303,7 +303,6 @@ const std::vector<Probe> kAuthors = {
 const std::vector<Probe> kMap = {
     {"tree", 60, 260, 0x4f8f3a}, {"level 1", 200, 175, 0xdeb33c}, {"road without level 2", 352, 190, 0xd9c08a}};
 const std::vector<Probe> kLoading = {{"sky", 340, 600, 0x7aa3c4}, {"field", 683, 720, 0x5f9e45}};
-// The first level's briefing shows no medal times: the board where the gold medal would be.
 // The level: the shop's sun button, the menu button, the task panel and the corn field.
 const std::vector<Probe> kLevel = {
     {"shop sun", 390, 37, 0xf4c542}, {"menu button", 60, 30, 0xd3aa39}, {"task panel", 1300, 700, kBoard}, {"corn field", 520, 390, 0x8a5a3c}};
@@ -313,8 +312,10 @@ const std::vector<Probe> kResults = {{"board", 450, 450, kBoard},
                                      {"gold medal", 895, 292, 0xf2c230},
                                      {"ribbon", 880, 412, 0xc8423b},
                                      {"field", 683, 720, 0x3d5d3c}};
+// The first level's briefing shows the medal times its results grade against: the gold medal's
+// face above its star.
 const std::vector<Probe> kBriefing = {
-    {"board", 340, 630, kBoard}, {"no gold medal", 419, 436, kBoard}, {"field", 683, 720, 0x5f9e45}};
+    {"board", 340, 630, kBoard}, {"gold medal", 419, 426, 0xf2c230}, {"field", 683, 720, 0x5f9e45}};
 
 // The last guard of every wait for a scene: the waits end as soon as the game shows it, so only
 // a game that never gets there takes this long, however slow and loaded the machine is.
@@ -490,7 +491,7 @@ TEST_F(GameEndToEnd, FirstStartFromTheLogosThroughTheFirstLevel) {
   ASSERT_GE(bytes.size(), 2u);
   const std::string text = utf16ToUtf8(reinterpret_cast<const wchar*>(bytes.data() + 2), static_cast<u32>(bytes.size() / 2 - 1));
   EXPECT_NE(text.find("<Profile Name=\"Tess\" Active=\"true\">"), std::string::npos) << text;
-  // Level 1 won with the gold medal (its gold time is two minutes), level 2 open, level 1's time.
+  // Level 1 won with the gold medal (its gold time is three minutes), level 2 open, level 1's time.
   EXPECT_NE(text.find("<int Name=\"Level1\" Value=\"1\" />"), std::string::npos) << text;
   EXPECT_NE(text.find("<int Name=\"Level2\" Value=\"-1\" />"), std::string::npos) << text;
   EXPECT_NE(text.find("<int Name=\"Level3\" Value=\"0\" />"), std::string::npos) << text;
@@ -499,7 +500,7 @@ TEST_F(GameEndToEnd, FirstStartFromTheLogosThroughTheFirstLevel) {
   ASSERT_NE(time, std::string::npos) << text;
   const float ms = std::stof(text.substr(time + timeKey.size()));
   EXPECT_GT(ms, 50000.0f);
-  EXPECT_LT(ms, 120000.0f);
+  EXPECT_LT(ms, 180000.0f);
 
   // The menu music played from the main menu to the level start; the presses clicked and the
   // level's cues (purchases, weather, harvests, the win) sounded, far more than the menus' few

@@ -460,6 +460,18 @@ TEST_F(CropFarmTest, HalfwayLookKeepsTheGrowthPictureHoverAndBubbleIcon) {
 
 // A harvest that waits through an upgrade keeps its ripe picture and asks for no weather until
 // it is collected.
+// The top level is the last: a further upgrade changes neither the level nor the income.
+TEST_F(CropFarmTest, ATopLevelFarmStaysAtItsLevelAndIncome) {
+  loadConfig("<vector3d Name=\"MelonFarm4\" Value=\"1;1;4000\"/>\n");
+  GCropFarmNode* melon = farm(4, "melonfarm4");
+  ASSERT_EQ(melon->getLevel(), 4u);
+  EXPECT_EQ(moneyText(melon), "4,000");
+  melon->upgradeLevel(*config);
+  EXPECT_EQ(melon->getLevel(), 4u);
+  EXPECT_EQ(melon->getIncome(), 4000.0f);
+  EXPECT_EQ(moneyText(melon), "4,000");
+}
+
 TEST_F(CropFarmTest, RipeHarvestKeepsItsPictureAndHiddenBubbleThroughAnUpgrade) {
   loadConfig(needs("CornFarmWeather", {"rain", "rain", "sun", "sun"}) +
              needs("GrapeFarmWeather", {"rain", "sun", "wind"}));

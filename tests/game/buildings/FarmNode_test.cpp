@@ -76,14 +76,16 @@ TEST_F(FarmNodeTest, ConstructionFillsHiddenSatellitesAndNamesTheButtons) {
   EXPECT_EQ(log.count(ELL_WARNING), 0u);
 }
 
-TEST_F(FarmNodeTest, UpgradeTimerChangesTheLookOnceInsideTheHalfwayWindow) {
+TEST_F(FarmNodeTest, UpgradeTimerChangesTheLookOnceAtHalfTime) {
   struct Case {
     u32 step;
-    int lookUpdate;  // 0: the step jumps over the window
+    int lookUpdate;
     int doneUpdate;
   };
-  // Elapsed starts at 1.0 and the window [6000, 6500] is tested before the step is added.
-  const Case cases[] = {{100, 61, 120}, {600, 11, 20}, {1000, 7, 12}, {1100, 0, 11}, {6000, 2, 2}};
+  // Elapsed starts at 1.0 and half time (6000) is tested before the step is added; a step that
+  // runs from before half time to the end changes the look as it ends.
+  const Case cases[] = {{100, 61, 120}, {600, 11, 20}, {1000, 7, 12}, {1100, 7, 11}, {6000, 2, 2}, {5999, 2, 3},
+                        {12000, 1, 1}, {30000, 1, 1}};
   for (const Case& c : cases) {
     SpyBuilding* building = spy();
     building->startUpgrade(12000.0f);
@@ -115,7 +117,7 @@ TEST_F(FarmNodeTest, UpgradeTimerChangesTheLookOnceInsideTheHalfwayWindow) {
     building->startUpgrade(12000.0f);
     building->updateUpgrade(6000);
     building->updateUpgrade(100);
-    EXPECT_EQ(building->lookChanges, c.lookUpdate ? 2 : 1) << c.step;
+    EXPECT_EQ(building->lookChanges, 2) << c.step;
   }
 }
 
@@ -240,9 +242,13 @@ TEST_F(FarmNodeTest, CityStopsAndResumesOnlyAnIdleOwnedBuilding) {
       EXPECT_TRUE(lookShown(corn, "workers"));
       EXPECT_FALSE(corn->isMoodMarkShown());
     } else {
-      EXPECT_EQ(lookShown(corn, "bubble"), bubbleBefore) << block;
-      EXPECT_EQ(lookShown(corn, "workers"), workersBefore) << block;
-      EXPECT_FALSE(corn->isMoodMarkShown()) << block;
+      // Neither the stop nor the resume touches it.
+      for (bool resumed : {false, true}) {
+        if (resumed) corn->resumeWork();
+        EXPECT_EQ(lookShown(corn, "bubble"), bubbleBefore) << block << resumed;
+        EXPECT_EQ(lookShown(corn, "workers"), workersBefore) << block << resumed;
+        EXPECT_FALSE(corn->isMoodMarkShown()) << block << resumed;
+      }
     }
   }
 }

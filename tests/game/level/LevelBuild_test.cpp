@@ -217,7 +217,7 @@ TEST(LevelBuild, TheInterfaceIsMovedUnderTheFieldAndItsNodesAreBound) {
     EXPECT_NE(nodeAt(level->PointerSprite, "cursor"), nullptr);
     ASSERT_NE(level->Breaker, nullptr);
     EXPECT_EQ(std::string(level->Breaker->getName().getName().c_str()), "hummer");
-    EXPECT_EQ(level->Breaker->getPosition(), vector3df(630, 0, 1000));
+    EXPECT_EQ(level->Breaker->getPosition(), vector3df(630, 112, 1000));
     EXPECT_EQ(level->Breaker->getBounds(), vector3df(90, 80, 0));
     ASSERT_NE(level->CombiEffect, nullptr);
     EXPECT_EQ(level->CombiEffect->getPosition(), vector3df(630, 0, 1000));

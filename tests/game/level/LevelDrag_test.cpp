@@ -684,6 +684,17 @@ TEST(LevelDrag, TheBasketRefundsEachKind) {
     }
     EXPECT_EQ(cueLog->count("Delete_weather"), 7);
     EXPECT_EQ(stateName(nodeAt(level->BasketSprite, "bg")), "active");
+
+    // Level 1's lesson hides the basket: a drop where it stands sells nothing.
+    level->BasketSprite->setVisible(false);
+    level->Money = 0;
+    GWeatherNode* weather = hold(level, WeatherSun);
+    const u32 count = level->Weathers.size();
+    level->onEvent(PooledEvent<CEventMouseInputLMouseUp>(at.x, at.y).get());
+    EXPECT_EQ(level->Money, 0u);
+    EXPECT_EQ(level->Weathers.size(), count);
+    EXPECT_TRUE(weather->isFree());
+    EXPECT_EQ(cueLog->count("Delete_weather"), 7);
   }, "3");
 }
 

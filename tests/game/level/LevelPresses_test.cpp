@@ -3,6 +3,7 @@
 // panel, the weather shop, the game menu and the construction buttons.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "game/app/GameConfiguration.h"
@@ -34,10 +35,10 @@ std::string plain(const char* key) { return quarl::test::narrow(dictionaryText(k
 const std::string kCargoLine0 = "upgrade/cargo_text/line0";
 const std::string kCargoLine1 = "upgrade/cargo_text/line1";
 
-TEST(LevelPresses, AnOpenHelpPanelClosesFirstAndThePressStillActs) {
+TEST(LevelPresses, APressOnlyClosesAnOpenHelpPanel) {
   LevelData data;
   putPlayLevel(data);
-  inPlayedLevel(data, [](GGameController*, GMainGameScene* level) {
+  inPlayedLevel(data, [](GGameController* controller, GMainGameScene* level) {
     scene::CBaseNode* ui = level->Interface;
     pressName(level, "help_button");
     EXPECT_TRUE(level->Paused);
@@ -52,17 +53,70 @@ TEST(LevelPresses, AnOpenHelpPanelClosesFirstAndThePressStillActs) {
     EXPECT_EQ(stateName(nodeAt(ui, "helpPanel")), "close");
     EXPECT_EQ(shown(ui, "pause_text") + shown(ui, "helpPanelWeather"), "00");
     EXPECT_EQ(stateName(nodeAt(ui, "helpPanelWeather")), "close");
-    ASSERT_EQ(level->Weathers.size(), weathers + 1);
-    EXPECT_EQ(level->Weathers[weathers]->getKind(), WeatherSun);
-    EXPECT_EQ(level->Money, money - level->SunPrice);
+    // The shop under the board sold nothing.
+    EXPECT_EQ(level->Weathers.size(), weathers);
+    EXPECT_EQ(level->Money, money);
     EXPECT_EQ(cueLog->count("Help_paper"), 2);
-    // The help press and the shop press each tell 18; the sun tells 7 then 20.
-    EXPECT_EQ(takeCodes(), "18,18,7,20");
+    // The help press and the closing press each tell 18.
+    EXPECT_EQ(takeCodes(), "18,18");
+
+    // Neither a site nor the ground under the board takes the closing press: the selection
+    // stays as it was.
+    GQuestObjectNode* road = site(level, 16);
+    ASSERT_NE(road, nullptr);
+    pressName(level, "help_button");
+    pressNode(level, road->getBuildingNode());
+    EXPECT_FALSE(level->Paused);
+    EXPECT_EQ(level->SelectedBuilding, nullptr);
+    GFarmNode* farm = building(level, "cornB");
+    ASSERT_NE(farm, nullptr);
+    pressNode(level, farm->getBuildingNode());
+    ASSERT_EQ(level->SelectedBuilding, farm);
+    pressName(level, "help_button");
+    const vector2di sky = windowOf(controller, 600, 120);
+    level->onEvent(PooledEvent<CEventMouseInputLMouseDown>(sky.x, sky.y).get());
+    EXPECT_FALSE(level->Paused);
+    EXPECT_EQ(level->SelectedBuilding, farm);
+    takeCodes();
 
     // The help button toggles.
     pressName(level, "help_button");
     pressName(level, "help_button");
     EXPECT_FALSE(level->Paused);
+  });
+}
+
+// The field's pictures are ground as the sky is: a press on either closes the building panel; a
+// press on the HUD leaves it open.
+TEST(LevelPresses, TheGrassClosesTheBuildingPanelAsTheSkyDoes) {
+  LevelData data;
+  putPlayLevel(data);
+  inPlayedLevel(data, [](GGameController* controller, GMainGameScene* level) {
+    GFarmNode* farm = building(level, "cornB");
+    ASSERT_NE(farm, nullptr);
+    scene::CBaseNode* grass = new scene::CBaseNode(nullptr, farm->getBuildingNode()->getParent(), nullptr);
+    grass->setName(NameId("grass"));
+    grass->drop();
+    scene::CBaseNode* board = new scene::CBaseNode(nullptr, level->Interface, nullptr);
+    board->setName(NameId("board_face"));
+    board->drop();
+    const vector2di sky = windowOf(controller, 600, 120);
+    const struct {
+      const char* what;
+      std::function<void()> press;
+      bool closes;
+    } cases[] = {
+        {"the sky", [&] { level->onEvent(PooledEvent<CEventMouseInputLMouseDown>(sky.x, sky.y).get()); }, true},
+        {"the grass", [&] { pressNode(level, grass); }, true},
+        {"the HUD", [&] { pressNode(level, board); }, false},
+        {"a weather", [&] { pressNode(level, level->addWeather(WeatherSun)->getSpriteNode()); }, false},
+    };
+    for (const auto& c : cases) {
+      pressNode(level, farm->getBuildingNode());
+      ASSERT_EQ(level->SelectedBuilding, farm) << c.what;
+      c.press();
+      EXPECT_EQ(level->SelectedBuilding, c.closes ? nullptr : farm) << c.what;
+    }
   });
 }
 
@@ -513,6 +567,13 @@ TEST(LevelPresses, AConstructionButtonBuildsOnlyIdleBrokenSitesAndChargesNothing
     EXPECT_EQ(cargo(level, GCargoCounters::Stone), 2u);
     for (int i = 0; i < 200; ++i) level->run(30);
     EXPECT_EQ(level->Truck->questCounts.values[questEntryOf(3)], roads);
+    // The mended bridge stays on the field with nothing left to build.
+    ASSERT_TRUE(bridge->getBuildingNode()->isVisible());
+    cargo(level, GCargoCounters::Stone) = 1;
+    cargo(level, GCargoCounters::Wood) = 1;
+    pressName(level, "ConstructBridgeButton");
+    EXPECT_FALSE(bridge->isUpgrading());
+    EXPECT_EQ(cargo(level, GCargoCounters::Stone) + cargo(level, GCargoCounters::Wood), 2u);
   });
 }
 

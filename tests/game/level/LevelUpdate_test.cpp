@@ -364,6 +364,13 @@ TEST(LevelUpdate, AnUpgradeEndingUnderTheOpenPanelRefreshesIt) {
     pressNode(level, farm->getBuildingNode());
     pressName(level, "upgr_button");
     ASSERT_TRUE(farm->isUpgrading());
+    // While it runs the panel's bar fills as far as the upgrade has come.
+    const f32 width = nodeAt(level->Interface, "upgrade/progress")->getBounds().x;
+    ASSERT_GT(width, 0.0f);
+    for (int i = 0; i < 100; ++i) level->run(30);
+    ASSERT_TRUE(farm->isUpgrading());
+    EXPECT_NEAR(farm->getUpgradeProgress(), 3001.0f / 12000.0f, 1e-4);
+    EXPECT_FLOAT_EQ(nodeAt(level->Interface, "upgrade/progress_full")->getBounds().x, width * farm->getUpgradeProgress());
     for (int i = 0; i < 400 && farm->isUpgrading(); ++i) level->run(30);
     EXPECT_EQ(farm->getLevel(), 4u);
     scene::CBaseNode* ui = level->Interface;
@@ -372,6 +379,30 @@ TEST(LevelUpdate, AnUpgradeEndingUnderTheOpenPanelRefreshesIt) {
     EXPECT_EQ(textOf(nodeAt(ui, "upgrade/income_count_text")), std::to_string(static_cast<s32>(farm->getIncome())));
     EXPECT_EQ(textOf(nodeAt(ui, "upgrade/type_harv_text")), "x 4");
     EXPECT_EQ(cueLog->count("Finish_upgrade"), 1);
+  });
+}
+
+// A weather at work is no partner for the held one, wherever it lies.
+TEST(LevelUpdate, AnApplyingWeatherIsNeverACombineTarget) {
+  LevelData data;
+  putPlayLevel(data);
+  inPlayedLevel(data, [](GGameController*, GMainGameScene* level) {
+    GWeatherNode* held = level->addWeather(WeatherEmptyCloud);
+    GWeatherNode* other = level->addWeather(WeatherEmptyCloud);
+    for (GWeatherNode* weather : {held, other}) {
+      weather->setFree(false);
+      weather->getSpriteNode()->setPosition(vector3df(600, 300, 100));
+    }
+    other->setApplying(true);
+    level->HeldWeather = held;
+    level->run(1);
+    EXPECT_EQ(level->CombineTarget, nullptr);
+    // Done and free again, it is one.
+    other->setApplying(false);
+    other->setFree(true);
+    level->run(1);
+    EXPECT_EQ(level->CombineTarget, other);
+    level->HeldWeather = nullptr;
   });
 }
 
@@ -387,22 +418,26 @@ TEST(LevelUpdate, TheCelebrationFiresEachFireworkOnceAndOpensTheResultsOnce) {
     std::string order;
     int runs = 0;
     u32 firedAt[4] = {};
-    while (level->CompletedTime <= 3000 && runs < 200) {
+    // Runs of 10 ms: the last one inside the celebration ends at 2991 ms.
+    while (level->CompletedTime <= 3000 && runs < 400) {
       const u32 before = level->CompletedTime;
-      level->run(30);
+      EXPECT_FALSE(level->ResultsOpened) << before;
+      level->run(10);
       ++runs;
       u32* timers[] = {&level->FireworkTimer1, &level->FireworkTimer2, &level->FireworkTimer3, &level->FireworkTimer4};
       for (int k = 0; k < 4; ++k)
-        if (*timers[k] == 31) {
+        if (*timers[k] == 11) {  // fired in this run: set to 1, then the run's 10 ms added
           order += std::to_string(k + 1);
           firedAt[k] = before;
         }
     }
+    EXPECT_EQ(level->CompletedTime, 3001u);
+    EXPECT_TRUE(level->ResultsOpened);
     EXPECT_EQ(order, "1243");
     EXPECT_EQ(firedAt[0], 1u);
-    EXPECT_NEAR(firedAt[1], 500.0, 30.0);
-    EXPECT_NEAR(firedAt[3], 900.0, 30.0);
-    EXPECT_NEAR(firedAt[2], 1000.0, 30.0);
+    EXPECT_NEAR(firedAt[1], 500.0, 10.0);
+    EXPECT_NEAR(firedAt[3], 900.0, 10.0);
+    EXPECT_NEAR(firedAt[2], 1000.0, 10.0);
     EXPECT_EQ(stateName(nodeAt(level->Interface, "salut/salut3")), "NewState1");
     EXPECT_EQ(cueLog->count("Passed"), 1);
     EXPECT_EQ(level->LevelTime, 60000.5f);
@@ -454,6 +489,24 @@ TEST(LevelUpdate, TheHoverWalksHighlightTheFirstUnderTheCursor) {
     EXPECT_EQ(hover(weathers[1]), "AutoMove");
     EXPECT_EQ(hover(weathers[2]), "Hit");
     weathers[1]->setApplying(false);
+
+    // The selected building or site keeps its selection look wherever the cursor is.
+    GFarmNode* farm = building(level, "cornB");
+    ASSERT_NE(farm, nullptr);
+    GQuestObjectNode* withHover = nullptr;
+    for (u32 i = 0; i < level->Quests.size() && !withHover; ++i)
+      if (level->Quests[i]->isActive() && nodeAt(level->Quests[i]->getBuildingNode(), "hover")) withHover = level->Quests[i];
+    ASSERT_NE(withHover, nullptr);
+    for (GFarmNode* selected : {farm, static_cast<GFarmNode*>(withHover)}) {
+      pressNode(level, selected->getBuildingNode());
+      ASSERT_EQ(level->SelectedBuilding, selected);
+      for (const vector2df& p : {centreIn(selected->getBuildingNode()), vector2df(600, 300)}) {
+        const vector2di cursor = windowOf(controller, p.x, p.y);
+        controller->injectMouseMove(cursor.x, cursor.y);
+        level->run(1);
+        EXPECT_EQ(stateName(nodeAt(selected->getBuildingNode(), "hover")), "Move") << p.x;
+      }
+    }
   }, "3");
 }
 

@@ -164,5 +164,49 @@ TEST(TutorialArrows, TheShopArrowsPointAtTheirButtonsAndLeaveThePricesInSight) {
   });
 }
 
+// The shop buttons level 1's lesson locks look locked and do not light up under the pointer; the
+// one it leaves open does. A real window: the hover follows its cursor.
+TEST(TutorialArrows, ALockedShopButtonNeitherLightsUpNorLooksOpen) {
+  inGameLevel(1, "3", [](GGameController* controller, GMainGameScene* level, MVTutorial*) {
+    update(controller, kFrameMs);
+    const struct {
+      const char* button;
+      bool open;
+    } cases[] = {{"buy_cloud", true}, {"buy_sun", false}, {"buy_rain", false}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.button);
+      scene::CBaseNode* button = nodeAt(level->Interface, c.button);
+      ASSERT_NE(button, nullptr);
+      ASSERT_EQ(button->getCanBeHit(), c.open);
+      scene::CBaseNode* bg = nodeAt(button, "bg");
+      ASSERT_NE(bg, nullptr);
+      controller->getSceneManager()->refreshWorldTransform();
+      const Rect face = worldRect(button);
+      for (const bool over : {false, true}) {
+        const vector2di at = over ? windowOf(controller, (face.left + face.right) / 2, (face.top + face.bottom) / 2)
+                                  : windowOf(controller, 683, 400);
+        controller->injectMouseMove(at.x, at.y);
+        level->run(1);
+        EXPECT_EQ(stateName(bg), c.open ? (over ? "Hit" : "Normal") : "Locked") << over;
+      }
+    }
+  });
+}
+
+// The hammer, where the player drops a weather to break it, leaves the level's clock in sight.
+TEST(TutorialArrows, TheHammerLeavesTheClockInSight) {
+  inGameLevel(2, "0", [](GGameController* controller, GMainGameScene* level, MVTutorial*) {
+    ASSERT_NE(level->Breaker, nullptr);
+    ASSERT_GT(level->Breaker->getChildCount(), 0u);
+    scene::CBaseNode* clock = nodeAt(level->Interface, "clock");
+    ASSERT_TRUE(clock && clock->isVisible());
+    controller->getSceneManager()->refreshWorldTransform();
+    const Rect hammer = worldRect(level->Breaker->getChild(0));
+    const Rect face = worldRect(clock);
+    EXPECT_FALSE(hammer.overlaps(face)) << "the hammer at " << hammer.left << "," << hammer.top << " - " << hammer.right
+                                        << "," << hammer.bottom << " covers the clock at " << face.left << "," << face.top;
+  });
+}
+
 }  // namespace
 }  // namespace game

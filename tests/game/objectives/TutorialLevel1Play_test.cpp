@@ -2,6 +2,7 @@
 // presses, releases and drops reach it, with the real tutorial that the level's build creates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "game/level/MainGameScene.h"
@@ -118,9 +119,26 @@ TEST(TutorialLevel1Play, FirstStepsLockTheShopAndFollowTheCloudsThroughTheLevel)
     level->getWeatherPosition(firstAt, WeatherEmptyCloud, true);
     level->getWeatherPosition(lastAt, WeatherEmptyCloud, false);
     ASSERT_NE(firstAt, lastAt);
-    EXPECT_TRUE(tutorial->getArrowA()->getPosition().equals(firstAt, 10.0f));
-    EXPECT_TRUE(tutorial->getArrowB()->getPosition().equals(lastAt, 10.0f));
-    EXPECT_TRUE(tutorial->getArrowA()->isVisible() && tutorial->getArrowB()->isVisible());
+    const struct {
+      scene::CBaseNode* arrow;
+      GWeatherNode* cloud;
+      vector3df at;
+    } aimed[] = {{tutorial->getArrowA(), first, firstAt}, {tutorial->getArrowB(), second, lastAt}};
+    for (const auto& a : aimed) {
+      EXPECT_NEAR(a.arrow->getPosition().x, a.at.x, 10.0f);
+      EXPECT_NEAR(a.arrow->getPosition().y, a.at.y, 10.0f);
+      EXPECT_TRUE(a.arrow->isVisible());
+      // Drawn over every part of the cloud it points at, whose parts lie inside its look.
+      f32 top = 0.0f;
+      scene::CBaseNode* look = a.cloud->getSpriteNode();
+      for (u32 i = 0; i < look->getChildCount(); ++i)
+        top = std::max(top, look->getPosition().z + look->getChild(i)->getPosition().z);
+      // The arrow itself, or the parts its template gave it.
+      f32 lowest = a.arrow->getChildCount() ? 1e9f : a.arrow->getPosition().z;
+      for (u32 i = 0; i < a.arrow->getChildCount(); ++i)
+        lowest = std::min(lowest, a.arrow->getPosition().z + a.arrow->getChild(i)->getPosition().z);
+      EXPECT_GT(lowest, top);
+    }
 
     // One cloud dropped on the other: a rain cloud, and the script moves on.
     const vector2di meet(600, 300);

@@ -117,6 +117,9 @@ TEST_F(TutorialLevel1Test, MessagesAndArrowsFollowTheScript) {
   const vector3df cloud1(300.0f, 200.0f, 5.0f), cloud2(350.0f, 210.0f, 5.0f);
   const vector3df rain(320.0f, 205.0f, 5.0f), sun(500.0f, 150.0f, 5.0f);
   const vector3df cornNode = at(corn->getBuildingNode());
+  // An arrow aimed at a weather stands at its place, over its look, whose parts draw at twice
+  // the weather's depth.
+  auto over = [](const vector3df& weather) { return vector3df(weather.x, weather.y, 2.0f * weather.z + 1.0f); };
 
   tutorial->update(30);
   ASSERT_TRUE(tutorial->onGameEvent(0));
@@ -135,8 +138,8 @@ TEST_F(TutorialLevel1Test, MessagesAndArrowsFollowTheScript) {
   tutorial->update(30);
   EXPECT_EQ(message(), said("ttr_cloud_combi"));
   EXPECT_TRUE(shown(tutorChild("rain_cloud_bubble")));
-  EXPECT_EQ(at(a), cloud1);
-  EXPECT_EQ(at(b), cloud2);
+  EXPECT_EQ(at(a), over(cloud1));
+  EXPECT_EQ(at(b), over(cloud2));
   level->weathers = {{1, rain}};
   ASSERT_TRUE(tutorial->onGameEvent(3));
   EXPECT_FALSE(shown(a) || shown(b) || shown(tutorChild("rain_cloud_bubble")));
@@ -149,7 +152,7 @@ TEST_F(TutorialLevel1Test, MessagesAndArrowsFollowTheScript) {
   EXPECT_EQ(message(), said("ttr_rain_farm"));
   corn->setNeedsPaused(true);
   tutorial->update(30);
-  EXPECT_EQ(at(a), rain);
+  EXPECT_EQ(at(a), over(rain));
   EXPECT_TRUE(shown(c));
   EXPECT_EQ(at(c), cornNode + vector3df(80.0f, 30.0f, 0.0f));
   EXPECT_TRUE(shown(corn->getBuildingNode()->findChild(NameId("bubble"), 1)));
@@ -163,7 +166,7 @@ TEST_F(TutorialLevel1Test, MessagesAndArrowsFollowTheScript) {
   ASSERT_TRUE(tutorial->onGameEvent(7));
   level->weathers = {{3, sun}};
   tutorial->update(30);
-  EXPECT_EQ(at(a), sun);
+  EXPECT_EQ(at(a), over(sun));
   EXPECT_TRUE(shown(c));
   EXPECT_EQ(at(c), cornNode + vector3df(80.0f, 30.0f, 0.0f));
   ASSERT_TRUE(tutorial->onGameEvent(8));
@@ -211,14 +214,15 @@ TEST_F(TutorialLevel1Test, BuyButtonArrowFollowsSelectionUntilTheGrapeFarmIsBoug
   EXPECT_EQ(message(), said("ttr_after_buying"));
   EXPECT_EQ(tutorial->getStepTimer(), 0u);
 
-  // The hammer comes into the interface and the tutor's bubble.
+  // The hammer comes into the interface, where the level builds it, and the tutor's bubble.
   ASSERT_TRUE(tutorial->onGameEvent(14));
   EXPECT_EQ(message(), said("ttr_break_weather"));
   EXPECT_TRUE(shown(tutorChild("hummer")));
-  EXPECT_EQ(at(hud("hummer")), vector3df(630.0f, 0.0f, 1000.0f));
+  const vector3df hammer(game::GMainGameScene::kBreakerX, game::GMainGameScene::kBreakerY, game::GMainGameScene::kBreakerZ);
+  EXPECT_EQ(at(hud("hummer")), hammer);
   level->weathers = {{1, vector3df(200.0f, 200.0f, 5.0f)}};
   tutorial->update(30);
-  EXPECT_EQ(at(tutorial->getArrowB()), vector3df(690.0f, 100.0f, 1000.0f));
+  EXPECT_EQ(at(tutorial->getArrowB()), hammer + vector3df(60.0f, 100.0f, 0.0f));
   EXPECT_TRUE(shown(tutorial->getArrowA()));
   ASSERT_TRUE(tutorial->onGameEvent(15));
   EXPECT_FALSE(shown(tutorChild("hummer")));

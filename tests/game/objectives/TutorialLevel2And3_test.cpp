@@ -94,7 +94,8 @@ TEST_F(TutorialLevel2Test, StationGuidanceFollowsTheSunAndItsEnergy) {
   EXPECT_EQ(tutorial->getPointedBuilding(), station);
   level->weathers = {{3, vector3df(450.0f, 120.0f, 5.0f)}};
   tutorial->update(30);
-  EXPECT_EQ(at(a), vector3df(450.0f, 120.0f, 5.0f));
+  // Over the sun's look, whose parts draw at twice its depth.
+  EXPECT_EQ(at(a), vector3df(450.0f, 120.0f, 11.0f));
   EXPECT_TRUE(shown(a));
 
   // The sun dropped on the station: quiet until its application ends.

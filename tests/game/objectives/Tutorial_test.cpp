@@ -159,14 +159,16 @@ TEST_F(TutorialTest, WeatherArrowShowsOnlyWhereTheLevelHasThatWeather) {
        vector3df(-100.0f, 40.0f, 1.0f), vector3df(-100.0f, 40.0f, 1.0f)},
       {"clouds used up again", {}, false, false, none, none},
   };
+  // The arrows stand over the look, whose parts draw at twice the weather's depth.
+  auto over = [](const vector3df& weather) { return vector3df(weather.x, weather.y, 2.0f * weather.z + 1.0f); };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     level->weathers = c.field;
     tutorial->update(30);
     EXPECT_EQ(a->isVisible(), c.aShown);
     EXPECT_EQ(b->isVisible(), c.bShown);
-    EXPECT_EQ(at(a), c.aAt);
-    EXPECT_EQ(at(b), c.bAt);
+    EXPECT_EQ(at(a), over(c.aAt));
+    EXPECT_EQ(at(b), over(c.bAt));
   }
 }
 

@@ -39,6 +39,7 @@ protected:
 
 // The title is the dictionary's "Level #p" with the number, in one text.
 TEST_F(StartLevelSceneTest, ShowsTheLevelNumberHelpTextAndMedalTimesInMinutesAndSeconds) {
+  data.put("scenes/LevelConfiguration1.xml", medalTimes("120000", "180000", "300000"));
   data.put("scenes/LevelConfiguration2.xml", medalTimes("60000", "100000", "360000"));
   // Truncated to whole seconds; whole hours are dropped.
   data.put("scenes/LevelConfiguration3.xml", medalTimes("59999.9", "3600000", "3659999"));
@@ -48,8 +49,8 @@ TEST_F(StartLevelSceneTest, ShowsTheLevelNumberHelpTextAndMedalTimesInMinutesAnd
     const char* expected;
   };
   const Row rows[] = {
-      // The first level has no medal times: the file's texts stay, the display is hidden.
-      {0, "Level 1 | Bring the rain to the corn. | --:-- --:-- --:-- | medals 0000"},
+      // The first level shows its times as every other level does.
+      {0, "Level 1 | Bring the rain to the corn. | 02:00 03:00 05:00 | medals 1111"},
       {1, "Level 2 | The grapes want sun. | 01:00 01:40 06:00 | medals 1111"},
       {2, "Level 3 | %ttr3_first_meeting% | 00:59 00:00 00:59 | medals 1111"},
       {3, "Level 4 | %ttr4_first_meeting% | 00:00 00:00 00:01 | medals 1111"},

@@ -271,6 +271,18 @@ TEST_F(QuestCityTest, PanelShowsTitleIconAndMoodWithTheAnnouncedCueOnce) {
   }
 }
 
+// The panel's bar shows the mood the city has: empty before the first feeding, a third after it.
+TEST_F(QuestCityTest, PanelBarShowsTheMoodItHas) {
+  GQuestCityNode* c = city();
+  const f32 width = child(upgrade(), "progress")->getBounds().x;
+  scene::CBaseNode* full = child(upgrade(), "progress_full");
+  select(c);
+  EXPECT_EQ(full->getBounds().x, 0.0f);
+  feed(c);
+  select(c);
+  EXPECT_NEAR(full->getBounds().x, width / 3.0f, 1e-3);
+}
+
 // The level scene's update: the city first, then the "withCity" buildings by its mood.
 class CityScenarioTest : public QuestCityTest {
 protected:

@@ -198,6 +198,7 @@ TEST_F(RepairSiteTest, FinishChangesEachMemberAsItsEndSays) {
     EXPECT_EQ(textOf(panel("object_name")), c.title);
     EXPECT_EQ(shownChildren(panel("icon")), std::string(site->getLevelIconName().c_str()));
     EXPECT_FALSE(site->currentCost().offered);
+    EXPECT_FALSE(site->canAfford(100000, 100000, 100, 100));
     u32 money = 5000, energy = 0;
     stone() = c.stone;
     wood() = c.wood;

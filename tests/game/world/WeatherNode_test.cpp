@@ -198,21 +198,30 @@ TEST_F(WeatherNodeTest, LaunchesAimFromTheAnchor) {
   struct Case {
     const char* label;
     void (GWeatherNode::*launch)();
+    s32 anchorY;
     f32 startX, startY, endX, endY, step;
   };
+  // The field runs from y 140 to 619: a sideways launch from above or below it flies at its edge.
   const Case cases[] = {
-      {"up-left", &GWeatherNode::launchUpLeft, 400, 300, 240, 140, 2},
-      {"down-left", &GWeatherNode::launchDownLeft, 400, 300, 81, 619, 1},
-      {"down-right", &GWeatherNode::launchDownRight, 400, 300, 719, 619, 1},
-      {"left", &GWeatherNode::launchLeft, 400, 300, 60, 300, 2},
-      {"right starts on the left bound", &GWeatherNode::launchRight, 60, 300, 1306, 300, 2},
+      {"up-left", &GWeatherNode::launchUpLeft, 300, 400, 300, 240, 140, 2},
+      {"down-left", &GWeatherNode::launchDownLeft, 300, 400, 300, 81, 619, 1},
+      {"down-right", &GWeatherNode::launchDownRight, 300, 400, 300, 719, 619, 1},
+      {"left", &GWeatherNode::launchLeft, 300, 400, 300, 60, 300, 2},
+      {"right starts on the left bound", &GWeatherNode::launchRight, 300, 60, 300, 1306, 300, 2},
+      {"left from above the field", &GWeatherNode::launchLeft, 87, 400, 140, 60, 140, 2},
+      {"right from the field's top", &GWeatherNode::launchRight, 140, 60, 140, 1306, 140, 2},
+      {"right from below the field", &GWeatherNode::launchRight, 700, 60, 619, 1306, 619, 2},
   };
   for (const Case& c : cases) {
-    GWeatherNode* weather = launched(400, 300);
+    GWeatherNode* weather = launched(400, c.anchorY);
     (weather->*c.launch)();
     expectPoint(weather->getSegmentStart(), c.startX, c.startY, c.label);
     expectPoint(weather->getSegmentEnd(), c.endX, c.endY, c.label);
     EXPECT_EQ(weather->getStep(), c.step) << c.label;
+    // It stays in the field's height while it drifts on.
+    for (int i = 0; i < 2000; ++i) weather->moveStep();
+    const f32 y = weather->getSpriteNode()->getPosition().y;
+    EXPECT_TRUE(y >= 140.0f && y <= 619.0f) << c.label << ": " << y;
   }
 }
 

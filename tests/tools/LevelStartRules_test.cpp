@@ -1,0 +1,80 @@
+// contentcheck's rule on a level's start: a money or energy task the start amount already meets
+// is caught at its line, one a coin short is not, and the game's own levels start with none.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+#include "tools/contentcheck/LevelStartRules.h"
+
+namespace quarl::test {
+namespace {
+
+using tools::ContentProblem;
+
+std::string describe(const std::vector<ContentProblem>& problems) {
+  std::string text;
+  for (const ContentProblem& p : problems) text += p.file + ":" + std::to_string(p.line) + ": " + p.message + "\n";
+  return text;
+}
+
+// A level file with these start values (none when empty) and one task.
+std::string levelFile(const std::string& money, const std::string& energy, const std::string& type,
+                      const std::string& value) {
+  std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Level>\n\t<Properties>\n";
+  if (!money.empty()) text += "\t\t<float Name=\"StartMoney\" Value=\"" + money + "\" />\n";
+  if (!energy.empty()) text += "\t\t<float Name=\"StartEnergy\" Value=\"" + energy + "\" />\n";
+  return text + "\t</Properties>\n\t<Objectives>\n\t\t<Objective Type=\"upgradeGrape\" Value=\"0\" InfoStr=\"g\" />\n"
+                "\t\t<Objective Type=\"" + type + "\" Value=\"" + value + "\" InfoStr=\"t\" />\n\t</Objectives>\n</Level>\n";
+}
+
+std::vector<ContentProblem> check(int level, const std::string& text) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.file("scenes"));
+  EXPECT_TRUE(writeFileBytes(dir.file("scenes/LevelConfiguration" + std::to_string(level) + ".xml"), text));
+  std::vector<ContentProblem> problems;
+  tools::checkLevelStarts(dir.path(), problems);
+  return problems;
+}
+
+TEST(LevelStartRules, ATaskTheStartMeetsIsCaughtAndOneJustAboveItPasses) {
+  const struct {
+    const char* what;
+    int level;
+    std::string money, energy, type, value;
+    const char* message;  // nullptr: no problem
+  } cases[] = {
+      {"money equal to the task", 1, "800", "200", "money", "800", "the money task is met at the start: the level starts with 800"},
+      {"money above the task", 1, "800", "200", "money", "400", "the level starts with 800 (StartMoney), the task asks for 400"},
+      {"money a coin short", 1, "799", "200", "money", "800", nullptr},
+      {"a fraction of a coin does not count", 40, "799.9", "0", "money", "800", nullptr},
+      {"energy equal to the task", 40, "0", "300", "energy", "300", "the energy task is met at the start"},
+      {"energy a unit short", 40, "5000", "299", "energy", "300", nullptr},
+      {"no start money against a task of none", 2, "", "", "money", "0", "the level starts with 0 (StartMoney)"},
+      {"a negative task asks for none", 2, "0", "0", "energy", "-5", "the task asks for 0"},
+      {"a negative start is none", 2, "-100", "0", "money", "1", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<ContentProblem> problems = check(c.level, levelFile(c.money, c.energy, c.type, c.value));
+    if (!c.message) {
+      EXPECT_TRUE(problems.empty()) << describe(problems);
+      continue;
+    }
+    ASSERT_EQ(problems.size(), 1u) << describe(problems);
+    EXPECT_EQ(problems[0].file, "scenes/LevelConfiguration" + std::to_string(c.level) + ".xml");
+    EXPECT_EQ(problems[0].line, 9 - static_cast<int>(c.money.empty()) - static_cast<int>(c.energy.empty()));
+    EXPECT_NE(problems[0].message.find(c.message), std::string::npos) << problems[0].message;
+  }
+}
+
+TEST(LevelStartRules, GameLevelsStartWithNoTaskMet) {
+  std::vector<ContentProblem> problems;
+  tools::checkLevelStarts(RAINHOLM_DATA_DIR, problems);
+  EXPECT_TRUE(problems.empty()) << describe(problems);
+}
+
+}  // namespace
+}  // namespace quarl::test

@@ -1,0 +1,107 @@
+#include "tools/contentcheck/InterfacePartRules.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "game/buildings/InterfaceParts.h"
+#include "tools/contentcheck/RuleXmlReader.h"
+
+namespace quarl::tools {
+
+namespace {
+
+const char* kInterfaceScene = "scenes/GameInterfaceScene.qscn";
+const char* kTemplateCollections[] = {"scenes/TemplateCollectionEuro.qscn", "scenes/TemplateCollectionTropic.qscn"};
+
+template <typename Paths>
+void checkPaths(const std::string& folder, const char* file, const Paths& wanted, const char* what,
+                std::vector<ContentProblem>& problems) {
+  const std::set<std::string> paths = sceneNodePaths(folder, file);
+  if (paths.empty()) return;  // a missing or unreadable file is reported by the file rules
+  for (std::string_view path : wanted)
+    if (!paths.count(std::string(path)))
+      problems.push_back({file, 0, "no node \"" + std::string(path) + "\", which the game looks up in " + what +
+                                       ": that part would never show"});
+}
+
+}  // namespace
+
+std::map<std::string, SceneNodeBox> sceneNodeBoxes(const std::string& folder, const std::string& relative) {
+  std::map<std::string, SceneNodeBox> boxes;
+  // The open elements, and the names and rectangles of the open scene nodes below the root.
+  std::vector<std::string> open;
+  std::vector<std::pair<std::string, SceneNodeBox>> nodes;
+  const auto pathOfOpen = [&] {
+    std::string path;
+    for (const auto& node : nodes) path += (path.empty() ? "" : "/") + node.first;
+    return path;
+  };
+  readRuleXml(folder, relative, [&](RuleXmlEvent event, RuleXmlElement&& e) {
+    if (event == RuleXmlEvent::Element) {
+      if (e.name == "SceneNode" && !open.empty()) {
+        nodes.emplace_back();
+        nodes.back().second.line = e.line;
+      }
+      open.push_back(e.name);
+      return;
+    }
+    if (event == RuleXmlEvent::End) {
+      if (open.empty()) return;
+      if (open.back() == "SceneNode" && open.size() > 1) {
+        if (!nodes.back().first.empty()) boxes[pathOfOpen()] = nodes.back().second;
+        nodes.pop_back();
+      }
+      open.pop_back();
+      return;
+    }
+    // A scene node's own properties, below the root.
+    if (event != RuleXmlEvent::EmptyElement || nodes.empty() || open.size() < 2 || open.back() != "Properties" ||
+        open[open.size() - 2] != "SceneNode")
+      return;
+    const std::string key = e.value("Name");
+    SceneNodeBox& box = nodes.back().second;
+    if (key == "Name") nodes.back().first = e.value("Value");
+    if (key == "Position") std::sscanf(e.value("Value").c_str(), "%f;%f", &box.x, &box.y);
+    if (key == "Bounds") std::sscanf(e.value("Value").c_str(), "%f;%f", &box.width, &box.height);
+  });
+  return boxes;
+}
+
+std::set<std::string> sceneNodePaths(const std::string& folder, const std::string& relative) {
+  std::set<std::string> paths;
+  for (const auto& [path, box] : sceneNodeBoxes(folder, relative)) paths.insert(path);
+  return paths;
+}
+
+// The pictures the tutor shows in his bubble lie inside its body, above the tail that takes the
+// bottom of the bubble's picture.
+void checkTutorPictures(const std::string& folder, std::vector<ContentProblem>& problems) {
+  constexpr float kBubbleTail = 20.0f;
+  const std::map<std::string, SceneNodeBox> boxes = sceneNodeBoxes(folder, kInterfaceScene);
+  const auto board = boxes.find("mr_tutorial/bubble_board");
+  if (board == boxes.end()) return;
+  const SceneNodeBox& b = board->second;
+  const float bottom = b.y + b.height - kBubbleTail;
+  const std::string prefix = "mr_tutorial/";
+  for (const auto& [path, box] : boxes) {
+    // A picture: a part of one of the tutor's groups (two levels below him), with a size.
+    if (path.rfind(prefix, 0) != 0 || std::count(path.begin(), path.end(), '/') != 2 || box.width <= 0) continue;
+    const SceneNodeBox& group = boxes.at(path.substr(0, path.rfind('/')));
+    const float left = group.x + box.x, top = group.y + box.y;
+    if (left >= b.x && top >= b.y && left + box.width <= b.x + b.width && top + box.height <= bottom) continue;
+    problems.push_back({kInterfaceScene, box.line,
+                        "the tutor's picture \"" + path + "\" (" + std::to_string(static_cast<int>(left)) + "," +
+                            std::to_string(static_cast<int>(top)) + " - " + std::to_string(static_cast<int>(left + box.width)) +
+                            "," + std::to_string(static_cast<int>(top + box.height)) +
+                            ") sticks out of his bubble's body, which ends at " + std::to_string(static_cast<int>(bottom))});
+  }
+}
+
+void checkInterfaceParts(const std::string& folder, std::vector<ContentProblem>& problems) {
+  checkPaths(folder, kInterfaceScene, game::interface_parts::kInterfacePaths, "the interface", problems);
+  checkTutorPictures(folder, problems);
+  for (const char* file : kTemplateCollections)
+    checkPaths(folder, file, game::interface_parts::kTemplatePaths, "the templates", problems);
+}
+
+}  // namespace quarl::tools
