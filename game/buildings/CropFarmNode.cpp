@@ -12,6 +12,7 @@
 #include "engine/ui/SpriteNode.h"
 #include "engine/ui/TextNode.h"
 #include "game/app/GameConfiguration.h"
+#include "game/app/HudLayout.h"
 #include "game/buildings/BuildingNames.h"
 #include "game/world/WeatherNode.h"
 #include "game/world/WorldServices.h"
@@ -37,7 +38,7 @@ const NameId& needIcon(u32 word) {
 }
 
 // Where the collected money flies: the money counter.
-const vector3df kMoneyTarget(1130.0f, 10.0f, 0.0f);
+const vector3df kMoneyTarget(hud::kMoneyTargetX, hud::kMoneyTargetY, 0.0f);
 
 constexpr WorkerTime kCropWorkerTimes[] = {{"work1", 1, 3000, 8000}, {"work2", 1, 3000, 8000}};
 constexpr WorkerTime kGrapeWorkerTimes[] = {

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <set>
 
+#include "tools/contentcheck/CentralAreaRules.h"
 #include "tools/contentcheck/RuleXmlReader.h"
 
 namespace quarl::tools {
@@ -197,6 +198,8 @@ std::vector<ContentProblem> checkGameContent(const std::string& folder) {
   checkLogos(folder, problems);
   const std::vector<ContentProblem> level = checkLevelContent(folder);
   problems.insert(problems.end(), level.begin(), level.end());
+  const std::vector<ContentProblem> central = checkCentralArea(folder);
+  problems.insert(problems.end(), central.begin(), central.end());
   std::stable_sort(problems.begin(), problems.end(), [](const ContentProblem& a, const ContentProblem& b) {
     if (a.file != b.file) return a.file < b.file;
     return a.line < b.line;

@@ -35,7 +35,9 @@ const char* kUsage =
     "          (and present once levels 21 to 40 are), a port's level with its ship\n"
     "          nodes, need bubbles above their looks' pictures, the building panel's cost\n"
     "          rows, the buildings and sites of a level with a lesson clear of the tutor's\n"
-    "          box, and briefings naming the coins of their level's money task.\n"
+    "          box, briefings naming the coins of their level's money task, and scenes whose\n"
+    "          buttons, counters and texts lie in the canvas's central 1024 units (x 171 to\n"
+    "          1195; a node marked Decoration=\"true\" may lie outside).\n"
     "  Problems go to standard error as FOLDER/FILE:LINE: message.\n";
 
 }  // namespace
