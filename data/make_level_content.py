@@ -576,14 +576,14 @@ def hud():
     # Whatever the player reads or presses stands in the canvas's central 1024 units, which
     # every window shows; at 1366 x 768 the field and the two boards fill the sides.
     left, right = LAYOUT["kSafeLeft"], LAYOUT["kSafeRight"]
-    # The weather shop at the top left; the level places its buttons from the first slot on.
-    board_x = LAYOUT["kShopBoardX"]
-    first, step = LAYOUT["kShopFirstButtonX"], LAYOUT["kShopButtonStep"]
+    # The weather shop at the top left; the level places its buttons from the first slot on (the
+    # board's free left end, which a narrow window cuts off, holds nothing).
     panel = root.add(Node("BaseNode", "panel", pos=(0, 0, 1), comment="The shop's boards; the level shows the one for its button count."))
     for count in (3, 4, 5, 6):
-        panel.add(sprite("panel%d" % count, "hud_shop%d" % count, (board_x, 0, 0), visible=False))
+        panel.add(sprite("panel%d" % count, "hud_shop%d" % count, (100, 0, 0), visible=False).decoration())
     for k, (name, icon) in enumerate(SHOP):
-        b = root.add(Node("ControlNode", name, pos=(first + k * step, 8, 2), bounds=(70, 90, 0)))
+        b = root.add(Node("ControlNode", name, pos=(LAYOUT["kShopFirstButtonX"] + k * LAYOUT["kShopButtonStep"], 8, 2),
+                          bounds=(70, 90, 0)))
         bg = b.add(sprite("bg", "hud_button", (0, 0, 0), tint="ffdcdcdc"))
         for sname, xml in BUTTON_STATES:
             bg.state(sname, xml)
@@ -591,20 +591,20 @@ def hud():
         # plate's bottom edge (y 70) and hides what lies under it.
         b.add(text("text", (0, 5, 0.1), (70, 20, 0), halign=2, font="DejaVuSans14", hit=False))
         b.add(Node("SpriteNode", "icon", image=icon, pos=(16, 25, 0.1), bounds=(38, 38, 0), stretch=True, hit=False))
-    # The menu and help buttons on the board's free left end.
+    # The menu and help buttons right of the widest shop.
     for name, y, label in (("menu_button", 8, "%Level_Menu%"), ("help_button", 58, "%Level_Help%")):
-        b = root.add(Node("ControlNode", name, pos=(board_x + 10, y, 2), bounds=(84, 44, 0)))
+        b = root.add(Node("ControlNode", name, pos=(664, y, 2), bounds=(84, 44, 0)))
         bg = b.add(sprite("bg", "hud_small_button", (0, 0, 0), tint="ffdcdcdc"))
         for sname, xml in BUTTON_STATES:
             bg.state(sname, xml)
         b.add(text("text", (0, 0, 0.1), (84, 44, 0), label, halign=2, hit=False))
     # The clock with the timing bar and its medals, the level number under them.
-    root.add(sprite("clock", "hud_clock", (730, 10, 2)))
-    timings = root.add(Node("BaseNode", "timings", pos=(776, 36, 2)))
+    root.add(sprite("clock", "hud_clock", (756, 10, 2)))
+    timings = root.add(Node("BaseNode", "timings", pos=(802, 36, 2)))
     for k, medal in enumerate(("gold", "silver", "bronze")):
         timings.add(sprite(medal, "hud_medal_" + medal, (k * 36, 0, 0)))
     for bar in ("timing_empty", "timing_full"):
-        group = root.add(Node("BaseNode", bar, pos=(776, 18, 2 if bar == "timing_empty" else 2.1)))
+        group = root.add(Node("BaseNode", bar, pos=(802, 18, 2 if bar == "timing_empty" else 2.1)))
         if bar == "timing_empty":
             group.add(sprite("empty", "hud_bar_empty", (0, 0, 0), bounds=(120, 18, 0), stretch=True))
         for medal in ("gold", "silver", "bronze"):
@@ -612,12 +612,12 @@ def hud():
                                stretch=True, visible=medal == "gold"))
             if bar == "timing_empty":
                 s.set("tint", "60ffffff")
-    root.add(text("level_text", (730, 68, 2), (160, 28, 0), "%Level_Number% ", font="Text18"))
+    root.add(text("level_text", (756, 68, 2), (160, 28, 0), "%Level_Number% ", font="Text18"))
     # Money and energy at the top right; the harvests fly to the money's text, the energy to its own.
-    money_x, energy_x = LAYOUT["kMoneyTargetX"] - 68, LAYOUT["kEnergyTargetX"] - 16
-    root.add(Node("SpriteNode", "money_board", image="hud_counter", pos=(money_x - 52, 6, 1.5), bounds=(170, 44, 0), stretch=True))
-    root.add(sprite("money_icon", "coin", (money_x - 44, 8, 2)))
-    root.add(text("money_text", (money_x, 10, 2), (114, 36, 0), "0", font="Button24"))
+    money_x, energy_x = LAYOUT["kMoneyTargetX"] - 46, LAYOUT["kEnergyTargetX"] - 16
+    root.add(Node("SpriteNode", "money_board", image="hud_counter", pos=(money_x - 48, 6, 1.5), bounds=(144, 44, 0), stretch=True))
+    root.add(sprite("money_icon", "coin", (money_x - 42, 8, 2)))
+    root.add(text("money_text", (money_x, 10, 2), (92, 36, 0), "0", font="Button24"))
     root.add(Node("SpriteNode", "energy_board", image="hud_counter", pos=(energy_x - 42, 6, 1.5), bounds=(116, 44, 0),
                   stretch=True))
     root.add(sprite("energy_icon", "energy", (energy_x - 40, 8, 2)))
@@ -627,7 +627,7 @@ def hud():
     arrow = root.add(sprite("energy_arrow", "arrow_down", (energy_x - 4, 52, 2), visible=False, hit=False))
     arrow.state("moveState", set_props(visible=True) + keyframes("vector3d", "Position", [(0, arrow_at), (300, arrow_down), (300, arrow_at), (300, arrow_down), (300, arrow_at)]))
     # Levels without wood and stone hide the board (with its icons) and the two counters.
-    board = root.add(Node("SpriteNode", "woodStonePanel", image="hud_wood_stone", pos=(money_x - 52, 54, 1.5), bounds=(200, 44, 0),
+    board = root.add(Node("SpriteNode", "woodStonePanel", image="hud_wood_stone", pos=(money_x - 48, 54, 1.5), bounds=(200, 44, 0),
                           stretch=True))
     board.add(sprite("wood_icon", "site_wood", (8, 2, 0.5)))
     board.add(sprite("stone_icon", "site_stone", (104, 2, 0.5)))

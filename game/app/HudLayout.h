@@ -14,14 +14,9 @@ inline constexpr float kSafeRight = 1195.0f;
 inline constexpr float kTopBarBottom = 100.0f;
 inline constexpr float kFieldBottom = 659.0f;
 
-// The weather shop's board, with the menu and help buttons on its left end, and its buttons,
-// one step apart from the first.
-inline constexpr float kShopBoardX = 171.0f;
-inline constexpr float kShopFirstButtonX = 276.0f;
+// The weather shop's buttons, one step apart from the first; the level places the ones it sells.
+inline constexpr float kShopFirstButtonX = 205.0f;
 inline constexpr float kShopButtonStep = 75.0f;
-// The board's corners when the level has none for its button count.
-inline constexpr float kShopBoardDefaultWidth = 460.0f;
-inline constexpr float kShopBoardDefaultBottom = 110.0f;
 
 // The counters the harvests fly to: the money text and the energy text.
 inline constexpr float kMoneyTargetX = 1024.0f;

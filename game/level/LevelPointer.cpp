@@ -4,7 +4,6 @@
 #include "engine/platform/CursorControl.h"
 #include "engine/platform/QuarlDeviceWin32.h"
 #include "engine/scene/BaseNode.h"
-#include "game/app/HudLayout.h"
 #include "game/level/LevelSupport.h"
 #include "game/level/MainGameScene.h"
 #include "game/scenes/SceneFlow.h"
@@ -102,9 +101,8 @@ bool GMainGameScene::keepCursorInField() {
 
 void GMainGameScene::shopPanelCorners(vector2di& topLeft, vector2di& bottomRight) const {
   static const NameId panelGroup = sceneName("panel");
-  topLeft = vector2di(static_cast<s32>(hud::kShopBoardX), 1);
-  bottomRight = vector2di(static_cast<s32>(hud::kShopBoardX + hud::kShopBoardDefaultWidth),
-                          static_cast<s32>(hud::kShopBoardDefaultBottom));
+  topLeft = vector2di(100, 1);
+  bottomRight = vector2di(560, 110);
   if (CBaseNode* panel = grandChild(Interface, panelGroup, shopPanelName(WeatherButtonCount))) {
     const vector3df& p = panel->getPosition();
     const vector3df& s = panel->getBounds();
