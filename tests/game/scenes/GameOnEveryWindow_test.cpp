@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,7 @@ constexpr Rgb kButton{0xd3, 0xaa, 0x39}, kBoard{0xf7, 0xf1, 0xe1}, kPlate{0x36, 
 struct Box {
   f32 x1, y1, x2, y2;
 };
-constexpr Box kWelcomePlate{350, 270, 420, 285}, kChangePlayer{180, 712, 620, 748};
+constexpr Box kWelcomePlate{380, 295, 480, 320}, kChangePlayer{180, 712, 620, 748};
 constexpr Box kMapPlay{1000, 730, 1185, 745};
 constexpr Box kMenuButton{668, 40, 744, 48}, kHelpButton{668, 90, 744, 98};
 constexpr Box kHelpBoard{340, 500, 1020, 540}, kGameMenuBoard{340, 636, 1020, 646};
@@ -62,18 +63,19 @@ protected:
     if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
     if (!quarl::test::ownsDisplay() || !quarl::test::ensureWindowManager())
       GTEST_SKIP() << "needs a private display of its own size with a window manager";
+    window = std::make_unique<GameWindow>();
   }
 
   // Presses the design point in the game's window.
   void press(f32 x, f32 y) {
-    ASSERT_EQ(quarl::test::xdotool("mousemove " + std::to_string(window.screenX(x)) + " " + std::to_string(window.screenY(y)) +
+    ASSERT_EQ(quarl::test::xdotool("mousemove " + std::to_string(window->screenX(x)) + " " + std::to_string(window->screenY(y)) +
                                    " click 1"),
               0);
   }
 
   // Drags from one design point to another in steps, as a hand does.
   void drag(f32 x1, f32 y1, f32 x2, f32 y2) {
-    auto at = [&](f32 x, f32 y) { return std::to_string(window.screenX(x)) + " " + std::to_string(window.screenY(y)); };
+    auto at = [&](f32 x, f32 y) { return std::to_string(window->screenX(x)) + " " + std::to_string(window->screenY(y)); };
     // Held a moment, as a hand holds it, so the level takes the press before the pointer moves.
     quarl::test::xdotool("mousemove " + at(x1, y1) + " mousedown 1 sleep 0.3");
     for (int i = 1; i <= 8; ++i)
@@ -85,17 +87,17 @@ protected:
   // Presses a level's stop on the map until the map gives way (the first press may only select
   // the stop).
   void openLevel(f32 x, f32 y) {
-    for (int attempt = 0; attempt < 3 && window.grab() && shows(kMapPlay, kButton, 0.5); ++attempt) {
+    for (int attempt = 0; attempt < 3 && window->grab() && shows(kMapPlay, kButton, 0.5); ++attempt) {
       press(x, y);
       until([&] { return !shows(kMapPlay, kButton, 0.5); }, 5000);
     }
   }
 
-  bool shows(const Box& b, Rgb colour, double atLeast) { return window.share(b.x1, b.y1, b.x2, b.y2, colour) >= atLeast; }
+  bool shows(const Box& b, Rgb colour, double atLeast) { return window->share(b.x1, b.y1, b.x2, b.y2, colour) >= atLeast; }
 
   // Until the window, grabbed anew, meets the condition; generous for a loaded machine.
   bool until(const std::function<bool()>& condition, int ms = 60000) {
-    return eventually([&] { return window.grab() && condition(); }, ms);
+    return eventually([&] { return window->grab() && condition(); }, ms);
   }
 
   void shot(const char* stage) {
@@ -105,7 +107,8 @@ protected:
   std::string log() { return quarl::test::readFileBytes(home.file("log.txt")); }
 
   quarl::test::TempDir home;
-  GameWindow window;
+  // Opened once the display is this test's own.
+  std::unique_ptr<GameWindow> window;
 };
 
 TEST_P(GameOnEveryWindow, EverythingThePlayerPressesAndReadsIsShown) {
@@ -145,9 +148,10 @@ TEST_P(GameOnEveryWindow, EverythingThePlayerPressesAndReadsIsShown) {
 
   // The main menu after the logos, in the window the settings ask for, with its corner text.
   ASSERT_TRUE(until([&] {
-    return window.windowWidth() == c.windowWidth && window.windowHeight() == c.windowHeight && shows(kWelcomePlate, kPlate, 0.8);
-  }, 120000)) << window.windowWidth() << "x" << window.windowHeight() << "\n" << log();
-  ASSERT_TRUE(until([&] { return window.darkExtent(kChangePlayer.x1, kChangePlayer.y1, kChangePlayer.x2, kChangePlayer.y2) > 250.0f; }))
+    return window->windowWidth() == c.windowWidth && window->windowHeight() == c.windowHeight && shows(kWelcomePlate, kPlate, 0.8);
+  }, 120000)) << window->windowWidth() << "x" << window->windowHeight() << ", plate "
+               << window->share(kWelcomePlate.x1, kWelcomePlate.y1, kWelcomePlate.x2, kWelcomePlate.y2, kPlate) << "\n" << log();
+  ASSERT_TRUE(until([&] { return window->darkExtent(kChangePlayer.x1, kChangePlayer.y1, kChangePlayer.x2, kChangePlayer.y2) > 250.0f; }))
       << "no \"Not you? Change player\"";
   shot("1_menu");
 
@@ -190,18 +194,18 @@ TEST_P(GameOnEveryWindow, EverythingThePlayerPressesAndReadsIsShown) {
 
   // The energy counter: its board and its number.
   EXPECT_TRUE(shows(kEnergyBoard, kBoard, 0.5));
-  EXPECT_GT(window.darkExtent(kEnergyText.x1, kEnergyText.y1, kEnergyText.x2, kEnergyText.y2), 20.0f) << "no energy number";
+  EXPECT_GT(window->darkExtent(kEnergyText.x1, kEnergyText.y1, kEnergyText.x2, kEnergyText.y2), 20.0f) << "no energy number";
 
   // A cloud bought, found in the sky and dropped on the basket: the money goes down, then up.
-  const std::string before = window.pixels(kMoneyText.x1, kMoneyText.y1, kMoneyText.x2, kMoneyText.y2);
+  const std::string before = window->pixels(kMoneyText.x1, kMoneyText.y1, kMoneyText.x2, kMoneyText.y2);
   press(240, 50);
   f32 x = 0.0f, y = 0.0f;
-  ASSERT_TRUE(until([&] { return window.find(260, 110, 560, 280, kCloud, 400, x, y); })) << "no cloud\n" << log();
-  const std::string bought = window.pixels(kMoneyText.x1, kMoneyText.y1, kMoneyText.x2, kMoneyText.y2);
+  ASSERT_TRUE(until([&] { return window->find(260, 110, 560, 280, kCloud, 400, x, y); })) << "no cloud\n" << log();
+  const std::string bought = window->pixels(kMoneyText.x1, kMoneyText.y1, kMoneyText.x2, kMoneyText.y2);
   EXPECT_NE(bought, before) << "the purchase left the money as it was";
   shot("8_cloud");
   drag(x, y, 1138, 605);
-  ASSERT_TRUE(until([&] { return window.pixels(kMoneyText.x1, kMoneyText.y1, kMoneyText.x2, kMoneyText.y2) != bought; }, 30000))
+  ASSERT_TRUE(until([&] { return window->pixels(kMoneyText.x1, kMoneyText.y1, kMoneyText.x2, kMoneyText.y2) != bought; }, 30000))
       << "the basket did not buy the cloud back\n" << log();
   shot("9_sold");
   EXPECT_EQ(waitpid(program, nullptr, WNOHANG), 0) << "the game ended";
