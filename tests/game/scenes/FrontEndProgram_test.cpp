@@ -62,23 +62,8 @@ TEST(FrontEndProgram, TwoLogosAClickSkipsTheFirstAndTheMainMenuWelcomesThePlayer
   ASSERT_EQ(test::writeCurrentPlayer(data.path(), kPlayer), 0);
 
   const std::string log = home.file("log.txt");
-  const pid_t program = quarl::test::spawnChild([&] {
-    const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd >= 0) {
-      dup2(fd, 1);
-      dup2(fd, 2);
-    }
-    execl(RAINHOLM_PROGRAM, "rainholm", static_cast<char*>(nullptr));
-    return 127;
-  });
-  ASSERT_GT(program, 0);
-  struct Ender {
-    pid_t pid;
-    ~Ender() {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  } ender{program};
+  test::RunningGame program(RAINHOLM_PROGRAM, log);
+  ASSERT_GT(program.pid, 0);
 
   test::GameWindow screen;
   // Logo colours: the first logo's box, the second one's rain strokes; the menu's buttons.
@@ -111,7 +96,7 @@ TEST(FrontEndProgram, TwoLogosAClickSkipsTheFirstAndTheMainMenuWelcomesThePlayer
   const f32 width = screen.darkExtent(383, 100, 983, 140);
   EXPECT_LT(width, 400.0f);
   // Still running: nothing asked it to end.
-  EXPECT_EQ(waitpid(program, nullptr, WNOHANG), 0);
+  EXPECT_TRUE(program.running());
 }
 
 }  // namespace

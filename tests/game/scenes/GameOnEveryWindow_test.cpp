@@ -1,7 +1,7 @@
 // The built game on the windows its fitting allows, each on a private Xvfb of its own size with
 // jwm: a 1024 x 720 window on a 1366 x 768 desktop, and full screen at 1024 x 768 and at
 // 1280 x 1024 (squeezed). At each a player goes from the main menu to level 1, presses Help and
-// Menu and sees them answer, goes on to level 2 by the game menu's map, sells a bought cloud in
+// Menu and sees them answer, goes on to level 2 through the game menu and the map, sells a bought cloud in
 // the basket and sees the money change, and reads the energy counter. Every stage is found in the
 // window's pixels, placed through the game's own fit, and left as a screenshot in the build folder.
 #include <gtest/gtest.h>
@@ -127,24 +127,8 @@ TEST_P(GameOnEveryWindow, EverythingThePlayerPressesAndReadsIsShown) {
                                }),
             0);
 
-  const std::string logFile = home.file("log.txt");
-  const pid_t program = quarl::test::spawnChild([&] {
-    const int fd = open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd >= 0) {
-      dup2(fd, 1);
-      dup2(fd, 2);
-    }
-    execl(RAINHOLM_PROGRAM, "rainholm", static_cast<char*>(nullptr));
-    return 127;
-  });
-  ASSERT_GT(program, 0);
-  struct Ender {
-    pid_t pid;
-    ~Ender() {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  } ender{program};
+  RunningGame program(RAINHOLM_PROGRAM, home.file("log.txt"));
+  ASSERT_GT(program.pid, 0);
 
   // The main menu after the logos, in the window the settings ask for, with its corner text.
   ASSERT_TRUE(until([&] {
@@ -178,11 +162,14 @@ TEST_P(GameOnEveryWindow, EverythingThePlayerPressesAndReadsIsShown) {
   press(683, 520);
   ASSERT_TRUE(until([&] { return !shows(kHelpBoard, kBoard, 0.5); })) << "the help board stays\n" << log();
 
-  // Menu opens the game menu, whose map button leads to the map again.
+  // Menu opens the game menu, whose main-menu button leads back to the main menu and so to the
+  // map again.
   press(706, 30);
   ASSERT_TRUE(until([&] { return shows(kGameMenuBoard, kBoard, 0.8); })) << "Menu did not answer\n" << log();
   shot("6_game_menu");
   press(483, 530);
+  ASSERT_TRUE(until([&] { return shows(kWelcomePlate, kPlate, 0.8); })) << log();
+  press(683, 398);
   ASSERT_TRUE(until([&] { return shows(kMapPlay, kButton, 0.5); })) << log();
 
   // Level 2, whose tutor shows the basket.
@@ -208,7 +195,7 @@ TEST_P(GameOnEveryWindow, EverythingThePlayerPressesAndReadsIsShown) {
   ASSERT_TRUE(until([&] { return window->pixels(kMoneyText.x1, kMoneyText.y1, kMoneyText.x2, kMoneyText.y2) != bought; }, 30000))
       << "the basket did not buy the cloud back\n" << log();
   shot("9_sold");
-  EXPECT_EQ(waitpid(program, nullptr, WNOHANG), 0) << "the game ended";
+  EXPECT_TRUE(program.running()) << "the game ended";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, GameOnEveryWindow, ::testing::ValuesIn(kCases),

@@ -4,6 +4,9 @@
 // header: Xlib's macros would clash with their names.
 #pragma once
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -212,6 +215,34 @@ inline int writeCurrentPlayer(const std::string& data, const char16_t* player, b
     return result;
   });
 }
+
+// The program started with its output in logFile, killed and reaped when this goes.
+class RunningGame {
+public:
+  RunningGame(const char* program, const std::string& logFile) {
+    pid = quarl::test::spawnChild([&] {
+      const int fd = open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (fd >= 0) {
+        dup2(fd, 1);
+        dup2(fd, 2);
+      }
+      execl(program, "rainholm", static_cast<char*>(nullptr));
+      return 127;
+    });
+  }
+  ~RunningGame() {
+    if (pid <= 0) return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  RunningGame(const RunningGame&) = delete;
+  RunningGame& operator=(const RunningGame&) = delete;
+
+  // Whether it still runs.
+  bool running() const { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
+
+  pid_t pid = -1;
+};
 
 // The whole screen into the build folder, as a player would see it.
 inline bool screenshot(const std::string& name) {
