@@ -13,6 +13,7 @@ highlight states are static (SetProps only): the level enters them again on ever
 """
 
 import os
+import re
 import sys
 import xml.etree.ElementTree as ET
 
@@ -157,6 +158,12 @@ class Node:
 
     def state(self, name, xml):
         self.states.append('<State Name="%s">%s</State>' % (name, xml))
+        return self
+
+    def decoration(self):
+        """Marks a picture the player needs neither read nor press: it may lie outside the
+        central 1024 units that every window shows."""
+        self.attrs["Decoration"] = "true"
         return self
 
     def write(self, out, depth):
@@ -521,6 +528,15 @@ def template_collection(name, looks):
 
 # --- the HUD --------------------------------------------------------------------------------
 
+def hud_layout():
+    """The interface's places that the game's code points at or flies to, from its own header."""
+    with open(os.path.join(ROOT, "game", "app", "HudLayout.h"), encoding="utf-8") as f:
+        found = re.findall(r"inline constexpr float (k\w+) = (-?[0-9.]+)f;", f.read())
+    return {name: float(value) for name, value in found}
+
+
+LAYOUT = hud_layout()
+
 SHOP = [("buy_cloud", "icon_emptyCloud"), ("buy_rain", "icon_rain"), ("buy_sun", "icon_sun"),
         ("buy_partly_cloudy", "icon_partlyCloudy"), ("buy_wind", "icon_wind"), ("buy_snow", "hud_snow")]
 COST_ROWS = [("stone", "site_stone"), ("wood", "site_wood"), ("money", "coin"), ("energy", "energy")]
@@ -557,16 +573,21 @@ def hud():
     salut = root.add(Node("BaseNode", "salut", comment="The fireworks of a finished level; the only child left shown then."))
     for k, (x, y) in enumerate(((300, 120), (900, 90), (600, 260), (1100, 240))):
         f = salut.add(Node("SpriteNode", "salut%d" % (k + 1), image="firework", bounds=(160, 160, 0), pos=(x, y, 3000),
-                           visible=False, hit=False))
+                           visible=False, hit=False).decoration())
         f.state("NewState1", set_props(visible=True)
                 + keyframes("vector3d", "Scale", [(0, "0.2;0.2;1"), (700, "1.4;1.4;1")])
                 + keyframes("color", "TintColor", [(0, "ffffffff"), (500, "ffffffff"), (700, "00ffffff")]))
-    # The weather shop at the top left.
+    # Whatever the player reads or presses stands in the canvas's central 1024 units, which
+    # every window shows; at 1366 x 768 the field and the two boards fill the sides.
+    left, right = LAYOUT["kSafeLeft"], LAYOUT["kSafeRight"]
+    # The weather shop at the top left; the level places its buttons from the first slot on (the
+    # board's free left end, which a narrow window cuts off, holds nothing).
     panel = root.add(Node("BaseNode", "panel", pos=(0, 0, 1), comment="The shop's boards; the level shows the one for its button count."))
     for count in (3, 4, 5, 6):
-        panel.add(sprite("panel%d" % count, "hud_shop%d" % count, (100, 0, 0), visible=False))
-    for name, icon in SHOP:
-        b = root.add(Node("ControlNode", name, pos=(-300, 8, 2), bounds=(70, 90, 0)))
+        panel.add(sprite("panel%d" % count, "hud_shop%d" % count, (100, 0, 0), visible=False).decoration())
+    for k, (name, icon) in enumerate(SHOP):
+        b = root.add(Node("ControlNode", name, pos=(LAYOUT["kShopFirstButtonX"] + k * LAYOUT["kShopButtonStep"], 8, 2),
+                          bounds=(70, 90, 0)))
         bg = b.add(sprite("bg", "hud_button", (0, 0, 0), tint="ffdcdcdc"))
         for sname, xml in BUTTON_STATES:
             bg.state(sname, xml)
@@ -574,46 +595,51 @@ def hud():
         # plate's bottom edge (y 70) and hides what lies under it.
         b.add(text("text", (0, 5, 0.1), (70, 20, 0), halign=2, font="DejaVuSans14", hit=False))
         b.add(Node("SpriteNode", "icon", image=icon, pos=(16, 25, 0.1), bounds=(38, 38, 0), stretch=True, hit=False))
-    # The menu and help buttons at the far left.
+    # The menu and help buttons right of the widest shop.
     for name, y, label in (("menu_button", 8, "%Level_Menu%"), ("help_button", 58, "%Level_Help%")):
-        b = root.add(Node("ControlNode", name, pos=(8, y, 2), bounds=(84, 44, 0)))
+        b = root.add(Node("ControlNode", name, pos=(664, y, 2), bounds=(84, 44, 0)))
         bg = b.add(sprite("bg", "hud_small_button", (0, 0, 0), tint="ffdcdcdc"))
         for sname, xml in BUTTON_STATES:
             bg.state(sname, xml)
         b.add(text("text", (0, 0, 0.1), (84, 44, 0), label, halign=2, hit=False))
-    # The timing bar with its medals, the level number and the counters at the top right.
-    root.add(sprite("clock", "hud_clock", (640, 14, 2)))
-    timings = root.add(Node("BaseNode", "timings", pos=(690, 40, 2)))
+    # The clock with the timing bar and its medals, the level number under them.
+    root.add(sprite("clock", "hud_clock", (756, 10, 2)))
+    timings = root.add(Node("BaseNode", "timings", pos=(802, 36, 2)))
     for k, medal in enumerate(("gold", "silver", "bronze")):
         timings.add(sprite(medal, "hud_medal_" + medal, (k * 36, 0, 0)))
     for bar in ("timing_empty", "timing_full"):
-        group = root.add(Node("BaseNode", bar, pos=(690, 20, 2 if bar == "timing_empty" else 2.1)))
+        group = root.add(Node("BaseNode", bar, pos=(802, 18, 2 if bar == "timing_empty" else 2.1)))
         if bar == "timing_empty":
-            group.add(sprite("empty", "hud_bar_empty", (0, 0, 0), stretch=True))
+            group.add(sprite("empty", "hud_bar_empty", (0, 0, 0), bounds=(120, 18, 0), stretch=True))
         for medal in ("gold", "silver", "bronze"):
-            s = group.add(Node("SpriteNode", medal, image="hud_bar_" + medal, pos=(0, 0, 0.05), bounds=(220, 18, 0),
+            s = group.add(Node("SpriteNode", medal, image="hud_bar_" + medal, pos=(0, 0, 0.05), bounds=(120, 18, 0),
                                stretch=True, visible=medal == "gold"))
             if bar == "timing_empty":
                 s.set("tint", "60ffffff")
-    root.add(text("level_text", (920, 16, 2), (90, 30, 0), "%Level_Number% ", font="Text18"))
-    # Money and energy: the harvests fly to (1130, 10) and the energy to (1300, 10).
-    root.add(Node("SpriteNode", "money_board", image="hud_counter", pos=(1010, 6, 1.5), bounds=(220, 44, 0), stretch=True))
-    root.add(sprite("money_icon", "coin", (1018, 8, 2)))
-    root.add(text("money_text", (1062, 10, 2), (160, 36, 0), "0", font="Button24"))
-    root.add(Node("SpriteNode", "energy_board", image="hud_counter", pos=(1236, 6, 1.5), bounds=(125, 44, 0), stretch=True))
-    root.add(sprite("energy_icon", "energy", (1242, 8, 2)))
-    root.add(text("energy_text", (1284, 10, 2), (76, 36, 0), "0", font="Button24"))
-    arrow = root.add(sprite("energy_arrow", "arrow_down", (1250, 52, 2), visible=False, hit=False))
-    arrow.state("moveState", set_props(visible=True) + keyframes("vector3d", "Position", [(0, "1250;52;2"), (300, "1250;72;2"), (300, "1250;52;2"), (300, "1250;72;2"), (300, "1250;52;2")]))
+    root.add(text("level_text", (756, 68, 2), (160, 28, 0), "%Level_Number% ", font="Text18"))
+    # Money and energy at the top right; the harvests fly to the money's text, the energy to its own.
+    money_x, energy_x = LAYOUT["kMoneyTargetX"] - 46, LAYOUT["kEnergyTargetX"] - 16
+    root.add(Node("SpriteNode", "money_board", image="hud_counter", pos=(money_x - 48, 6, 1.5), bounds=(144, 44, 0), stretch=True))
+    root.add(sprite("money_icon", "coin", (money_x - 42, 8, 2)))
+    root.add(text("money_text", (money_x, 10, 2), (92, 36, 0), "0", font="Button24"))
+    root.add(Node("SpriteNode", "energy_board", image="hud_counter", pos=(energy_x - 42, 6, 1.5), bounds=(116, 44, 0),
+                  stretch=True))
+    root.add(sprite("energy_icon", "energy", (energy_x - 40, 8, 2)))
+    root.add(text("energy_text", (energy_x, 10, 2), (72, 36, 0), "0", font="Button24"))
+    arrow_at = "%g;52;2" % (energy_x - 4)
+    arrow_down = "%g;72;2" % (energy_x - 4)
+    arrow = root.add(sprite("energy_arrow", "arrow_down", (energy_x - 4, 52, 2), visible=False, hit=False))
+    arrow.state("moveState", set_props(visible=True) + keyframes("vector3d", "Position", [(0, arrow_at), (300, arrow_down), (300, arrow_at), (300, arrow_down), (300, arrow_at)]))
     # Levels without wood and stone hide the board (with its icons) and the two counters.
-    board = root.add(Node("SpriteNode", "woodStonePanel", image="hud_wood_stone", pos=(1010, 54, 1.5), bounds=(220, 44, 0),
+    board = root.add(Node("SpriteNode", "woodStonePanel", image="hud_wood_stone", pos=(money_x - 48, 54, 1.5), bounds=(200, 44, 0),
                           stretch=True))
     board.add(sprite("wood_icon", "site_wood", (8, 2, 0.5)))
-    board.add(sprite("stone_icon", "site_stone", (110, 2, 0.5)))
-    root.add(text("wood_count", (1062, 58, 2), (50, 36, 0), "0"))
-    root.add(text("mine_count", (1164, 58, 2), (50, 36, 0), "0"))
-    # The basket at the bottom left of the field.
-    basket = root.add(Node("SpriteNode", "korzina", image="hud_basket", pos=(1230, 560, 2), bounds=(110, 90, 0),
+    board.add(sprite("stone_icon", "site_stone", (104, 2, 0.5)))
+    root.add(text("wood_count", (money_x, 58, 2), (50, 36, 0), "0"))
+    root.add(text("mine_count", (money_x + 96, 58, 2), (50, 36, 0), "0"))
+    # The basket at the bottom right of the field.
+    basket_x = right - 2 - 110
+    basket = root.add(Node("SpriteNode", "korzina", image="hud_basket", pos=(basket_x, 560, 2), bounds=(110, 90, 0),
                            comment="Weather dropped here is bought back."))
     bbg = basket.add(sprite("bg", "hud_basket", (0, 0, 0.05), tint="00ffffff", hit=False))
     bbg.state("active", set_props(tint="80f4c542")).state("back", set_props(tint="00ffffff"))
@@ -623,8 +649,9 @@ def hud():
     img = basket.add(sprite("image", "coin", (35, -40, 0.1), tint="00ffffff", hit=False))
     img.state("moneyText", keyframes("color", "TintColor", [(0, "ffffffff"), (800, "ffffffff"), (600, "00ffffff")]))
     # The bottom board: the building panel and the tasks.
-    root.add(sprite("bottom_board", "hud_bottom", (0, 659, 1)))
-    up = root.add(Node("BaseNode", "upgrade", pos=(140, 662, 2), comment="The building panel."))
+    root.add(sprite("bottom_board", "hud_bottom", (0, LAYOUT["kFieldBottom"], 1)).decoration())
+    panel_x = left + 5
+    up = root.add(Node("BaseNode", "upgrade", pos=(panel_x, 662, 2), comment="The building panel."))
     icons = up.add(Node("BaseNode", "icon", pos=(0, 8, 0.1)))
     for crop in levelart.CROPS:
         for level in range(0, 5):
@@ -639,9 +666,9 @@ def hud():
     for k, crop in enumerate(levelart.CROPS):
         factory.add(sprite(crop, "i_" + crop, (4 + (k % 4) * 20, 60, 0.1), bounds=(20, 20, 0), stretch=True, hit=False,
                            visible=k < 4))
-    up.add(text("object_name", (100, 4, 0.1), (260, 26, 0), font="Text18", visible=False))
-    up.add(text("level_count_text", (330, 4, 0.1), (40, 26, 0), font="Text18", halign=1, visible=False))
-    weather = up.add(Node("BaseNode", "podl_weather", pos=(100, 34, 0.1), visible=False))
+    up.add(text("object_name", (96, 4, 0.1), (170, 26, 0), font="Text18", visible=False))
+    up.add(text("level_count_text", (266, 4, 0.1), (40, 26, 0), font="Text18", halign=1, visible=False))
+    weather = up.add(Node("BaseNode", "podl_weather", pos=(96, 34, 0.1), visible=False))
     weather.add(Node("BaseNode", "temp", pos=(0, 0, 0)))
     # The three places a swamp, hurricane or fire shows its weather steps in, each taking the
     # step's icon and tick when the site fills the panel.
@@ -652,50 +679,52 @@ def hud():
         i.add(sprite("yes", "done_mark", (24, 22, 0.1), visible=False, hit=False))
     # What a repair, a construction or a mine run costs: one row per good, its icon and amount.
     for k, (row, icon) in enumerate(COST_ROWS):
-        r = weather.add(Node("BaseNode", row, pos=(k * 100, 0, 0), visible=False))
+        r = weather.add(Node("BaseNode", row, pos=(k * 90, 0, 0), visible=False))
         r.add(sprite("icon", icon, (0, 2, 0), bounds=(32, 32, 0), stretch=True, hit=False))
         r.add(text("text", (36, 2, 0), (60, 32, 0), font="Text18", hit=False))
-    harv = up.add(Node("BaseNode", "harv_price", pos=(380, 8, 0.1), visible=False))
+    harv = up.add(Node("BaseNode", "harv_price", pos=(316, 8, 0.1), visible=False))
     harv.add(sprite("money", "coin", (0, 0, 0), visible=False))
     harv.add(sprite("energy", "energy", (0, 0, 0), visible=False))
-    up.add(text("income_text", (420, 4, 0.1), (140, 24, 0), "%Level_Income%", visible=False))
-    up.add(text("income_count_text", (420, 26, 0.1), (140, 24, 0), visible=False))
-    up.add(text("harv_text", (380, 52, 0.1), (180, 24, 0), "%Level_Harvest%", visible=False))
-    up.add(sprite("harv_image", "i_corn", (560, 44, 0.1), visible=False))
-    up.add(text("type_harv_text", (380, 74, 0.1), (180, 24, 0), visible=False))
+    up.add(text("income_text", (356, 4, 0.1), (130, 24, 0), "%Level_Income%", visible=False))
+    up.add(text("income_count_text", (356, 26, 0.1), (130, 24, 0), visible=False))
+    up.add(text("harv_text", (316, 52, 0.1), (150, 24, 0), "%Level_Harvest%", visible=False))
+    up.add(sprite("harv_image", "i_corn", (466, 44, 0.1), visible=False))
+    up.add(text("type_harv_text", (316, 74, 0.1), (150, 24, 0), visible=False))
     # The prices of the next level over the buy button, each on a tag with its icon, left and
-    # right of where the tutorials' arrow points down at the button (x 830 to 870).
-    for name, icon, x in (("upgr_money", "coin", 648), ("upgr_energy", "energy", 758)):
+    # right of where the tutorials' arrow points down at the button (its x + 70 to + 110).
+    button_x = 515
+    for name, icon, x in (("upgr_money", "coin", button_x + 25), ("upgr_energy", "energy", button_x + 143)):
         price = up.add(text(name, (x, 4, 0.1), (40, 26, 0), tint="ffffffff", visible=False))
         price.add(Node("SpriteNode", "tag", image="hud_price_tag", pos=(-28, -1, -0.05), bounds=(68, 28, 0), stretch=True,
                        hit=False))
         price.add(sprite("icon", icon, (-26, 2, 0.05), bounds=(22, 22, 0), stretch=True, hit=False))
-    up.add(sprite("progress", "hud_progress_empty", (100, 44, 0.1), visible=False))
-    up.add(Node("SpriteNode", "progress_full", image="hud_progress_full", pos=(100, 44, 0.2), bounds=(200, 16, 0), stretch=True,
+    up.add(sprite("progress", "hud_progress_empty", (96, 44, 0.1), visible=False))
+    up.add(Node("SpriteNode", "progress_full", image="hud_progress_full", pos=(96, 44, 0.2), bounds=(200, 16, 0), stretch=True,
                 visible=False))
-    up.add(text("upgrading_text", (100, 64, 0.1), (260, 24, 0), visible=False))
-    # The lines end left of the basket (x 1230), which would cover their ends.
-    cargo = up.add(Node("BaseNode", "cargo_text", pos=(882, -40, 0.1),
+    up.add(text("upgrading_text", (96, 64, 0.1), (220, 24, 0), visible=False))
+    # The lines end left of the basket, which would cover their ends.
+    cargo = up.add(Node("BaseNode", "cargo_text", pos=(basket_x - 5 - 200 - panel_x, -40, 0.1),
                         comment="The truck's load, one line per good, right-aligned beside the basket."))
     for k in range(6):
         cargo.add(text("line%d" % k, (0, k * -18, 0), (200, 18, 0), font="DejaVuSans14", halign=3))
-    ub = root.add(Node("ControlNode", "upgr_button", pos=(760, 700, 2), bounds=(150, 50, 0), visible=False))
+    ub = root.add(Node("ControlNode", "upgr_button", pos=(panel_x + button_x, 700, 2), bounds=(150, 50, 0), visible=False))
     ubg = ub.add(sprite("bg", "hud_upgrade_button", (0, 0, 0), tint="ffdcdcdc"))
     for sname, xml in BUTTON_STATES:
         ubg.state(sname, xml)
     ub.add(sprite("bg_dark", "hud_upgrade_button_dark", (0, 0, 0.05), visible=False))
     ub.add(text("text", (0, 2, 0.1), (150, 24, 0), halign=2, tint="ffffffff", hit=False))
     ub.add(text("text_center", (0, 0, 0.1), (150, 50, 0), halign=2, tint="ffffffff", hit=False))
-    # The tasks at the bottom right.
+    # The tasks at the bottom right, their counts and marks against the right edge.
+    tasks_x = panel_x + button_x + 195
     for k in range(1, 5):
         y = 666 + (k - 1) * 24
-        root.add(sprite("circle%d" % k, "hud_bullet", (940, y + 4, 2)))
-        root.add(text("task%d" % k, (960, y, 2), (280, 24, 0), font="DejaVuSans14"))
-        root.add(text("task%dRemain" % k, (1244, y, 2), (110, 24, 0), font="DejaVuSans14", halign=1))
-        root.add(sprite("coml%d" % k, "hud_check", (1320, y - 2, 2.1), visible=False))
-        root.add(Node("SpriteNode", "line%d" % k, image="hud_line", pos=(960, y + 10, 2.2), bounds=(100, 4, 0), stretch=True,
+        root.add(sprite("circle%d" % k, "hud_bullet", (tasks_x, y + 4, 2)))
+        root.add(text("task%d" % k, (tasks_x + 18, y, 2), (220, 24, 0), font="DejaVuSans14"))
+        root.add(text("task%dRemain" % k, (tasks_x + 238, y, 2), (right - 3 - tasks_x - 238, 24, 0), font="DejaVuSans14", halign=1))
+        root.add(sprite("coml%d" % k, "hud_check", (right - 1 - 28, y - 2, 2.1), visible=False))
+        root.add(Node("SpriteNode", "line%d" % k, image="hud_line", pos=(tasks_x + 18, y + 10, 2.2), bounds=(100, 4, 0), stretch=True,
                       visible=False))
-        root.add(Node("SpriteNode", "_line%d" % k, image="hud_line", pos=(960, y + 22, 2.2), bounds=(0, 4, 0), stretch=True,
+        root.add(Node("SpriteNode", "_line%d" % k, image="hud_line", pos=(tasks_x + 18, y + 22, 2.2), bounds=(0, 4, 0), stretch=True,
                       visible=False))
     # The help board, shown while the level is paused.
     for name, y_open in (("helpPanel", 140), ("helpPanelWeather", 230)):
@@ -719,8 +748,9 @@ def hud():
     pause.state("open", set_props(visible=True) + keyframes("color", "TintColor", [(0, "001e3a5f"), (400, "ff1e3a5f")]))
     # The farmer of the tutorials.
     # Low on the left, his bubble beside him, under the farms and the sky where the weather flies.
-    tutor = root.add(Node("SpriteNode", "mr_tutorial", image="tutor", pos=(20, 505, 3000), bounds=(120, 150, 0), visible=False,
-                          hit=False, comment="The farmer who explains the game; \"open\" shows him with his bubble."))
+    # The bubble starts where every window shows it; the farmer beside it may be cut off.
+    tutor = root.add(Node("SpriteNode", "mr_tutorial", image="tutor", pos=(left - 110, 505, 3000), bounds=(120, 150, 0), visible=False,
+                          hit=False, comment="The farmer who explains the game; \"open\" shows him with his bubble.").decoration())
     tutor.state("open", set_props(visible=True, tint="ffffffff"))
     tutor.add(sprite("bubble_board", "tutor_bubble", (110, -20, 0.1), hit=False))
     tutor.add(text("text", (140, -6, 0.2), (400, 120, 0), font="Text18", hit=False, valign=0)).prop("bool", "WordWrap", "true")

@@ -16,6 +16,7 @@
 #include "game/app/ContentProblems.h"
 #include "game/app/GameConfiguration.h"
 #include "game/app/GameController.h"
+#include "game/app/HudLayout.h"
 #include "game/buildings/BuildingNames.h"
 #include "game/world/WeatherNode.h"
 #include "game/world/WorldServices.h"
@@ -41,7 +42,7 @@ const NameId& needIcon(u32 word) {
 }
 
 // Where the collected money flies: the money counter.
-const vector3df kMoneyTarget(1130.0f, 10.0f, 0.0f);
+const vector3df kMoneyTarget(hud::kMoneyTargetX, hud::kMoneyTargetY, 0.0f);
 
 constexpr WorkerTime kCropWorkerTimes[] = {{"work1", 1, 3000, 8000}, {"work2", 1, 3000, 8000}};
 constexpr WorkerTime kGrapeWorkerTimes[] = {

@@ -6,6 +6,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/TextNode.h"
 #include "game/app/GameConfiguration.h"
+#include "game/app/HudLayout.h"
 #include "game/buildings/BuildingNames.h"
 #include "game/world/WorldServices.h"
 
@@ -23,7 +24,7 @@ constexpr StationProfile kProfiles[] = {
      {-30, -20}, {-30, 0}, false}};
 
 // Where the collected energy flies: the energy counter.
-const vector3df kEnergyTarget(1300.0f, 10.0f, 0.0f);
+const vector3df kEnergyTarget(hud::kEnergyTargetX, hud::kEnergyTargetY, 0.0f);
 
 vector3df offsetBy(const vector3df& position, const vector2df& offset) {
   return vector3df(position.x + offset.x, position.y + offset.y, position.z);

@@ -9,6 +9,7 @@
 #include "engine/scene/ControlNode.h"
 #include "engine/ui/SpriteNode.h"
 #include "engine/ui/TextNode.h"
+#include "game/app/HudLayout.h"
 #include "game/level/LevelNames.h"
 #include "game/level/LevelSupport.h"
 #include "game/level/LevelTutorial.h"
@@ -32,7 +33,7 @@ constexpr f32 kDoubleReleaseMs = 1000.0f;
 constexpr f32 kBuildingApplicationMs = 8000.0f;
 constexpr f32 kSiteApplicationMs = 16000.0f;
 constexpr f32 kCityApplicationMs = 8000.0f;
-constexpr s32 kSkyTop = 100;
+constexpr s32 kSkyTop = static_cast<s32>(hud::kTopBarBottom);
 constexpr s32 kReleaseOffset = 45;
 constexpr s32 kParkedPointerX = -1000;
 constexpr u32 kBlindRainFirstLevelIndex = 8;

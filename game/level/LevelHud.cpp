@@ -11,6 +11,7 @@
 #include "engine/scene/NodeState.h"
 #include "engine/ui/SpriteNode.h"
 #include "engine/ui/TextNode.h"
+#include "game/app/HudLayout.h"
 #include "game/app/LevelConfiguration.h"
 #include "game/buildings/FactoryNode.h"
 #include "game/buildings/FarmNode.h"
@@ -75,7 +76,6 @@ constexpr ShopButton kShopButtons[] = {
     {"buy_snow", &GLevelConfiguration::getSnowButton, &GMainGameScene::SnowPrice},
 };
 
-constexpr f32 kShopSlots[] = {205, 280, 355, 430, 505, 580};
 constexpr f32 kDisabledButtonX = -300;
 
 void setX(CBaseNode* node, f32 x) {
@@ -194,7 +194,7 @@ void GMainGameScene::setupWeatherShop() {
   for (const ShopButton& button : kShopButtons) {
     CBaseNode* node = namedChild(Interface, sceneName(button.name));
     if (LevelConfig && (LevelConfig->*button.enabled)() != 0) {
-      setX(node, kShopSlots[count]);
+      setX(node, hud::kShopFirstButtonX + hud::kShopButtonStep * static_cast<f32>(count));
       setNodeText(namedChild(node, sceneName("text")), formatThousands(static_cast<s32>(this->*button.price), u','));
       ++count;
     } else {

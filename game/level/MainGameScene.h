@@ -6,6 +6,7 @@
 #include "engine/core/String.h"
 #include "engine/core/Types.h"
 #include "engine/core/Vector.h"
+#include "game/app/HudLayout.h"
 #include "game/scenes/BaseScene.h"
 
 namespace quarl::scene {
@@ -34,7 +35,7 @@ class ILevelTutorial;
 class GMainGameScene : public GBaseScene {
 public:
   // The level's play field ends above the HUD strip.
-  static constexpr quarl::f32 kFieldBottom = 659.0f;
+  static constexpr quarl::f32 kFieldBottom = hud::kFieldBottom;
   static constexpr quarl::f32 kFirstWeatherDepth = 100.0f;
   static constexpr quarl::f32 kWeatherDepthStep = 0.1f;
   // The hammer's place, under the top bar: there the shop's last slot and the clock would lie

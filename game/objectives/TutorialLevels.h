@@ -3,13 +3,15 @@
 // onGameEvent takes the level's codes (see Tutorial.h for the operations).
 #pragma once
 
+#include "game/app/HudLayout.h"
 #include "game/objectives/Tutorial.h"
 
 namespace game {
 
-// Where the interface's cloud and sun buttons stand.
-const quarl::vector3df kCloudButton(240.0f, 70.0f, 2000.0f);
-const quarl::vector3df kSunButton(390.0f, 70.0f, 2000.0f);
+// Below the plates of the interface's cloud and sun buttons, the first and third of the shop in
+// the levels that point at them.
+const quarl::vector3df kCloudButton(hud::kShopFirstButtonX + 35.0f, 70.0f, 2000.0f);
+const quarl::vector3df kSunButton(hud::kShopFirstButtonX + 2.0f * hud::kShopButtonStep + 35.0f, 70.0f, 2000.0f);
 
 // What the step scripts keep beside the base: a flag for each step that can be completed, all
 // false at first, and the building the current step points at.

@@ -14,6 +14,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/SoundNode.h"
 #include "engine/video/VideoDriver.h"
+#include "game/app/HudLayout.h"
 
 namespace game {
 
@@ -350,8 +351,8 @@ void GWeatherNode::updateBounds() {
   const f32 width = static_cast<f32>(screenWidth());
   field.left = w / 2.0f - ox / s;
   field.right = width / s - ox / s - w / 2.0f;
-  field.top = h / 2.0f + 100.0f;
-  field.bottom = 659.0f - h / 2.0f;
+  field.top = h / 2.0f + hud::kTopBarBottom;
+  field.bottom = hud::kFieldBottom - h / 2.0f;
 }
 
 void GWeatherNode::setUpSegment() {

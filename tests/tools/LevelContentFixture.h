@@ -186,18 +186,19 @@ inline std::string costRowsText(const std::string& leaveOut = "", const std::str
 }
 
 // The tutor at (20, 505) of 120 x 150 with his bubble at (110, -20) of 460 x 170: his box runs
-// from (20, 485) to (590, 655).
+// from (20, 485) to (590, 655). Both pictures are marked as decorations, which may stand outside
+// the canvas's central 1024 units.
 inline std::string tutorText() {
-  return "\t<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"mr_tutorial\" />"
+  return "\t<SceneNode Type=\"SpriteNode\" Decoration=\"true\"><Properties><string Name=\"Name\" Value=\"mr_tutorial\" />"
          "<vector3d Name=\"Position\" Value=\"20;505;3000\" /><vector3d Name=\"Bounds\" Value=\"120;150;0\" /></Properties>\n"
-         "\t\t<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"tutor_bubble\" />"
+         "\t\t<SceneNode Type=\"SpriteNode\" Decoration=\"true\"><Properties><string Name=\"Name\" Value=\"tutor_bubble\" />"
          "<vector3d Name=\"Position\" Value=\"110;-20;0.1\" /><vector3d Name=\"Bounds\" Value=\"460;170;0\" /></Properties></SceneNode>\n"
          "\t</SceneNode>\n";
 }
 
 // The interface: a highlighted button, the building panel's icons and cost rows, a firework
 // emitter, the tutor and the first task of the task list (its bullet at (940, 670), its text at
-// (960, 666) of 280 x 24).
+// (960, 666) of 235 x 24, ending at the central band's right edge).
 inline std::string interfaceText(const std::string& iconName = "corn1", const std::string& bgStates = "",
                                  const std::string& emitter = "particles/Salut.xml", const std::string& costRows = costRowsText()) {
   const std::string states = bgStates.empty() ? staticState("Normal") + staticState("Hit") : bgStates;
@@ -206,7 +207,7 @@ inline std::string interfaceText(const std::string& iconName = "corn1", const st
          "\t<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"circle1\" />"
          "<vector3d Name=\"Position\" Value=\"940;670;2\" /><vector3d Name=\"Bounds\" Value=\"16;16;0\" /></Properties></SceneNode>\n"
          "\t<SceneNode Type=\"TextNode\"><Properties><string Name=\"Name\" Value=\"task1\" />"
-         "<vector3d Name=\"Position\" Value=\"960;666;2\" /><vector3d Name=\"Bounds\" Value=\"280;24;0\" /></Properties></SceneNode>\n"
+         "<vector3d Name=\"Position\" Value=\"960;666;2\" /><vector3d Name=\"Bounds\" Value=\"235;24;0\" /></Properties></SceneNode>\n"
          "\t<SceneNode Type=\"ControlNode\">\n"
          "\t\t<Properties><string Name=\"Name\" Value=\"buy_cloud\" /></Properties>\n"
          "\t\t<SceneNode Type=\"SpriteNode\">\n"

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <set>
 
+#include "tools/contentcheck/CentralAreaRules.h"
 #include "tools/contentcheck/LevelLimitRules.h"
 #include "tools/contentcheck/RuleXmlReader.h"
 
@@ -200,6 +201,8 @@ std::vector<ContentProblem> checkGameContent(const std::string& folder) {
   problems.insert(problems.end(), level.begin(), level.end());
   const std::vector<ContentProblem> limits = checkLevelLimits(folder);
   problems.insert(problems.end(), limits.begin(), limits.end());
+  const std::vector<ContentProblem> central = checkCentralArea(folder);
+  problems.insert(problems.end(), central.begin(), central.end());
   std::stable_sort(problems.begin(), problems.end(), [](const ContentProblem& a, const ContentProblem& b) {
     if (a.file != b.file) return a.file < b.file;
     return a.line < b.line;

@@ -305,7 +305,7 @@ const std::vector<Probe> kMap = {
 const std::vector<Probe> kLoading = {{"sky", 340, 600, 0x7aa3c4}, {"field", 683, 720, 0x5f9e45}};
 // The level: the shop's sun button, the menu button, the task panel and the corn field.
 const std::vector<Probe> kLevel = {
-    {"shop sun", 390, 37, 0xf4c542}, {"menu button", 60, 30, 0xd3aa39}, {"task panel", 1300, 700, kBoard}, {"corn field", 520, 390, 0x8a5a3c}};
+    {"shop sun", 390, 37, 0xf4c542}, {"menu button", 716, 30, 0xd3aa39}, {"task panel", 1300, 700, kBoard}, {"corn field", 520, 390, 0x8a5a3c}};
 // The results of a won level: the board, the title plate, the gold medal, the ribbon.
 const std::vector<Probe> kResults = {{"board", 450, 450, kBoard},
                                      {"title plate", 400, 150, 0x2b4c7e},

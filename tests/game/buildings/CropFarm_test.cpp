@@ -11,6 +11,7 @@
 #include "engine/core/Utf.h"
 #include "engine/scene/KeyFrameAnimator.h"
 #include "engine/ui/TextNode.h"
+#include "game/app/HudLayout.h"
 #include "tests/game/buildings/BuildingFixture.h"
 #include "tests/support/FileTestSupport.h"
 
@@ -263,7 +264,7 @@ TEST_F(CropFarmTest, OneHarvestRipensAfterFourStepsAndIsCollected) {
   EXPECT_EQ(stateOf(ananas->getHarvestNode()->getChild(1)), "moneyText");
   EXPECT_EQ(stateOf(ananas->getHarvestNode()->getChild(2)), "moneyText");
   EXPECT_FALSE(shown(child(ananas->getHarvestNode(), "text")));
-  // The money flies from the farm to the money counter at (1130, 10).
+  // The money flies from the farm at (400, 300) to the money counter where the interface shows it.
   auto flight = [&] {
     scene::CKeyFrameAnimator* animator = scene::animatorCast<scene::CKeyFrameAnimator>(
         flyer->getState(NameId("moneyAnim"))->getAnimator(0));
@@ -271,7 +272,8 @@ TEST_F(CropFarmTest, OneHarvestRipensAfterFourStepsAndIsCollected) {
     animator->getKeyFrames()[1].values[0]->toString(text);
     return std::string(text.c_str());
   };
-  EXPECT_EQ(flight(), "730;-290;1");
+  EXPECT_EQ(flight(), std::to_string(static_cast<int>(game::hud::kMoneyTargetX) - 400) + ";" +
+                          std::to_string(static_cast<int>(game::hud::kMoneyTargetY) - 300) + ";1");
 
   // Sent to the factory: the harvest flies to the target, the texts stay.
   GCropFarmNode* sent = farm(6, "ananasfarm1", vector3df(400.0f, 300.0f, 2.0f));

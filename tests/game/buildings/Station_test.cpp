@@ -5,6 +5,7 @@
 
 #include "engine/core/Logger.h"
 #include "engine/scene/KeyFrameAnimator.h"
+#include "game/app/HudLayout.h"
 #include "tests/game/buildings/BuildingFixture.h"
 #include "tests/support/FileTestSupport.h"
 
@@ -182,11 +183,12 @@ TEST_F(StationTest, AppliedWeatherShowsTheBurstAndCollectingSendsItToTheCounter)
   EXPECT_EQ(stateOf(s->getEnergyNode()->getChild(2)), "moneyText");
   scene::CKeyFrameAnimator* animator =
       scene::animatorCast<scene::CKeyFrameAnimator>(burst->getState(NameId("moneyAnim"))->getAnimator(0));
-  // From the station's world position to the energy counter at (1300, 10): the building stands
-  // at (300, 400) with its pivot at the picture's height 20 on the look.
+  // From the station's world position to the energy counter where the interface shows it: the
+  // building stands at (300, 400) with its pivot at the picture's height 20 on the look.
   stringc flight;
   animator->getKeyFrames()[1].values[0]->toString(flight);
-  EXPECT_EQ(std::string(flight.c_str()), "1000;-370;1");
+  EXPECT_EQ(std::string(flight.c_str()), std::to_string(static_cast<int>(game::hud::kEnergyTargetX) - 300) + ";" +
+                                             std::to_string(static_cast<int>(game::hud::kEnergyTargetY) - 380) + ";1");
   EXPECT_TRUE(s->getBuildingNode()->getCanBeHit());
   EXPECT_FALSE(s->getEnergyNode()->getCanBeHit());
   EXPECT_FALSE(s->isHarvestReady());

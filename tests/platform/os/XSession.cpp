@@ -51,6 +51,11 @@ bool windowManagerRunning() {
   return found;
 }
 
+std::string& screenSize() {
+  static std::string size = "1366x768";
+  return size;
+}
+
 class Session {
 public:
   static Session& instance() {
@@ -103,7 +108,8 @@ private:
     int ready[2];
     if (pipe(ready) != 0) return false;
     const std::string fd = std::to_string(ready[1]);
-    const char* arguments[] = {"Xvfb",      "-displayfd", fd.c_str(), "-screen", "0", "1366x768x24",
+    const std::string screen = screenSize() + "x24";
+    const char* arguments[] = {"Xvfb",      "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
                                "-nolisten", "tcp",        "-noreset", nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -150,6 +156,8 @@ bool ensureDisplay() {
 }
 
 bool ownsDisplay() { return Session::instance().ownServer; }
+
+void requestScreenSize(int width, int height) { screenSize() = std::to_string(width) + "x" + std::to_string(height); }
 
 bool ensureWindowManager() {
   Session& session = Session::instance();

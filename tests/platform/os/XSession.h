@@ -12,8 +12,12 @@ namespace quarl::test {
 // none at all.
 bool ensureDisplay();
 
-// Whether the display is this process's own Xvfb (1366 x 768 at 24 bits), not the one given.
+// Whether the display is this process's own Xvfb (1366 x 768 at 24 bits unless asked for
+// another size), not the one given.
 bool ownsDisplay();
+
+// The size of the Xvfb screen this process starts; only before the first ensureDisplay.
+void requestScreenSize(int width, int height);
 
 // Starts jwm on the display (once); false when jwm is missing or never took over.
 bool ensureWindowManager();

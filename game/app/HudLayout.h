@@ -1,0 +1,27 @@
+// Where the level's interface stands on the 1366 x 768 design canvas, for the code that points
+// at it, flies to it or keeps weather off it. data/make_level_content.py reads these numbers
+// from this file when it lays the interface out, so the two cannot drift apart.
+#pragma once
+
+namespace game::hud {
+
+// The canvas's central 1024 units, which every fit of the window shows: whatever the player
+// reads or presses lies between them.
+inline constexpr float kSafeLeft = 171.0f;
+inline constexpr float kSafeRight = 1195.0f;
+
+// The top bar ends here and the bottom board starts there; weather keeps between the two.
+inline constexpr float kTopBarBottom = 100.0f;
+inline constexpr float kFieldBottom = 659.0f;
+
+// The weather shop's buttons, one step apart from the first; the level places the ones it sells.
+inline constexpr float kShopFirstButtonX = 205.0f;
+inline constexpr float kShopButtonStep = 75.0f;
+
+// The counters the harvests fly to: the money text and the energy text.
+inline constexpr float kMoneyTargetX = 1024.0f;
+inline constexpr float kMoneyTargetY = 10.0f;
+inline constexpr float kEnergyTargetX = 1136.0f;
+inline constexpr float kEnergyTargetY = 10.0f;
+
+}  // namespace game::hud
