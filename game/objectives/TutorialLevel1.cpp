@@ -2,6 +2,7 @@
 #include "engine/scene/ControlNode.h"
 #include "engine/ui/SpriteNode.h"
 #include "game/app/GameConfiguration.h"
+#include "game/app/HudLayout.h"
 #include "game/buildings/FarmNode.h"
 #include "game/level/MainGameScene.h"
 #include "game/objectives/TutorialLevels.h"
@@ -216,7 +217,7 @@ bool MVTutorial_level1::onGameEvent(s32 code) {
       setTutorChildVisible(n.hummer, true);
       moveText(kTextStep);
       say("ttr_break_weather");
-      setInterfacePosition(n.hummer, vector3df(630.0f, 0.0f, 1000.0f));
+      setInterfacePosition(n.hummer, vector3df(hud::kBreakerX, 0.0f, 1000.0f));
       currentStep = 15;
       break;
     case 15:

@@ -2,6 +2,7 @@
 // interface it locks and opens, and where the tutor's text ends up.
 #include <gtest/gtest.h>
 
+#include "game/app/HudLayout.h"
 #include "tests/game/objectives/TutorialFixture.h"
 
 namespace quarl::test {
@@ -215,7 +216,7 @@ TEST_F(TutorialLevel1Test, BuyButtonArrowFollowsSelectionUntilTheGrapeFarmIsBoug
   ASSERT_TRUE(tutorial->onGameEvent(14));
   EXPECT_EQ(message(), said("ttr_break_weather"));
   EXPECT_TRUE(shown(tutorChild("hummer")));
-  EXPECT_EQ(at(hud("hummer")), vector3df(630.0f, 0.0f, 1000.0f));
+  EXPECT_EQ(at(hud("hummer")), vector3df(game::hud::kBreakerX, 0.0f, 1000.0f));
   level->weathers = {{1, vector3df(200.0f, 200.0f, 5.0f)}};
   tutorial->update(30);
   EXPECT_EQ(at(tutorial->getArrowB()), vector3df(690.0f, 100.0f, 1000.0f));
