@@ -219,7 +219,7 @@ TEST_F(TutorialLevel1Test, BuyButtonArrowFollowsSelectionUntilTheGrapeFarmIsBoug
   EXPECT_EQ(at(hud("hummer")), vector3df(game::hud::kBreakerX, 0.0f, 1000.0f));
   level->weathers = {{1, vector3df(200.0f, 200.0f, 5.0f)}};
   tutorial->update(30);
-  EXPECT_EQ(at(tutorial->getArrowB()), vector3df(690.0f, 100.0f, 1000.0f));
+  EXPECT_EQ(at(tutorial->getArrowB()), vector3df(game::hud::kBreakerX + 60.0f, 100.0f, 1000.0f));
   EXPECT_TRUE(shown(tutorial->getArrowA()));
   ASSERT_TRUE(tutorial->onGameEvent(15));
   EXPECT_FALSE(shown(tutorChild("hummer")));
