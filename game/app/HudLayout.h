@@ -18,6 +18,9 @@ inline constexpr float kFieldBottom = 659.0f;
 inline constexpr float kShopFirstButtonX = 205.0f;
 inline constexpr float kShopButtonStep = 75.0f;
 
+// The hammer that breaks weather apart, on the top bar left of the menu and help buttons.
+inline constexpr float kBreakerX = 572.0f;
+
 // The counters the harvests fly to: the money text and the energy text.
 inline constexpr float kMoneyTargetX = 1024.0f;
 inline constexpr float kMoneyTargetY = 10.0f;

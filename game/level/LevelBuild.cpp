@@ -15,6 +15,7 @@
 #include "engine/ui/TextNode.h"
 #include "game/app/GameConfiguration.h"
 #include "game/app/GameController.h"
+#include "game/app/HudLayout.h"
 #include "game/app/LevelConfiguration.h"
 #include "game/buildings/CropFarmNode.h"
 #include "game/buildings/FactoryNode.h"
@@ -247,7 +248,7 @@ void GMainGameScene::buildLevel() {
     Breaker->setBounds(vector3df(90, 80, 0));
     CombiEffect = new CBaseNode(&noKey(), Interface, sceneManager);
     fillFromTemplate("combiEffect", CombiEffect);
-    CombiEffect->setPosition(vector3df(630, 0, 1000));
+    CombiEffect->setPosition(vector3df(kBreakerX, kBreakerY, kBreakerZ));
 
     if (CTextNode* levelText = castToTextNode(interfaceNode(Interface, "level_text")))
       levelText->setText(levelText->getText() + stringw(index + 1));

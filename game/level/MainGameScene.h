@@ -38,9 +38,8 @@ public:
   static constexpr quarl::f32 kFieldBottom = hud::kFieldBottom;
   static constexpr quarl::f32 kFirstWeatherDepth = 100.0f;
   static constexpr quarl::f32 kWeatherDepthStep = 0.1f;
-  // The hammer's place, under the top bar: there the shop's last slot and the clock would lie
-  // beneath it.
-  static constexpr quarl::f32 kBreakerX = 630.0f, kBreakerY = 112.0f, kBreakerZ = 1000.0f;
+  // The hammer's place on the top bar, between the shop and the menu buttons, clear of the clock.
+  static constexpr quarl::f32 kBreakerX = hud::kBreakerX, kBreakerY = 0.0f, kBreakerZ = 1000.0f;
   // The level lies under every scene opened over it (the briefing, the game menu, the options
   // and the results stand at depths 5 to 30), though its own parts reach 5000 (the pointer).
   static constexpr quarl::f32 kLevelDepth = -10000.0f;

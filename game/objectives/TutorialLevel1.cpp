@@ -2,6 +2,7 @@
 #include "engine/scene/ControlNode.h"
 #include "engine/ui/SpriteNode.h"
 #include "game/app/GameConfiguration.h"
+#include "game/app/HudLayout.h"
 #include "game/buildings/FarmNode.h"
 #include "game/level/MainGameScene.h"
 #include "game/objectives/TutorialLevels.h"

@@ -12,6 +12,7 @@
 
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/SpriteNode.h"
+#include "game/app/HudLayout.h"
 #include "game/buildings/CropFarmNode.h"
 #include "game/buildings/FactoryNode.h"
 #include "game/buildings/StationNode.h"
@@ -217,10 +218,10 @@ TEST(LevelBuild, TheInterfaceIsMovedUnderTheFieldAndItsNodesAreBound) {
     EXPECT_NE(nodeAt(level->PointerSprite, "cursor"), nullptr);
     ASSERT_NE(level->Breaker, nullptr);
     EXPECT_EQ(std::string(level->Breaker->getName().getName().c_str()), "hummer");
-    EXPECT_EQ(level->Breaker->getPosition(), vector3df(630, 112, 1000));
+    EXPECT_EQ(level->Breaker->getPosition(), vector3df(game::hud::kBreakerX, 0, 1000));
     EXPECT_EQ(level->Breaker->getBounds(), vector3df(90, 80, 0));
     ASSERT_NE(level->CombiEffect, nullptr);
-    EXPECT_EQ(level->CombiEffect->getPosition(), vector3df(630, 0, 1000));
+    EXPECT_EQ(level->CombiEffect->getPosition(), vector3df(game::hud::kBreakerX, 0, 1000));
     EXPECT_NE(nodeAt(level->CombiEffect, "front"), nullptr);
     ASSERT_NE(level->CombineBubble, nullptr);
     EXPECT_EQ(level->CombineBubble->getParent(), nodeAt(level, "Scene"));

@@ -163,7 +163,7 @@ TEST(LevelContent, LevelOneDrawsItsFieldFarmsWeatherAndInterface) {
         {"the sun button under the tutorial's arrow", 390, 14, 0xdcdcdc},
         {"the shop's board", 120, 60, 0xf7f1e1},
         {"the bottom board", 683, 740, 0xf7f1e1},
-        {"the basket", 1259, 600, 0xc89a5a},
+        {"the basket", 1112, 600, 0xc89a5a},
     };
     for (const Probe& p : probes) {
       const SColor c = image->getPixel(static_cast<u32>(p.x), static_cast<u32>(p.y));

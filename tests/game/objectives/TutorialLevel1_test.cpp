@@ -2,6 +2,7 @@
 // interface it locks and opens, and where the tutor's text ends up.
 #include <gtest/gtest.h>
 
+#include "game/app/HudLayout.h"
 #include "tests/game/objectives/TutorialFixture.h"
 
 namespace quarl::test {

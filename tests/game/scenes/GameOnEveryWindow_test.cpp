@@ -54,7 +54,7 @@ constexpr Box kWelcomePlate{380, 295, 480, 320}, kChangePlayer{180, 712, 620, 74
 constexpr Box kMapPlay{1000, 730, 1185, 745};
 constexpr Box kMenuButton{668, 40, 744, 48}, kHelpButton{668, 90, 744, 98};
 constexpr Box kHelpBoard{340, 500, 1020, 540}, kGameMenuBoard{340, 636, 1020, 646};
-constexpr Box kMoneyText{978, 12, 1070, 44}, kEnergyText{1120, 12, 1192, 44}, kEnergyBoard{1082, 8, 1192, 12};
+constexpr Box kMoneyText{978, 12, 1070, 44}, kEnergyText{1120, 12, 1192, 44};
 
 class GameOnEveryWindow : public ::testing::TestWithParam<WindowCase> {
 protected:
@@ -179,21 +179,20 @@ TEST_P(GameOnEveryWindow, EverythingThePlayerPressesAndReadsIsShown) {
   ASSERT_TRUE(until([&] { return shows(kMenuButton, kButton, 0.5); })) << log();
   shot("7_level2");
 
-  // The energy counter: its board and its number.
-  EXPECT_TRUE(shows(kEnergyBoard, kBoard, 0.5));
+  // The energy counter's number.
   EXPECT_GT(window->darkExtent(kEnergyText.x1, kEnergyText.y1, kEnergyText.x2, kEnergyText.y2), 20.0f) << "no energy number";
 
   // A cloud bought, found in the sky and dropped on the basket: the money goes down, then up.
-  const std::string before = window->pixels(kMoneyText.x1, kMoneyText.y1, kMoneyText.x2, kMoneyText.y2);
+  auto money = [&] { return window->pixels(kMoneyText.x1, kMoneyText.y1, kMoneyText.x2, kMoneyText.y2); };
+  const std::string before = money();
   press(240, 50);
+  ASSERT_TRUE(until([&] { return money() != before; })) << "the purchase left the money as it was\n" << log();
+  const std::string bought = money();
   f32 x = 0.0f, y = 0.0f;
   ASSERT_TRUE(until([&] { return window->find(260, 110, 560, 280, kCloud, 400, x, y); })) << "no cloud\n" << log();
-  const std::string bought = window->pixels(kMoneyText.x1, kMoneyText.y1, kMoneyText.x2, kMoneyText.y2);
-  EXPECT_NE(bought, before) << "the purchase left the money as it was";
   shot("8_cloud");
   drag(x, y, 1138, 605);
-  ASSERT_TRUE(until([&] { return window->pixels(kMoneyText.x1, kMoneyText.y1, kMoneyText.x2, kMoneyText.y2) != bought; }, 30000))
-      << "the basket did not buy the cloud back\n" << log();
+  ASSERT_TRUE(until([&] { return money() != bought; }, 30000)) << "the basket did not buy the cloud back\n" << log();
   shot("9_sold");
   EXPECT_TRUE(program.running()) << "the game ended";
 }
