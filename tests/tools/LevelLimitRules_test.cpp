@@ -119,7 +119,7 @@ TEST(LevelLimitRules, EachFaultIsCaughtAtItsFileAndLine) {
        levelTwo(configuration("", objectives(objective("money"))), field({{"sunStations", {"windstation2"}}})), kScene,
        "windstation2", "building template \"windstation2\" in \"sunStations\" is none of sunstation0 to sunstation4"},
       {"negative building row", levelTwo(), kGame, "", ""},  // filled below
-      {"building row past the unsigned range", levelTwo(), kGame, "", ""},
+      {"building row one past the game's bound", levelTwo(), kGame, "", ""},
       {"building row far past the unsigned range", levelTwo(), kGame, "", ""},
   };
   for (auto c : cases) {
@@ -129,8 +129,8 @@ TEST(LevelLimitRules, EachFaultIsCaughtAtItsFileAndLine) {
       c.files[kGame] = gameConfigurationText(refundPrices() + row("GrapeFarm2", "-200;-200;-200"));
       c.marker = "GrapeFarm2";
       c.message = "building row \"GrapeFarm2\" is \"-200;-200;-200\"";
-    } else if (what == "building row past the unsigned range") {
-      c.files[kGame] = gameConfigurationText(refundPrices() + row("LightningStation4", "1;1;4294967296"));
+    } else if (what == "building row one past the game's bound") {
+      c.files[kGame] = gameConfigurationText(refundPrices() + row("LightningStation4", "1;1;100000008"));
       c.marker = "LightningStation4";
       c.message = "building row \"LightningStation4\"";
     } else if (what == "building row far past the unsigned range") {
@@ -172,7 +172,7 @@ TEST(LevelLimitRules, ValuesAtTheEdgesPass) {
       {"building rows at 0 and at the last float below 2^32",
        [] {
          LevelFiles files = levelTwo();
-         files[kGame] = gameConfigurationText(refundPrices() + row("CornFarm1", "0;0;0") + row("CoffeFarm4", "4294967040;1e9;0.5"));
+         files[kGame] = gameConfigurationText(refundPrices() + row("CornFarm1", "0;0;0") + row("CoffeFarm4", "100000000;1e8;0.5"));
          return files;
        }()},
       {"a vector2d row is another key's business", [] {

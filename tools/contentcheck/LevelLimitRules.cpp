@@ -6,7 +6,7 @@
 #include <set>
 
 #include "engine/core/Math.h"
-#include "game/app/LevelLimits.h"
+#include "game/app/ConfigurationLimits.h"
 #include "game/objectives/ObjectiveKeys.h"
 #include "tools/common/FileBytes.h"
 #include "tools/contentcheck/RuleXmlReader.h"
@@ -161,10 +161,10 @@ void checkConfiguration(const std::string& folder, int n, const std::set<std::st
         const std::string key = e.value("Name");
         if (std::find(std::begin(kStartCounts), std::end(kStartCounts), key) == std::end(kStartCounts)) return;
         const long long count = std::strtoll(e.value("Value").c_str(), nullptr, 10);
-        if (count > game::kMaxStartWeathers)
+        if (count > game::kMaxStartWeatherCount)
           problems.push_back({file, e.line,
                               "\"" + key + "\" is " + e.value("Value") + ", above the " +
-                                  std::to_string(game::kMaxStartWeathers) + " weathers a level may start with"});
+                                  std::to_string(game::kMaxStartWeatherCount) + " weathers a level may start with"});
       });
   if (!read) return;
   std::size_t known = 0;
@@ -187,7 +187,7 @@ void checkConfiguration(const std::string& folder, int n, const std::set<std::st
 
 // --- the game configuration ---
 
-// Each row's money price, energy price and income become unsigned counts of the buildings.
+// Each row's money price, energy price and income must lie in the range the game takes them in.
 void checkBuildingRows(const std::string& folder, Problems& problems) {
   const std::unique_ptr<RuleXmlNode> root = readRuleXmlTree(folder, kGameConfiguration);
   if (!root) return;
@@ -200,13 +200,14 @@ void checkBuildingRows(const std::string& folder, Problems& problems) {
     if (props->name != "Properties") continue;
     for (const auto& p : props->children) {
       if (p->name != "vector3d" || !keys.count(p->value("Name"))) continue;
-      // Read as the game reads it; 2^32 is the first float past the unsigned range.
+      // Read as the game reads it.
       const vector3df row = parseVector3d(stringc(p->value("Value").c_str()));
       for (const f32 v : {row.x, row.y, row.z})
-        if (!(v >= 0.0f && v < 4294967296.0f)) {
+        if (!game::isBuildingRowValue(v)) {
           problems.push_back({kGameConfiguration, p->line,
                               "building row \"" + p->value("Name") + "\" is \"" + p->value("Value") +
-                                  "\": prices and incomes are counts from 0 to 4294967295"});
+                                  "\": prices and incomes are amounts from 0 to " +
+                                  std::to_string(static_cast<long long>(game::kMaxBuildingRowValue))});
           break;
         }
     }

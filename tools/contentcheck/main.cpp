@@ -41,7 +41,7 @@ const char* kUsage =
     "          files that can be read, objectives the game knows (at least one a level)\n"
     "          and whose buildings the level places, start weathers within the game's\n"
     "          bound, farm and station templates of levels 0 to 4, building rows\n"
-    "          from 0 to 4294967295, every part of the interface scene and the template\n"
+    "          from 0 to 100000000, every part of the interface scene and the template\n"
     "          collections that the game looks up by name, no level starting with its\n"
     "          money or energy task met, and scenes whose buttons, counters and texts\n"
     "          lie in the canvas's central 1024 units (x 171 to 1195; a node marked\n"

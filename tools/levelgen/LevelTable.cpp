@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "game/app/LevelLimits.h"
+#include "game/app/ConfigurationLimits.h"
 #include "game/objectives/ObjectiveKeys.h"
 
 namespace quarl::tools {
@@ -209,9 +209,9 @@ public:
       const char* const* name = std::find(std::begin(kStockNames), std::end(kStockNames), item.substr(0, eq));
       long count = 0;
       if (eq == std::string::npos || name == std::end(kStockNames) ||
-          !wholeNumber(item.substr(eq + 1), 0, game::kMaxStartWeathers, count))
+          !wholeNumber(item.substr(eq + 1), 0, game::kMaxStartWeatherCount, count))
         return fail("stock item \"" + item + "\" is not cloud|rain|lightning|sun|wind=COUNT (0 to " +
-                    std::to_string(game::kMaxStartWeathers) + ")");
+                    std::to_string(game::kMaxStartWeatherCount) + ")");
       r.stock[name - std::begin(kStockNames)] = static_cast<int>(count);
     }
     for (const std::string& item : words(cols[kShop])) {
