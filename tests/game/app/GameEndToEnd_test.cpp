@@ -483,7 +483,7 @@ TEST_F(GameEndToEnd, FirstStartFromTheLogosThroughTheFirstLevel) {
   int x = 0, y = 0;
   EXPECT_TRUE(screen.findColour(0xffffff, 683, 169, 30, 150, x, y)) << "no title text on the results' plate";
 
-  ASSERT_EQ(game.end(15000), 0) << log();
+  ASSERT_EQ(game.end(kSceneGuardMs), 0) << log();
 
   // The new player, current, with the fresh progress.
   const std::string bytes = readFileBytes(home.path() + "/Rainholm/Rainholm/profile.dat");
