@@ -424,8 +424,9 @@ TEST_F(GameEndToEnd, FirstStartFromTheLogosThroughTheFirstLevel) {
 
   ASSERT_TRUE(screen.waitFor("first logo", kLogo, kSceneGuardMs)) << log();
   shot(screen, "01-logo");
-  // Both logos are skippable: a click moves on to the next one.
-  xdotool("mousemove 683 700 click 1");
+  // Both logos are skippable: a click moves on to the next one. Clicked where the main menu
+  // has no button: on a slow machine the second click may come when the menu is already shown.
+  xdotool("mousemove 683 40 click 1");
   std::this_thread::sleep_for(std::chrono::milliseconds(600));
   xdotool("click 1");
 
