@@ -425,8 +425,9 @@ TEST_F(GameEndToEnd, FirstStartFromTheLogosThroughTheFirstLevel) {
 
   ASSERT_TRUE(screen.waitFor("first logo", kLogo, kSceneGuardMs)) << log();
   shot(screen, "01-logo");
-  // Both logos are skippable: a click moves on to the next one.
-  xdotool("mousemove 683 700 click 1");
+  // Both logos are skippable: a click moves on to the next one. Clicked where the main menu
+  // has no button: on a slow machine the second click may come when the menu is already shown.
+  xdotool("mousemove 683 40 click 1");
   std::this_thread::sleep_for(std::chrono::milliseconds(600));
   xdotool("click 1");
 
@@ -484,7 +485,7 @@ TEST_F(GameEndToEnd, FirstStartFromTheLogosThroughTheFirstLevel) {
   int x = 0, y = 0;
   EXPECT_TRUE(screen.findColour(0xffffff, 683, 169, 30, 150, x, y)) << "no title text on the results' plate";
 
-  ASSERT_EQ(game.end(15000), 0) << log();
+  ASSERT_EQ(game.end(kSceneGuardMs), 0) << log();
 
   // The new player, current, with the fresh progress.
   const std::string bytes = readFileBytes(home.path() + "/Rainholm/Rainholm/profile.dat");
