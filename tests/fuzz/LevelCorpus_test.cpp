@@ -1,8 +1,7 @@
 // Opens a level from each file of its seed corpus (the game's own level files and the broken
 // and hostile files found by hand) in the game started on the null drivers, under the normal
 // sanitizer build. Each file is opened whole only: a level opening is far slower than a
-// parse. Reproducers that the game does not yet survive wait in the corpus's
-// "awaiting-game-fix" folder, which this run leaves out.
+// parse.
 #include <gtest/gtest.h>
 
 #include <cstddef>
