@@ -16,21 +16,7 @@ using namespace quarl;
 using namespace quarl::video;
 using quarl::test::CRecordingVideoDriver;
 
-// Counts every allocation of the program while counting is on, so a test can show that a path
-// allocates nothing.
-namespace {
-bool countingAllocations = false;
-u32 allocationCount = 0;
-}  // namespace
-
-// Kept out of line: inlined, the compiler would see free() meet a pointer from operator new.
-__attribute__((noinline)) void* operator new(std::size_t size) {
-  if (countingAllocations) ++allocationCount;
-  if (void* memory = std::malloc(size ? size : 1)) return memory;
-  throw std::bad_alloc();
-}
-__attribute__((noinline)) void operator delete(void* memory) noexcept { std::free(memory); }
-__attribute__((noinline)) void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+#include "tests/support/CountingAllocator.h"
 
 namespace {
 

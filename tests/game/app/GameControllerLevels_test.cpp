@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "engine/core/Logger.h"
 #include "engine/platform/DiskFile.h"
 #include "engine/platform/QuarlDeviceWin32.h"
+#include "engine/platform/os/Window.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneNode.h"
@@ -415,6 +417,20 @@ TEST(GameControllerScreenshots, TheJPEGHoldsTheWindowAtItsSizeInTheClearedColour
   const std::string seen = inStartedGame(game.data, nullptr, [&](GGameController* controller) {
     video::IVideoDriver* driver = controller->getDevice()->getVideoDriver();
     if (!driver || driver->getDriverType() != 3) return std::string("no OpenGL driver");
+    // The window is first shown with the first frame, and the window manager makes it full
+    // screen after that: the picture is taken once the window system has granted the desktop's
+    // size, however long a loaded machine takes. A wall-clock limit is only the last guard.
+    auto* device = dynamic_cast<CQuarlDeviceWin32*>(controller->getDevice());
+    const auto granted = [&] {
+      u32 width = 0, height = 0;
+      if (device && device->getWindow()) device->getWindow()->clientSize(width, height);
+      const dimension2d<u32> screen = driver->getScreenSize();
+      return width == screen.width && height == screen.height;
+    };
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    do runFrames(controller);
+    while (!granted() && std::chrono::steady_clock::now() < limit);
+    // The renderer takes the new size at its next frames.
     runFrames(controller);
     typeWord(controller, "quillbox");
     screenshotKey(controller);

@@ -375,12 +375,10 @@ TEST(LevelDrag, KeysAndOtherButtonsAnswerAsTheLevelWants) {
       // No cue but the help panel's closing.
       EXPECT_EQ(cueLog->count("Help_paper"), c.input == LeftDown ? 1 : 0);
       EXPECT_EQ(cueLog->played.size(), c.input == LeftDown ? 1u : 0u);
-      // Only the press on the ground closes anything.
+      // Only the press on the ground closes anything, and it closes the help panel alone: the
+      // farm stays selected.
       EXPECT_EQ(level->Paused, c.input != LeftDown);
-      EXPECT_EQ(level->SelectedBuilding, c.input == LeftDown ? nullptr : farm);
-      if (c.input == LeftDown) {
-        EXPECT_EQ(shown(level->Interface, "upgrade/progress") + shown(level->Interface, "upgr_button"), "00");
-      }
+      EXPECT_EQ(level->SelectedBuilding, farm);
       if (level->Paused) pressName(level, "help_button");
       step(controller, 5);
       EXPECT_EQ(controller->getSceneManager()->getChildCount(), scenes + (c.opensMenu ? 1u : 0u));

@@ -16,32 +16,7 @@
 #include "game/world/ThreeStepObstacleNodes.h"
 #include "tests/game/level/LevelPlay.h"
 
-namespace {
-bool countingAllocations = false;
-unsigned allocationCount = 0;
-}  // namespace
-
-// Every form the game uses, so each block is freed by the allocator that made it. Kept out of
-// line: inlined, the compiler would see free() meet a pointer from operator new.
-__attribute__((noinline)) void* operator new(std::size_t size) {
-  if (countingAllocations) ++allocationCount;
-  if (void* memory = std::malloc(size ? size : 1)) return memory;
-  throw std::bad_alloc();
-}
-__attribute__((noinline)) void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (countingAllocations) ++allocationCount;
-  return std::malloc(size ? size : 1);
-}
-__attribute__((noinline)) void* operator new[](std::size_t size) { return ::operator new(size); }
-__attribute__((noinline)) void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-  return ::operator new(size, tag);
-}
-__attribute__((noinline)) void operator delete(void* memory) noexcept { std::free(memory); }
-__attribute__((noinline)) void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-__attribute__((noinline)) void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-__attribute__((noinline)) void operator delete[](void* memory) noexcept { std::free(memory); }
-__attribute__((noinline)) void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-__attribute__((noinline)) void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+#include "tests/support/CountingAllocator.h"
 
 namespace game {
 namespace {

@@ -22,27 +22,7 @@
 #include "tests/support/FileTestSupport.h"
 #include "tests/video/opengl/GLTestSupport.h"
 
-// Counts the program's allocations while counting is on, so a test can show that a frame's
-// drawing allocates nothing once its buffers have grown.
-namespace {
-bool countingAllocations = false;
-unsigned allocationCount = 0;
-}  // namespace
-
-// Kept out of line: inlined, the compiler would see free() meet a pointer from operator new.
-__attribute__((noinline)) void* operator new(std::size_t size) {
-  if (countingAllocations) ++allocationCount;
-  if (void* memory = std::malloc(size ? size : 1)) return memory;
-  throw std::bad_alloc();
-}
-// Mesa's compiler allocates with the nothrow form and frees with the plain one: both must meet.
-__attribute__((noinline)) void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (countingAllocations) ++allocationCount;
-  return std::malloc(size ? size : 1);
-}
-__attribute__((noinline)) void operator delete(void* memory) noexcept { std::free(memory); }
-__attribute__((noinline)) void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-__attribute__((noinline)) void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+#include "tests/support/CountingAllocator.h"
 
 namespace quarl::video {
 namespace {
