@@ -250,7 +250,7 @@ TEST(GameProgram, ASecondCopyEndsAtOnceAndRestoresTheFirstCopysWindow) {
 
   EXPECT_TRUE(eventually([&] { return screen.isViewable(game) && screen.focus() == game; }, 5000))
       << "viewable " << screen.isViewable(game) << ", focus " << screen.focus() << ", game " << game;
-  EXPECT_EQ(first.waitForExit(0), Program::kRunning);
+  EXPECT_EQ(first.waitForExit(0), Program::kRunning) << first.output();
 }
 
 }  // namespace
