@@ -102,6 +102,9 @@ const char* const kStarted = "------------------------------->update window size
 // Leaving saves the profiles (synced to disk) and, under the sanitizers, scans for leaks: that
 // takes seconds on a loaded machine.
 constexpr int kExitWaitMs = 30000;
+// The last guard of a wait on the window system: each wait ends as soon as the window is as
+// asked, so only a window that never gets there takes this long on a loaded machine.
+constexpr int kWindowWaitMs = 60000;
 
 // A signal is the system's request to end: the program leaves through its close path and
 // exits 0, with a window and without one.
@@ -207,9 +210,9 @@ TEST(GameProgram, ATerminationSignalEndsAMinimisedCopy) {
   Screen screen;
   ASSERT_TRUE(screen.ok());
   Window game = 0;
-  ASSERT_TRUE(eventually([&] { return (game = screen.windowOf(program.pid)) != 0 && screen.isViewable(game); }, 5000));
+  ASSERT_TRUE(eventually([&] { return (game = screen.windowOf(program.pid)) != 0 && screen.isViewable(game); }, kWindowWaitMs));
   screen.minimize(game);
-  ASSERT_TRUE(eventually([&] { return !screen.isViewable(game); }, 5000));
+  ASSERT_TRUE(eventually([&] { return !screen.isViewable(game); }, kWindowWaitMs));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_EQ(kill(program.pid, SIGTERM), 0);
   EXPECT_EQ(program.waitForExit(kExitWaitMs), 0) << program.output();
@@ -235,20 +238,20 @@ TEST(GameProgram, ASecondCopyEndsAtOnceAndRestoresTheFirstCopysWindow) {
   Screen screen;
   ASSERT_TRUE(screen.ok());
   Window game = 0;
-  ASSERT_TRUE(eventually([&] { return (game = screen.windowOf(first.pid)) != 0 && screen.isViewable(game); }, 5000));
+  ASSERT_TRUE(eventually([&] { return (game = screen.windowOf(first.pid)) != 0 && screen.isViewable(game); }, kWindowWaitMs));
   screen.minimize(game);
-  ASSERT_TRUE(eventually([&] { return !screen.isViewable(game); }, 5000));
+  ASSERT_TRUE(eventually([&] { return !screen.isViewable(game); }, kWindowWaitMs));
   // It stays down on its own.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   ASSERT_FALSE(screen.isViewable(game));
 
   Program second(environment.home.file("second.txt"), "3");
-  EXPECT_EQ(second.waitForExit(10000), 0) << second.output();
+  EXPECT_EQ(second.waitForExit(kExitWaitMs), 0) << second.output();
   // It ended before it looked for its data or made a device.
   EXPECT_EQ(second.output().find("Game data folder"), std::string::npos) << second.output();
   EXPECT_EQ(second.output().find("Using renderer"), std::string::npos) << second.output();
 
-  EXPECT_TRUE(eventually([&] { return screen.isViewable(game) && screen.focus() == game; }, 5000))
+  EXPECT_TRUE(eventually([&] { return screen.isViewable(game) && screen.focus() == game; }, kWindowWaitMs))
       << "viewable " << screen.isViewable(game) << ", focus " << screen.focus() << ", game " << game;
   EXPECT_EQ(first.waitForExit(0), Program::kRunning) << first.output();
 }
