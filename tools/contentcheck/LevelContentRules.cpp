@@ -25,16 +25,8 @@ std::unique_ptr<XmlNode> readTree(const std::string& folder, const std::string& 
 
 // --- scene nodes ---
 
-const XmlNode* property(const XmlNode& sceneNode, const char* key) {
-  for (const auto& child : sceneNode.children)
-    if (child->name == "Properties")
-      for (const auto& p : child->children)
-        if (p->value("Name") == key) return p.get();
-  return nullptr;
-}
-
 std::string nodeName(const XmlNode& sceneNode) {
-  const XmlNode* p = property(sceneNode, "Name");
+  const XmlNode* p = sceneProperty(sceneNode, "Name");
   return p ? p->value("Value") : std::string();
 }
 
@@ -45,14 +37,8 @@ std::vector<const XmlNode*> sceneChildren(const XmlNode& sceneNode) {
   return out;
 }
 
-const XmlNode* sceneChild(const XmlNode& sceneNode, const std::string& name) {
-  for (const XmlNode* child : sceneChildren(sceneNode))
-    if (nodeName(*child) == name) return child;
-  return nullptr;
-}
-
 bool isHidden(const XmlNode& sceneNode) {
-  const XmlNode* p = property(sceneNode, "Visible");
+  const XmlNode* p = sceneProperty(sceneNode, "Visible");
   return p && p->name == "bool" && p->value("Value") == "false";
 }
 
@@ -144,7 +130,7 @@ void checkSiteBubble(const std::string& file, const XmlNode& look, const std::st
   if (!bubble) return;
   const std::string wanted = "need_" + weather + ".png";
   forEachSceneNode(*bubble, [&](const XmlNode& node) {
-    const XmlNode* frame = property(node, "AtlasTexture");
+    const XmlNode* frame = sceneProperty(node, "AtlasTexture");
     if (!frame) return;
     const std::string value = frame->value("Value");
     const std::string base = value.substr(value.rfind('/') + 1);
@@ -157,7 +143,7 @@ void checkSiteBubble(const std::string& file, const XmlNode& look, const std::st
 
 // A node's Position or Bounds as x and y; zero when it has none.
 std::pair<double, double> vectorXY(const XmlNode& sceneNode, const char* key) {
-  const XmlNode* p = property(sceneNode, key);
+  const XmlNode* p = sceneProperty(sceneNode, key);
   if (!p) return {0.0, 0.0};
   const std::string v = p->value("Value");
   char* end = nullptr;
@@ -168,7 +154,7 @@ std::pair<double, double> vectorXY(const XmlNode& sceneNode, const char* key) {
 
 // A node's depth: the third value of its Position; zero when it has none.
 double depthOf(const XmlNode& sceneNode) {
-  const XmlNode* p = property(sceneNode, "Position");
+  const XmlNode* p = sceneProperty(sceneNode, "Position");
   if (!p) return 0.0;
   const std::string v = p->value("Value");
   const std::size_t second = v.find(';', v.find(';') + 1);
@@ -227,7 +213,7 @@ void checkMoodFace(const std::string& file, const XmlNode& look, Problems& probl
 void shownPictures(const XmlNode& node, std::vector<std::pair<std::string, const XmlNode*>>& out) {
   for (const XmlNode* child : sceneChildren(node)) {
     if (isHidden(*child)) continue;
-    if (const XmlNode* picture = property(*child, "AtlasTexture")) out.emplace_back(picture->value("Value"), child);
+    if (const XmlNode* picture = sceneProperty(*child, "AtlasTexture")) out.emplace_back(picture->value("Value"), child);
     shownPictures(*child, out);
   }
 }
@@ -359,7 +345,7 @@ void checkPortShips(const std::string& file, const XmlNode& root, Problems& prob
   const bool complete = ship1 && ship2 && sceneChild(*ship1, "smoke") && sceneChild(*ship2, "smoke") && sceneChild(*ship2, "sound");
   if (complete) return;
   for (const XmlNode* site : sceneChildren(*quests)) {
-    const XmlNode* look = property(*site, "TemplateName");
+    const XmlNode* look = sceneProperty(*site, "TemplateName");
     if (!look || look->value("Value") != "port") continue;
     problems.push_back({file, site->line,
                         "a port without its ships: \"Scene\" needs \"ship\" with \"ship1\" (and its \"smoke\") and \"ship2\" "
@@ -391,7 +377,7 @@ void checkSiteMaterials(const std::string& file, const XmlNode& root, Problems& 
     const XmlNode* sites = sceneChild(*field, group);
     if (!sites) continue;
     for (const XmlNode* site : sceneChildren(*sites)) {
-      const XmlNode* look = property(*site, "TemplateName");
+      const XmlNode* look = sceneProperty(*site, "TemplateName");
       const std::string name = look ? look->value("Value") : std::string();
       if (name == "mine" || name == "mine0") stones += kEndlessStones;
       for (const SiteMaterials& m : kSiteMaterials) {
@@ -470,7 +456,7 @@ void checkLooksClearOfTasks(const std::string& file, const XmlNode& level, const
   const XmlNode* field = sceneChild(level, "Scene");
   if (!field) return;
   forEachSceneNode(*field, [&](const XmlNode& node) {
-    const XmlNode* name = property(node, "TemplateName");
+    const XmlNode* name = sceneProperty(node, "TemplateName");
     const XmlNode* look = name ? sceneChild(templates, name->value("Value")) : nullptr;
     if (!look) return;
     const auto [x, y] = vectorXY(node, "Position");
@@ -543,7 +529,7 @@ void checkTutorBox(const std::string& folder, const XmlNode& hud, Problems& prob
     for (const XmlNode* group : sceneChildren(*field)) {
       if (std::find(groups.begin(), groups.end(), nodeName(*group)) == groups.end()) continue;
       for (const XmlNode* site : sceneChildren(*group)) {
-        const XmlNode* templateName = property(*site, "TemplateName");
+        const XmlNode* templateName = sceneProperty(*site, "TemplateName");
         const XmlNode* look = templateName ? sceneChild(*looks, templateName->value("Value")) : nullptr;
         Box b{};
         if (!look || !lookBox(*look, b)) continue;
@@ -711,7 +697,7 @@ void checkKeptFrames(const std::string& file, const XmlNode& root,
   if (ownCollections) return;
   const std::string dir = file.substr(0, file.rfind('/') + 1);
   forEachSceneNode(root, [&](const XmlNode& node) {
-    const XmlNode* frame = property(node, "AtlasTexture");
+    const XmlNode* frame = sceneProperty(node, "AtlasTexture");
     if (!frame || frame->name != "atlasTexture") return;
     const std::string value = frame->value("Value");
     if (value.empty() || kept.count(dir + value)) return;
@@ -724,7 +710,7 @@ void checkKeptFrames(const std::string& file, const XmlNode& root,
 void checkEmitters(const std::string& folder, const std::string& file, const XmlNode& root, Problems& problems) {
   const std::string dir = file.substr(0, file.rfind('/') + 1);
   forEachSceneNode(root, [&](const XmlNode& node) {
-    const XmlNode* emitter = property(node, "EmitterName");
+    const XmlNode* emitter = sceneProperty(node, "EmitterName");
     if (!emitter) return;
     const std::string value = emitter->value("Value");
     const std::unique_ptr<XmlNode> target = value.empty() ? nullptr : readTree(folder, dir + value);

@@ -63,38 +63,17 @@ bool knownLook(const BuildingGroup& g, const std::string& look) {
   return false;
 }
 
-const RuleXmlNode* childNamed(const RuleXmlNode& node, const std::string& name) {
-  for (const auto& child : node.children) {
-    if (child->name != "SceneNode") continue;
-    for (const auto& props : child->children)
-      if (props->name == "Properties")
-        for (const auto& p : props->children)
-          if (p->value("Name") == "Name" && p->value("Value") == name) return child.get();
-  }
-  return nullptr;
-}
-
-const RuleXmlNode* propertyOf(const RuleXmlNode& sceneNode, const char* key) {
-  for (const auto& props : sceneNode.children)
-    if (props->name == "Properties")
-      for (const auto& p : props->children)
-        if (p->value("Name") == key) return p.get();
-  return nullptr;
-}
-
-// The building groups of the level's field that hold a building, by group prefix; each
-// building's look is checked on the way.
 std::set<std::string> checkBuildings(const std::string& file, const RuleXmlNode& root, Problems& problems) {
   std::set<std::string> present;
-  const RuleXmlNode* field = childNamed(root, "Scene");
+  const RuleXmlNode* field = sceneChild(root, "Scene");
   if (!field) return present;
   for (const BuildingGroup& g : kBuildingGroups) {
-    const RuleXmlNode* group = childNamed(*field, groupName(g));
+    const RuleXmlNode* group = sceneChild(*field, groupName(g));
     if (!group) continue;
     for (const auto& child : group->children) {
       if (child->name != "SceneNode") continue;
       present.insert(g.prefix);
-      const RuleXmlNode* look = propertyOf(*child, "TemplateName");
+      const RuleXmlNode* look = sceneProperty(*child, "TemplateName");
       if (look && !knownLook(g, look->value("Value")))
         problems.push_back({file, look->line,
                             "building template \"" + look->value("Value") + "\" in \"" + groupName(g) + "\" is none of " +

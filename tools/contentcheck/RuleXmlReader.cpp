@@ -99,4 +99,21 @@ std::unique_ptr<RuleXmlNode> readRuleXmlTree(const std::string& folder, const st
   return std::move(top->children.front());
 }
 
+const RuleXmlNode* sceneProperty(const RuleXmlNode& sceneNode, const char* key) {
+  for (const auto& props : sceneNode.children)
+    if (props->name == "Properties")
+      for (const auto& p : props->children)
+        if (p->value("Name") == key) return p.get();
+  return nullptr;
+}
+
+const RuleXmlNode* sceneChild(const RuleXmlNode& sceneNode, const std::string& name) {
+  for (const auto& child : sceneNode.children) {
+    if (child->name != "SceneNode") continue;
+    const RuleXmlNode* p = sceneProperty(*child, "Name");
+    if (p && p->value("Value") == name) return child.get();
+  }
+  return nullptr;
+}
+
 }  // namespace quarl::tools

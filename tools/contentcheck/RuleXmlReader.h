@@ -42,4 +42,9 @@ struct RuleXmlNode : RuleXmlElement {
 // holds no element.
 std::unique_ptr<RuleXmlNode> readRuleXmlTree(const std::string& folder, const std::string& relative);
 
+// A scene node's property element of that name (in its Properties), or null.
+const RuleXmlNode* sceneProperty(const RuleXmlNode& sceneNode, const char* key);
+// A scene node's child scene node whose Name property is name, or null.
+const RuleXmlNode* sceneChild(const RuleXmlNode& sceneNode, const std::string& name);
+
 }  // namespace quarl::tools
