@@ -18,6 +18,7 @@
 #include "game/app/GameController.h"
 #include "game/app/HudLayout.h"
 #include "game/buildings/BuildingNames.h"
+#include "game/world/HitBounds.h"
 #include "game/world/WeatherNode.h"
 #include "game/world/WorldServices.h"
 
@@ -75,8 +76,8 @@ CropProfile cropProfile(s32 type, const char* crop, const char* nameKey, f32 sta
   return p;
 }
 
-const vector3df kSmallFarm(180.0f, 120.0f, 0.0f);
-const vector3df kLargeFarm(175.0f, 160.0f, 0.0f);
+const vector3df kSmallFarm(hit::kSmallFarm.width, hit::kSmallFarm.height, 0.0f);
+const vector3df kLargeFarm(hit::kLargeFarm.width, hit::kLargeFarm.height, 0.0f);
 
 const CropProfile& cornProfile() {
   static const CropProfile p = [] {

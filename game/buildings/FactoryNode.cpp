@@ -7,6 +7,7 @@
 #include "engine/ui/TextNode.h"
 #include "game/app/GameConfiguration.h"
 #include "game/buildings/BuildingNames.h"
+#include "game/world/HitBounds.h"
 #include "game/world/WorldServices.h"
 
 namespace game {
@@ -75,7 +76,7 @@ GFactoryNode::GFactoryNode(const ContentKey* key, CBaseNode* parentNode, scene::
   }
   collectButton = lookPart(f.FactoryCollectButton);
   if (collectButton) collectButton->setVisible(false);
-  buildingNode->setBounds(vector3df(200.0f, 188.0f, 0.0f));
+  buildingNode->setBounds(vector3df(hit::kFactory.width, hit::kFactory.height, 0.0f));
   buildingNode->setName(f.Factory);
 }
 

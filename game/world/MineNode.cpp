@@ -8,6 +8,7 @@
 #include "engine/ui/TextNode.h"
 #include "game/app/GameConfiguration.h"
 #include "game/buildings/BuildingNames.h"
+#include "game/world/HitBounds.h"
 #include "game/world/WorldServices.h"
 
 namespace game {
@@ -52,7 +53,7 @@ GQuestMineNode::GQuestMineNode(const ContentKey* key, CBaseNode* parentNode, sce
   questKind = 12;
   buildingType = 25;
   cropId = "mine";
-  buildLook(levelNode, 119.0f, 141.0f, "_mine", "mine");
+  buildLook(levelNode, hit::kMine.width, hit::kMine.height, "_mine", "mine");
   placeTimerBar(levelNode, -25.0f, 0.0f);
   collectButton = lookPart(m.MineCollectButton);
   if (collectButton) collectButton->setVisible(false);

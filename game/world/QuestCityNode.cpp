@@ -9,6 +9,7 @@
 #include "engine/scene/ControlNode.h"
 #include "engine/ui/TextNode.h"
 #include "game/buildings/BuildingNames.h"
+#include "game/world/HitBounds.h"
 #include "game/world/WeatherNode.h"
 #include "game/world/WorldServices.h"
 
@@ -61,9 +62,9 @@ struct Variant {
   f32 anchorDrop;
   const char* wishes[4];
 };
-const Variant kCity{"city", 280.0f, 265.0f, "_city", "City", "City", 80.0f,
+const Variant kCity{"city", hit::kCity.width, hit::kCity.height, "_city", "City", "City", 80.0f,
                     {"sun", "rain", "emptyCloud", "partlyCloudy"}};
-const Variant kVolcano{"volcano", 262.0f, 139.0f, "_volcano", "Volcano", "Volcano", 30.0f,
+const Variant kVolcano{"volcano", hit::kVolcano.width, hit::kVolcano.height, "_volcano", "Volcano", "Volcano", 30.0f,
                        {"rain", "emptyCloud", nullptr, nullptr}};
 
 void setText(CBaseNode* node, const stringw& text) {

@@ -5,6 +5,7 @@
 #include "engine/ui/SoundNode.h"
 #include "engine/ui/TextNode.h"
 #include "game/buildings/BuildingNames.h"
+#include "game/world/HitBounds.h"
 #include "game/world/WorldServices.h"
 
 namespace game {
@@ -13,17 +14,17 @@ using scene::CBaseNode;
 
 namespace {
 
-const RepairSiteProfile kBrokenRoad{3,   16,         "road",        52.0f,        65.0f,
+const RepairSiteProfile kBrokenRoad{3, 16, "road", hit::kBrokenRoad.width, hit::kBrokenRoad.height,
                                     "_broken_road", "broken_road", "BrokenRoad", -50.0f, -10.0f,
                                     {2, 0, 0, 0, "Repair", true}};
-const RepairSiteProfile kBrokenBridge{4,   17,           "bridge",        124.0f,       84.0f,
+const RepairSiteProfile kBrokenBridge{4, 17, "bridge", hit::kBrokenBridge.width, hit::kBrokenBridge.height,
                                       "_broken_bridge", "broken_bridge", "BrokenBridge", -20.0f, -10.0f,
                                       {3, 1, 0, 0, "Repair", true}, "bridge1", "bridge", "Bridge"};
-const RepairSiteProfile kPort{5,       18,     "port", 175.0f, 94.0f, "_port", "port", "Port", 25.0f, -10.0f,
-                              {0, 2, 1000, 0, "Repair", true}, "port1"};
+const RepairSiteProfile kPort{5, 18, "port", hit::kPort.width, hit::kPort.height, "_port", "port", "Port", 25.0f,
+                              -10.0f, {0, 2, 1000, 0, "Repair", true}, "port1"};
 // The lighthouse's kind, type and display name follow its level node; its costs are its stages'.
-const RepairSiteProfile kLighthouse{16,   kLighthouseBuiltType, "lighthouse", 48.0f,  108.0f,
-                                    "_lighthouse", "lighthouse", "Lighthouse", -50.0f, -10.0f,
+const RepairSiteProfile kLighthouse{16, kLighthouseBuiltType, "lighthouse", hit::kLighthouse.width,
+                                    hit::kLighthouse.height, "_lighthouse", "lighthouse", "Lighthouse", -50.0f, -10.0f,
                                     {0, 0, 0, 0, "Run", false}};
 constexpr RepairCost kConstructLighthouse{5, 0, 0, 0, "Construct", true};
 constexpr RepairCost kRunLighthouse{0, 0, 0, 1000, "Run", true};

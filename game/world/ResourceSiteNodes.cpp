@@ -7,6 +7,7 @@
 #include "engine/ui/SpriteNode.h"
 #include "game/buildings/BuildingNames.h"
 #include "game/buildings/InterfaceParts.h"
+#include "game/world/HitBounds.h"
 #include "game/world/WorldServices.h"
 
 namespace game {
@@ -16,11 +17,13 @@ using scene::CBaseNode;
 namespace {
 
 const MaterialSiteProfile kDamOfStones{
-    2,       15,    "dam_of_stones", "DamOfStones", 90.0f,   70.0f,   "_dam_of_stones",       "dam_of_stones",
+    2, 15, "dam_of_stones", "DamOfStones", hit::kDamOfStones.width, hit::kDamOfStones.height, "_dam_of_stones",
+    "dam_of_stones",
     WeatherLightningCloud, -45.0f, -30.0f, "CollectStonesButton", GCargoCounters::Stone, 2, "Collect_stone",
     "lightning", -1000.0f, false};
 const MaterialSiteProfile kForest{
-    11,      kNoBuildingType, "tree", "Forest", 192.0f, 183.0f, "_forest", "forest", WeatherWind, -100.0f, 60.0f,
+    11, kNoBuildingType, "tree", "Forest", hit::kForest.width, hit::kForest.height, "_forest", "forest", WeatherWind,
+    -100.0f, 60.0f,
     "CollectForestButton", GCargoCounters::Wood, 1, "Collect_wood", "wind", -100.0f, true};
 
 struct SiteNames {
@@ -150,7 +153,7 @@ GQuestCowNode::GQuestCowNode(const ContentKey* key, CBaseNode* parentNode, scene
     : GQuestObjectNode(key, parentNode, manager) {
   const SiteNames& s = siteNames();
   buildingType = 11;
-  buildLook(levelNode, 64.0f, 45.0f, "_cow", "cow");
+  buildLook(levelNode, hit::kCow.width, hit::kCow.height, "_cow", "cow");
   setLookPartVisible(s.MilkButton, false);
   if (levelNode && levelNode->findChild(names().withFactory, 1)) {
     withFactory = true;

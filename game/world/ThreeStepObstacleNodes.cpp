@@ -7,6 +7,7 @@
 #include "engine/ui/TextNode.h"
 #include "game/buildings/BuildingNames.h"
 #include "game/buildings/InterfaceParts.h"
+#include "game/world/HitBounds.h"
 #include "game/world/WorldServices.h"
 
 namespace game {
@@ -16,12 +17,15 @@ using scene::CControlNode;
 
 namespace {
 
-const ThreeStepObstacleKind kSwamp{0, "swamp", 100.0f, 75.0f, "_swamp", "swamp", "Swamp", WeatherSun, 1.0f, 50.0f,
-                                   "sun", "swamp", {"num1", "num2", "num3"}, true, false, nullptr};
-const ThreeStepObstacleKind kHurricane{8, "corn0", 90.0f, 70.0f, "_hurricane", "hurricane_on_the_road", "Hurricane",
+const ThreeStepObstacleKind kSwamp{0, "swamp", hit::kSwamp.width, hit::kSwamp.height, "_swamp", "swamp", "Swamp",
+                                   WeatherSun, 1.0f, 50.0f, "sun", "swamp", {"num1", "num2", "num3"}, true, false,
+                                   nullptr};
+const ThreeStepObstacleKind kHurricane{8, "corn0", hit::kHurricane.width, hit::kHurricane.height, "_hurricane",
+                                       "hurricane_on_the_road", "Hurricane",
                                        WeatherSun, 1.0f, 65.0f, "sun", nullptr, {"num1", "num2", "num3"}, false,
                                        false, nullptr};
-const ThreeStepObstacleKind kFire{9, "fire", 192.0f, 183.0f, "_fire", "fire_on_the_road", "FireOnTheRoad",
+const ThreeStepObstacleKind kFire{9, "fire", hit::kFire.width, hit::kFire.height, "_fire", "fire_on_the_road",
+                                  "FireOnTheRoad",
                                   WeatherRainCloud, 0.5f, 0.0f, "rain", "fire", {"fire1", "fire2", "fire3"}, false,
                                   true, "Fire"};
 

@@ -3,6 +3,7 @@
 
 #include "engine/scene/ControlNode.h"
 #include "game/buildings/BuildingNames.h"
+#include "game/world/HitBounds.h"
 
 namespace game {
 
@@ -11,10 +12,13 @@ using scene::CControlNode;
 
 namespace {
 
-const WeatherObstacleKind kDam{1, "corn0", 72.0f, 42.0f, "_dam", "dam", WeatherWind};
-const WeatherObstacleKind kWaterLevel{6, "", 90.0f, 70.0f, "_waterlevel", "water_level", WeatherRainCloud};
-const WeatherObstacleKind kStormAtSea{7, "", 90.0f, 70.0f, "_storm", "storm_at_sea", WeatherPartlyCloudy};
-const WeatherObstacleKind kBakingSun{10, "", 90.0f, 70.0f, "_bakingSun", "baking_sun", WeatherEmptyCloud};
+const WeatherObstacleKind kDam{1, "corn0", hit::kDam.width, hit::kDam.height, "_dam", "dam", WeatherWind};
+const WeatherObstacleKind kWaterLevel{6, "", hit::kWaterLevel.width, hit::kWaterLevel.height, "_waterlevel",
+                                      "water_level", WeatherRainCloud};
+const WeatherObstacleKind kStormAtSea{7, "", hit::kStormAtSea.width, hit::kStormAtSea.height, "_storm", "storm_at_sea",
+                                      WeatherPartlyCloudy};
+const WeatherObstacleKind kBakingSun{10, "", hit::kBakingSun.width, hit::kBakingSun.height, "_bakingSun", "baking_sun",
+                                     WeatherEmptyCloud};
 
 // The dam's step counter once it has fallen: past the removal mark, so it is reported once.
 constexpr s32 kDamFallenStep = 5;
