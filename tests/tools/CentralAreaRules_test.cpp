@@ -1,6 +1,8 @@
 // contentcheck's rule for the canvas's central 1024 units: scene nodes are placed through their
 // parents and refused one unit past either edge, with their file, line, path and extent;
-// decorations, canvases, templates and level fields are left alone.
+// decorations, canvases, templates and level fields are left alone. The levels' fields: every
+// building and site, with its look at rest and the rectangle the game tests it by, is refused
+// one unit past the band's edges, the top bar or the bottom board.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -112,6 +114,121 @@ TEST(CentralAreaRules, EveryScenesFileIsCheckedInNameOrder) {
   ASSERT_EQ(problems.size(), 2u);
   EXPECT_EQ(problems[0].file, "b.qscn");
   EXPECT_EQ(problems[1].file, "scenes/a.qscn");
+}
+
+// A picture of a template's look.
+std::string picture(const char* name, const char* position, const char* bounds, bool shown = true) {
+  return std::string("\t\t<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"") + name +
+         "\" /><vector3d Name=\"Position\" Value=\"" + position + "\" /><vector3d Name=\"Bounds\" Value=\"" + bounds +
+         "\" />" + (shown ? "" : "<bool Name=\"Visible\" Value=\"false\" />") + "</Properties></SceneNode>\n";
+}
+
+std::string look(const char* name, const std::string& parts) {
+  return std::string("\t<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"") + name +
+         "\" /></Properties>\n" + parts + "\t</SceneNode>\n";
+}
+
+// The collection of a setting; the swamp's picture is swampWidth wide.
+std::string templates(const char* swampWidth) {
+  const std::string swamp = std::string(swampWidth) + ";110;0";
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SceneNode Type=\"TemplateCollectionNode\">\n" +
+         look("bubble", picture("bg", "0;0;0", "64;68;0")) +
+         // The need bubble is filled from "bubble"; the hover shows only under the pointer.
+         look("swamp", picture("num1", "0;0;0", swamp.c_str()) +
+                           "\t\t<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"bubble\" />"
+                           "<vector3d Name=\"Position\" Value=\"40;-40;0\" /></Properties></SceneNode>\n" +
+                           picture("hover", "0;0;0", "400;140;0", false)) +
+         // The forest is pressed on a rectangle (192 x 183) larger than its picture.
+         look("forest", picture("tree", "0;0;0", "170;130;0")) +
+         // The mine's picture is wider than its rectangle (119).
+         look("mine", picture("mine", "0;-60;0", "170;130;0")) +
+         // A station is pressed on its station picture's size from its own position.
+         look("sunstation1", picture("station", "20;10;0", "150;130;0")) +
+         look("cornfarm1", picture("num1", "0;0;0", "180;120;0")) + "</SceneNode>\n";
+}
+
+// A level whose field holds one node of the group (line 6).
+std::string level(const char* group, const char* name, const char* look, const char* position) {
+  return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SceneNode Type=\"GMainGameScene\">\n") +
+         "\t<SceneNode Type=\"SceneNode\"><Properties><string Name=\"Name\" Value=\"Scene\" /></Properties>\n" +
+         "\t\t<SceneNode Type=\"ControlNode\"><Properties><string Name=\"Name\" Value=\"" + group +
+         "\" /><bool Name=\"Visible\" Value=\"false\" /></Properties>\n"
+         "\t\t<!-- the node -->\n"
+         "\t\t\t<SceneNode Type=\"ControlNode\"><Properties><string Name=\"Name\" Value=\"" + name +
+         "\" /><vector3d Name=\"Position\" Value=\"" + position + "\" /><string Name=\"TemplateName\" Value=\"" + look +
+         "\" /></Properties></SceneNode>\n\t\t</SceneNode>\n\t</SceneNode>\n</SceneNode>\n";
+}
+
+struct FieldCase {
+  const char* what;
+  int levelNumber;
+  std::string level;
+  const char* extent;  // nullptr: no problem
+};
+
+TEST(CentralAreaRules, LevelFieldsAreRefusedOneUnitPastTheBandTheTopBarOrTheBottomBoard) {
+  const std::vector<FieldCase> cases = {
+      {"a site whose picture starts at the band and whose bubble at the top bar", 1,
+       level("roadQuest", "swamp1", "swamp", "171;140;10"), nullptr},
+      {"one unit left", 1, level("roadQuest", "swamp1", "swamp", "170;140;10"), "spans x 170 to 330, y 100 to 250"},
+      {"its bubble one unit into the top bar", 1, level("roadQuest", "swamp1", "swamp", "171;139;10"),
+       "spans x 171 to 331, y 99 to 249"},
+      {"a picture ending at the band's right edge, its hover wider", 1,
+       level("roadQuest", "swamp1", "swamp", "1035;300;10"), nullptr},
+      {"one unit right", 1, level("roadQuest", "swamp1", "swamp", "1036;300;10"), "spans x 1036 to 1196"},
+      {"a forest pressed up to the right edge and the bottom board", 1,
+       level("buildResource", "forest1", "forest", "1003;476;10"), nullptr},
+      {"its pressed rectangle one unit past the right edge", 1,
+       level("buildResource", "forest1", "forest", "1004;476;10"), "spans x 1004 to 1196, y 476 to 659"},
+      {"its pressed rectangle one unit on the bottom board", 1,
+       level("buildResource", "forest1", "forest", "1003;477;10"), "spans x 1003 to 1195, y 477 to 660"},
+      {"a station pressed from the band's edge", 1, level("sunStations", "sunStation1", "sunstation1", "171;300;10"),
+       nullptr},
+      {"a station pressed one unit left of it, its picture inside", 1,
+       level("sunStations", "sunStation1", "sunstation1", "170;300;10"), "(sunstation1) spans x 170 to 340"},
+      {"a farm pressed on the group's size", 1, level("cornFarms", "cornFarm1", "cornfarm1", "1015;300;10"), nullptr},
+      {"a locked farm shows its first look", 1, level("cornFarms", "cornFarm1", "cornfarm0", "1016;300;10"),
+       "\"cornFarms/cornFarm1\" (cornfarm1) spans x 1016 to 1196"},
+      {"a mine of another look number shows the mine, ending at the edge", 1,
+       level("buildResource", "mine1", "mine0", "1025;300;10"), nullptr},
+      {"the mine's picture one unit past it", 1, level("buildResource", "mine1", "mine0", "1026;300;10"),
+       "(mine) spans x 1026 to 1196"},
+      {"level 20 takes the European looks", 20, level("roadQuest", "swamp1", "swamp", "1035;300;10"), nullptr},
+      {"level 21 the tropical ones", 21, level("roadQuest", "swamp1", "swamp", "1035;300;10"), "spans x 1035 to 1235"},
+  };
+  for (const FieldCase& c : cases) {
+    TempDir dir;
+    ASSERT_TRUE(std::filesystem::create_directories(dir.file("scenes")));
+    ASSERT_TRUE(writeFileBytes(dir.file("scenes/TemplateCollectionEuro.qscn"), templates("160")));
+    ASSERT_TRUE(writeFileBytes(dir.file("scenes/TemplateCollectionTropic.qscn"), templates("200")));
+    const std::string file = "scenes/Scene" + std::to_string(c.levelNumber) + ".qscn";
+    ASSERT_TRUE(writeFileBytes(dir.file(file), c.level));
+    const std::vector<ContentProblem> problems = tools::checkLevelFields(dir.path());
+    if (!c.extent) {
+      EXPECT_TRUE(problems.empty()) << c.what << ": " << (problems.empty() ? "" : problems[0].message);
+      continue;
+    }
+    ASSERT_EQ(problems.size(), 1u) << c.what;
+    EXPECT_EQ(problems[0].file, file) << c.what;
+    EXPECT_EQ(problems[0].line, 6) << c.what;
+    EXPECT_NE(problems[0].message.find(c.extent), std::string::npos) << c.what << ": " << problems[0].message;
+    EXPECT_NE(problems[0].message.find("x 171 to 1195, y 100 to 659"), std::string::npos) << c.what << ": " << problems[0].message;
+  }
+}
+
+// Every level file of the folder is checked, in level order, and only the levels' fields.
+TEST(CentralAreaRules, EveryLevelFileIsCheckedInLevelOrder) {
+  TempDir dir;
+  ASSERT_TRUE(std::filesystem::create_directories(dir.file("scenes")));
+  ASSERT_TRUE(writeFileBytes(dir.file("scenes/TemplateCollectionEuro.qscn"), templates("160")));
+  ASSERT_TRUE(writeFileBytes(dir.file("scenes/TemplateCollectionTropic.qscn"), templates("160")));
+  const std::string outside = level("roadQuest", "swamp1", "swamp", "100;300;10");
+  for (const char* file : {"scenes/Scene10.qscn", "scenes/Scene9.qscn", "scenes/SceneMenu.qscn", "Scene1.qscn"})
+    ASSERT_TRUE(writeFileBytes(dir.file(file), outside));
+  const std::vector<ContentProblem> problems = tools::checkLevelFields(dir.path());
+  ASSERT_EQ(problems.size(), 2u);
+  EXPECT_EQ(problems[0].file, "scenes/Scene9.qscn");
+  EXPECT_EQ(problems[1].file, "scenes/Scene10.qscn");
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
 
 #include "game/app/HudLayout.h"
+#include "game/world/HitBounds.h"
 #include "tools/contentcheck/RuleXmlReader.h"
 
 namespace quarl::tools {
@@ -86,6 +89,152 @@ void checkScene(const std::string& folder, const std::string& file, std::vector<
   });
 }
 
+// The part of a level's field that every window shows.
+struct Extent {
+  double left = 0.0, top = 0.0, right = 0.0, bottom = 0.0;
+  bool any = false;
+  void add(double l, double t, double r, double b) {
+    if (!any) {
+      *this = {l, t, r, b, true};
+      return;
+    }
+    left = std::min(left, l);
+    top = std::min(top, t);
+    right = std::max(right, r);
+    bottom = std::max(bottom, b);
+  }
+};
+
+// A scene node's vector property as x and y; zero when it has none.
+std::pair<double, double> vectorXY(const RuleXmlNode& sceneNode, const char* key) {
+  const RuleXmlNode* p = sceneProperty(sceneNode, key);
+  if (!p) return {0.0, 0.0};
+  const std::string v = p->value("Value");
+  char* end = nullptr;
+  const double x = std::strtod(v.c_str(), &end);
+  return {x, *end == ';' ? std::strtod(end + 1, nullptr) : 0.0};
+}
+
+bool hiddenNode(const RuleXmlNode& sceneNode) {
+  const RuleXmlNode* p = sceneProperty(sceneNode, "Visible");
+  return p && p->value("Value") == "false";
+}
+
+// Grows extent by the pictures of node placed from (ox, oy) and by those below it; hidden ones
+// count only when hiddenToo (they show for a moment, or only while hovered).
+void addPictures(const RuleXmlNode& node, double ox, double oy, bool hiddenToo, Extent& extent) {
+  if (!hiddenToo && hiddenNode(node)) return;
+  const auto [x, y] = vectorXY(node, "Position");
+  const auto [w, h] = vectorXY(node, "Bounds");
+  if (w > 0 && h > 0) extent.add(ox + x, oy + y, ox + x + w, oy + y + h);
+  for (const auto& child : node.children)
+    if (child->name == "SceneNode") addPictures(*child, ox + x, oy + y, hiddenToo, extent);
+}
+
+// The template a level node's TemplateName shows: the name itself, or its kind without the
+// digits ("mine0", "lighthouse01"), or that kind's first level (a locked "cornfarm0").
+const RuleXmlNode* lookOf(const RuleXmlNode& templates, const std::string& name) {
+  if (const RuleXmlNode* look = sceneChild(templates, name)) return look;
+  const std::string kind = name.substr(0, name.find_last_not_of("0123456789") + 1);
+  if (const RuleXmlNode* look = sceneChild(templates, kind)) return look;
+  return sceneChild(templates, kind + "1");
+}
+
+// The rectangle the game tests presses and drops against, by the node's group or its look's kind.
+bool hitSize(const std::string& group, const std::string& look, game::hit::Size& size) {
+  static const std::map<std::string, game::hit::Size> byGroup = {
+      {"cornFarms", game::hit::kSmallFarm},   {"grapeFarms", game::hit::kSmallFarm},  {"orangeFarms", game::hit::kSmallFarm},
+      {"wheatFarms", game::hit::kLargeFarm},  {"melonFarms", game::hit::kLargeFarm},  {"bananaFarms", game::hit::kLargeFarm},
+      {"ananasFarms", game::hit::kLargeFarm}, {"coffeFarms", game::hit::kLargeFarm},  {"factory", game::hit::kFactory},
+  };
+  static const std::map<std::string, game::hit::Size> byLook = {
+      {"City", game::hit::kCity},
+      {"Volcano", game::hit::kVolcano},
+      {"swamp", game::hit::kSwamp},
+      {"dam", game::hit::kDam},
+      {"dam_of_stones", game::hit::kDamOfStones},
+      {"broken_road", game::hit::kBrokenRoad},
+      {"broken_bridge", game::hit::kBrokenBridge},
+      {"port", game::hit::kPort},
+      {"water_level", game::hit::kWaterLevel},
+      {"storm_at_sea", game::hit::kStormAtSea},
+      {"hurricane_on_the_road", game::hit::kHurricane},
+      {"fire_on_the_road", game::hit::kFire},
+      {"baking_sun", game::hit::kBakingSun},
+      {"cow", game::hit::kCow},
+      {"lighthouse", game::hit::kLighthouse},
+      {"forest", game::hit::kForest},
+      {"mine", game::hit::kMine},
+  };
+  const auto g = byGroup.find(group);
+  if (g != byGroup.end()) {
+    size = g->second;
+    return true;
+  }
+  const auto l = byLook.find(look);
+  if (l == byLook.end()) return false;
+  size = l->second;
+  return true;
+}
+
+// Levels 1 to 20 play in the European setting, the others in the tropical one.
+constexpr int kFirstTropicLevel = 21;
+
+void checkField(const std::string& file, const RuleXmlNode& level, const RuleXmlNode& templates,
+                std::vector<ContentProblem>& problems) {
+  const RuleXmlNode* field = sceneChild(level, "Scene");
+  if (!field) return;
+  const RuleXmlNode* filler = sceneChild(templates, "bubble");
+  for (const auto& group : field->children) {
+    if (group->name != "SceneNode") continue;
+    const RuleXmlNode* groupName = sceneProperty(*group, "Name");
+    const std::string groupText = groupName ? groupName->value("Value") : std::string();
+    for (const auto& node : group->children) {
+      const RuleXmlNode* templateName = node->name == "SceneNode" ? sceneProperty(*node, "TemplateName") : nullptr;
+      if (!templateName) continue;
+      const RuleXmlNode* look = lookOf(templates, templateName->value("Value"));
+      if (!look) continue;  // the level content rules report looks that are missing
+      const std::string lookName = sceneProperty(*look, "Name")->value("Value");
+      const auto [x, y] = vectorXY(*node, "Position");
+      Extent extent;
+      for (const auto& part : look->children) {
+        if (part->name != "SceneNode" || hiddenNode(*part)) continue;
+        Extent own;
+        addPictures(*part, x, y, false, own);
+        const RuleXmlNode* partName = sceneProperty(*part, "Name");
+        // A need bubble without pictures of its own is filled from the collection's "bubble".
+        if (!own.any && filler && partName && partName->value("Value") == "bubble") {
+          const auto [bx, by] = vectorXY(*part, "Position");
+          for (const auto& piece : filler->children)
+            if (piece->name == "SceneNode") addPictures(*piece, x + bx, y + by, true, own);
+        }
+        if (own.any) extent.add(own.left, own.top, own.right, own.bottom);
+      }
+      game::hit::Size hit{};
+      const std::string kind = lookName.substr(0, lookName.find_last_not_of("0123456789") + 1);
+      if (hitSize(groupText, kind, hit)) {
+        extent.add(x, y, x + hit.width, y + hit.height);
+      } else if (const RuleXmlNode* station = sceneChild(*look, "station")) {
+        // A station is tested against its station picture's size, from its own position.
+        const auto [w, h] = vectorXY(*station, "Bounds");
+        extent.add(x, y, x + w, y + h);
+      }
+      if (!extent.any) continue;
+      if (extent.left >= game::hud::kSafeLeft && extent.right <= game::hud::kSafeRight &&
+          extent.top >= game::hud::kTopBarBottom && extent.bottom <= game::hud::kFieldBottom)
+        continue;
+      const RuleXmlNode* nodeName = sceneProperty(*node, "Name");
+      problems.push_back({file, node->line,
+                          "the field's \"" + groupText + "/" + (nodeName ? nodeName->value("Value") : std::string()) +
+                              "\" (" + lookName + ") spans x " + number(extent.left) + " to " + number(extent.right) +
+                              ", y " + number(extent.top) + " to " + number(extent.bottom) +
+                              ", outside the field that every window shows (x " + number(game::hud::kSafeLeft) +
+                              " to " + number(game::hud::kSafeRight) + ", y " + number(game::hud::kTopBarBottom) +
+                              " to " + number(game::hud::kFieldBottom) + ", between the top bar and the bottom board)"});
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<ContentProblem> checkCentralArea(const std::string& folder) {
@@ -98,6 +247,31 @@ std::vector<ContentProblem> checkCentralArea(const std::string& folder) {
   std::sort(files.begin(), files.end());
   std::vector<ContentProblem> problems;
   for (const std::string& file : files) checkScene(folder, file, problems);
+  return problems;
+}
+
+std::vector<ContentProblem> checkLevelFields(const std::string& folder) {
+  std::vector<ContentProblem> problems;
+  const std::unique_ptr<RuleXmlNode> euro = readRuleXmlTree(folder, "scenes/TemplateCollectionEuro.qscn");
+  const std::unique_ptr<RuleXmlNode> tropic = readRuleXmlTree(folder, "scenes/TemplateCollectionTropic.qscn");
+  std::vector<std::pair<int, std::string>> levels;
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator(folder + "/scenes", ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec)) {
+    // SceneN.qscn, N from 1 without leading zeros.
+    const std::string name = it->path().filename().string();
+    const std::string number = name.size() > 10 ? name.substr(5, name.size() - 10) : std::string();
+    if (number.empty() || name.compare(0, 5, "Scene") != 0 || name.compare(name.size() - 5, 5, ".qscn") != 0 ||
+        number.size() > 4 || number[0] == '0' || number.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    levels.emplace_back(std::stoi(number), "scenes/" + name);
+  }
+  std::sort(levels.begin(), levels.end());
+  for (const auto& [n, file] : levels) {
+    const RuleXmlNode* templates = n < kFirstTropicLevel ? euro.get() : tropic.get();
+    const std::unique_ptr<RuleXmlNode> level = readRuleXmlTree(folder, file);
+    if (templates && level && level->value("Type") == "GMainGameScene") checkField(file, *level, *templates, problems);
+  }
   return problems;
 }
 

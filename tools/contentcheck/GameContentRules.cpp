@@ -203,6 +203,8 @@ std::vector<ContentProblem> checkGameContent(const std::string& folder) {
   problems.insert(problems.end(), limits.begin(), limits.end());
   const std::vector<ContentProblem> central = checkCentralArea(folder);
   problems.insert(problems.end(), central.begin(), central.end());
+  const std::vector<ContentProblem> fields = checkLevelFields(folder);
+  problems.insert(problems.end(), fields.begin(), fields.end());
   std::stable_sort(problems.begin(), problems.end(), [](const ContentProblem& a, const ContentProblem& b) {
     if (a.file != b.file) return a.file < b.file;
     return a.line < b.line;

@@ -45,7 +45,9 @@ const char* kUsage =
     "          collections that the game looks up by name, no level starting with its\n"
     "          money or energy task met, and scenes whose buttons, counters and texts\n"
     "          lie in the canvas's central 1024 units (x 171 to 1195; a node marked\n"
-    "          Decoration=\"true\" may lie outside).\n"
+    "          Decoration=\"true\" may lie outside), as the levels' buildings, stations\n"
+    "          and sites do with their looks and the rectangles pressed, between the top\n"
+    "          bar and the bottom board.\n"
     "  Problems go to standard error as FOLDER/FILE:LINE: message.\n";
 
 }  // namespace
