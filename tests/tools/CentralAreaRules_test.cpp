@@ -143,7 +143,8 @@ std::string templates(const char* swampWidth) {
          // The mine's picture is wider than its rectangle (119).
          look("mine", picture("mine", "0;-60;0", "170;130;0")) +
          // A station is pressed on its station picture's size from its own position.
-         look("sunstation1", picture("station", "20;10;0", "150;130;0")) +
+         // A station locked until bought shows its fence, wider than the station.
+         look("sunstation1", picture("station", "20;10;0", "150;130;0") + picture("close", "0;0;0", "180;120;0", false)) +
          look("cornfarm1", picture("num1", "0;0;0", "180;120;0")) + "</SceneNode>\n";
 }
 
@@ -186,6 +187,10 @@ TEST(CentralAreaRules, LevelFieldsAreRefusedOneUnitPastTheBandTheTopBarOrTheBott
        nullptr},
       {"a station pressed one unit left of it, its picture inside", 1,
        level("sunStations", "sunStation1", "sunstation1", "170;300;10"), "(sunstation1) spans x 170 to 340"},
+      {"a bought station, its fence hidden", 1,
+       level("sunStations", "sunStation1", "sunstation1", "1016;300;10"), nullptr},
+      {"a station locked until bought shows its fence one unit past it", 1,
+       level("sunStations", "sunStation1", "sunstation0", "1016;300;10"), "(sunstation1) spans x 1016 to 1196"},
       {"a farm pressed on the group's size", 1, level("cornFarms", "cornFarm1", "cornfarm1", "1015;300;10"), nullptr},
       {"a locked farm shows its first look", 1, level("cornFarms", "cornFarm1", "cornfarm0", "1016;300;10"),
        "\"cornFarms/cornFarm1\" (cornfarm1) spans x 1016 to 1196"},

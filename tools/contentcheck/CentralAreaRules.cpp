@@ -132,11 +132,14 @@ void addPictures(const RuleXmlNode& node, double ox, double oy, bool hiddenToo, 
 }
 
 // The template a level node's TemplateName shows: the name itself, or its kind without the
-// digits ("mine0", "lighthouse01"), or that kind's first level (a locked "cornfarm0").
-const RuleXmlNode* lookOf(const RuleXmlNode& templates, const std::string& name) {
+// digits ("mine0", "lighthouse01"), or that kind's first level for a farm or station locked
+// until bought ("cornfarm0"), which then shows its fence too.
+const RuleXmlNode* lookOf(const RuleXmlNode& templates, const std::string& name, bool& locked) {
+  locked = false;
   if (const RuleXmlNode* look = sceneChild(templates, name)) return look;
   const std::string kind = name.substr(0, name.find_last_not_of("0123456789") + 1);
   if (const RuleXmlNode* look = sceneChild(templates, kind)) return look;
+  locked = true;
   return sceneChild(templates, kind + "1");
 }
 
@@ -192,16 +195,18 @@ void checkField(const std::string& file, const RuleXmlNode& level, const RuleXml
     for (const auto& node : group->children) {
       const RuleXmlNode* templateName = node->name == "SceneNode" ? sceneProperty(*node, "TemplateName") : nullptr;
       if (!templateName) continue;
-      const RuleXmlNode* look = lookOf(templates, templateName->value("Value"));
+      bool locked = false;
+      const RuleXmlNode* look = lookOf(templates, templateName->value("Value"), locked);
       if (!look) continue;  // the level content rules report looks that are missing
       const std::string lookName = sceneProperty(*look, "Name")->value("Value");
       const auto [x, y] = vectorXY(*node, "Position");
       Extent extent;
       for (const auto& part : look->children) {
-        if (part->name != "SceneNode" || hiddenNode(*part)) continue;
+        const RuleXmlNode* partName = part->name == "SceneNode" ? sceneProperty(*part, "Name") : nullptr;
+        const bool fence = locked && partName && partName->value("Value") == "close";
+        if (part->name != "SceneNode" || (hiddenNode(*part) && !fence)) continue;
         Extent own;
-        addPictures(*part, x, y, false, own);
-        const RuleXmlNode* partName = sceneProperty(*part, "Name");
+        addPictures(*part, x, y, fence, own);
         // A need bubble without pictures of its own is filled from the collection's "bubble".
         if (!own.any && filler && partName && partName->value("Value") == "bubble") {
           const auto [bx, by] = vectorXY(*part, "Position");
