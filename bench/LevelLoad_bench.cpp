@@ -10,7 +10,8 @@
 // while the loading screen is shown, so its designed three seconds of bar pass in three frames
 // and the time measured is the work. The briefing is left at once. The counters split the time
 // at the first frame of the loading screen, the briefing and the level, and give the part spent
-// inside the image decodes of the load and the CPU time of the load's process and main thread.
+// inside the image decodes of the load, the CPU time of the load's process and main thread, and the
+// part of it in the kernel with the page faults the load took.
 //
 // The bare decode decodes the same image files (every image the load asked the content manager
 // for, as the child recorded them) from memory with the engine's PNG and JPEG decoders, one
@@ -23,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -151,9 +153,23 @@ u32 coloursOnScreen(game::GGameController* controller) {
   return static_cast<u32>(seen.size());
 }
 
+// The process's page faults that found no page (each one a fresh page cleared or read in) and
+// the CPU seconds it spent in the kernel.
+struct KernelWork {
+  double faults = 0, systemSeconds = 0;
+};
+
+KernelWork kernelWork() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return {static_cast<double>(usage.ru_minflt + usage.ru_majflt),
+          static_cast<double>(usage.ru_stime.tv_sec) + static_cast<double>(usage.ru_stime.tv_usec) * 1e-6};
+}
+
 struct LoadReport {
   std::string error;
   double total = 0, loadingFrame = 0, briefingFrame = 0, decodeInLoad = 0, processCpu = 0, mainThreadCpu = 0;
+  double faults = 0, systemCpu = 0;
   u32 frames = 0, buildings = 0, colours = 0;
   std::vector<std::string> images;
 };
@@ -179,6 +195,7 @@ LoadReport loadLevelOne() {
   if (!levelOne) return failed("no level 1 button on the map");
 
   gImages.on = true;
+  const KernelWork kernelStart = kernelWork();
   const double processCpuStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
   const double threadCpuStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
   const Clock::time_point start = Clock::now();
@@ -197,6 +214,9 @@ LoadReport loadLevelOne() {
     report.total = secondsSince(start);
     report.processCpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processCpuStart;
     report.mainThreadCpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - threadCpuStart;
+    const KernelWork kernelEnd = kernelWork();
+    report.faults = kernelEnd.faults - kernelStart.faults;
+    report.systemCpu = kernelEnd.systemSeconds - kernelStart.systemSeconds;
     report.buildings = level->Buildings.size();
   }
   gImages.on = false;
@@ -212,7 +232,7 @@ std::string toText(const LoadReport& r) {
   std::ostringstream out;
   out.precision(9);
   out << "ok " << r.total << ' ' << r.loadingFrame << ' ' << r.briefingFrame << ' ' << r.decodeInLoad << ' '
-      << r.processCpu << ' ' << r.mainThreadCpu << ' ' << r.frames
+      << r.processCpu << ' ' << r.mainThreadCpu << ' ' << r.faults << ' ' << r.systemCpu << ' ' << r.frames
       << ' ' << r.buildings << ' ' << r.colours << '\n';
   for (const std::string& file : r.images) out << file << '\n';
   return out.str();
@@ -227,7 +247,7 @@ LoadReport fromText(const std::string& text) {
     r.error = text.empty() ? "the load's process ended without a word" : text;
     return r;
   }
-  in >> r.total >> r.loadingFrame >> r.briefingFrame >> r.decodeInLoad >> r.processCpu >> r.mainThreadCpu >> r.frames >> r.buildings >> r.colours;
+  in >> r.total >> r.loadingFrame >> r.briefingFrame >> r.decodeInLoad >> r.processCpu >> r.mainThreadCpu >> r.faults >> r.systemCpu >> r.frames >> r.buildings >> r.colours;
   std::string line;
   std::getline(in, line);
   while (std::getline(in, line))
@@ -364,6 +384,7 @@ void BM_LevelOneLoadCold(benchmark::State& state) {
   if (!found) return;
   const std::vector<EncodedImage>& images = *found;
   double load = 0, loading = 0, briefing = 0, inLoad = 0, bare = 0, loadCpu = 0, mainCpu = 0, bareCpu = 0;
+  double faults = 0, systemCpu = 0;
   LoadReport last;
   for (auto _ : state) {
     last = coldLoadInChild();
@@ -378,6 +399,8 @@ void BM_LevelOneLoadCold(benchmark::State& state) {
     inLoad += last.decodeInLoad;
     loadCpu += last.processCpu;
     mainCpu += last.mainThreadCpu;
+    faults += last.faults;
+    systemCpu += last.systemCpu;
     // The fork left this process's heap shared with the child: the first writes to it fault.
     // A decode that settles it first keeps those faults out of the one measured.
     const bool settled = decodeAll(images) != 0;
@@ -400,6 +423,8 @@ void BM_LevelOneLoadCold(benchmark::State& state) {
   state.counters["ratio"] = bare > 0 ? load / bare : 0;
   state.counters["load_cpu_ms"] = loadCpu * 1000 / n;
   state.counters["load_main_thread_cpu_ms"] = mainCpu * 1000 / n;
+  state.counters["load_kernel_cpu_ms"] = systemCpu * 1000 / n;
+  state.counters["load_page_faults"] = faults / n;
   state.counters["bare_decode_cpu_ms"] = bareCpu * 1000 / n;
   state.counters["cpu_ratio"] = bareCpu > 0 ? loadCpu / bareCpu : 0;
   std::string files;

@@ -5,7 +5,8 @@
 // the map, the loading screen and the briefing into level 1, where it draws a second of frames.
 // "menu_over_bare_MB" and "level_over_bare_MB" are what the game adds; the other counters split
 // the level's process: what is resident at the end as anonymous memory and on huge pages. Needs an X display (run
-// under xvfb-run -s "-screen 0 1366x768x24").
+// under xvfb-run -s "-screen 0 1366x768x24"). With QUARL_SMAPS_DIR naming a folder, each child
+// leaves its memory map there (bare.smaps, menu.smaps, level.smaps) to see which mappings hold it.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -45,6 +46,19 @@ double procField(const char* file, const char* name) {
 
 double peakMB() { return procField("/proc/self/status", "VmHWM"); }
 
+// With QUARL_SMAPS_DIR set, a copy of the process's memory map under that folder, to see where
+// the memory went (as "<dir>/<name>.smaps").
+void keepMemoryMap(const char* name) {
+  const char* folder = std::getenv("QUARL_SMAPS_DIR");
+  if (!folder || !*folder) return;
+  std::FILE* in = std::fopen("/proc/self/smaps", "r");
+  std::FILE* out = std::fopen((std::string(folder) + "/" + name + ".smaps").c_str(), "w");
+  char buffer[4096];
+  for (size_t n; in && out && (n = std::fread(buffer, 1, sizeof(buffer), in)) > 0;) std::fwrite(buffer, 1, n, out);
+  if (in) std::fclose(in);
+  if (out) std::fclose(out);
+}
+
 // --- the bare program: a window, a GL context, frames cleared and shown
 
 std::string bareWindow() {
@@ -65,6 +79,7 @@ std::string bareWindow() {
   }
   std::ostringstream out;
   out << "ok " << peakMB();
+  keepMemoryMap("bare");
   return out.str();
 }
 
@@ -88,6 +103,7 @@ std::string gameToLevelOne() {
   for (int i = 0; i < 60; ++i) bench::frame(controller, 16);
   GamePeaks peaks;
   peaks.menu = peakMB();
+  keepMemoryMap("menu");
 
   scene::CBaseNode* levelOne = bench::showMap(controller);
   if (!levelOne) return "no level 1 button on the map";
@@ -96,6 +112,7 @@ std::string gameToLevelOne() {
   if (!level) return error;
   for (int i = 0; i < 60; ++i) bench::frame(controller, 16);
   peaks.level = peakMB();
+  keepMemoryMap("level");
   peaks.levelAnon = procField("/proc/self/smaps_rollup", "Anonymous");
   peaks.levelHuge = procField("/proc/self/smaps_rollup", "AnonHugePages");
 

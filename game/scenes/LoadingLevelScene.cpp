@@ -20,7 +20,8 @@ namespace {
 
 constexpr f32 kLoadingMs = 3000.0f;
 
-// Cleared by the first arrival in a program run, loaded or not, and never set again.
+// Cleared by the first update after an arrival in a program run, loaded or not, and never set
+// again.
 bool gLevelCollectionsPending = true;
 
 }  // namespace
@@ -31,7 +32,8 @@ GLoadingLevelScene::GLoadingLevelScene(const ContentKey* key, CBaseNode* parentN
       bar(nullptr),
       elapsed(0.0f),
       duration(100.0f),
-      levelRequested(false) {}
+      levelRequested(false),
+      collectionsDue(false) {}
 
 GLoadingLevelScene::~GLoadingLevelScene() = default;
 
@@ -76,7 +78,9 @@ bool GLoadingLevelScene::OnEventMessageBoxResult(CEventMessageBoxResult* event) 
 bool GLoadingLevelScene::OnEventSceneTransitionStarted(CEventSceneTransitionStarted* event) {
   if (GBaseScene::OnEventSceneTransitionStarted(event)) return true;
   if (event->getTo() == this) {
-    if (gLevelCollectionsPending) loadLevelCollections();
+    // Loaded at the first update: the scene that was left is still alive now (its removal comes
+    // with the manager's next update), and its pages would stay beside the ones decoded.
+    collectionsDue = gLevelCollectionsPending;
     return true;
   }
   return event->getFrom() == this;
@@ -116,6 +120,10 @@ void GLoadingLevelScene::resetLevelCollections() { gLevelCollectionsPending = tr
 
 bool GLoadingLevelScene::run(u32 elapsedMs) {
   GBaseScene::run(elapsedMs);
+  if (collectionsDue) {
+    collectionsDue = false;
+    if (gLevelCollectionsPending) loadLevelCollections();
+  }
   return advance(elapsedMs);
 }
 

@@ -28,7 +28,8 @@ public:
   void onLoaded() override;
 
   bool OnEventMessageBoxResult(quarl::CEventMessageBoxResult* event) override;
-  // The arriving scene loads the levels' atlas collections, once per program run.
+  // The arriving scene has the levels' atlas collections loaded at its first update, once per
+  // program run.
   bool OnEventSceneTransitionStarted(quarl::CEventSceneTransitionStarted* event) override;
   bool OnEventSceneTransitionFinished(quarl::CEventSceneTransitionFinished* event) override;
 
@@ -57,6 +58,8 @@ private:
   quarl::f32 duration;
   // The level was asked for; it is never asked for twice.
   bool levelRequested;
+  // Arrived with the collections pending: the first update loads them.
+  bool collectionsDue;
 };
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "engine/content/ContentManager.h"
@@ -49,6 +50,28 @@ public:
   void setHelpText(const stringw&) override {}
   void hideMedals(bool) override {}
   void setMedalTimes(f32, f32, f32) override {}
+};
+
+// A scene that says when the copy shown is destroyed (the content manager keeps the file's
+// scene and hands out copies).
+class LeftScene : public scene::CSceneNode {
+public:
+  LeftScene(const ContentKey* key, scene::CBaseNode* parent, scene::CSceneManager* manager) : CSceneNode(key, parent, manager) {}
+  ~LeftScene() override {
+    if (isCopy) CLogger::getInstance()->log("left scene gone", ELL_INFORMATION);
+  }
+  scene::CBaseNode* clone(scene::CBaseNode* newParent, scene::CSceneManager* manager) override {
+    if (!manager) manager = getSceneManager();
+    auto* copy = new LeftScene(&getContentKey(), newParent, manager);
+    copy->isCopy = true;
+    copy->copyFrom(this, manager);
+    copy->onLoaded();
+    if (newParent) copy->drop();
+    return copy;
+  }
+
+private:
+  bool isCopy = false;
 };
 
 void put(const test::TempDir& data, const std::string& relative, const std::string& bytes) {
@@ -187,6 +210,55 @@ TEST(LoadingLevelFlow, CollectionsLoadOnTheFirstStartOnlyAndTheLevelOpensAfterTh
     makeGameData(data, c.data);
     EXPECT_EQ(inStartedGame(data), c.expected);
   }
+}
+
+// The scene shown before the loading scene (whose pages the collection frees) is gone before
+// the levels' pages load, so the two never take memory at the same time.
+TEST(LoadingLevelFlow, CollectionsLoadAfterTheSceneLeftIsGone) {
+  if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  GameEnvironment environment("3");
+  test::TempDir data;
+  makeGameData(data, {true, true, true});
+  put(data, "scenes/LeftScene.qscn", sceneOfType("GAuthorsScene"));
+  test::TempDir out;
+  const std::string report = out.file("report.txt");
+  const int code = test::runChild([&] {
+    if (chdir(data.path().c_str()) != 0) return 10;
+    installGameServices();
+    installFrontEndScenes();
+    installGameSceneCreator(u"GStartLevelScene", &createGameScene<Briefing>);
+    // The left scene takes the place of a class this test does not otherwise show.
+    installGameSceneCreator(u"GAuthorsScene", &createGameScene<LeftScene>);
+    GGameController* controller = new GGameController();
+    std::string text = "init failed";
+    if (controller->init()) {
+      controller->setLevelIndex(4);
+      test::LogCapture log;
+      IContentObject* object =
+          controller->getContentManager()->getContent(ContentTypes::SceneNode, stringw(u"scenes/LeftScene.qscn"), true);
+      scene::CSceneNode* left = scene::castToSceneNode(scene::contentToNode(object));
+      const bool shown = left && controller->getSceneManager()->setScene(left);
+      if (object) object->drop();
+      text = !shown ? "left scene not shown" : !showLoadingScene(controller) ? "no loading scene" : "";
+      if (text.empty()) {
+        updateUntilHandedOver(controller);
+        // Where the two lines are.
+        for (const char* line : {"left scene gone", "add3"}) {
+          size_t at = 0;
+          while (at < log.lines.size() && log.lines[at].second != line) ++at;
+          text += (text.empty() ? "" : ", ") + std::string(line) + " " + (at < log.lines.size() ? std::to_string(at) : "none");
+        }
+      }
+    }
+    controller->drop();
+    return test::writeFileBytes(report, text) ? 0 : 11;
+  });
+  ASSERT_EQ(code, 0);
+  // Line numbers: the scene is gone before the load.
+  const std::string order = test::readFileBytes(report);
+  unsigned gone = 0, loaded = 0;
+  ASSERT_EQ(std::sscanf(order.c_str(), "left scene gone %u, add3 %u", &gone, &loaded), 2) << order;
+  EXPECT_LT(gone, loaded) << order;
 }
 
 }  // namespace

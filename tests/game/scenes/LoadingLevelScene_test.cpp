@@ -94,9 +94,10 @@ TEST(LoadingLevelScene, ABarThatIsNotTwoSpritesStaysAndTheTimingGoesOn) {
   bare->drop();
 }
 
-// The first arrival in a run clears the flag whether or not the collections loaded; the
-// transitions of this scene are its own, others' are not.
-TEST(LoadingLevelScene, TheFirstArrivalClearsTheCollectionsFlagAndItsTransitionsAreHandled) {
+// The first update after the first arrival in a run clears the flag whether or not the
+// collections loaded (an update without an arrival does not); the transitions of this scene are
+// its own, others' are not.
+TEST(LoadingLevelScene, TheFirstUpdateAfterArrivalClearsTheCollectionsFlagAndItsTransitionsAreHandled) {
   GLoadingLevelScene::resetLevelCollections();
   LoadingScene loading;
   GLoadingLevelScene* scene = loading.scene;
@@ -110,7 +111,11 @@ TEST(LoadingLevelScene, TheFirstArrivalClearsTheCollectionsFlagAndItsTransitions
   EXPECT_FALSE(started(other, other));
   EXPECT_TRUE(started(scene, other));
   EXPECT_TRUE(GLoadingLevelScene::areLevelCollectionsPending());
+  scene->run(16);
+  EXPECT_TRUE(GLoadingLevelScene::areLevelCollectionsPending());
   EXPECT_TRUE(started(other, scene));
+  EXPECT_TRUE(GLoadingLevelScene::areLevelCollectionsPending());
+  scene->run(16);
   EXPECT_FALSE(GLoadingLevelScene::areLevelCollectionsPending());
   EXPECT_FALSE(finished(other, other));
   EXPECT_TRUE(finished(other, scene));
