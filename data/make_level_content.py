@@ -749,7 +749,11 @@ def hud():
     # The farmer of the tutorials.
     # Low on the left, his bubble beside him, under the farms and the sky where the weather flies.
     # The bubble starts where every window shows it; the farmer beside it may be cut off.
-    tutor = root.add(Node("SpriteNode", "mr_tutorial", image="tutor", pos=(left - 110, 505, 3000), bounds=(120, 150, 0), visible=False,
+    # Weather drifts over the whole field, so he stands under it: the cloud a lesson asks the
+    # player to drag passes over his bubble, never behind it. He stays over the field's
+    # buildings, which no lesson level places under him.
+    tutor_z = LAYOUT["kWeatherDepthFloor"] - 10
+    tutor = root.add(Node("SpriteNode", "mr_tutorial", image="tutor", pos=(left - 110, 505, tutor_z), bounds=(120, 150, 0), visible=False,
                           hit=False, comment="The farmer who explains the game; \"open\" shows him with his bubble.").decoration())
     tutor.state("open", set_props(visible=True, tint="ffffffff"))
     tutor.add(sprite("bubble_board", "tutor_bubble", (110, -20, 0.1), hit=False))
