@@ -676,7 +676,11 @@ def hud():
         weather.add(sprite("tmp%d" % k, "icon_sun", (0, 0, 0), visible=False, hit=False))
     for kind in NEED_ICONS:
         i = weather.add(sprite(kind, "icon_" + kind, (0, 0, 0), visible=False, hit=False))
-        i.add(sprite("yes", "done_mark", (24, 22, 0.1), visible=False, hit=False))
+        # The mark sits in the icon's bottom right corner, inside it: the panel packs the icons
+        # edge to edge, so a mark reaching out would lie over the next one. The packing truncates
+        # the drawn width (a hair under the picture's), so the mark keeps 2 units clear of the edge.
+        (iw, ih), (mw, mh) = size("icon_" + kind), size("done_mark")
+        i.add(sprite("yes", "done_mark", (iw - mw - 2, ih - mh, 0.1), visible=False, hit=False))
     # What a repair, a construction or a mine run costs: one row per good, its icon and amount.
     for k, (row, icon) in enumerate(COST_ROWS):
         r = weather.add(Node("BaseNode", row, pos=(k * 90, 0, 0), visible=False))
