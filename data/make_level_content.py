@@ -248,6 +248,10 @@ WEATHER_LOOKS = {
 }
 WEATHER_PARTS = {"hover": "w_hover", "drops": "w_rain_drops", "light": "w_lightning_bolt", "sun1": "w_sun_rays",
                  "blik1": "w_glint", "blik2": "w_glint", "sun_center": "w_sun_small", "rainbow": "w_rainbow"}
+# A partly cloudy weather's sun stands up and right of its centre, where the cloud leaves it half
+# in sight; its rays and glints turn around it.
+SUN_PEEK = (22, -14)
+SUN_PEEK_PARTS = ("sun_center", "sun1", "blik1", "blik2")
 CROP_NAMES = list(levelart.CROPS)
 STATION_KINDS = {"sunstation": "sun", "windstation": "wind", "lightningstation": "lightning"}
 SITE_PARTS = {
@@ -297,6 +301,8 @@ def picture_for(template, path):
     if template in WEATHER_LOOKS:
         if name == "image":
             return WEATHER_LOOKS[template]
+        if template == "peremsun" and name == "sun_center":
+            return "w_sun_peek"
         # The lightning cloud keeps its own look while it drifts: bolts where rain has drops.
         if template == "lightningCloud" and name == "drops":
             return "w_lightning_drops"
@@ -417,7 +423,8 @@ def convert(element, template, path, into_type=None):
             node.set("bounds", (w, h, 0))
         if template in WEATHER_LOOKS and not stretch:
             # The weather's sprite stands at the weather's centre.
-            node.set("pos", (-w / 2, -h / 2, 0))
+            dx, dy = SUN_PEEK if template == "peremsun" and name in SUN_PEEK_PARTS else (0, 0)
+            node.set("pos", (-w / 2 + dx, -h / 2 + dy, 0))
         if template in WEATHER_LOOKS and stretch:
             img_w, img_h = size(WEATHER_LOOKS[template])
             node.set("pos", (-50, img_h / 2 + 4, 0))
