@@ -345,9 +345,17 @@ SITES = {
                     f'  <path d="M4 22 H196" stroke="{NAVY}" stroke-width="4"/>\n'
                     f'  <g stroke="{NAVY}" stroke-width="4">\n'
                     + "".join(f'    <path d="M{x} 22 V40"/>\n' for x in range(6, 200, 38)) + "  </g>\n"),
-    "site_port_ruin": (200, 130, "A ruined port.", f'  <rect x="10" y="70" width="180" height="56" fill="{SOIL}" {outline()}/>\n'),
-    "site_port": (200, 130, "The port.", f'  <rect x="10" y="70" width="180" height="56" fill="{SOIL}" {outline()}/>\n'
-                  f'  <path d="M60 66 H150 L136 90 H74z" fill="{RED}" {outline()}/>\n  <path d="M104 66 V16 L140 56z" fill="{CREAM}" {outline()}/>\n'),
+    # The port fills the rectangle its site answers the pointer with (175 x 94 from its top-left):
+    # the quay along the bottom, what stands on it above.
+    "site_port_ruin": (175, 94, "A ruined port: its quay and a broken mast.",
+                       f'  <rect x="2" y="46" width="171" height="46" fill="{SOIL}" {outline()}/>\n'
+                       f'  <path d="M84 46 V2 H92 V20 L96 26 L92 30 V46z" fill="#6f4529" {outline(2)}/>\n'
+                       f'  <path d="M20 46 V30 H28 V46 M140 46 V34 H148 V46" fill="#6f4529" {outline(2)}/>\n'),
+    "site_port": (175, 94, "The port: its quay with a boat under sail.",
+                  f'  <rect x="2" y="46" width="171" height="46" fill="{SOIL}" {outline()}/>\n'
+                  f'  <path d="M50 44 H134 L122 62 H62z" fill="{RED}" {outline()}/>\n  <path d="M90 44 V2 L122 36z" fill="{CREAM}" {outline()}/>\n'),
+    "site_port_hover": (175, 94, "The frame around the port the pointer is over, drawn over its picture.",
+                        f'  <rect x="3" y="3" width="169" height="88" rx="10" fill="none" stroke="{YELLOW}" stroke-width="6"/>\n'),
     "site_lighthouse_ruin": (90, 200, "A ruined lighthouse.", f'  <path d="M25 196 L35 90 H55 L65 196z" fill="{CREAM}" {outline()}/>\n'),
     "site_lighthouse": (90, 200, "The lighthouse.", f'  <path d="M25 196 L35 40 H55 L65 196z" fill="{CREAM}" {outline()}/>\n'
                         f'  <path d="M31 100 H59 M29 140 H61" stroke="{RED}" stroke-width="10"/>\n  <rect x="33" y="20" width="24" height="20" fill="{YELLOW}" {outline()}/>\n'),

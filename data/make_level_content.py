@@ -355,7 +355,7 @@ def picture_for(template, path):
             return SITE_BUBBLES.get(template, "need_rain")
         return "need_" + name
     if name.startswith("hover"):
-        return "site_hover"
+        return "site_port_hover" if template == "port" else "site_hover"
     return None
 
 
@@ -397,6 +397,9 @@ def convert(element, template, path, into_type=None):
     node = Node(into_type or type_)
     for e, n, v in props:
         node.prop(e, n, v)
+    if path == [template] and template == "port" and name == "hover":
+        # The port's frame lies on the edges of its picture, which would cover it from below.
+        node.set("pos", (0, 0, 0.1))
     if path == [template] and (template, name) in MOOD_LAYOUT:
         node.set("pos", MOOD_LAYOUT[(template, name)])
     if path == [template] and name == "bubble":

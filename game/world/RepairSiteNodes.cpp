@@ -5,6 +5,7 @@
 #include "engine/ui/SoundNode.h"
 #include "engine/ui/TextNode.h"
 #include "game/buildings/BuildingNames.h"
+#include "game/world/RepairSiteBounds.h"
 #include "game/world/WorldServices.h"
 
 namespace game {
@@ -13,18 +14,19 @@ using scene::CBaseNode;
 
 namespace {
 
-const RepairSiteProfile kBrokenRoad{3,   16,         "road",        52.0f,        65.0f,
-                                    "_broken_road", "broken_road", "BrokenRoad", -50.0f, -10.0f,
-                                    {2, 0, 0, 0, "Repair", true}};
-const RepairSiteProfile kBrokenBridge{4,   17,           "bridge",        124.0f,       84.0f,
-                                      "_broken_bridge", "broken_bridge", "BrokenBridge", -20.0f, -10.0f,
-                                      {3, 1, 0, 0, "Repair", true}, "bridge1", "bridge", "Bridge"};
-const RepairSiteProfile kPort{5,       18,     "port", 175.0f, 94.0f, "_port", "port", "Port", 25.0f, -10.0f,
-                              {0, 2, 1000, 0, "Repair", true}, "port1"};
+using repair_sites::kBrokenBridge, repair_sites::kBrokenRoad, repair_sites::kLighthouse, repair_sites::kPort;
+
+const RepairSiteProfile kBrokenRoadSite{3, 16, "road", kBrokenRoad.width, kBrokenRoad.height, "_broken_road", "broken_road",
+                                        "BrokenRoad", -50.0f, -10.0f, {2, 0, 0, 0, "Repair", true}};
+const RepairSiteProfile kBrokenBridgeSite{4, 17, "bridge", kBrokenBridge.width, kBrokenBridge.height, "_broken_bridge",
+                                          "broken_bridge", "BrokenBridge", -20.0f, -10.0f, {3, 1, 0, 0, "Repair", true},
+                                          "bridge1", "bridge", "Bridge"};
+const RepairSiteProfile kPortSite{5, 18, "port", kPort.width, kPort.height, "_port", "port", "Port", 25.0f, -10.0f,
+                                  {0, 2, 1000, 0, "Repair", true}, "port1"};
 // The lighthouse's kind, type and display name follow its level node; its costs are its stages'.
-const RepairSiteProfile kLighthouse{16,   kLighthouseBuiltType, "lighthouse", 48.0f,  108.0f,
-                                    "_lighthouse", "lighthouse", "Lighthouse", -50.0f, -10.0f,
-                                    {0, 0, 0, 0, "Run", false}};
+const RepairSiteProfile kLighthouseSite{16, kLighthouseBuiltType, "lighthouse", kLighthouse.width, kLighthouse.height,
+                                        "_lighthouse", "lighthouse", "Lighthouse", -50.0f, -10.0f,
+                                        {0, 0, 0, 0, "Run", false}};
 constexpr RepairCost kConstructLighthouse{5, 0, 0, 0, "Construct", true};
 constexpr RepairCost kRunLighthouse{0, 0, 0, 1000, "Run", true};
 constexpr RepairCost kNothingLeft{0, 0, 0, 0, "Run", false};
@@ -202,13 +204,13 @@ bool GQuestRepairSiteNode::payAndStart(u32& money, u32& energy, GCargoCounters& 
 
 GQuestBrokenRoadNode::GQuestBrokenRoadNode(const ContentKey* key, CBaseNode* parentNode,
                                            scene::CSceneManager* manager, CBaseNode* levelNode)
-    : GQuestRepairSiteNode(key, parentNode, manager, levelNode, kBrokenRoad) {
+    : GQuestRepairSiteNode(key, parentNode, manager, levelNode, kBrokenRoadSite) {
   displayName = dictionaryText(profile.displayKey);
 }
 
 GQuestBrokenBridgeNode::GQuestBrokenBridgeNode(const ContentKey* key, CBaseNode* parentNode,
                                                scene::CSceneManager* manager, CBaseNode* levelNode)
-    : GQuestRepairSiteNode(key, parentNode, manager, levelNode, kBrokenBridge) {
+    : GQuestRepairSiteNode(key, parentNode, manager, levelNode, kBrokenBridgeSite) {
   displayName = dictionaryText(profile.displayKey);
 }
 
@@ -216,7 +218,7 @@ GQuestBrokenBridgeNode::GQuestBrokenBridgeNode(const ContentKey* key, CBaseNode*
 
 GQuestPortNode::GQuestPortNode(const ContentKey* key, CBaseNode* parentNode, scene::CSceneManager* manager,
                                CBaseNode* levelNode)
-    : GQuestRepairSiteNode(key, parentNode, manager, levelNode, kPort) {
+    : GQuestRepairSiteNode(key, parentNode, manager, levelNode, kPortSite) {
   displayName = dictionaryText(profile.displayKey);
 }
 
@@ -224,7 +226,7 @@ GQuestPortNode::GQuestPortNode(const ContentKey* key, CBaseNode* parentNode, sce
 
 GQuestLighthouseNode::GQuestLighthouseNode(const ContentKey* key, CBaseNode* parentNode, scene::CSceneManager* manager,
                                            scene::CControlNode* levelNode)
-    : GQuestRepairSiteNode(key, parentNode, manager, levelNode, kLighthouse), runOffered(true) {
+    : GQuestRepairSiteNode(key, parentNode, manager, levelNode, kLighthouseSite), runOffered(true) {
   const RepairNames& r = repairNames();
   const NameId templateName = levelNode ? levelNode->getTemplateName() : NameId();
   const char* displayKey = "Lighthouse";

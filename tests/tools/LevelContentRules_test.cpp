@@ -377,6 +377,59 @@ TEST(LevelContentRules, EachRuleIsCaughtAtItsFileAndLine) {
   }
 }
 
+// The clean templates with a port look of one picture, shown or hidden, at a place and size,
+// beside its highlight filling the rectangle (pictureless parts given as extra).
+std::string withPortPicture(const std::string& position, const std::string& bounds, bool shown = true,
+                            const std::string& extra = "") {
+  std::string text = templatesText();
+  const std::string end = "</SceneNode>\n";
+  return text.insert(text.rfind(end),
+                     "\t<SceneNode Type=\"ControlNode\">\n\t\t<Properties><string Name=\"Name\" Value=\"port\" /></Properties>\n"
+                     "\t\t<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"port0\" />"
+                     "<atlasTexture Name=\"AtlasTexture\" Value=\"images/late.png\" /><vector3d Name=\"Position\" Value=\"" + position +
+                     "\" /><vector3d Name=\"Bounds\" Value=\"" + bounds + "\" />" + (shown ? "" : "<bool Name=\"Visible\" Value=\"false\" />") +
+                     "</Properties></SceneNode>\n"
+                     "\t\t<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"hover\" />"
+                     "<atlasTexture Name=\"AtlasTexture\" Value=\"images/late.png\" /><vector3d Name=\"Bounds\" Value=\"175;94;0\" />"
+                     "</Properties><States>" + staticState("Move") + staticState("Hit") + staticState("AutoMove") +
+                     "</States></SceneNode>\n" + extra + "\t</SceneNode>\n");
+}
+
+// The port answers the pointer by its 175 x 94 rectangle from its node: each of its pictures,
+// the hidden built one too, lies inside it.
+TEST(LevelContentRules, ThePortsPicturesLieInItsRectangle) {
+  const std::string templates = "scenes/TemplateCollectionEuro.qscn";
+  const struct {
+    const char* what;
+    std::string text;
+    bool inside;
+  } cases[] = {
+      {"filling it", withPortPicture("0;0;0", "175;94;0"), true},
+      {"a unit too wide", withPortPicture("0;0;0", "176;94;0"), false},
+      {"a unit too low", withPortPicture("0;1;0", "175;94;0"), false},
+      {"a unit above it", withPortPicture("10;-1;0", "100;50;0"), false},
+      {"a unit left of it", withPortPicture("-1;10;0", "100;50;0"), false},
+      {"hidden, below it", withPortPicture("0;70;0", "175;94;0", false), false},
+      {"beside a larger part without a picture", withPortPicture("0;0;0", "175;94;0", true,
+        "\t\t<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"workers\" />"
+        "<vector3d Name=\"Bounds\" Value=\"300;300;0\" /></Properties></SceneNode>\n"), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LevelFiles files = cleanLevelFiles();
+    files[templates] = c.text;
+    const std::vector<ContentProblem> problems = checkFolder(files);
+    if (c.inside) {
+      EXPECT_TRUE(problems.empty()) << describe(problems);
+      continue;
+    }
+    ASSERT_EQ(problems.size(), 1u) << describe(problems);
+    EXPECT_EQ(problems[0].file, templates);
+    EXPECT_EQ(problems[0].line, lineOf(c.text, "Value=\"port0\""));
+    EXPECT_NE(problems[0].message.find("the picture \"port0\" of site template \"port\""), std::string::npos) << problems[0].message;
+  }
+}
+
 // The clean side of the settings', ports', materials' and panel's rules.
 TEST(LevelContentRules, TropicTemplatesAndShipsWhereTheyAreDue) {
   const struct {
