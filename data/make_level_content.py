@@ -250,7 +250,7 @@ WEATHER_PARTS = {"hover": "w_hover", "drops": "w_rain_drops", "light": "w_lightn
                  "blik1": "w_glint", "blik2": "w_glint", "sun_center": "w_sun_small", "rainbow": "w_rainbow"}
 # A partly cloudy weather's sun stands up and right of its centre, where the cloud leaves it half
 # in sight; its rays and glints turn around it.
-SUN_PEEK = (22, -14)
+SUN_PEEK = {"peremsun": (22, -14)}
 SUN_PEEK_PARTS = ("sun_center", "sun1", "blik1", "blik2")
 CROP_NAMES = list(levelart.CROPS)
 STATION_KINDS = {"sunstation": "sun", "windstation": "wind", "lightningstation": "lightning"}
@@ -270,6 +270,13 @@ SITE_PARTS = {
     ("mine", "stone_image"): "site_stone", ("Factory", "body"): "factory", ("Factory", "arrow"): "arrow_down",
     ("Factory", "image"): "coin",
 }
+# The repair sites' highlights: a frame on the edges of the rectangle the site answers the
+# pointer with, which is also their pictures' size.
+SITE_FRAMES = {"broken_road": "site_road_hover", "broken_bridge": "site_bridge_hover",
+               "lighthouse": "site_lighthouse_hover", "port": "site_port_hover"}
+# The lighthouse's beam starts at its lamp and shines out past the tower; being light, it
+# answers no press.
+BEAM_AT = (24 - 100, 17 - 40, 0)
 SITE_BUBBLES = {"dam_of_stones": "need_lightning", "forest": "need_wind", "cow": "need_partlyCloudy"}
 BUTTON_LOOKS = {"CollectButton": "btn_collect", "SellButton": "btn_sell", "OverworkButton": "btn_overwork",
                 "TruckButton": "truck", "CollectWoodButton": "site_wood", "CollectStonesButton": "site_stone",
@@ -301,7 +308,7 @@ def picture_for(template, path):
     if template in WEATHER_LOOKS:
         if name == "image":
             return WEATHER_LOOKS[template]
-        if template == "peremsun" and name == "sun_center":
+        if template in SUN_PEEK and name == "sun_center":
             return "w_sun_peek"
         # The lightning cloud keeps its own look while it drifts: bolts where rain has drops.
         if template == "lightningCloud" and name == "drops":
@@ -355,7 +362,7 @@ def picture_for(template, path):
             return SITE_BUBBLES.get(template, "need_rain")
         return "need_" + name
     if name.startswith("hover"):
-        return "site_port_hover" if template == "port" else "site_hover"
+        return SITE_FRAMES.get(template, "site_hover")
     return None
 
 
@@ -397,9 +404,13 @@ def convert(element, template, path, into_type=None):
     node = Node(into_type or type_)
     for e, n, v in props:
         node.prop(e, n, v)
-    if path == [template] and template == "port" and name == "hover":
-        # The port's frame lies on the edges of its picture, which would cover it from below.
+    if path == [template] and template in SITE_FRAMES and name == "hover" and template != "lighthouse":
+        # A site's frame lies on the edges of its picture, which would cover it from below (the
+        # lighthouse's two frames stand over its pictures already).
         node.set("pos", (0, 0, 0.1))
+    if path == [template] and template == "lighthouse" and name == "light":
+        node.set("pos", BEAM_AT)
+        node.set("hit", False)
     if path == [template] and (template, name) in MOOD_LAYOUT:
         node.set("pos", MOOD_LAYOUT[(template, name)])
     if path == [template] and name == "bubble":
@@ -426,7 +437,7 @@ def convert(element, template, path, into_type=None):
             node.set("bounds", (w, h, 0))
         if template in WEATHER_LOOKS and not stretch:
             # The weather's sprite stands at the weather's centre.
-            dx, dy = SUN_PEEK if template == "peremsun" and name in SUN_PEEK_PARTS else (0, 0)
+            dx, dy = SUN_PEEK[template] if template in SUN_PEEK and name in SUN_PEEK_PARTS else (0, 0)
             node.set("pos", (-w / 2 + dx, -h / 2 + dy, 0))
         if template in WEATHER_LOOKS and stretch:
             img_w, img_h = size(WEATHER_LOOKS[template])
