@@ -122,8 +122,11 @@ def weather_pictures():
     # The cloud low on the left, the sun (parts of its own, drawn under it) peeping out at its top right.
     p["w_partly_cloudy"] = (130, 100, '  <g transform="translate(0 28)">\n' + cloud_shape(112, 72, "#ffffff") + "  </g>\n",
                             "The cloud of a partly cloudy weather, low on the left of its picture.")
-    p["w_sun_peek"] = (100, 100, sun_disc(50, 50, 20, rays=False), "The sun of a partly cloudy weather, behind its cloud.")
-    p["w_blind_rain"] = (130, 100, cloud_shape(130, 80, "#dfe7ef") + drops(130, 100, 80), "A blind rain: rain in sunshine.")
+    p["w_sun_peek"] = (100, 100, sun_disc(50, 50, 20, rays=False), "The sun of a partly cloudy weather or a blind rain, behind its cloud.")
+    # As the partly cloudy one: the rain cloud low on the left with its drops under it, the sun
+    # (its own parts, drawn under the cloud) peeping out at its top right.
+    p["w_blind_rain"] = (130, 100, '  <g transform="translate(0 22)">\n' + cloud_shape(112, 60, "#dfe7ef") + "  </g>\n"
+                         + drops(112, 100, 77), "A blind rain: rain from a cloud low on the left, in sunshine.")
     p["w_rainbow"] = (130, 100, rainbow(130, 60), "The rainbow of a blind rain.")
     p["w_hover"] = (140, 110, f'  <ellipse cx="70" cy="55" rx="66" ry="50" fill="{YELLOW}" opacity="0.35" stroke="{YELLOW}" stroke-width="4"/>\n',
                     "The glow under the weather the pointer is over.")

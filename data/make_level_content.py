@@ -248,9 +248,10 @@ WEATHER_LOOKS = {
 }
 WEATHER_PARTS = {"hover": "w_hover", "drops": "w_rain_drops", "light": "w_lightning_bolt", "sun1": "w_sun_rays",
                  "blik1": "w_glint", "blik2": "w_glint", "sun_center": "w_sun_small", "rainbow": "w_rainbow"}
-# A partly cloudy weather's sun stands up and right of its centre, where the cloud leaves it half
-# in sight; its rays and glints turn around it.
-SUN_PEEK = {"peremsun": (22, -14)}
+# A partly cloudy weather's sun and a blind rain's stand up and right of their centre, where the
+# cloud leaves them half in sight; their rays and glints turn around them. The blind rain's cloud
+# sits higher to keep its drops in the picture, so its sun does too.
+SUN_PEEK = {"peremsun": (22, -14), "slepRain": (26, -22)}
 SUN_PEEK_PARTS = ("sun_center", "sun1", "blik1", "blik2")
 CROP_NAMES = list(levelart.CROPS)
 STATION_KINDS = {"sunstation": "sun", "windstation": "wind", "lightningstation": "lightning"}
