@@ -339,12 +339,13 @@ SITES = {
     # The broken road, the bridge, the lighthouse and the port each fill the rectangle their site
     # answers the pointer with (from its top-left: road 52 x 65, bridge 124 x 84, lighthouse
     # 48 x 108, port 175 x 94), so they are pressed, lit and selected where they are seen.
-    "site_road_broken": (52, 65, "A broken road: a stretch of it split across, stones in the gap.",
-                         f'  <path d="M4 2 H48 V26 L40 31 L32 25 L22 33 L13 27 L4 31z" fill="#777" {outline()}/>\n'
-                         f'  <path d="M4 42 L13 38 L22 44 L31 37 L40 43 L48 39 V63 H4z" fill="#777" {outline()}/>\n'
-                         f'  <path d="M26 4 V22 M26 48 V62" stroke="#ffffff" stroke-width="4" stroke-dasharray="8 6"/>\n'
-                         f'  <g fill="{GREY}" {outline(1.5)}>\n    <circle cx="15" cy="35" r="3.5"/>\n'
-                         f'    <circle cx="34" cy="34" r="3"/>\n  </g>\n'),
+    # Its stretch runs across, as the field's path does, split down the middle under a cone.
+    "site_road_broken": (52, 65, "A broken road: a stretch of it split across, a cone over the gap.",
+                         f'  <path d="M2 22 H22 L26 30 L20 38 L25 46 L21 54 L24 63 H2z" fill="#777" {outline()}/>\n'
+                         f'  <path d="M50 22 H32 L28 30 L34 38 L29 46 L33 54 L30 63 H50z" fill="#777" {outline()}/>\n'
+                         f'  <path d="M4 42 H17 M37 42 H48" stroke="#ffffff" stroke-width="4"/>\n'
+                         f'  <path d="M17 20 L26 2 L35 20z" fill="#f39c34" {outline(2)}/>\n'
+                         f'  <path d="M21 12 H31" stroke="#ffffff" stroke-width="3"/>\n'),
     "site_road": (180, 80, "The road.", f'  <rect x="0" y="30" width="180" height="40" fill="#777" {outline()}/>\n'
                   f'  <path d="M10 50 H170" stroke="#ffffff" stroke-width="4" stroke-dasharray="16 12"/>\n'),
     # A river runs under both bridges; the broken one has lost its middle.
