@@ -277,16 +277,22 @@ void checkBubbleDepth(const std::string& file, const XmlNode& look, const XmlNod
 }
 
 // A site is pressed where its pictures' pixels are but lit and dropped on by its rectangle: a
-// picture reaching out of the rectangle is pressed there but never lights up. The sites here are
-// drawn to their rectangle (the road's, the bridge's and the lighthouse's pictures are not yet).
-constexpr game::repair_sites::SiteBounds kSitesDrawnToBounds[] = {game::repair_sites::kPort};
+// picture reaching out of the rectangle is pressed there but never lights up. A picture that
+// takes no press (the lighthouse's beam) may shine past it.
+constexpr game::repair_sites::SiteBounds kSitesDrawnToBounds[] = {game::repair_sites::kBrokenRoad, game::repair_sites::kBrokenBridge,
+                                                                  game::repair_sites::kLighthouse, game::repair_sites::kPort};
+
+bool takesNoPress(const XmlNode& sceneNode) {
+  const XmlNode* p = sceneProperty(sceneNode, "CanBeHit");
+  return p && p->name == "bool" && p->value("Value") == "false";
+}
 
 void checkSitePicturesInBounds(const std::string& file, const XmlNode& look, Problems& problems) {
   for (const game::repair_sites::SiteBounds& site : kSitesDrawnToBounds) {
     if (nodeName(look) != site.look) continue;
     for (const XmlNode* part : sceneChildren(look)) {
       Box b{};
-      if (!sceneProperty(*part, "AtlasTexture") || !partBox(*part, b)) continue;
+      if (!sceneProperty(*part, "AtlasTexture") || takesNoPress(*part) || !partBox(*part, b)) continue;
       if (b.left >= 0 && b.top >= 0 && b.right <= site.width && b.bottom <= site.height) continue;
       problems.push_back({file, part->line,
                           "the picture \"" + nodeName(*part) + "\" of site template \"" + site.look + "\" (" +
