@@ -1,8 +1,8 @@
 // The game's own levels as the player sees and presses them, over the built data folder, full
 // screen on a private 1366 x 768 screen: the building panel's done marks beside the next weather
-// icon, a weather drifting over the tutor's bubble and a partly cloudy weather (drawn and read
-// back), and the port answering the pointer where its picture is. Each frame looked at is kept
-// as screenshots/looks_<name>.png beside the test.
+// icon, a weather drifting over the tutor's bubble, a partly cloudy weather and a blind rain
+// (drawn and read back), and the repair sites answering the pointer where their pictures are.
+// Each frame looked at is kept as screenshots/looks_<name>.png beside the test.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,6 +19,7 @@
 #include "game/objectives/Objectives.h"
 #include "game/objectives/Tutorials.h"
 #include "game/world/QuestObjectNode.h"
+#include "game/world/RepairSiteBounds.h"
 #include "game/world/WeatherNode.h"
 #include "tests/game/level/LevelPlay.h"
 
@@ -247,56 +248,150 @@ TEST(LevelLooks, APartlyCloudyWeatherShowsItsSunBesideItsCloud) {
   });
 }
 
-// The port takes presses on the pixels of its picture, and lights up and takes the drop test by
-// its bounds: both are the picture's rectangle. Points just inside each edge of the picture
-// select it, light it and are over it; points just outside do none of it.
-TEST(LevelLooks, ThePortAnswersThePointerAtItsPicturesEdges) {
-  inGameLevel(14, [](GGameController* controller, GMainGameScene* level) {
-    GQuestObjectNode* port = level->findQuestSiteByType(18);
-    ASSERT_NE(port, nullptr);
-    scene::CBaseNode* look = port->getBuildingNode();
-    ASSERT_NE(look, nullptr);
+// A blind rain drifts as rain from a cloud with the sun peeping out: the sun shows at its top
+// right, clear of the cloud, and the cloud and its drops below and left of its centre.
+TEST(LevelLooks, ABlindRainShowsItsSunBesideItsCloud) {
+  inGameLevel(2, [](GGameController* controller, GMainGameScene* level) {
     update(controller, kFrameMs);
-    controller->getSceneManager()->refreshWorldTransform();
-    const Rect r = worldRect(look);
-    ASSERT_EQ(r.right - r.left, 175.0f);
-    ASSERT_EQ(r.bottom - r.top, 94.0f);
-    const f32 midX = (r.left + r.right) / 2, quayY = r.bottom - 20.0f;
+    GWeatherNode* weather = level->addWeather(WeatherBlindRain);
+    ASSERT_NE(weather, nullptr);
+    const f32 x = 450.0f, y = 220.0f;
+    weather->getSpriteNode()->setPosition(vector3df(x, y, weather->getSpriteNode()->getPosition().z));
+    video::CImage* image = drawFrame(controller, "blind_rain");
+    ASSERT_NE(image, nullptr);
     const struct {
-      const char* where;
-      f32 x, y;
-      bool inside;
-    } cases[] = {
-        {"the quay's left end", r.left + 3, quayY, true},
-        {"the quay's right end", r.right - 3, quayY, true},
-        {"the quay's bottom", midX, r.bottom - 3, true},
-        {"the ruin's top", midX, r.top + 3, true},
-        {"left of the quay", r.left - 3, quayY, false},
-        {"right of the quay", r.right + 3, quayY, false},
-        {"below the quay", midX, r.bottom + 3, false},
-        {"above the ruin", midX, r.top - 3, false},
+      const char* what;
+      f32 dx, dy;
+      u32 rgb;
+    } probes[] = {
+        {"the sun's disc up right of the centre, out of the cloud", 38.0f, -32.0f, 0xf4c542},
+        {"the cloud below and left of the centre", -20.0f, 14.0f, 0xdfe7ef},
+        {"a drop under the cloud", -41.0f, 36.0f, 0x3b7dd8},
     };
-    for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(c.where) + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
-      level->SelectedBuilding = nullptr;
-      const vector2di at = windowOf(controller, c.x, c.y);
-      controller->injectMouseMove(at.x, at.y);
-      update(controller, kFrameMs);
-      EXPECT_EQ(level->isCursorOverNode(look), c.inside) << "hover and drop";
-      EXPECT_EQ(stateName(nodeAt(look, "hover")), c.inside ? "Hit" : "AutoMove") << "highlight";
-      controller->injectMouseDown(at.x, at.y);
-      update(controller, kFrameMs);
-      controller->injectMouseUp(at.x, at.y);
-      update(controller, kFrameMs);
-      EXPECT_EQ(level->SelectedBuilding == port, c.inside) << "press";
+    for (const auto& p : probes) {
+      std::string seen;
+      EXPECT_TRUE(shows(controller, image, x + p.dx, y + p.dy, p.rgb, seen)) << p.what << ": " << seen;
     }
-    // Lit under the pointer: the frame on the picture's edges.
+    image->drop();
+  });
+}
+
+// A repair site takes presses on the pixels of its pictures, and lights up and takes the drop
+// test by its bounds: both are its pictures' rectangle. Points 3 units inside each edge select
+// it, light it and are over it; points 3 units outside do none of it. The lit site is kept as
+// screenshots/looks_<shot>.png.
+void answersThePointerAtItsEdges(GGameController* controller, GMainGameScene* level, GQuestObjectNode* site,
+                                 const repair_sites::SiteBounds& bounds, const char* shot) {
+  scene::CBaseNode* look = site->getBuildingNode();
+  ASSERT_NE(look, nullptr);
+  update(controller, kFrameMs);
+  controller->getSceneManager()->refreshWorldTransform();
+  const Rect r = worldRect(look);
+  ASSERT_EQ(r.right - r.left, bounds.width);
+  ASSERT_EQ(r.bottom - r.top, bounds.height);
+  const f32 midX = (r.left + r.right) / 2, midY = (r.top + r.bottom) / 2;
+  const struct {
+    const char* where;
+    f32 x, y;
+    bool inside;
+  } cases[] = {
+      {"inside its left edge", r.left + 3, midY, true},     {"inside its right edge", r.right - 3, midY, true},
+      {"inside its bottom edge", midX, r.bottom - 3, true}, {"inside its top edge", midX, r.top + 3, true},
+      {"left of it", r.left - 3, midY, false},              {"right of it", r.right + 3, midY, false},
+      {"below it", midX, r.bottom + 3, false},              {"above it", midX, r.top - 3, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(bounds.look) + ", " + c.where + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
     level->SelectedBuilding = nullptr;
-    const vector2di middle = windowOf(controller, midX, quayY);
-    controller->injectMouseMove(middle.x, middle.y);
+    const vector2di at = windowOf(controller, c.x, c.y);
+    controller->injectMouseMove(at.x, at.y);
     update(controller, kFrameMs);
-    video::CImage* image = drawFrame(controller, "port");
-    if (image) image->drop();
+    EXPECT_EQ(level->isCursorOverNode(look), c.inside) << "hover and drop";
+    EXPECT_EQ(stateName(nodeAt(look, "hover")), c.inside ? "Hit" : "AutoMove") << "highlight";
+    controller->injectMouseDown(at.x, at.y);
+    update(controller, kFrameMs);
+    controller->injectMouseUp(at.x, at.y);
+    update(controller, kFrameMs);
+    EXPECT_EQ(level->SelectedBuilding == site, c.inside) << "press";
+  }
+  // Lit under the pointer: the frame on the pictures' edges.
+  level->SelectedBuilding = nullptr;
+  const vector2di middle = windowOf(controller, midX, midY);
+  controller->injectMouseMove(middle.x, middle.y);
+  update(controller, kFrameMs);
+  video::CImage* image = drawFrame(controller, shot);
+  if (image) image->drop();
+}
+
+// Each repair site on a level that has it, by its building type: the broken road, the broken
+// bridge, the ruined and the built lighthouse and the port.
+TEST(LevelLooks, EachRepairSiteAnswersThePointerAtItsPicturesEdges) {
+  const struct {
+    u32 level;
+    s32 type;
+    const repair_sites::SiteBounds& bounds;
+    const char* shot;
+  } sites[] = {
+      {4, 16, repair_sites::kBrokenRoad, "road"},
+      {18, 17, repair_sites::kBrokenBridge, "bridge"},
+      {16, 28, repair_sites::kLighthouse, "lighthouse_ruin"},
+      {17, 29, repair_sites::kLighthouse, "lighthouse"},
+      {14, 18, repair_sites::kPort, "port"},
+  };
+  for (const auto& s : sites) {
+    SCOPED_TRACE("level " + std::to_string(s.level));
+    inGameLevel(s.level, [&](GGameController* controller, GMainGameScene* level) {
+      GQuestObjectNode* site = level->findQuestSiteByType(s.type);
+      ASSERT_NE(site, nullptr);
+      answersThePointerAtItsEdges(controller, level, site, s.bounds, s.shot);
+    });
+  }
+}
+
+// A run lighthouse shines its beam out past its tower; the light takes no press, so beside the
+// tower, in the beam, the lighthouse is neither lit nor selected.
+TEST(LevelLooks, ALitLighthousesBeamTakesNoPress) {
+  inGameLevel(17, [](GGameController* controller, GMainGameScene* level) {
+    GQuestObjectNode* lighthouse = level->findQuestSiteByType(29);
+    ASSERT_NE(lighthouse, nullptr);
+    scene::CBaseNode* look = lighthouse->getBuildingNode();
+    ASSERT_NE(look, nullptr);
+    lighthouse->startUpgrade(kFrameMs);
+    update(controller, kFrameMs);
+    update(controller, kFrameMs);
+    ASSERT_FALSE(lighthouse->isUpgrading());
+    scene::CBaseNode* light = nodeAt(look, "light");
+    ASSERT_TRUE(light && light->isVisible()) << "the run's end lights the lamp";
+    controller->getSceneManager()->refreshWorldTransform();
+    const Rect r = worldRect(look), beam = worldRect(light);
+    // Right of the tower, on the beam's middle line where it is widest drawn.
+    const f32 x = r.right + 30, y = (beam.top + beam.bottom) / 2;
+    ASSERT_LT(x, beam.right);
+    level->SelectedBuilding = nullptr;
+    const vector2di at = windowOf(controller, x, y);
+    controller->injectMouseMove(at.x, at.y);
+    update(controller, kFrameMs);
+    // The point is in the beam: the frame there changes when the light goes out.
+    const vector2di px = windowOf(controller, x, y);
+    const auto colourAt = [&](const char* shot) {
+      video::CImage* image = drawFrame(controller, shot);
+      if (!image) return SColor(0, 0, 0, 0);
+      const SColor c = image->getPixel(static_cast<u32>(px.x), static_cast<u32>(px.y));
+      image->drop();
+      return c;
+    };
+    light->setVisible(false);
+    const SColor dark = colourAt("lighthouse_unlit");
+    light->setVisible(true);
+    const SColor shining = colourAt("lighthouse_lit");
+    EXPECT_GT(shining.getRed() + shining.getGreen(), dark.getRed() + dark.getGreen() + 40) << "no beam at the point pressed";
+    EXPECT_FALSE(level->isCursorOverNode(look));
+    EXPECT_EQ(stateName(nodeAt(look, "hover")), "AutoMove");
+    controller->injectMouseDown(at.x, at.y);
+    update(controller, kFrameMs);
+    controller->injectMouseUp(at.x, at.y);
+    update(controller, kFrameMs);
+    EXPECT_NE(level->SelectedBuilding, lighthouse) << "the beam took the press";
   });
 }
 
