@@ -44,9 +44,10 @@ const char* kUsage =
     "          from 0 to 100000000, every part of the interface scene and the template\n"
     "          collections that the game looks up by name, the building panel's done\n"
     "          marks inside their icons, the interface over the field below the weather's\n"
-    "          depth, the port's pictures inside the rectangle it answers the pointer\n"
-    "          with, no level starting with its money or energy task met, and scenes\n"
-    "          whose buttons, counters and texts lie in the canvas's central 1024\n"
+    "          depth, the repair sites' pressable pictures (road, bridge, lighthouse,\n"
+    "          port) inside the rectangle each answers the pointer with, no level\n"
+    "          starting with its money or energy task met, and scenes whose buttons,\n"
+    "          counters and texts lie in the canvas's central 1024\n"
     "          units (x 171 to 1195; a node marked Decoration=\"true\" may lie outside).\n"
     "  Problems go to standard error as FOLDER/FILE:LINE: message.\n";
 
