@@ -119,8 +119,14 @@ def weather_pictures():
                     "A glint of the sun.")
     p["w_sun_small"] = (100, 100, sun_disc(70, 36, 18), "The sun behind a cloud.")
     p["w_wind"] = (110, 70, wind_lines(110, 70), "The wind.")
-    p["w_partly_cloudy"] = (130, 100, cloud_shape(130, 100, "#ffffff"), "The cloud of a partly cloudy weather.")
-    p["w_blind_rain"] = (130, 100, cloud_shape(130, 80, "#dfe7ef") + drops(130, 100, 80), "A blind rain: rain in sunshine.")
+    # The cloud low on the left, the sun (parts of its own, drawn under it) peeping out at its top right.
+    p["w_partly_cloudy"] = (130, 100, '  <g transform="translate(0 28)">\n' + cloud_shape(112, 72, "#ffffff") + "  </g>\n",
+                            "The cloud of a partly cloudy weather, low on the left of its picture.")
+    p["w_sun_peek"] = (100, 100, sun_disc(50, 50, 20, rays=False), "The sun of a partly cloudy weather or a blind rain, behind its cloud.")
+    # As the partly cloudy one: the rain cloud low on the left with its drops under it, the sun
+    # (its own parts, drawn under the cloud) peeping out at its top right.
+    p["w_blind_rain"] = (130, 100, '  <g transform="translate(0 22)">\n' + cloud_shape(112, 60, "#dfe7ef") + "  </g>\n"
+                         + drops(112, 100, 77), "A blind rain: rain from a cloud low on the left, in sunshine.")
     p["w_rainbow"] = (130, 100, rainbow(130, 60), "The rainbow of a blind rain.")
     p["w_hover"] = (140, 110, f'  <ellipse cx="70" cy="55" rx="66" ry="50" fill="{YELLOW}" opacity="0.35" stroke="{YELLOW}" stroke-width="4"/>\n',
                     "The glow under the weather the pointer is over.")
@@ -330,24 +336,55 @@ SITES = {
     "site_dam": (160, 110, "A dam of wood.", f'  <g fill="{SOIL}" {outline(2)}>\n'
                  + "".join(f'    <rect x="{10 + k * 24}" y="40" width="20" height="66" rx="6"/>\n' for k in range(6)) + "  </g>\n"),
     "site_stones": (160, 110, "A dam of stones.", "".join(f'  <circle cx="{24 + (k % 4) * 36}" cy="{60 + (k // 4) * 26}" r="18" fill="{GREY}" {outline(2)}/>\n' for k in range(8))),
-    "site_road_broken": (180, 80, "A broken road.", f'  <path d="M0 30 H80 L90 50 L100 30 H180 V70 H0z" fill="#777" {outline()}/>\n'),
+    # The broken road, the bridge, the lighthouse and the port each fill the rectangle their site
+    # answers the pointer with (from its top-left: road 52 x 65, bridge 124 x 84, lighthouse
+    # 48 x 108, port 175 x 94), so they are pressed, lit and selected where they are seen.
+    # Its stretch runs across, as the field's path does, split down the middle under a cone.
+    "site_road_broken": (52, 65, "A broken road: a stretch of it split across, a cone over the gap.",
+                         f'  <path d="M2 22 H22 L26 30 L20 38 L25 46 L21 54 L24 63 H2z" fill="#777" {outline()}/>\n'
+                         f'  <path d="M50 22 H32 L28 30 L34 38 L29 46 L33 54 L30 63 H50z" fill="#777" {outline()}/>\n'
+                         f'  <path d="M4 42 H17 M37 42 H48" stroke="#ffffff" stroke-width="4"/>\n'
+                         f'  <path d="M17 20 L26 2 L35 20z" fill="#f39c34" {outline(2)}/>\n'
+                         f'  <path d="M21 12 H31" stroke="#ffffff" stroke-width="3"/>\n'),
     "site_road": (180, 80, "The road.", f'  <rect x="0" y="30" width="180" height="40" fill="#777" {outline()}/>\n'
                   f'  <path d="M10 50 H170" stroke="#ffffff" stroke-width="4" stroke-dasharray="16 12"/>\n'),
-    "site_bridge_broken": (200, 100, "A broken bridge.", f'  <path d="M0 40 H80 L70 70 H0z M200 40 H120 L130 70 H200z" fill="{SOIL}" {outline()}/>\n'),
+    # A river runs under both bridges; the broken one has lost its middle.
+    "site_bridge_broken": (124, 84, "A broken bridge: its two ends over the river.",
+                           f'  <path d="M2 72 q10 -6 20 0 t20 0 t20 0 t20 0 t20 0 t20 0 V82 H2z" fill="{BLUE}" {outline(2)}/>\n'
+                           f'  <path d="M2 34 H50 L44 58 H2z M122 34 H74 L80 58 H122z" fill="{SOIL}" {outline()}/>\n'
+                           f'  <path d="M56 62 L64 70 M66 60 L60 68" stroke="#6f4529" stroke-width="4" stroke-linecap="round"/>\n'),
     # Its deck lies where the broken one's two ends lie, whole, on an arch, with a railing.
-    "site_bridge": (200, 100, "The mended bridge.", f'  <path d="M16 70 q84 50 168 0" fill="none" {outline(6)}/>\n'
-                    f'  <path d="M0 40 H200 V70 H0z" fill="{SOIL}" {outline()}/>\n'
+    "site_bridge": (124, 84, "The mended bridge over the river.",
+                    f'  <path d="M2 72 q10 -6 20 0 t20 0 t20 0 t20 0 t20 0 t20 0 V82 H2z" fill="{BLUE}" {outline(2)}/>\n'
+                    f'  <path d="M12 58 q50 30 100 0" fill="none" {outline(5)}/>\n'
+                    f'  <path d="M2 34 H122 V58 H2z" fill="{SOIL}" {outline()}/>\n'
                     f'  <g stroke="#6f4529" stroke-width="3">\n'
-                    + "".join(f'    <path d="M{x} 42 V68"/>\n' for x in range(20, 200, 20)) + "  </g>\n"
-                    f'  <path d="M4 22 H196" stroke="{NAVY}" stroke-width="4"/>\n'
+                    + "".join(f'    <path d="M{x} 36 V56"/>\n' for x in range(14, 122, 14)) + "  </g>\n"
+                    f'  <path d="M4 18 H120" stroke="{NAVY}" stroke-width="4"/>\n'
                     f'  <g stroke="{NAVY}" stroke-width="4">\n'
-                    + "".join(f'    <path d="M{x} 22 V40"/>\n' for x in range(6, 200, 38)) + "  </g>\n"),
-    "site_port_ruin": (200, 130, "A ruined port.", f'  <rect x="10" y="70" width="180" height="56" fill="{SOIL}" {outline()}/>\n'),
-    "site_port": (200, 130, "The port.", f'  <rect x="10" y="70" width="180" height="56" fill="{SOIL}" {outline()}/>\n'
-                  f'  <path d="M60 66 H150 L136 90 H74z" fill="{RED}" {outline()}/>\n  <path d="M104 66 V16 L140 56z" fill="{CREAM}" {outline()}/>\n'),
-    "site_lighthouse_ruin": (90, 200, "A ruined lighthouse.", f'  <path d="M25 196 L35 90 H55 L65 196z" fill="{CREAM}" {outline()}/>\n'),
-    "site_lighthouse": (90, 200, "The lighthouse.", f'  <path d="M25 196 L35 40 H55 L65 196z" fill="{CREAM}" {outline()}/>\n'
-                        f'  <path d="M31 100 H59 M29 140 H61" stroke="{RED}" stroke-width="10"/>\n  <rect x="33" y="20" width="24" height="20" fill="{YELLOW}" {outline()}/>\n'),
+                    + "".join(f'    <path d="M{x} 18 V34"/>\n' for x in range(6, 124, 28)) + "  </g>\n"),
+    # The port fills the rectangle its site answers the pointer with (175 x 94 from its top-left):
+    # the quay along the bottom, what stands on it above.
+    "site_port_ruin": (175, 94, "A ruined port: its quay and a broken mast.",
+                       f'  <rect x="2" y="46" width="171" height="46" fill="{SOIL}" {outline()}/>\n'
+                       f'  <path d="M84 46 V2 H92 V20 L96 26 L92 30 V46z" fill="#6f4529" {outline(2)}/>\n'
+                       f'  <path d="M20 46 V30 H28 V46 M140 46 V34 H148 V46" fill="#6f4529" {outline(2)}/>\n'),
+    "site_port": (175, 94, "The port: its quay with a boat under sail.",
+                  f'  <rect x="2" y="46" width="171" height="46" fill="{SOIL}" {outline()}/>\n'
+                  f'  <path d="M50 44 H134 L122 62 H62z" fill="{RED}" {outline()}/>\n  <path d="M90 44 V2 L122 36z" fill="{CREAM}" {outline()}/>\n'),
+    "site_port_hover": (175, 94, "The frame around the port the pointer is over, drawn over its picture.",
+                        f'  <rect x="3" y="3" width="169" height="88" rx="10" fill="none" stroke="{YELLOW}" stroke-width="6"/>\n'),
+    "site_lighthouse_ruin": (48, 108, "A ruined lighthouse: the stump of its tower.",
+                             f'  <path d="M8 106 L13 58 L18 62 L23 54 L29 61 L35 57 L40 106z" fill="{CREAM}" {outline()}/>\n'
+                             f'  <path d="M11 86 H37" stroke="{RED}" stroke-width="8"/>\n'
+                             f'  <path d="M8 106 L13 58 L18 62 L23 54 L29 61 L35 57 L40 106z" fill="none" {outline()}/>\n'),
+    "site_lighthouse": (48, 108, "The lighthouse: its tower, its stripes and its lamp under a roof.",
+                        f'  <path d="M8 106 L15 24 H33 L40 106z" fill="{CREAM}" {outline()}/>\n'
+                        f'  <path d="M12 62 H36 M10 88 H38" stroke="{RED}" stroke-width="8"/>\n'
+                        f'  <path d="M8 106 L15 24 H33 L40 106z" fill="none" {outline()}/>\n'
+                        f'  <rect x="14" y="10" width="20" height="14" fill="{YELLOW}" {outline()}/>\n'
+                        f'  <path d="M11 10 L24 2 L37 10z" fill="{RED}" {outline()}/>\n'),
+    # Light, not the lighthouse: it answers no press, and shines out from the lamp (100, 40).
     "site_beam": (200, 80, "The lighthouse's beam.", f'  <path d="M100 40 L200 0 V80z" fill="{YELLOW}" opacity="0.5"/>\n'),
     "site_storm": (180, 110, "A storm at sea.", f'  <path d="M0 60 q22 -30 45 0 t45 0 t45 0 t45 0 V110 H0z" fill="{BLUE}" {outline()}/>\n'),
     "site_hurricane": (140, 140, "A hurricane on the road.", f'  <g fill="none" stroke="{GREY}" stroke-width="8" stroke-linecap="round">\n'
@@ -373,6 +410,10 @@ SITES = {
              + "".join(f'  <circle cx="{46 + k * 18}" cy="34" r="4" fill="{BLUE}"/>\n' for k in range(3))),
     "ship_smoke": (50, 50, "The ship's smoke.", f'  <g fill="{GREY}" opacity="0.8">\n    <circle cx="16" cy="34" r="12"/>\n'
                    f'    <circle cx="30" cy="22" r="14"/>\n    <circle cx="38" cy="10" r="8"/>\n  </g>\n'),
+    **{f"site_{site}_hover": (w, h, f"The frame around the {what} the pointer is over, drawn over its picture.",
+                              f'  <rect x="3" y="3" width="{w - 6}" height="{h - 6}" rx="{min(10, w / 5):g}" fill="none" stroke="{YELLOW}" stroke-width="6"/>\n')
+       for site, what, w, h in (("road", "broken road", 52, 65), ("bridge", "bridge", 124, 84),
+                                ("lighthouse", "lighthouse", 48, 108))},
     "site_hover": (200, 140, "The ring around the site the pointer is over.", f'  <ellipse cx="100" cy="80" rx="96" ry="56" fill="none" stroke="{YELLOW}" stroke-width="6"/>\n'),
 }
 

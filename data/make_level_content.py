@@ -248,6 +248,11 @@ WEATHER_LOOKS = {
 }
 WEATHER_PARTS = {"hover": "w_hover", "drops": "w_rain_drops", "light": "w_lightning_bolt", "sun1": "w_sun_rays",
                  "blik1": "w_glint", "blik2": "w_glint", "sun_center": "w_sun_small", "rainbow": "w_rainbow"}
+# A partly cloudy weather's sun and a blind rain's stand up and right of their centre, where the
+# cloud leaves them half in sight; their rays and glints turn around them. The blind rain's cloud
+# sits higher to keep its drops in the picture, so its sun does too.
+SUN_PEEK = {"peremsun": (22, -14), "slepRain": (26, -22)}
+SUN_PEEK_PARTS = ("sun_center", "sun1", "blik1", "blik2")
 CROP_NAMES = list(levelart.CROPS)
 STATION_KINDS = {"sunstation": "sun", "windstation": "wind", "lightningstation": "lightning"}
 SITE_PARTS = {
@@ -266,6 +271,13 @@ SITE_PARTS = {
     ("mine", "stone_image"): "site_stone", ("Factory", "body"): "factory", ("Factory", "arrow"): "arrow_down",
     ("Factory", "image"): "coin",
 }
+# The repair sites' highlights: a frame on the edges of the rectangle the site answers the
+# pointer with, which is also their pictures' size.
+SITE_FRAMES = {"broken_road": "site_road_hover", "broken_bridge": "site_bridge_hover",
+               "lighthouse": "site_lighthouse_hover", "port": "site_port_hover"}
+# The lighthouse's beam starts at its lamp and shines out past the tower; being light, it
+# answers no press.
+BEAM_AT = (24 - 100, 17 - 40, 0)
 SITE_BUBBLES = {"dam_of_stones": "need_lightning", "forest": "need_wind", "cow": "need_partlyCloudy"}
 BUTTON_LOOKS = {"CollectButton": "btn_collect", "SellButton": "btn_sell", "OverworkButton": "btn_overwork",
                 "TruckButton": "truck", "CollectWoodButton": "site_wood", "CollectStonesButton": "site_stone",
@@ -297,6 +309,8 @@ def picture_for(template, path):
     if template in WEATHER_LOOKS:
         if name == "image":
             return WEATHER_LOOKS[template]
+        if template in SUN_PEEK and name == "sun_center":
+            return "w_sun_peek"
         # The lightning cloud keeps its own look while it drifts: bolts where rain has drops.
         if template == "lightningCloud" and name == "drops":
             return "w_lightning_drops"
@@ -349,7 +363,7 @@ def picture_for(template, path):
             return SITE_BUBBLES.get(template, "need_rain")
         return "need_" + name
     if name.startswith("hover"):
-        return "site_hover"
+        return SITE_FRAMES.get(template, "site_hover")
     return None
 
 
@@ -391,6 +405,13 @@ def convert(element, template, path, into_type=None):
     node = Node(into_type or type_)
     for e, n, v in props:
         node.prop(e, n, v)
+    if path == [template] and template in SITE_FRAMES and name == "hover" and template != "lighthouse":
+        # A site's frame lies on the edges of its picture, which would cover it from below (the
+        # lighthouse's two frames stand over its pictures already).
+        node.set("pos", (0, 0, 0.1))
+    if path == [template] and template == "lighthouse" and name == "light":
+        node.set("pos", BEAM_AT)
+        node.set("hit", False)
     if path == [template] and (template, name) in MOOD_LAYOUT:
         node.set("pos", MOOD_LAYOUT[(template, name)])
     if path == [template] and name == "bubble":
@@ -417,7 +438,8 @@ def convert(element, template, path, into_type=None):
             node.set("bounds", (w, h, 0))
         if template in WEATHER_LOOKS and not stretch:
             # The weather's sprite stands at the weather's centre.
-            node.set("pos", (-w / 2, -h / 2, 0))
+            dx, dy = SUN_PEEK[template] if template in SUN_PEEK and name in SUN_PEEK_PARTS else (0, 0)
+            node.set("pos", (-w / 2 + dx, -h / 2 + dy, 0))
         if template in WEATHER_LOOKS and stretch:
             img_w, img_h = size(WEATHER_LOOKS[template])
             node.set("pos", (-50, img_h / 2 + 4, 0))
@@ -676,7 +698,11 @@ def hud():
         weather.add(sprite("tmp%d" % k, "icon_sun", (0, 0, 0), visible=False, hit=False))
     for kind in NEED_ICONS:
         i = weather.add(sprite(kind, "icon_" + kind, (0, 0, 0), visible=False, hit=False))
-        i.add(sprite("yes", "done_mark", (24, 22, 0.1), visible=False, hit=False))
+        # The mark sits in the icon's bottom right corner, inside it: the panel packs the icons
+        # edge to edge, so a mark reaching out would lie over the next one. The packing truncates
+        # the drawn width (a hair under the picture's), so the mark keeps 2 units clear of the edge.
+        (iw, ih), (mw, mh) = size("icon_" + kind), size("done_mark")
+        i.add(sprite("yes", "done_mark", (iw - mw - 2, ih - mh, 0.1), visible=False, hit=False))
     # What a repair, a construction or a mine run costs: one row per good, its icon and amount.
     for k, (row, icon) in enumerate(COST_ROWS):
         r = weather.add(Node("BaseNode", row, pos=(k * 90, 0, 0), visible=False))
@@ -750,7 +776,11 @@ def hud():
     # The farmer of the tutorials.
     # Low on the left, his bubble beside him, under the farms and the sky where the weather flies.
     # The bubble starts where every window shows it; the farmer beside it may be cut off.
-    tutor = root.add(Node("SpriteNode", "mr_tutorial", image="tutor", pos=(left - 110, 505, 3000), bounds=(120, 150, 0), visible=False,
+    # Weather drifts over the whole field, so he stands under it: the cloud a lesson asks the
+    # player to drag passes over his bubble, never behind it. He stays over the field's
+    # buildings, which no lesson level places under him.
+    tutor_z = LAYOUT["kWeatherDepthFloor"] - 10
+    tutor = root.add(Node("SpriteNode", "mr_tutorial", image="tutor", pos=(left - 110, 505, tutor_z), bounds=(120, 150, 0), visible=False,
                           hit=False, comment="The farmer who explains the game; \"open\" shows him with his bubble.").decoration())
     tutor.state("open", set_props(visible=True, tint="ffffffff"))
     tutor.add(sprite("bubble_board", "tutor_bubble", (110, -20, 0.1), hit=False))

@@ -14,6 +14,11 @@ inline constexpr float kSafeRight = 1195.0f;
 inline constexpr float kTopBarBottom = 100.0f;
 inline constexpr float kFieldBottom = 659.0f;
 
+// Weather draws at this depth and above: one being applied sits on it, drifting ones stand
+// higher. Whatever of the interface lies over the field while the level runs (the tutor's box,
+// the basket) stands below it, so it never hides a weather the player is to take.
+inline constexpr float kWeatherDepthFloor = 90.0f;
+
 // The weather shop's buttons, one step apart from the first; the level places the ones it sells.
 inline constexpr float kShopFirstButtonX = 205.0f;
 inline constexpr float kShopButtonStep = 75.0f;

@@ -102,7 +102,7 @@ GMainGameScene::GMainGameScene(const ContentKey* key, CBaseNode* parentNode, CSc
       Factory(nullptr),
       SceneScale(1.0f),
       WeatherDepth(kFirstWeatherDepth),
-      AppliedWeatherDepth(90.0f),
+      AppliedWeatherDepth(kAppliedWeatherDepth),
       LevelTime(0.0f),
       MedalSpan(0.0f),
       MedalTimeLeft(0.0f),

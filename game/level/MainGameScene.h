@@ -38,6 +38,9 @@ public:
   static constexpr quarl::f32 kFieldBottom = hud::kFieldBottom;
   static constexpr quarl::f32 kFirstWeatherDepth = 100.0f;
   static constexpr quarl::f32 kWeatherDepthStep = 0.1f;
+  // A weather being applied sits here, the lowest a weather ever stands.
+  static constexpr quarl::f32 kAppliedWeatherDepth = hud::kWeatherDepthFloor;
+  static_assert(kAppliedWeatherDepth <= kFirstWeatherDepth);
   // The hammer's place on the top bar, between the shop and the menu buttons, clear of the clock.
   static constexpr quarl::f32 kBreakerX = hud::kBreakerX, kBreakerY = 0.0f, kBreakerZ = 1000.0f;
   // The level lies under every scene opened over it (the briefing, the game menu, the options

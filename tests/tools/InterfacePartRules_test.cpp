@@ -133,7 +133,7 @@ TEST(InterfacePartRules, PathsAreTheNamedNodesBelowTheRoot) {
 std::string tutorWithPicture(int groupY, int x, const std::string& size = "44;44;0") {
   return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SceneNode Type=\"SceneNode\">\n") +
          "\t<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"mr_tutorial\" />"
-         "<vector3d Name=\"Position\" Value=\"20;505;3000\" /></Properties>\n"
+         "<vector3d Name=\"Position\" Value=\"20;505;80\" /></Properties>\n"
          "\t\t<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"bubble_board\" />"
          "<vector3d Name=\"Position\" Value=\"110;-20;0.1\" /><vector3d Name=\"Bounds\" Value=\"460;170;0\" /></Properties></SceneNode>\n"
          "\t\t<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"sun_cloud_bubble\" />"
@@ -173,6 +173,95 @@ TEST(InterfacePartRules, TheTutorsPicturesLieInsideHisBubblesBody) {
     EXPECT_EQ(problems[0].file, kInterface);
     EXPECT_EQ(problems[0].line, 6);
     EXPECT_NE(problems[0].message.find("\"mr_tutorial/sun_cloud_bubble/p0\""), std::string::npos) << problems[0].message;
+  }
+}
+
+// A scene of sprites, each given as (path of its parent or empty, name, position, bounds).
+struct Part {
+  std::string parent, name, position, bounds;
+};
+std::string sceneOf(const std::vector<Part>& parts, const std::string& parent = "", const std::string& indent = "\t") {
+  std::string out;
+  for (const Part& p : parts) {
+    if (p.parent != parent) continue;
+    const std::string path = parent.empty() ? p.name : parent + "/" + p.name;
+    out += indent + "<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"" + p.name +
+           "\" /><vector3d Name=\"Position\" Value=\"" + p.position + "\" /><vector3d Name=\"Bounds\" Value=\"" + p.bounds +
+           "\" /></Properties>\n" + sceneOf(parts, path, indent + "\t") + indent + "</SceneNode>\n";
+  }
+  if (!parent.empty()) return out;
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SceneNode Type=\"SceneNode\">\n" + out + "</SceneNode>\n";
+}
+
+// The problems of an interface scene of those parts, but for the parts it lacks.
+std::vector<ContentProblem> interfaceProblems(const std::vector<Part>& parts) {
+  std::map<std::string, std::string> files = completeFiles();
+  files[kInterface] = sceneOf(parts);
+  std::vector<ContentProblem> problems = check(files);
+  std::erase_if(problems, [](const ContentProblem& p) { return p.message.rfind("no node", 0) == 0; });
+  return problems;
+}
+
+// The panel packs its icons edge to edge: a done mark reaching out of its 44 x 44 icon lies over
+// the next one.
+TEST(InterfacePartRules, DoneMarksLieInsideTheirIcons) {
+  const struct {
+    const char* what;
+    std::string mark;
+    bool inside;
+  } cases[] = {
+      {"in the bottom right corner", "20;20;0.1", true},
+      {"at the top left", "0;0;0.1", true},
+      {"a unit past the right edge", "21;20;0.1", false},
+      {"a unit past the bottom", "20;21;0.1", false},
+      {"a unit left of the icon", "-1;0;0.1", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<ContentProblem> problems =
+        interfaceProblems({{"", "upgrade", "170;662;2", "0;0;0"},
+                           {"upgrade", "podl_weather", "96;34;0.1", "0;0;0"},
+                           {"upgrade/podl_weather", "rain", "0;0;0", "44;44;0"},
+                           {"upgrade/podl_weather/rain", "yes", c.mark, "24;24;0"}});
+    if (c.inside) {
+      EXPECT_TRUE(problems.empty()) << describe(problems);
+      continue;
+    }
+    ASSERT_EQ(problems.size(), 1u) << describe(problems);
+    EXPECT_EQ(problems[0].line, 6);
+    EXPECT_NE(problems[0].message.find("\"upgrade/podl_weather/rain/yes\""), std::string::npos) << problems[0].message;
+  }
+}
+
+// Weather drifts over the field (rows 100 to 659) from depth 90 up: what of the interface lies
+// there stands below it, its depth counted with its parents'; the boards of a paused or won level
+// may cover it.
+TEST(InterfacePartRules, WhatLiesOverTheFieldStandsUnderTheWeather) {
+  const struct {
+    const char* what;
+    std::vector<Part> parts;
+    const char* reported;  // null: none
+  } cases[] = {
+      {"just under the weather", {{"", "box", "200;400;89.9", "100;100;0"}}, nullptr},
+      {"at the weather's depth", {{"", "box", "200;400;90", "100;100;0"}}, "box"},
+      {"over it by its parent's depth", {{"", "tutor", "0;0;80", "0;0;0"}, {"tutor", "box", "200;400;10", "100;100;0"}}, "tutor/box"},
+      {"ending on the top bar's bottom", {{"", "box", "200;0;3000", "100;100;0"}}, nullptr},
+      {"reaching a unit into the field", {{"", "box", "200;1;3000", "100;100;0"}}, "box"},
+      {"starting on the bottom board", {{"", "box", "200;659;3000", "100;100;0"}}, nullptr},
+      {"starting a unit above it", {{"", "box", "200;658;3000", "100;100;0"}}, "box"},
+      {"the help board of a paused level", {{"", "helpPanel", "323;140;4000", "0;0;0"}, {"helpPanel", "board", "0;0;0", "720;400;0"}}, nullptr},
+      {"without a size", {{"", "box", "200;400;3000", "0;0;0"}}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<ContentProblem> problems = interfaceProblems(c.parts);
+    if (!c.reported) {
+      EXPECT_TRUE(problems.empty()) << describe(problems);
+      continue;
+    }
+    ASSERT_EQ(problems.size(), 1u) << describe(problems);
+    EXPECT_EQ(problems[0].file, kInterface);
+    EXPECT_NE(problems[0].message.find("\"" + std::string(c.reported) + "\""), std::string::npos) << problems[0].message;
   }
 }
 

@@ -377,6 +377,92 @@ TEST(LevelContentRules, EachRuleIsCaughtAtItsFileAndLine) {
   }
 }
 
+// The clean templates with a site's look of one picture, shown or hidden, at a place and size,
+// beside its highlight filling the rectangle (other parts given as extra).
+std::string withSitePicture(const std::string& site, const std::string& rectangle, const std::string& position,
+                            const std::string& bounds, bool shown = true, const std::string& extra = "") {
+  std::string text = templatesText();
+  const std::string end = "</SceneNode>\n";
+  return text.insert(text.rfind(end),
+                     "\t<SceneNode Type=\"ControlNode\">\n\t\t<Properties><string Name=\"Name\" Value=\"" + site + "\" /></Properties>\n"
+                     "\t\t<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"look0\" />"
+                     "<atlasTexture Name=\"AtlasTexture\" Value=\"images/late.png\" /><vector3d Name=\"Position\" Value=\"" + position +
+                     "\" /><vector3d Name=\"Bounds\" Value=\"" + bounds + "\" />" + (shown ? "" : "<bool Name=\"Visible\" Value=\"false\" />") +
+                     "</Properties></SceneNode>\n"
+                     "\t\t<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"hover\" />"
+                     "<atlasTexture Name=\"AtlasTexture\" Value=\"images/late.png\" /><vector3d Name=\"Bounds\" Value=\"" + rectangle + "\" />"
+                     "</Properties><States>" + staticState("Move") + staticState("Hit") + staticState("AutoMove") +
+                     "</States></SceneNode>\n" + extra + "\t</SceneNode>\n");
+}
+
+std::string vec(float x, float y) { return std::to_string(x) + ";" + std::to_string(y) + ";0"; }
+
+// Each repair site answers the pointer by its rectangle from its node (road 52 x 65, bridge
+// 124 x 84, lighthouse 48 x 108, port 175 x 94): each of its pictures that takes a press, a
+// hidden one too, lies inside it.
+TEST(LevelContentRules, EachRepairSitesPicturesLieInItsRectangle) {
+  const std::string templates = "scenes/TemplateCollectionEuro.qscn";
+  const struct {
+    const char* site;
+    float w, h;
+  } sites[] = {{"broken_road", 52, 65}, {"broken_bridge", 124, 84}, {"lighthouse", 48, 108}, {"port", 175, 94}};
+  for (const auto& site : sites) {
+    const std::string rect = vec(site.w, site.h);
+    const auto with = [&](const std::string& position, const std::string& bounds, bool shown = true, const std::string& extra = "") {
+      return withSitePicture(site.site, rect, position, bounds, shown, extra);
+    };
+    const struct {
+      const char* what;
+      std::string text;
+      bool inside;
+    } cases[] = {
+        {"filling it", with("0;0;0", rect), true},
+        {"a unit too wide", with("0;0;0", vec(site.w + 1, site.h)), false},
+        {"a unit too low", with("0;1;0", rect), false},
+        {"a unit above it", with("10;-1;0", "20;30;0"), false},
+        {"a unit left of it", with("-1;10;0", "20;30;0"), false},
+        {"hidden, below it", with(vec(0, site.h - 20), rect, false), false},
+        {"beside a larger part without a picture", with("0;0;0", rect, true,
+          "\t\t<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"workers\" />"
+          "<vector3d Name=\"Bounds\" Value=\"300;300;0\" /></Properties></SceneNode>\n"), true},
+        {"beside a larger picture that takes no press", with("0;0;0", rect, true,
+          "\t\t<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"light\" />"
+          "<bool Name=\"CanBeHit\" Value=\"false\" /><atlasTexture Name=\"AtlasTexture\" Value=\"images/late.png\" />"
+          "<vector3d Name=\"Position\" Value=\"-76;-23;0\" /><vector3d Name=\"Bounds\" Value=\"200;80;0\" /></Properties></SceneNode>\n"), true},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(site.site) + ": " + c.what);
+      LevelFiles files = cleanLevelFiles();
+      files[templates] = c.text;
+      const std::vector<ContentProblem> problems = checkFolder(files);
+      if (c.inside) {
+        EXPECT_TRUE(problems.empty()) << describe(problems);
+        continue;
+      }
+      ASSERT_EQ(problems.size(), 1u) << describe(problems);
+      EXPECT_EQ(problems[0].file, templates);
+      EXPECT_EQ(problems[0].line, lineOf(c.text, "Value=\"look0\""));
+      EXPECT_NE(problems[0].message.find("the picture \"look0\" of site template \"" + std::string(site.site) + "\""), std::string::npos)
+          << problems[0].message;
+    }
+  }
+}
+
+// A picture that takes presses is held inside however it is drawn: the lighthouse's beam marked
+// as pressable reaches out of the lighthouse's rectangle.
+TEST(LevelContentRules, APressablePictureOutOfItsSitesRectangleIsReported) {
+  const std::string text = withSitePicture("lighthouse", "48;108;0", "0;0;0", "48;108;0", true,
+                                           "\t\t<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"light\" />"
+                                           "<bool Name=\"CanBeHit\" Value=\"true\" /><atlasTexture Name=\"AtlasTexture\" Value=\"images/late.png\" />"
+                                           "<vector3d Name=\"Position\" Value=\"-76;-23;0\" /><vector3d Name=\"Bounds\" Value=\"200;80;0\" /></Properties></SceneNode>\n");
+  LevelFiles files = cleanLevelFiles();
+  files["scenes/TemplateCollectionEuro.qscn"] = text;
+  const std::vector<ContentProblem> problems = checkFolder(files);
+  ASSERT_EQ(problems.size(), 1u) << describe(problems);
+  EXPECT_EQ(problems[0].line, lineOf(text, "Value=\"light\""));
+  EXPECT_NE(problems[0].message.find("(-76,-23 - 124,57)"), std::string::npos) << problems[0].message;
+}
+
 // The clean side of the settings', ports', materials' and panel's rules.
 TEST(LevelContentRules, TropicTemplatesAndShipsWhereTheyAreDue) {
   const struct {

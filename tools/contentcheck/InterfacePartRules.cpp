@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "game/app/HudLayout.h"
 #include "game/buildings/InterfaceParts.h"
 #include "tools/contentcheck/RuleXmlReader.h"
 
@@ -61,7 +62,7 @@ std::map<std::string, SceneNodeBox> sceneNodeBoxes(const std::string& folder, co
     const std::string key = e.value("Name");
     SceneNodeBox& box = nodes.back().second;
     if (key == "Name") nodes.back().first = e.value("Value");
-    if (key == "Position") std::sscanf(e.value("Value").c_str(), "%f;%f", &box.x, &box.y);
+    if (key == "Position") std::sscanf(e.value("Value").c_str(), "%f;%f;%f", &box.x, &box.y, &box.z);
     if (key == "Bounds") std::sscanf(e.value("Value").c_str(), "%f;%f", &box.width, &box.height);
   });
   return boxes;
@@ -97,9 +98,70 @@ void checkTutorPictures(const std::string& folder, std::vector<ContentProblem>& 
   }
 }
 
+namespace {
+
+std::string corners(float left, float top, float right, float bottom) {
+  const auto n = [](float v) { return std::to_string(static_cast<int>(v)); };
+  return "(" + n(left) + "," + n(top) + " - " + n(right) + "," + n(bottom) + ")";
+}
+
+// The building panel sets its weather icons side by side, each where the one before ends: a done
+// mark that reaches out of its icon lies over the next one.
+void checkDoneMarks(const std::string& folder, std::vector<ContentProblem>& problems) {
+  const std::map<std::string, SceneNodeBox> boxes = sceneNodeBoxes(folder, kInterfaceScene);
+  const std::string area = "upgrade/podl_weather/";
+  const std::string mark = "/yes";
+  for (const auto& [path, box] : boxes) {
+    if (path.rfind(area, 0) != 0 || path.size() <= area.size() + mark.size() ||
+        path.compare(path.size() - mark.size(), mark.size(), mark) != 0)
+      continue;
+    const auto icon = boxes.find(path.substr(0, path.size() - mark.size()));
+    if (icon == boxes.end() || icon->first.find('/', area.size()) != std::string::npos) continue;
+    const SceneNodeBox& i = icon->second;
+    if (box.x >= 0 && box.y >= 0 && box.x + box.width <= i.width && box.y + box.height <= i.height) continue;
+    problems.push_back({kInterfaceScene, box.line,
+                        "the done mark \"" + path + "\" " + corners(box.x, box.y, box.x + box.width, box.y + box.height) +
+                            " reaches out of its icon (0,0 - " + std::to_string(static_cast<int>(i.width)) + "," +
+                            std::to_string(static_cast<int>(i.height)) + "): the panel's next icon starts where this one ends"});
+  }
+}
+
+// Weather drifts over the whole field and the player takes it there: what of the interface lies
+// over the field while the level runs stands under the weather, or a weather passes behind it
+// unseen. The boards shown only while the level stands still (paused, won) cover it all.
+void checkFieldDepths(const std::string& folder, std::vector<ContentProblem>& problems) {
+  constexpr const char* kStillBoards[] = {"helpPanel", "helpPanelWeather", "pause_text", "salut"};
+  const std::map<std::string, SceneNodeBox> boxes = sceneNodeBoxes(folder, kInterfaceScene);
+  for (const auto& [path, box] : boxes) {
+    const std::string top = path.substr(0, path.find('/'));
+    if (std::find(std::begin(kStillBoards), std::end(kStillBoards), top) != std::end(kStillBoards)) continue;
+    if (box.width <= 0 || box.height <= 0) continue;
+    // The node's place and depth in the scene: its own plus its parents'.
+    float x = 0, y = 0, z = 0;
+    for (std::size_t end = 0; end != std::string::npos;) {
+      end = path.find('/', end + 1);
+      const SceneNodeBox& part = boxes.at(path.substr(0, end));
+      x += part.x;
+      y += part.y;
+      z += part.z;
+    }
+    if (y + box.height <= game::hud::kTopBarBottom || y >= game::hud::kFieldBottom) continue;
+    if (z < game::hud::kWeatherDepthFloor) continue;
+    problems.push_back({kInterfaceScene, box.line,
+                        "\"" + path + "\" " + corners(x, y, x + box.width, y + box.height) + " lies over the field at depth " +
+                            std::to_string(static_cast<int>(z)) + ", over the weather (from " +
+                            std::to_string(static_cast<int>(game::hud::kWeatherDepthFloor)) +
+                            " up): a weather drifting there is hidden"});
+  }
+}
+
+}  // namespace
+
 void checkInterfaceParts(const std::string& folder, std::vector<ContentProblem>& problems) {
   checkPaths(folder, kInterfaceScene, game::interface_parts::kInterfacePaths, "the interface", problems);
   checkTutorPictures(folder, problems);
+  checkDoneMarks(folder, problems);
+  checkFieldDepths(folder, problems);
   for (const char* file : kTemplateCollections)
     checkPaths(folder, file, game::interface_parts::kTemplatePaths, "the templates", problems);
 }

@@ -16,16 +16,17 @@ namespace quarl::tools {
 // empty when the file cannot be read.
 std::set<std::string> sceneNodePaths(const std::string& folder, const std::string& relative);
 
-// A scene node's rectangle in its parent's units, with the line of its start tag.
+// A scene node's rectangle and depth in its parent's units, with the line of its start tag.
 struct SceneNodeBox {
-  float x = 0, y = 0, width = 0, height = 0;
+  float x = 0, y = 0, z = 0, width = 0, height = 0;
   int line = 0;
 };
 // The rectangles of the named scene nodes of a scene file, by path as sceneNodePaths gives them.
 std::map<std::string, SceneNodeBox> sceneNodeBoxes(const std::string& folder, const std::string& relative);
 
-// The interface scene's and the template collections' parts that the game's code looks up, and
-// the tutor's pictures inside his bubble.
+// The interface scene's and the template collections' parts that the game's code looks up, the
+// tutor's pictures inside his bubble, the building panel's done marks inside their icons and the
+// interface over the field below the weather.
 void checkInterfaceParts(const std::string& folder, std::vector<ContentProblem>& problems);
 
 }  // namespace quarl::tools

@@ -10,6 +10,7 @@
 #include <set>
 #include <utility>
 
+#include "game/world/RepairSiteBounds.h"
 #include "tools/contentcheck/GameContentRules.h"
 #include "tools/contentcheck/RuleXmlReader.h"
 
@@ -275,6 +276,34 @@ void checkBubbleDepth(const std::string& file, const XmlNode& look, const XmlNod
   }
 }
 
+// A site is pressed where its pictures' pixels are but lit and dropped on by its rectangle: a
+// picture reaching out of the rectangle is pressed there but never lights up. A picture that
+// takes no press (the lighthouse's beam) may shine past it.
+constexpr game::repair_sites::SiteBounds kSitesDrawnToBounds[] = {game::repair_sites::kBrokenRoad, game::repair_sites::kBrokenBridge,
+                                                                  game::repair_sites::kLighthouse, game::repair_sites::kPort};
+
+bool takesNoPress(const XmlNode& sceneNode) {
+  const XmlNode* p = sceneProperty(sceneNode, "CanBeHit");
+  return p && p->name == "bool" && p->value("Value") == "false";
+}
+
+void checkSitePicturesInBounds(const std::string& file, const XmlNode& look, Problems& problems) {
+  for (const game::repair_sites::SiteBounds& site : kSitesDrawnToBounds) {
+    if (nodeName(look) != site.look) continue;
+    for (const XmlNode* part : sceneChildren(look)) {
+      Box b{};
+      if (!sceneProperty(*part, "AtlasTexture") || takesNoPress(*part) || !partBox(*part, b)) continue;
+      if (b.left >= 0 && b.top >= 0 && b.right <= site.width && b.bottom <= site.height) continue;
+      problems.push_back({file, part->line,
+                          "the picture \"" + nodeName(*part) + "\" of site template \"" + site.look + "\" (" +
+                              std::to_string(static_cast<int>(b.left)) + "," + std::to_string(static_cast<int>(b.top)) + " - " +
+                              std::to_string(static_cast<int>(b.right)) + "," + std::to_string(static_cast<int>(b.bottom)) +
+                              ") reaches out of the rectangle the site answers the pointer with (0,0 - " +
+                              std::to_string(static_cast<int>(site.width)) + "," + std::to_string(static_cast<int>(site.height)) + ")"});
+    }
+  }
+}
+
 void checkTemplateCollection(const std::string& file, const XmlNode& root, Problems& problems) {
   checkCloudLooks(file, root, problems);
   const std::vector<std::string>& sites = gameSiteTemplates();
@@ -284,6 +313,7 @@ void checkTemplateCollection(const std::string& file, const XmlNode& root, Probl
     const auto oneWeather = oneWeatherSites().find(name);
     if (oneWeather != oneWeatherSites().end()) checkSiteBubble(file, *look, oneWeather->second, problems);
     if (name == "City" || name == "Volcano") checkMoodFace(file, *look, problems);
+    checkSitePicturesInBounds(file, *look, problems);
     checkBubbleDepth(file, *look, sceneChild(root, "bubble"), problems);
     if (std::find(sites.begin(), sites.end(), name) != sites.end() && !sceneChild(*look, "hover"))
       problems.push_back({file, look->line, "site template \"" + name + "\" has no child \"hover\": the site cannot be highlighted or selected"});

@@ -42,12 +42,15 @@ const char* kUsage =
     "          and whose buildings the level places, start weathers within the game's\n"
     "          bound, farm and station templates of levels 0 to 4, building rows\n"
     "          from 0 to 100000000, every part of the interface scene and the template\n"
-    "          collections that the game looks up by name, no level starting with its\n"
-    "          money or energy task met, and scenes whose buttons, counters and texts\n"
-    "          lie in the canvas's central 1024 units (x 171 to 1195; a node marked\n"
-    "          Decoration=\"true\" may lie outside), as the levels' buildings, stations\n"
-    "          and sites do with their looks and the rectangles pressed, between the top\n"
-    "          bar and the bottom board.\n"
+    "          collections that the game looks up by name, the building panel's done\n"
+    "          marks inside their icons, the interface over the field below the weather's\n"
+    "          depth, the repair sites' pressable pictures (road, bridge, lighthouse,\n"
+    "          port) inside the rectangle each answers the pointer with, no level\n"
+    "          starting with its money or energy task met, and scenes whose buttons,\n"
+    "          counters and texts lie in the canvas's central 1024 units (x 171 to 1195;\n"
+    "          a node marked Decoration=\"true\" may lie outside), as the levels'\n"
+    "          buildings, stations and sites do with their looks and the rectangles\n"
+    "          pressed, between the top bar and the bottom board.\n"
     "  Problems go to standard error as FOLDER/FILE:LINE: message.\n";
 
 }  // namespace

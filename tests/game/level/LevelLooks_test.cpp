@@ -1,0 +1,399 @@
+// The game's own levels as the player sees and presses them, over the built data folder, full
+// screen on a private 1366 x 768 screen: the building panel's done marks beside the next weather
+// icon, a weather drifting over the tutor's bubble, a partly cloudy weather and a blind rain
+// (drawn and read back), and the repair sites answering the pointer where their pictures are.
+// Each frame looked at is kept as screenshots/looks_<name>.png beside the test.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/content/AtlasTextureCollection.h"
+#include "engine/video/Image.h"
+#include "engine/video/VideoDriver.h"
+#include "game/buildings/FarmNode.h"
+#include "game/objectives/Objectives.h"
+#include "game/objectives/Tutorials.h"
+#include "game/world/QuestObjectNode.h"
+#include "game/world/RepairSiteBounds.h"
+#include "game/world/WeatherNode.h"
+#include "tests/game/level/LevelPlay.h"
+
+namespace game {
+namespace {
+
+using namespace quarl;
+using namespace game::test;
+
+constexpr u32 kFrameMs = 30;
+
+// Where the frames drawn are kept: the test's own folder (the game runs in its data folder).
+std::string& shotFolder() {
+  static std::string folder;
+  return folder;
+}
+
+// The level's frame, drawn as the controller draws one and read back before it is shown.
+video::CImage* readFrame(GGameController* controller) {
+  video::IVideoDriver* driver = controller->getDevice()->getVideoDriver();
+  if (!driver || driver->getDriverType() != 3) return nullptr;
+  controller->getSceneManager()->refreshWorldTransform();
+  if (!driver->beginScene(true, true, SColor(255, 0, 0, 0), nullptr, nullptr)) return nullptr;
+  controller->getSceneManager()->render(driver);
+  if (video::IQuadBatch* batch = driver->getQuadBatch()) batch->flush();
+  video::CImage* image = driver->takeScreenshot();
+  driver->endScene();
+  return image;
+}
+
+bool drawsWholeScreen(GGameController* controller) {
+  video::CImage* image = readFrame(controller);
+  if (!image) return false;
+  const SColor corner = image->getPixel(1360, 764);
+  image->drop();
+  return corner.getRed() + corner.getGreen() + corner.getBlue() > 0;
+}
+
+// Runs body on a level number of the game's data folder with the game's objectives and
+// tutorials, and the atlases the loading screen keeps for a level (the pointer hits the
+// pictures' pixels), once the game has gone full screen and shows the canvas 1:1.
+void inGameLevel(u32 number, const std::function<void(GGameController*, GMainGameScene*)>& body) {
+  if (!quarl::test::ensureDisplay() || !quarl::test::ownsDisplay() || !quarl::test::ensureWindowManager())
+    GTEST_SKIP() << "no private display with a window manager";
+  shotFolder() = std::filesystem::absolute("screenshots").string();
+  inLevelGame(
+      RAINHOLM_DATA_DIR,
+      [&](GGameController* controller) {
+        for (const char16_t* path : {u"atlasCollection/animation.xml", u"atlasCollection/other.xml"}) {
+          auto* collection = content::createContent<content::CAtlasTextureCollection>(controller->getContentManager(), stringw(path));
+          ASSERT_NE(collection, nullptr);
+          controller->addAtlasCollection(collection);
+          collection->drop();
+        }
+        GMainGameScene* level = showLevel(controller, number - 1);
+        ASSERT_NE(level, nullptr);
+        ASSERT_FALSE(level->NeedsBuild);
+        // However long a loaded machine takes; a wall-clock limit is only the last guard.
+        video::IVideoDriver* driver = controller->getDevice()->getVideoDriver();
+        ASSERT_TRUE(driver && driver->getDriverType() == 3) << "no OpenGL driver";
+        const scene::CSceneManager* fit = controller->getLevelSceneManager();
+        const auto fullScreen = [&] {
+          const dimension2d<u32> screen = driver->getScreenSize();
+          return controller->getDevice()->isWindowActive() && screen.width == 1366 && screen.height == 768 &&
+                 fit->getScale().x == 1.0f && fit->getScale().y == 1.0f && fit->getPosition().x == 0.0f;
+        };
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!fullScreen() && std::chrono::steady_clock::now() < limit) controller->run();
+        ASSERT_TRUE(fullScreen()) << "the game never went full screen";
+        // The window system grants the size a little after the game reports it: until then a
+        // frame covers only the window's first size, and the bottom board's far corner stays
+        // the cleared black.
+        while (!drawsWholeScreen(controller) && std::chrono::steady_clock::now() < limit) controller->run();
+        ASSERT_TRUE(drawsWholeScreen(controller)) << "the frames never covered the screen";
+        body(controller, level);
+      },
+      [] {
+        installObjectives();
+        installTutorials();
+      },
+      "3");
+}
+
+struct Rect {
+  f32 left, top, right, bottom;
+  bool overlaps(const Rect& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
+};
+
+Rect worldRect(scene::CBaseNode* node) {
+  const vector3df p = node->getWorldPosition();
+  const vector3df& b = node->getBounds();
+  return {p.x, p.y, p.x + b.x, p.y + b.y};
+}
+
+// The level's frame, kept as screenshots/looks_<name>.png beside the test.
+video::CImage* drawFrame(GGameController* controller, const char* name) {
+  video::CImage* image = readFrame(controller);
+  EXPECT_NE(image, nullptr) << "no frame from the OpenGL driver";
+  if (!image) return nullptr;
+  std::filesystem::create_directories(shotFolder());
+  const std::string shot = shotFolder() + "/looks_" + name + ".png";
+  controller->getContentManager()->saveContent(ContentTypes::Image, image, stringw(shot.c_str()), nullptr);
+  return image;
+}
+
+// Whether the frame shows the colour (of the art's SVG source) at the design point.
+bool shows(GGameController* controller, video::CImage* image, f32 x, f32 y, u32 rgb, std::string& seen) {
+  const vector2di at = windowOf(controller, x, y);
+  const SColor c = image->getPixel(static_cast<u32>(at.x), static_cast<u32>(at.y));
+  char text[16];
+  std::snprintf(text, sizeof text, "%02x%02x%02x", c.getRed(), c.getGreen(), c.getBlue());
+  seen = text;
+  return std::abs(static_cast<int>(c.getRed()) - static_cast<int>((rgb >> 16) & 0xff)) <= 12 &&
+         std::abs(static_cast<int>(c.getGreen()) - static_cast<int>((rgb >> 8) & 0xff)) <= 12 &&
+         std::abs(static_cast<int>(c.getBlue()) - static_cast<int>(rgb & 0xff)) <= 12;
+}
+
+std::string text(const Rect& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + " - " + std::to_string(r.right) + "," + std::to_string(r.bottom);
+}
+
+// A crop farm of a type at a growth step, for the panel alone.
+class StepBuilding : public GFarmNode {
+public:
+  StepBuilding(s32 type, s32 need) : GFarmNode(nullptr, nullptr, nullptr) {
+    buildingType = type;
+    needIndex = need;
+  }
+};
+
+// The panel packs a farm's weather icons edge to edge; every crop's need list of the game's
+// configuration, at every step, keeps each shown mark off the other icons.
+TEST(LevelLooks, NoDoneMarkOfTheBuildingPanelLiesOverAnotherIcon) {
+  inGameLevel(1, [](GGameController* controller, GMainGameScene* level) {
+    scene::CBaseNode* panel = nodeAt(level->Interface, "upgrade/podl_weather");
+    ASSERT_NE(panel, nullptr);
+    panel->setVisible(true);
+    u32 marks = 0;
+    for (s32 type = 0; type <= 7; ++type) {
+      for (s32 need = 0; need <= 4; ++need) {
+        StepBuilding building(type, need);
+        level->showWeatherNeeds(&building);
+        controller->getSceneManager()->refreshWorldTransform();
+        std::vector<scene::CBaseNode*> icons;
+        for (scene::CBaseNode* icon : panel->getChildren())
+          if (icon->isVisible()) icons.push_back(icon);
+        for (scene::CBaseNode* icon : icons) {
+          scene::CBaseNode* yes = nodeAt(icon, "yes");
+          if (!yes || !yes->isVisible()) continue;
+          ++marks;
+          const Rect mark = worldRect(yes);
+          for (scene::CBaseNode* other : icons) {
+            if (other == icon) continue;
+            EXPECT_FALSE(mark.overlaps(worldRect(other)))
+                << "type " << type << " step " << need << ": the mark of \"" << icon->getName().getName().c_str() << "\" at "
+                << text(mark) << " lies over \"" << other->getName().getName().c_str() << "\" at " << text(worldRect(other))
+                << "; its icon at " << text(worldRect(icon));
+          }
+        }
+        // The longest lists with every mark shown: the grape's and the melon's.
+        if ((type == 1 && need == 3) || (type == 4 && need == 4)) {
+          video::CImage* image = drawFrame(controller, type == 1 ? "panel_grape" : "panel_melon");
+          if (image) image->drop();
+        }
+      }
+    }
+    // The melon's list (rain, rain, blind rain, partly cloudy) alone shows three marks at its last step.
+    EXPECT_GE(marks, 20u);
+  });
+}
+
+// The lesson of level 1 asks the player to drag the clouds that drift over the whole field, under
+// the tutor's bubble too: a weather there is drawn over the bubble, never behind it.
+TEST(LevelLooks, AWeatherOverTheTutorsBubbleIsDrawnOverIt) {
+  inGameLevel(1, [](GGameController* controller, GMainGameScene* level) {
+    update(controller, kFrameMs);
+    scene::CBaseNode* tutor = nodeAt(level->Interface, "mr_tutorial");
+    scene::CBaseNode* board = tutor ? nodeAt(tutor, "bubble_board") : nullptr;
+    ASSERT_TRUE(board && tutor->isVisible()) << "the first step opens the tutor";
+    controller->getSceneManager()->refreshWorldTransform();
+    const Rect bubble = worldRect(board);
+    // Rain clouds at the bubble's left, middle and right, where its text reads, each at the
+    // depth the level gives a new weather.
+    const f32 y = bubble.top + 60.0f;
+    const f32 xs[] = {bubble.left + 80.0f, (bubble.left + bubble.right) / 2, bubble.right - 80.0f};
+    for (f32 x : xs) {
+      GWeatherNode* cloud = level->addWeather(WeatherRainCloud);
+      ASSERT_NE(cloud, nullptr);
+      cloud->getSpriteNode()->setPosition(vector3df(x, y, cloud->getSpriteNode()->getPosition().z));
+    }
+    video::CImage* image = drawFrame(controller, "tutor_weather");
+    ASSERT_NE(image, nullptr);
+    for (f32 x : xs) {
+      // The rain cloud's body colour at its middle (its SVG source's fill).
+      std::string seen;
+      EXPECT_TRUE(shows(controller, image, x, y, 0xc9d6e3, seen)) << "at " << x << "," << y << " the bubble shows " << seen;
+    }
+    image->drop();
+  });
+}
+
+// A partly cloudy weather drifts as a sun half behind a cloud: the sun shows at its top right,
+// clear of the cloud, at the size the field draws it (the shop's button beside it in the frame).
+TEST(LevelLooks, APartlyCloudyWeatherShowsItsSunBesideItsCloud) {
+  inGameLevel(2, [](GGameController* controller, GMainGameScene* level) {
+    update(controller, kFrameMs);
+    GWeatherNode* weather = level->addWeather(WeatherPartlyCloudy);
+    ASSERT_NE(weather, nullptr);
+    const f32 x = 450.0f, y = 220.0f;
+    weather->getSpriteNode()->setPosition(vector3df(x, y, weather->getSpriteNode()->getPosition().z));
+    video::CImage* image = drawFrame(controller, "partly_cloudy");
+    ASSERT_NE(image, nullptr);
+    const struct {
+      const char* what;
+      f32 dx, dy;
+      u32 rgb;
+    } probes[] = {
+        {"the sun's disc up right of the centre, out of the cloud", 32.0f, -24.0f, 0xf4c542},
+        {"the cloud below and left of the centre", -20.0f, 20.0f, 0xffffff},
+    };
+    for (const auto& p : probes) {
+      std::string seen;
+      EXPECT_TRUE(shows(controller, image, x + p.dx, y + p.dy, p.rgb, seen)) << p.what << ": " << seen;
+    }
+    image->drop();
+  });
+}
+
+// A blind rain drifts as rain from a cloud with the sun peeping out: the sun shows at its top
+// right, clear of the cloud, and the cloud and its drops below and left of its centre.
+TEST(LevelLooks, ABlindRainShowsItsSunBesideItsCloud) {
+  inGameLevel(2, [](GGameController* controller, GMainGameScene* level) {
+    update(controller, kFrameMs);
+    GWeatherNode* weather = level->addWeather(WeatherBlindRain);
+    ASSERT_NE(weather, nullptr);
+    const f32 x = 450.0f, y = 220.0f;
+    weather->getSpriteNode()->setPosition(vector3df(x, y, weather->getSpriteNode()->getPosition().z));
+    video::CImage* image = drawFrame(controller, "blind_rain");
+    ASSERT_NE(image, nullptr);
+    const struct {
+      const char* what;
+      f32 dx, dy;
+      u32 rgb;
+    } probes[] = {
+        {"the sun's disc up right of the centre, out of the cloud", 38.0f, -32.0f, 0xf4c542},
+        {"the cloud below and left of the centre", -20.0f, 14.0f, 0xdfe7ef},
+        {"a drop under the cloud", -41.0f, 36.0f, 0x3b7dd8},
+    };
+    for (const auto& p : probes) {
+      std::string seen;
+      EXPECT_TRUE(shows(controller, image, x + p.dx, y + p.dy, p.rgb, seen)) << p.what << ": " << seen;
+    }
+    image->drop();
+  });
+}
+
+// A repair site takes presses on the pixels of its pictures, and lights up and takes the drop
+// test by its bounds: both are its pictures' rectangle. Points 3 units inside each edge select
+// it, light it and are over it; points 3 units outside do none of it. The lit site is kept as
+// screenshots/looks_<shot>.png.
+void answersThePointerAtItsEdges(GGameController* controller, GMainGameScene* level, GQuestObjectNode* site,
+                                 const repair_sites::SiteBounds& bounds, const char* shot) {
+  scene::CBaseNode* look = site->getBuildingNode();
+  ASSERT_NE(look, nullptr);
+  update(controller, kFrameMs);
+  controller->getSceneManager()->refreshWorldTransform();
+  const Rect r = worldRect(look);
+  ASSERT_EQ(r.right - r.left, bounds.width);
+  ASSERT_EQ(r.bottom - r.top, bounds.height);
+  const f32 midX = (r.left + r.right) / 2, midY = (r.top + r.bottom) / 2;
+  const struct {
+    const char* where;
+    f32 x, y;
+    bool inside;
+  } cases[] = {
+      {"inside its left edge", r.left + 3, midY, true},     {"inside its right edge", r.right - 3, midY, true},
+      {"inside its bottom edge", midX, r.bottom - 3, true}, {"inside its top edge", midX, r.top + 3, true},
+      {"left of it", r.left - 3, midY, false},              {"right of it", r.right + 3, midY, false},
+      {"below it", midX, r.bottom + 3, false},              {"above it", midX, r.top - 3, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(bounds.look) + ", " + c.where + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
+    level->SelectedBuilding = nullptr;
+    const vector2di at = windowOf(controller, c.x, c.y);
+    controller->injectMouseMove(at.x, at.y);
+    update(controller, kFrameMs);
+    EXPECT_EQ(level->isCursorOverNode(look), c.inside) << "hover and drop";
+    EXPECT_EQ(stateName(nodeAt(look, "hover")), c.inside ? "Hit" : "AutoMove") << "highlight";
+    controller->injectMouseDown(at.x, at.y);
+    update(controller, kFrameMs);
+    controller->injectMouseUp(at.x, at.y);
+    update(controller, kFrameMs);
+    EXPECT_EQ(level->SelectedBuilding == site, c.inside) << "press";
+  }
+  // Lit under the pointer: the frame on the pictures' edges.
+  level->SelectedBuilding = nullptr;
+  const vector2di middle = windowOf(controller, midX, midY);
+  controller->injectMouseMove(middle.x, middle.y);
+  update(controller, kFrameMs);
+  video::CImage* image = drawFrame(controller, shot);
+  if (image) image->drop();
+}
+
+// Each repair site on a level that has it, by its building type: the broken road, the broken
+// bridge, the ruined and the built lighthouse and the port.
+TEST(LevelLooks, EachRepairSiteAnswersThePointerAtItsPicturesEdges) {
+  const struct {
+    u32 level;
+    s32 type;
+    const repair_sites::SiteBounds& bounds;
+    const char* shot;
+  } sites[] = {
+      {4, 16, repair_sites::kBrokenRoad, "road"},
+      {18, 17, repair_sites::kBrokenBridge, "bridge"},
+      {16, 28, repair_sites::kLighthouse, "lighthouse_ruin"},
+      {17, 29, repair_sites::kLighthouse, "lighthouse"},
+      {14, 18, repair_sites::kPort, "port"},
+  };
+  for (const auto& s : sites) {
+    SCOPED_TRACE("level " + std::to_string(s.level));
+    inGameLevel(s.level, [&](GGameController* controller, GMainGameScene* level) {
+      GQuestObjectNode* site = level->findQuestSiteByType(s.type);
+      ASSERT_NE(site, nullptr);
+      answersThePointerAtItsEdges(controller, level, site, s.bounds, s.shot);
+    });
+  }
+}
+
+// A run lighthouse shines its beam out past its tower; the light takes no press, so beside the
+// tower, in the beam, the lighthouse is neither lit nor selected.
+TEST(LevelLooks, ALitLighthousesBeamTakesNoPress) {
+  inGameLevel(17, [](GGameController* controller, GMainGameScene* level) {
+    GQuestObjectNode* lighthouse = level->findQuestSiteByType(29);
+    ASSERT_NE(lighthouse, nullptr);
+    scene::CBaseNode* look = lighthouse->getBuildingNode();
+    ASSERT_NE(look, nullptr);
+    lighthouse->startUpgrade(kFrameMs);
+    update(controller, kFrameMs);
+    update(controller, kFrameMs);
+    ASSERT_FALSE(lighthouse->isUpgrading());
+    scene::CBaseNode* light = nodeAt(look, "light");
+    ASSERT_TRUE(light && light->isVisible()) << "the run's end lights the lamp";
+    controller->getSceneManager()->refreshWorldTransform();
+    const Rect r = worldRect(look), beam = worldRect(light);
+    // Right of the tower, on the beam's middle line where it is widest drawn.
+    const f32 x = r.right + 30, y = (beam.top + beam.bottom) / 2;
+    ASSERT_LT(x, beam.right);
+    level->SelectedBuilding = nullptr;
+    const vector2di at = windowOf(controller, x, y);
+    controller->injectMouseMove(at.x, at.y);
+    update(controller, kFrameMs);
+    // The point is in the beam: the frame there changes when the light goes out.
+    const vector2di px = windowOf(controller, x, y);
+    const auto colourAt = [&](const char* shot) {
+      video::CImage* image = drawFrame(controller, shot);
+      if (!image) return SColor(0, 0, 0, 0);
+      const SColor c = image->getPixel(static_cast<u32>(px.x), static_cast<u32>(px.y));
+      image->drop();
+      return c;
+    };
+    light->setVisible(false);
+    const SColor dark = colourAt("lighthouse_unlit");
+    light->setVisible(true);
+    const SColor shining = colourAt("lighthouse_lit");
+    EXPECT_GT(shining.getRed() + shining.getGreen(), dark.getRed() + dark.getGreen() + 40) << "no beam at the point pressed";
+    EXPECT_FALSE(level->isCursorOverNode(look));
+    EXPECT_EQ(stateName(nodeAt(look, "hover")), "AutoMove");
+    controller->injectMouseDown(at.x, at.y);
+    update(controller, kFrameMs);
+    controller->injectMouseUp(at.x, at.y);
+    update(controller, kFrameMs);
+    EXPECT_NE(level->SelectedBuilding, lighthouse) << "the beam took the press";
+  });
+}
+
+}  // namespace
+}  // namespace game
