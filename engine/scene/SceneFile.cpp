@@ -107,14 +107,15 @@ void logRefusal(const wchar* reason, const stringw& path) {
 }
 
 // A frame that no atlas holds, named with the file whose value asked for it: the node draws
-// nothing, and the line says where to look.
+// nothing, and the line says where to look. Not a warning: on a driver without textures no
+// atlas holds any frame.
 void logMissingFrame(const stringw& frame) {
   const SceneLoadContext& context = loadContext();
   stringw text(context.files.empty() ? stringw() : context.files[context.files.size() - 1]);
   text += u": no atlas frame \"";
   text += frame;
   text += u"\"";
-  CLogger::getInstance()->log(text, ELL_WARNING);
+  CLogger::getInstance()->log(text, ELL_INFORMATION);
 }
 
 NameId nameFromAttribute(io::IXMLReader* reader, const stringw& attribute) {

@@ -383,14 +383,16 @@ const char* const kMissingFrameScene = R"(<?xml version="1.0"?>
 </SceneNode>
 )";
 
-void collectWarnings(void* context, s32 level, const stringw& text) {
-  if (level >= ELL_WARNING) static_cast<std::vector<std::string>*>(context)->push_back(test::narrow(text));
+// The lines about atlas frames, of any level.
+void collectFrameLines(void* context, s32, const stringw& text) {
+  const std::string line = test::narrow(text);
+  if (line.find("atlas frame") != std::string::npos) static_cast<std::vector<std::string>*>(context)->push_back(line);
 }
 
 TEST_F(UIEndToEndTest, AFrameNoAtlasHoldsDrawsNothingAndNamesTheSceneFileOnce) {
   bed->write("scenes/missing.qscn", kMissingFrameScene);
   std::vector<std::string> warnings;
-  CLogger::setObserver(&collectWarnings, &warnings);
+  CLogger::setObserver(&collectFrameLines, &warnings);
   CSceneNode* scene = castToSceneNode(load("scenes/missing.qscn"));
   CLogger::setObserver(nullptr, nullptr);
   ASSERT_NE(scene, nullptr);
