@@ -48,14 +48,18 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithD
   -DQUARL_FUZZ=ON -DQUARL_TESTS=ON -DQUARL_SANITIZE=ON
 cmake --build "$build" --target "$fuzzer"
 
-work="$build/$name-corpus"
-artifacts="$build/$name-artifacts"
+# Absolute: the level target moves into its own copy of the game's data folder on its first
+# input, and libFuzzer reads the corpus and writes its findings after that.
+work="$PWD/$build/$name-corpus"
+artifacts="$PWD/$build/$name-artifacts"
 rm -rf "$work"
 mkdir -p "$work" "$artifacts"
 # Only the corpus's own files: a subfolder holds reproducers kept out of the test suite.
 find tests/fuzz/corpus/"$corpus" -maxdepth 1 -type f -exec cp {} "$work"/ \;
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+# The window system's D-Bus library keeps blocks it never frees while the game runs.
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-fuzz.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # $limits is split into its options on purpose.
 # shellcheck disable=SC2086

@@ -13,6 +13,8 @@ namespace quarl {
 
 namespace {
 
+thread_local AtlasFrameMissReport atlasFrameMissReport = nullptr;
+
 // Grab before dropping: the old object may be the only thing keeping the new one alive.
 template <typename T>
 void replaceReference(T*& slot, T* object) {
@@ -261,6 +263,12 @@ CPropertyDataSound::CPropertyDataSound(IContentObject* sound) : CPropertyDataCon
 
 // --- atlas texture ---
 
+AtlasFrameMissReport setAtlasFrameMissReport(AtlasFrameMissReport report) {
+  const AtlasFrameMissReport previous = atlasFrameMissReport;
+  atlasFrameMissReport = report;
+  return previous;
+}
+
 CPropertyDataAtlasTexture::CPropertyDataAtlasTexture(IContentManager* manager)
     : atlas(nullptr), contentManager(manager) {}
 
@@ -318,6 +326,7 @@ void CPropertyDataAtlasTexture::fromStringW(const stringw& text) {
     loaded->drop();
   } else {
     dropAndNull(atlas);
+    if (atlasFrameMissReport) atlasFrameMissReport(text);
   }
 }
 

@@ -20,6 +20,13 @@ struct SContentValueKind;
 // factory's constructor after the plain kinds.
 void registerContentPropertyTypes(CPropertyDataFactory& factory);
 
+// Told of each frame name that an atlas-texture value reads from text and no atlas holds. One
+// per thread: a reader that can name its file installs its own while it reads and puts back
+// the one it replaced. Without one a missing frame is not logged.
+using AtlasFrameMissReport = void (*)(const stringw& frame);
+// Installs report for this thread (null for none); answers the one it replaces.
+AtlasFrameMissReport setAtlasFrameMissReport(AtlasFrameMissReport report);
+
 // A nested property list. Has no text form and never interpolates; its XML element holds the
 // whole nested collection.
 class CPropertyDataProperties : public IPropertyData {
@@ -143,7 +150,7 @@ public:
   void toString(stringc& out) const override;
   void fromString(const stringc& text) override;
   // Loads the path relative to the search path; an empty text or a missing manager changes
-  // nothing, a failed load empties the value.
+  // nothing, a failed load empties the value and tells the thread's miss report.
   void fromStringW(const stringw& text) override;
   bool equals(const IPropertyData& other) const override;
   // Easing is ignored: frames step linearly.

@@ -47,6 +47,43 @@ constexpr u32 truncateToUnsigned(f64 value) {
   return static_cast<u32>(value);
 }
 
+// Float to int truncating toward zero, held within [low, high]; NaN gives 0 held the same way.
+// For numbers that come from files (or are worked out from them), whose plain conversion out of
+// range is undefined.
+constexpr s32 truncateToIntWithin(f64 value, s32 low, s32 high) {
+  if (!(value == value)) value = 0.0;
+  if (value <= static_cast<f64>(low)) return low;
+  if (value >= static_cast<f64>(high)) return high;
+  return static_cast<s32>(value);
+}
+
+// The same over the whole int range.
+constexpr s32 truncateToIntHeld(f64 value) {
+  return truncateToIntWithin(value, -2147483647 - 1, 2147483647);
+}
+
+// Whole coordinates are held to +-2^24: past it a float no longer holds every whole number,
+// and the margin to the int range lets sums of a few coordinates and sizes never overflow.
+constexpr s32 kMaxWholeCoordinate = 16777216;
+
+// A position, size or offset (in design units) as a whole number, truncated toward zero.
+constexpr s32 truncateToCoordinate(f64 value) {
+  return truncateToIntWithin(value, -kMaxWholeCoordinate, kMaxWholeCoordinate);
+}
+
+// True when a coordinate is a number within +-kMaxWholeCoordinate (false for NaN).
+constexpr bool isWholeCoordinateRange(f64 value) {
+  return value >= -static_cast<f64>(kMaxWholeCoordinate) && value <= static_cast<f64>(kMaxWholeCoordinate);
+}
+
+// Float to unsigned through a signed 64-bit number, as unsigned arithmetic takes a float: a
+// negative value wraps (-1 gives 0xFFFFFFFF). Past the 64-bit range (and NaN) held: 0 below
+// and for NaN, 0xFFFFFFFF above.
+constexpr u32 truncateToUnsignedWrapping(f64 value) {
+  if (!(value > -9.2e18 && value < 9.2e18)) return value > 0.0 ? 0xFFFFFFFFu : 0u;
+  return static_cast<u32>(static_cast<s64>(value));
+}
+
 // floor(x + 0.5) in single precision: 2.5 gives 3, -2.5 gives -2.
 f32 roundHalfUp(f32 x);
 s32 roundToInt(f32 x);

@@ -2,6 +2,7 @@
 // "Properties" and "States" parts and its children), and whole files for the scene processor.
 #include "engine/scene/SceneFile.h"
 
+#include "engine/core/ContentPropertyData.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/IXMLReader.h"
 #include "engine/core/IXMLWriter.h"
@@ -103,6 +104,18 @@ void logRefusal(const wchar* reason, const stringw& path) {
   stringw text(reason);
   text += path;
   CLogger::getInstance()->log(text, ELL_ERROR);
+}
+
+// A frame that no atlas holds, named with the file whose value asked for it: the node draws
+// nothing, and the line says where to look. Not a warning: on a driver without textures no
+// atlas holds any frame.
+void logMissingFrame(const stringw& frame) {
+  const SceneLoadContext& context = loadContext();
+  stringw text(context.files.empty() ? stringw() : context.files[context.files.size() - 1]);
+  text += u": no atlas frame \"";
+  text += frame;
+  text += u"\"";
+  CLogger::getInstance()->log(text, ELL_INFORMATION);
 }
 
 NameId nameFromAttribute(io::IXMLReader* reader, const stringw& attribute) {
@@ -333,7 +346,9 @@ CBaseNode* loadSceneFile(io::IReadFile* file, IContentManager* contentManager, c
       context.files.push_back(path);
       if (contentManager) contentManager->pushSearchPath(path);
       const bool emptyRoot = reader->isEmptyElement();
+      const AtlasFrameMissReport outerReport = setAtlasFrameMissReport(&logMissingFrame);
       root->loadFromXml(reader, factory);
+      setAtlasFrameMissReport(outerReport);
       // What was read stays; the file is named so that a cut copy is found.
       if (!emptyRoot && !context.refused && !context.lastNodeClosed)
         logRefusal(u"Scene file ends before the end of its root node: ", path);

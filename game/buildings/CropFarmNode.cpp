@@ -7,6 +7,7 @@
 #include "engine/core/Logger.h"
 #include "engine/core/PropertyData.h"
 #include "engine/core/Random.h"
+#include "engine/core/Scalar.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/scene/KeyFrameAnimator.h"
 #include "engine/scene/NodeState.h"
@@ -197,7 +198,7 @@ bool GCropFarmNode::copyLook(const stringc& name) {
 
 void GCropFarmNode::showIncome() {
   if (scene::CTextNode* text = scene::castToTextNode(part(harvestNode, "MoneyBurst", names().moneyText)))
-    text->setText(formatThousands(static_cast<s32>(income), u','));
+    text->setText(formatThousands(truncateToIntHeld(income), u','));
 }
 
 void GCropFarmNode::prepareMoneyBurst() {
@@ -470,7 +471,7 @@ vector2d<s32> GCropFarmNode::getAnchorPosition() const {
   if (!buildingNode) return {0, 0};
   const vector3df& p = buildingNode->getPosition();
   const vector3df& b = buildingNode->getBounds();
-  return {static_cast<s32>(p.x + b.x - 65.0f), static_cast<s32>(p.y + static_cast<f32>(profile.anchorDrop))};
+  return {truncateToCoordinate(p.x + b.x - 65.0f), truncateToCoordinate(p.y + static_cast<f32>(profile.anchorDrop))};
 }
 
 void GCropFarmNode::upgradeLevel(const GGameConfiguration& config) {

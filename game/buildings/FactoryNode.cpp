@@ -1,6 +1,7 @@
 // The factory.
 #include "game/buildings/FactoryNode.h"
 
+#include "engine/core/Scalar.h"
 #include "engine/core/SoundCuePlayer.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/scene/SceneManager.h"
@@ -147,7 +148,7 @@ bool GFactoryNode::collectProducts(GTruckNode* truck) {
   playCue(f.Collect_harv);
   if (collectButton) collectButton->setVisible(false);
   CBaseNode* moneyText = lookPart(n.moneyText);
-  setText(moneyText, stringw(static_cast<u32>(income)));
+  setText(moneyText, stringw(truncateToUnsigned(income)));
   enterState(moneyText, n.moneyText);
   enterState(lookPart(f.image), n.moneyText);
   if (CBaseNode* text = lookPart(n.text)) text->setVisible(false);

@@ -3,6 +3,7 @@
 
 #include "engine/core/Logger.h"
 #include "engine/core/PropertyData.h"
+#include "engine/core/Scalar.h"
 #include "engine/core/SoundCuePlayer.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/scene/KeyFrameAnimator.h"
@@ -205,7 +206,7 @@ vector2d<s32> GFarmNode::getAnchorPosition() const {
   if (!buildingNode) return {0, 0};
   const vector3df& p = buildingNode->getPosition();
   const vector3df& b = buildingNode->getBounds();
-  return {static_cast<s32>(p.x + b.x - 65.0f), static_cast<s32>(p.y)};
+  return {truncateToCoordinate(p.x + b.x - 65.0f), truncateToCoordinate(p.y)};
 }
 
 void GFarmNode::startUpgradeTimer(f32 durationMs) {
@@ -281,8 +282,8 @@ void GFarmNode::takeRowValues(const GGameConfiguration& config, u32 newLevel) {
   income = config.getBuildingRow(type, newLevel == 0 ? 1 : newLevel).z;
   if (newLevel >= 4) return;
   const vector3df next = config.getBuildingRow(type, newLevel == 0 ? 1 : newLevel + 1);
-  nextMoneyPrice = static_cast<u32>(next.x);
-  nextEnergyPrice = static_cast<u32>(next.y);
+  nextMoneyPrice = truncateToUnsigned(next.x);
+  nextEnergyPrice = truncateToUnsigned(next.y);
 }
 
 NameId GFarmNode::hoverStateToKeep(bool fallbackHit) const {

@@ -2,6 +2,7 @@
 #include "game/buildings/StationNode.h"
 
 #include "engine/core/Logger.h"
+#include "engine/core/Scalar.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/TextNode.h"
@@ -80,8 +81,8 @@ GStantionNode::GStantionNode(const ContentKey* key, CBaseNode* parentNode, scene
       takeRowValues(config, l);
       if (l == 4) {
         const vector3df row = config.getBuildingRow(static_cast<u32>(buildingType), 4);
-        nextMoneyPrice = static_cast<u32>(row.x);
-        nextEnergyPrice = static_cast<u32>(row.y);
+        nextMoneyPrice = truncateToUnsigned(row.x);
+        nextEnergyPrice = truncateToUnsigned(row.y);
       }
     }
 
@@ -102,8 +103,8 @@ GStantionNode::GStantionNode(const ContentKey* key, CBaseNode* parentNode, scene
     setLookPartVisible(n.bubble, false);
     const vector3df row = config.getBuildingRow(static_cast<u32>(lockedKind->type), 1);
     income = row.z;
-    nextMoneyPrice = static_cast<u32>(row.x);
-    nextEnergyPrice = static_cast<u32>(row.y);
+    nextMoneyPrice = truncateToUnsigned(row.x);
+    nextEnergyPrice = truncateToUnsigned(row.y);
     if (lockedKind->type == BuildingType::LightningStation) CLogger::getInstance()->log("error", ELL_INFORMATION);
   } else {
     copyLook(look);
@@ -144,7 +145,7 @@ void GStantionNode::fitToStation() {
 
 void GStantionNode::showIncome() {
   if (scene::CTextNode* text = scene::castToTextNode(part(energyNode, "EnergyBurst", names().moneyText)))
-    text->setText(formatThousands(static_cast<s32>(income), u','));
+    text->setText(formatThousands(truncateToIntHeld(income), u','));
 }
 
 bool GStantionNode::run(u32 /*elapsedMs*/) { return true; }
@@ -202,11 +203,11 @@ vector2d<s32> GStantionNode::getAnchorPosition() const {
   const f32 w = buildingNode->getBounds().x;
   switch (buildingType) {
     case BuildingType::WindStation:
-      return {static_cast<s32>(p.x + w / 2.0f), static_cast<s32>(p.y)};
+      return {truncateToCoordinate(p.x + w / 2.0f), truncateToCoordinate(p.y)};
     case BuildingType::LightningStation:
-      return {static_cast<s32>(p.x + w / 2.0f + 10.0f), static_cast<s32>(p.y - 25.0f)};
+      return {truncateToCoordinate(p.x + w / 2.0f + 10.0f), truncateToCoordinate(p.y - 25.0f)};
     default:
-      return {static_cast<s32>(p.x + w - 90.0f), static_cast<s32>(p.y)};
+      return {truncateToCoordinate(p.x + w - 90.0f), truncateToCoordinate(p.y)};
   }
 }
 

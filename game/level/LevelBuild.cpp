@@ -203,7 +203,10 @@ void GMainGameScene::buildLevel() {
     const stringw path(euro ? u"scenes/TemplateCollectionEuro.qscn" : u"scenes/TemplateCollectionTropic.qscn");
     IContentObject* object = content ? content->getContent(ContentTypes::SceneNode, path, true) : nullptr;
     CBaseNode* node = contentToNode(object);
-    if (node && node->isKindOf(NodeClassId::TemplateCollection)) levelManager->setTemplateCollection(node);
+    if (node && node->isKindOf(NodeClassId::TemplateCollection)) {
+      level::holdCoordinates(node, stringc(path).c_str());
+      levelManager->setTemplateCollection(node);
+    }
     if (node) {
       node->drop();
     } else if (object) {
@@ -212,6 +215,7 @@ void GMainGameScene::buildLevel() {
   }
   NeedsBuild = false;
   stopSceneSound(menuMusic());
+  level::holdCoordinates(this, levelScenePath(index));
 
   CBaseNode* field = namedChild(this, sceneChildName());
   if (!field) {
@@ -226,6 +230,7 @@ void GMainGameScene::buildLevel() {
   CSceneNode* ui = content ? game::loadSceneOfClass(content, stringw(u"scenes/GameInterfaceScene.qscn"), NodeClassId::Scene) : nullptr;
   logInfo("aft");
   if (ui) {
+    level::holdCoordinates(ui, "scenes/GameInterfaceScene.qscn");
     Interface = ui;
     ui->setParent(field);
     ui->drop();

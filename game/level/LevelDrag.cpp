@@ -6,6 +6,7 @@
 
 #include "engine/core/Events.h"
 #include "engine/core/Logger.h"
+#include "engine/core/Scalar.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/ui/SpriteNode.h"
 #include "engine/ui/TextNode.h"
@@ -66,7 +67,7 @@ GMainGameScene::WeatherCombination GMainGameScene::combinationOf(s32 held, s32 t
 
 vector2di GMainGameScene::dropPoint(s32 windowX, s32 windowY) {
   const vector2df p = level::toDesignUnits(vector2di(windowX, windowY));
-  return vector2di(static_cast<s32>(p.x), static_cast<s32>(p.y));
+  return vector2di(truncateToCoordinate(p.x), truncateToCoordinate(p.y));
 }
 
 // --- handlers that only answer ---
@@ -343,7 +344,7 @@ void GMainGameScene::releaseHeldWeather(const vector2di& point) {
   vector2di shopTopLeft, shopBottomRight;
   shopPanelCorners(shopTopLeft, shopBottomRight);
   if (shopTopLeft.x <= p.x && p.x <= shopBottomRight.x && shopTopLeft.y <= p.y && p.y <= shopBottomRight.y)
-    p.y = shopBottomRight.y + static_cast<s32>(std::ceil(held->getHalfHeight()));
+    p.y = truncateToCoordinate(shopBottomRight.y + truncateToCoordinate(std::ceil(held->getHalfHeight())));
   held->setFree(true);
   held->setAnchor(p);
   if (static_cast<f32>(p.x) <= FieldLeft) {

@@ -7,6 +7,7 @@
 #include "engine/content/Dictionary.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/Logger.h"
+#include "engine/core/Scalar.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/scene/NodeState.h"
 #include "engine/ui/SpriteNode.h"
@@ -51,14 +52,6 @@ void setBoundsAndRefresh(CBaseNode* node, const vector3df& bounds) {
   if (!node) return;
   node->setBounds(bounds);
   node->refreshWorldTransform();
-}
-
-// A float's whole part as an unsigned 32-bit number, as the strike-through arithmetic takes it:
-// through a signed number, so a negative width wraps instead of being undefined.
-// Past the s64 range (bounds from a broken file) that is undefined: held at the ends.
-u32 truncatedUnsigned(f32 value) {
-  if (!(value > -9.2e18f && value < 9.2e18f)) return value > 0.0f ? 0xFFFFFFFFu : 0u;
-  return static_cast<u32>(static_cast<s64>(value));
 }
 
 struct ShopButton {
@@ -123,8 +116,9 @@ void GMainGameScene::setupTaskPanel() {
     if (task && task->getFont()) width = task->getFont()->getTextExtent(measured, vector2df(0, 0)).x;
     const f32 scaled = (task ? task->getFontScale() : 1.0f) * width;
     const f32 boxWidth = task ? task->getBounds().x : 0.0f;
-    const u32 w = truncatedUnsigned(scaled);
-    const u32 b = truncatedUnsigned(boxWidth);
+    // The strike-through arithmetic takes the widths through a signed number: a negative one wraps.
+    const u32 w = truncateToUnsignedWrapping(scaled);
+    const u32 b = truncateToUnsignedWrapping(boxWidth);
 
     CBaseNode* line = namedChild(Interface, slot.line);
     CBaseNode* secondLine = namedChild(Interface, slot.secondLine);

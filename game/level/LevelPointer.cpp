@@ -1,6 +1,7 @@
 // Pointer tests in design units and the cursor confinement while a weather is dragged.
 #include <string>
 
+#include "engine/core/Scalar.h"
 #include "engine/platform/CursorControl.h"
 #include "engine/platform/QuarlDeviceWin32.h"
 #include "engine/scene/BaseNode.h"
@@ -47,7 +48,7 @@ const NameId& shopPanelName(u32 count) {
 
 vector2di GMainGameScene::cursorInDesignUnits() const {
   const vector2df design = level::toDesignUnits(cursorInWindow());
-  return vector2di(static_cast<s32>(design.x), static_cast<s32>(design.y));
+  return vector2di(truncateToCoordinate(design.x), truncateToCoordinate(design.y));
 }
 
 bool GMainGameScene::isCursorOverNode(CBaseNode* node) const {
@@ -106,8 +107,8 @@ void GMainGameScene::shopPanelCorners(vector2di& topLeft, vector2di& bottomRight
   if (CBaseNode* panel = grandChild(Interface, panelGroup, shopPanelName(WeatherButtonCount))) {
     const vector3df& p = panel->getPosition();
     const vector3df& s = panel->getBounds();
-    topLeft = vector2di(static_cast<s32>(p.x), static_cast<s32>(p.y));
-    bottomRight = vector2di(static_cast<s32>(p.x + s.x), static_cast<s32>(p.y + s.y));
+    topLeft = vector2di(truncateToCoordinate(p.x), truncateToCoordinate(p.y));
+    bottomRight = vector2di(truncateToCoordinate(p.x + s.x), truncateToCoordinate(p.y + s.y));
   }
 }
 

@@ -293,7 +293,7 @@ void GMainGameScene::selectBuilding(GFarmNode* building) {
     level::playCue(locked ? n.Click_close_farm : n.Click_farm, false);
   }
   fillHarvestLook(building);
-  setNodeText(panelNode(n.income_count_text), stringw(static_cast<s32>(building->getIncome())));
+  setNodeText(panelNode(n.income_count_text), stringw(truncateToIntHeld(building->getIncome())));
   showWeatherNeeds(building);
 
   if (locked) {
@@ -422,7 +422,7 @@ bool GMainGameScene::pressUpgradeButton() {
     setNodeText(panelNode(n.level_count_text), stringw(selected->getLevel()));
     setNodeVisible(panelNode(n.level_count_text), true);
     CBaseNode* income = panelNode(n.income_count_text);
-    setNodeText(income, stringw(static_cast<s32>(selected->getIncome())));
+    setNodeText(income, stringw(truncateToIntHeld(selected->getIncome())));
     setNodeVisible(upgradeButtonPart(n.bg), true);
     setNodeText(upgradeButtonPart(n.text), dictionaryText("UpgrFarm"));
     setNodeText(panelNode(n.upgr_money), formatThousands(static_cast<s32>(selected->getNextMoneyPrice()), u','));

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "engine/core/Math.h"
+#include "engine/core/Scalar.h"
 #include "engine/core/SoundCuePlayer.h"
 #include "engine/core/String.h"
 #include "engine/platform/QuarlDeviceWin32.h"
@@ -55,6 +57,41 @@ scene::CBaseNode* findTemplate(const NameId& name) {
 void warnMissing(const char* what, const char* name) {
   // One line per name for the life of the program: a level without a node misses it each run.
   reportContentProblem("Level", "no " + std::string(what) + " \"" + name + "\"");
+}
+
+namespace {
+
+bool isHeld(const vector3df& v) {
+  return isWholeCoordinateRange(v.x) && isWholeCoordinateRange(v.y) && isWholeCoordinateRange(v.z);
+}
+
+f32 heldCoordinate(f32 value) {
+  if (value != value) return 0.0f;
+  return clamp(value, -static_cast<f32>(kMaxWholeCoordinate), static_cast<f32>(kMaxWholeCoordinate));
+}
+
+vector3df held(const vector3df& v) { return vector3df(heldCoordinate(v.x), heldCoordinate(v.y), heldCoordinate(v.z)); }
+
+std::string joined(const vector3df& v) {
+  stringc text;
+  vector3dToString(v, text);
+  return text.c_str();
+}
+
+}  // namespace
+
+void holdCoordinates(scene::CBaseNode* root, const std::string& file) {
+  if (!root) return;
+  const vector3df& position = root->getPosition();
+  const vector3df& bounds = root->getBounds();
+  if (!isHeld(position) || !isHeld(bounds)) {
+    reportContentProblem(file, "node \"" + std::string(root->getName().getName().c_str()) + "\" position " + joined(position) +
+                                   " bounds " + joined(bounds) + " outside -" + std::to_string(kMaxWholeCoordinate) +
+                                   " to " + std::to_string(kMaxWholeCoordinate) + ": held at the ends");
+    root->setPosition(held(position));
+    root->setBounds(held(bounds));
+  }
+  for (u32 i = 0; i < root->getChildCount(); ++i) holdCoordinates(root->getChild(i), file);
 }
 
 void setNodeState(scene::CBaseNode* node, const NameId& state) {

@@ -2,6 +2,8 @@
 // path, and the one warning a missing node or template gives.
 #pragma once
 
+#include <string>
+
 #include "engine/core/NameRegistry.h"
 #include "engine/core/Types.h"
 #include "engine/core/Vector.h"
@@ -34,6 +36,12 @@ quarl::scene::CBaseNode* findTemplate(const quarl::NameId& name);
 
 // Logs once per name that the level lacks it and goes on without it.
 void warnMissing(const char* what, const char* name);
+
+// Holds the position and bounds of root and every node below it within the whole-coordinate
+// range, so that the game's whole-number positions stay defined: each node that had a number
+// outside it (or not a number) gets one line naming the node and the file, and its numbers
+// held at the range's ends (0 for not a number).
+void holdCoordinates(quarl::scene::CBaseNode* root, const std::string& file);
 
 // Sets the node's state by name when the node is there.
 void setNodeState(quarl::scene::CBaseNode* node, const quarl::NameId& state);

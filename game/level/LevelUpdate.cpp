@@ -4,6 +4,7 @@
 // for 3000 ms and opens the results over the level with the play time and the medal.
 #include "engine/content/ContentManager.h"
 #include "engine/core/Logger.h"
+#include "engine/core/Scalar.h"
 #include "engine/core/SoundCuePlayer.h"
 #include "engine/platform/CursorControl.h"
 #include "engine/platform/QuarlDeviceWin32.h"
@@ -226,8 +227,8 @@ void GMainGameScene::followCombineTarget() {
   CBaseNode* sprite = HeldWeather->getSpriteNode();
   if (!sprite) return;
   const vector3df& position = sprite->getPosition();
-  const s32 x = static_cast<s32>(position.x);
-  const s32 y = static_cast<s32>(position.y);
+  const s32 x = truncateToCoordinate(position.x);
+  const s32 y = truncateToCoordinate(position.y);
   if (CombineTarget) {
     if (CombineTarget->containsPoint(x, y)) {
       showCombineBubble(HeldWeather, CombineTarget);

@@ -52,6 +52,17 @@ s32 boundedStartCount(s32 count, const char* key, const std::string& path) {
   return kMaxStartWeatherCount;
 }
 
+// A start amount of the level file as the whole number the level counts in, truncated toward
+// zero. One that no u32 holds (below 0 after truncation, above its range, not a number) is held
+// at the nearer end, 0 for not a number, with a line.
+u32 wholeStartAmount(f32 value, const char* key, const std::string& path) {
+  const u32 amount = truncateToUnsigned(value);
+  if (value > -1.0f && value < 4294967296.0f) return amount;
+  reportContentProblem(path, std::string(key) + " " + std::string(stringc(static_cast<f64>(value)).c_str()) +
+                                 " is outside 0 to 4294967295: held at " + std::to_string(amount));
+  return amount;
+}
+
 template <typename T>
 void dropAll(array<T*>& list) {
   for (u32 i = 0; i < list.size(); ++i)
@@ -145,9 +156,8 @@ GMainGameScene::GMainGameScene(const ContentKey* key, CBaseNode* parentNode, CSc
   const std::string levelPath = levelConfigurationPath(level::levelIndex());
   loadConfiguration(LevelConfig, levelPath);
   logInfo("main const-r2");
-  // Truncated toward zero; below zero and not a number give 0.
-  Money = truncateToUnsigned(LevelConfig->getStartMoney());
-  Energy = truncateToUnsigned(LevelConfig->getStartEnergy());
+  Money = wholeStartAmount(LevelConfig->getStartMoney(), "StartMoney", levelPath);
+  Energy = wholeStartAmount(LevelConfig->getStartEnergy(), "StartEnergy", levelPath);
   StartEmptyClouds = boundedStartCount(LevelConfig->getStartEmptyCloudCount(), "StartEmptyCloudCount", levelPath);
   StartRainClouds = boundedStartCount(LevelConfig->getStartRainCloudCount(), "StartRainCloudCount", levelPath);
   StartLightningClouds =

@@ -1,4 +1,5 @@
 // The building panel's weather needs, the combination hint and the weather split.
+#include "engine/core/Scalar.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/scene/SceneManager.h"
 #include "game/app/GameConfiguration.h"
@@ -21,7 +22,7 @@ constexpr u32 kSlotCount = 6;
 class IconRow {
 public:
   IconRow(CBaseNode* panel, f32 start) : panel(panel) {
-    for (u32 i = 0; i < 5; ++i) x[i] = static_cast<s32>(start + 50.0f * static_cast<f32>(i));
+    for (u32 i = 0; i < 5; ++i) x[i] = truncateToCoordinate(start + 50.0f * static_cast<f32>(i));
     x[5] = 479;
   }
   // Shows the named icon at the next slot; packed, the slot after it starts where it ends.
@@ -36,7 +37,7 @@ public:
       icon->setPosition(position);
     }
     ++k;
-    if (packed && k < kSlotCount) x[k] = x[k - 1] + (icon ? static_cast<s32>(icon->getBounds().x) : 0);
+    if (packed && k < kSlotCount) x[k] = truncateToCoordinate(x[k - 1] + (icon ? truncateToCoordinate(icon->getBounds().x) : 0));
   }
   void showAtFirst(const char* name) {
     if (CBaseNode* icon = panel->findChild(sceneName(name), 1)) {

@@ -5,6 +5,7 @@
 
 #include "engine/core/EngineServices.h"
 #include "engine/core/Random.h"
+#include "engine/core/Scalar.h"
 #include "engine/core/SoundCuePlayer.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/ui/TextNode.h"
@@ -79,7 +80,7 @@ void showOnly(CBaseNode* node, bool visible) {
 
 u32 wishIndexOf(f32 drawn, u32 count) {
   if (count == 0 || !(drawn > 0.0f)) return 0;
-  return std::min(static_cast<u32>(drawn), count - 1);
+  return std::min(truncateToUnsigned(drawn), count - 1);
 }
 
 GQuestCityNode::GQuestCityNode(const ContentKey* key, CBaseNode* parentNode, scene::CSceneManager* manager,
@@ -121,7 +122,7 @@ vector2d<s32> GQuestCityNode::getAnchorPosition() const {
   const vector3df& p = buildingNode->getPosition();
   const vector3df& b = buildingNode->getBounds();
   const f32 drop = volcano ? kVolcano.anchorDrop : kCity.anchorDrop;
-  return {static_cast<s32>(p.x + b.x / 2.0f), static_cast<s32>(p.y + drop)};
+  return {truncateToCoordinate(p.x + b.x / 2.0f), truncateToCoordinate(p.y + drop)};
 }
 
 bool GQuestCityNode::acceptsWeather(const GWeatherNode* weather) const {

@@ -1,6 +1,7 @@
 // The quest site base.
 #include "game/world/QuestObjectNode.h"
 
+#include "engine/core/Scalar.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/ui/TextNode.h"
 #include "game/buildings/BuildingNames.h"
@@ -43,7 +44,7 @@ vector2d<s32> GQuestObjectNode::anchorFromRight(f32 dx, f32 dy) const {
   if (!buildingNode) return {0, 0};
   const vector3df& p = buildingNode->getPosition();
   const vector3df& b = buildingNode->getBounds();
-  return {static_cast<s32>(p.x + b.x + dx), static_cast<s32>(p.y + dy)};
+  return {truncateToCoordinate(p.x + b.x + dx), truncateToCoordinate(p.y + dy)};
 }
 
 void GQuestObjectNode::hideSitePanel(CBaseNode* interfaceNode) const {
@@ -81,7 +82,7 @@ vector2d<s32> GQuestObjectNode::getAnchorPosition() const {
   if (!buildingNode) return {0, 0};
   const vector3df& p = buildingNode->getPosition();
   const vector3df& b = buildingNode->getBounds();
-  return {static_cast<s32>(p.x + b.x / 2.0f), static_cast<s32>(p.y)};
+  return {truncateToCoordinate(p.x + b.x / 2.0f), truncateToCoordinate(p.y)};
 }
 
 void GQuestObjectNode::updateWeatherHint() {

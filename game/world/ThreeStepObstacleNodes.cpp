@@ -1,6 +1,7 @@
 // The three-step weather obstacles.
 #include "game/world/ThreeStepObstacleNodes.h"
 
+#include "engine/core/Scalar.h"
 #include "engine/core/SoundCuePlayer.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/ui/SpriteNode.h"
@@ -68,7 +69,7 @@ vector2d<s32> GThreeStepObstacleNode::getAnchorPosition() const {
   if (!buildingNode) return {0, 0};
   const vector3df& p = buildingNode->getPosition();
   const vector3df& b = buildingNode->getBounds();
-  return {static_cast<s32>(p.x + b.x * kind.anchorShare - kind.anchorInset), static_cast<s32>(p.y)};
+  return {truncateToCoordinate(p.x + b.x * kind.anchorShare - kind.anchorInset), truncateToCoordinate(p.y)};
 }
 
 bool GThreeStepObstacleNode::acceptsWeather(const GWeatherNode* weather) const {

@@ -8,6 +8,7 @@
 #include "engine/core/EngineServices.h"
 #include "engine/core/Logger.h"
 #include "engine/core/Random.h"
+#include "engine/core/Scalar.h"
 #include "engine/platform/QuarlDeviceStub.h"
 #include "engine/scene/ControlNode.h"
 #include "engine/scene/NodeFactory.h"
@@ -187,7 +188,7 @@ void GWeatherNode::construct(WeatherKind value, bool bought, const vector3df& st
     from.y = randomWhole(field.top + 50.0f, field.bottom - 50.0f);
   }
   WeatherPoint to{0.0f, 500.0f};
-  const s32 r = static_cast<s32>(randomWhole(0.0f, 4.0f));
+  const s32 r = truncateToCoordinate(randomWhole(0.0f, 4.0f));
   if (r == 1) to = {field.right, randomWhole(field.top + 50.0f, field.bottom - 50.0f)};
   else if (r == 0 || r == 2) to = {randomWhole(field.left + 1.0f, field.right - 50.0f), field.bottom};
   else if (r == 3) to = {field.left, randomWhole(field.top + 50.0f, field.bottom - 50.0f)};
@@ -238,7 +239,7 @@ f32 GWeatherNode::randomWhole(f32 a, f32 b) const {
   const f32 value = EngineServices::get()->getRandom()->randomFloat(a, b);
   // Kept signed: a window reaching far left of the canvas gives a negative start, clamped into
   // the field rather than wrapped to a huge unsigned number.
-  return static_cast<f32>(static_cast<s32>(value));
+  return static_cast<f32>(truncateToCoordinate(value));
 }
 
 void GWeatherNode::fillLook() {
@@ -277,7 +278,7 @@ void GWeatherNode::setAnchor(const vector2d<s32>& point) {
 vector2d<s32> GWeatherNode::getPosition() const {
   if (!sprite) return {};
   const vector3df& p = sprite->getPosition();
-  return {static_cast<s32>(p.x), static_cast<s32>(p.y)};
+  return {truncateToCoordinate(p.x), truncateToCoordinate(p.y)};
 }
 
 bool GWeatherNode::containsPoint(s32 x, s32 y) const {
@@ -374,7 +375,7 @@ void GWeatherNode::moveStep() {
     position.y = segStart.y;
   }
   position.z = depth;
-  if (static_cast<u32>(length) <= static_cast<u32>(travelled)) {
+  if (truncateToUnsigned(length) <= truncateToUnsigned(travelled)) {
     segStart = segEnd;
     segEnd = bounce;
     step = 1.0f;

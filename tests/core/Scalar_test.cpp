@@ -79,6 +79,56 @@ TEST(Scalar, UnsignedTruncationHoldsAtBothEnds) {
   for (const auto& c : cases) EXPECT_EQ(truncateToUnsigned(c.value), c.expected) << c.value;
 }
 
+// Numbers from files as ints: truncated toward zero, held at the ends of the range asked for,
+// NaN as 0 held the same way.
+TEST(Scalar, HeldIntTruncationKeepsWithinItsRange) {
+  constexpr s32 kTop = kMaxWholeCoordinate;
+  const struct {
+    f64 value;
+    s32 coordinate;
+    s32 whole;
+  } cases[] = {{2.9, 2, 2},
+               {-2.9, -2, -2},
+               {16777216.0, kTop, 16777216},
+               {16777217.0, kTop, 16777217},
+               {-16777216.0, -kTop, -16777216},
+               {-16777217.5, -kTop, -16777217},
+               {2147483647.0, kTop, INT_MAX},
+               {2147483648.0, kTop, INT_MAX},
+               {-2147483648.0, -kTop, INT_MIN},
+               {-2147483649.0, -kTop, INT_MIN},
+               {3e38, kTop, INT_MAX},
+               {-3e38, -kTop, INT_MIN},
+               {INFINITY, kTop, INT_MAX},
+               {-INFINITY, -kTop, INT_MIN},
+               {NAN, 0, 0}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(truncateToCoordinate(c.value), c.coordinate) << c.value;
+    EXPECT_EQ(truncateToIntHeld(c.value), c.whole) << c.value;
+  }
+  // A range that leaves 0 out holds NaN at its nearer end.
+  EXPECT_EQ(truncateToIntWithin(NAN, 5, 9), 5);
+  EXPECT_EQ(truncateToIntWithin(NAN, -9, -5), -5);
+  EXPECT_EQ(truncateToIntWithin(7.9, 5, 9), 7);
+  EXPECT_TRUE(isWholeCoordinateRange(16777216.0));
+  EXPECT_TRUE(isWholeCoordinateRange(-16777216.0));
+  EXPECT_FALSE(isWholeCoordinateRange(16777216.5));
+  EXPECT_FALSE(isWholeCoordinateRange(NAN));
+  EXPECT_FALSE(isWholeCoordinateRange(-INFINITY));
+}
+
+// Through a signed 64-bit number: negatives wrap, past that range (and NaN) held.
+TEST(Scalar, WrappingUnsignedTruncationIsDefinedForEveryFloat) {
+  const struct {
+    f64 value;
+    u32 expected;
+  } cases[] = {{2.9, 2u},          {-0.9, 0u},          {-1.0, 0xFFFFFFFFu},  {-2.5, 0xFFFFFFFEu},
+               {4294967295.0, 0xFFFFFFFFu},             {4294967296.0, 0u},   {9.1e18, 1074659328u},
+               {9.3e18, 0xFFFFFFFFu},                   {-9.3e18, 0u},        {3e38, 0xFFFFFFFFu},
+               {-3e38, 0u},        {INFINITY, 0xFFFFFFFFu},                   {-INFINITY, 0u}, {NAN, 0u}};
+  for (const auto& c : cases) EXPECT_EQ(truncateToUnsignedWrapping(c.value), c.expected) << c.value;
+}
+
 TEST(Scalar, ClampMinMaxAndTolerantEquality) {
   EXPECT_EQ(clamp(0.5f, 0.0f, 1.0f), 0.5f);
   EXPECT_EQ(clamp(-3.0f, 0.0f, 1.0f), 0.0f);

@@ -6,6 +6,7 @@
 // folder for people to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "engine/content/Dictionary.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/Events.h"
+#include "engine/core/Logger.h"
 #include "engine/core/TaskScheduler.h"
 #include "engine/platform/QuarlDeviceStub.h"
 #include "engine/scene/NodeFactory.h"
@@ -351,6 +353,68 @@ TEST_F(UIEndToEndTest, NineGridEdgesTakeNoColourFromTheCorners) {
 
   EXPECT_EQ(wrong, 0u) << "pixels of the wrong colour, the first at " << first;
   EXPECT_EQ(outside, test::rgbOf(test::kBlack));
+}
+
+
+// A frame that no atlas holds: the scene still loads, that sprite draws nothing, and one line
+// names the scene file and the frame.
+const char* const kMissingFrameScene = R"(<?xml version="1.0"?>
+<SceneNode Type="SceneNode">
+  <Uses><AtlasTextureCollection Value="../atlases/ui.xml"/></Uses>
+  <Properties>
+    <string Name="Name" Value="Main"/>
+    <vector3d Name="Bounds" Value="256;192;0"/>
+  </Properties>
+  <SceneNode Type="SpriteNode">
+    <Properties>
+      <string Name="Name" Value="Gone"/>
+      <vector3d Name="Position" Value="10;10;0"/>
+      <vector3d Name="Bounds" Value="32;32;0"/>
+      <atlasTexture Name="AtlasTexture" Value="ui/blue.png"/>
+    </Properties>
+  </SceneNode>
+  <SceneNode Type="SpriteNode">
+    <Properties>
+      <string Name="Name" Value="Red"/>
+      <vector3d Name="Position" Value="60;10;0"/>
+      <atlasTexture Name="AtlasTexture" Value="ui/red.png"/>
+    </Properties>
+  </SceneNode>
+</SceneNode>
+)";
+
+// The lines about atlas frames, of any level.
+void collectFrameLines(void* context, s32, const stringw& text) {
+  const std::string line = test::narrow(text);
+  if (line.find("atlas frame") != std::string::npos) static_cast<std::vector<std::string>*>(context)->push_back(line);
+}
+
+TEST_F(UIEndToEndTest, AFrameNoAtlasHoldsDrawsNothingAndNamesTheSceneFileOnce) {
+  bed->write("scenes/missing.qscn", kMissingFrameScene);
+  std::vector<std::string> warnings;
+  CLogger::setObserver(&collectFrameLines, &warnings);
+  CSceneNode* scene = castToSceneNode(load("scenes/missing.qscn"));
+  CLogger::setObserver(nullptr, nullptr);
+  ASSERT_NE(scene, nullptr);
+  ASSERT_TRUE(manager->setScene(scene, NameId()));
+  scene->drop();
+  CSpriteNode* gone = castToSpriteNode(scene->findChild(NameId(stringc("Gone")), 1));
+  ASSERT_NE(gone, nullptr);
+  EXPECT_EQ(gone->getAtlasTexture(), nullptr);
+  update();
+
+  ASSERT_TRUE(driver->beginScene(true, true, SColor(test::kBlack), nullptr, nullptr));
+  manager->render(driver);
+  const RGB inGone = screenPixel(26, 26);
+  const RGB inRed = screenPixel(76, 26);
+  EXPECT_TRUE(driver->endScene());
+  EXPECT_EQ(inGone, test::rgbOf(test::kBlack));
+  EXPECT_EQ(inRed, test::rgbOf(test::kRed));
+
+  ASSERT_EQ(warnings.size(), 1u) << (warnings.empty() ? "" : warnings[0] + " ...");
+  const std::string tail = "scenes/missing.qscn: no atlas frame \"ui/blue.png\"";
+  EXPECT_GE(warnings[0].size(), tail.size());
+  EXPECT_EQ(warnings[0].substr(warnings[0].size() - std::min(warnings[0].size(), tail.size())), tail) << warnings[0];
 }
 
 }  // namespace

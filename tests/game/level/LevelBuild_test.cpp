@@ -10,6 +10,7 @@
 #include <iterator>
 #include <typeinfo>
 
+#include "engine/core/Scalar.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/SpriteNode.h"
 #include "game/app/HudLayout.h"
@@ -534,6 +535,73 @@ TEST(LevelBuild, TheLighthouseToBeStartedLeavesEachTruckEntryAtTheEndOfItsOwnSta
     }
     EXPECT_FALSE(level->hasQuest(11));
     EXPECT_FALSE(level->hasQuest(12));
+  });
+}
+
+// Positions and sizes from the level's scene files reach whole-number anchors and corners: a
+// number no int holds (3e38, infinity, or not a number once added up) is held within
+// +-2^24 with one line naming the node and its file, and the level plays on.
+TEST(LevelBuild, PositionsNoIntHoldsAreHeldWithALineNamingTheNodeAndTheFile) {
+  LevelData data;
+  const std::string hostileCity =
+      "<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"city\" /></Properties>\n"
+      "<SceneNode Type=\"ControlNode\"><Properties><string Name=\"Name\" Value=\"town\" /><vector3d Name=\"Position\" "
+      "Value=\"1e39;5;0\" /><vector3d Name=\"Bounds\" Value=\"-1e39;0;0\" /><string Name=\"TemplateName\" Value=\"city\" />"
+      "</Properties></SceneNode>\n</SceneNode>\n";
+  data.putLevelScene(1, placeholderGroup("truck", {{"truck1", "Truck", "1000;450;4"}}) +
+                            placeholderGroup("cornFarms", {{"corn1", "cornfarm1", "3e38;-3e38;2"}, {"corn2", "cornfarm1", "200;150;2"}}) +
+                            placeholderGroup("sunStations", {{"sun1", "sunstation1", "-1e39;1e39;2"}}) +
+                            placeholderGroup("roadQuest", {{"swamp1", "swamp", "-3e38;3e38;3"}}) + hostileCity);
+  std::string hud = packFile("scenes/GameInterfaceScene.qscn");
+  const std::string panelPlace = "Value=\"100;0;0\" /><vector3d Name=\"Bounds\" Value=\"";
+  // Each board at (3e38, -infinity), its width infinity.
+  for (size_t at = hud.find(panelPlace); at != std::string::npos; at = hud.find(panelPlace, at + 1)) {
+    const size_t width = at + panelPlace.size();
+    hud.replace(width, hud.find(';', width) - width, "1e39");
+    hud.replace(at, panelPlace.size(), "Value=\"3e38;-1e39;0\" /><vector3d Name=\"Bounds\" Value=\"");
+  }
+  data.put("scenes/GameInterfaceScene.qscn", hud);
+  inLevelGame(data.path(), [](GGameController* controller) {
+    std::string warnings;
+    CLogger::setObserver(&collectWarnings, &warnings);
+    GMainGameScene* level = showLevel(controller, 0);
+    ASSERT_NE(level, nullptr);
+    step(controller, 20);
+    CLogger::setObserver(nullptr, nullptr);
+    ASSERT_EQ(level->Buildings.size(), 3u);
+    ASSERT_NE(level->City, nullptr);
+    ASSERT_EQ(level->Quests.size(), 2u);
+
+    constexpr s32 top = kMaxWholeCoordinate;
+    auto within = [](const vector2di& p) { return p.x >= -top && p.x <= top && p.y >= -top && p.y <= top; };
+    for (GFarmNode* building : level->Buildings) EXPECT_TRUE(within(building->getAnchorPosition())) << building->getName().getName().c_str();
+    for (GQuestObjectNode* quest : level->Quests) EXPECT_TRUE(within(quest->getAnchorPosition()));
+    const vector2di corn1 = level->Buildings[0]->getAnchorPosition();
+    EXPECT_TRUE(corn1.x == top && corn1.y >= -top && corn1.y < -top + 1000) << corn1.x << "," << corn1.y;
+    // The second farm stands where its file puts it.
+    const vector2di corn2 = level->Buildings[1]->getAnchorPosition();
+    EXPECT_TRUE(corn2.x > 0 && corn2.x < 1000 && corn2.y >= 150 && corn2.y < 1000) << corn2.x << "," << corn2.y;
+    // The board of five buttons, whichever the level shows.
+    level->WeatherButtonCount = 5;
+    vector2di topLeft, bottomRight;
+    level->shopPanelCorners(topLeft, bottomRight);
+    EXPECT_EQ(topLeft, vector2di(top, -top));
+    EXPECT_EQ(bottomRight, vector2di(top, -top + 110));
+    EXPECT_TRUE(within(bottomRight));
+
+    const std::string held = " outside -16777216 to 16777216: held at the ends\n";
+    for (const std::string& node : {std::string("scenes/Scene1.qscn: node \"corn1\" position "),
+                                    std::string("scenes/Scene1.qscn: node \"sun1\" position "),
+                                    std::string("scenes/Scene1.qscn: node \"swamp1\" position "),
+                                    std::string("scenes/Scene1.qscn: node \"town\" position "),
+                                    std::string("scenes/GameInterfaceScene.qscn: node \"panel5\" position ")}) {
+      const size_t first = warnings.find(node);
+      ASSERT_NE(first, std::string::npos) << node << "\n" << warnings;
+      EXPECT_EQ(warnings.find(node, first + 1), std::string::npos) << "twice: " << node;
+      EXPECT_NE(warnings.find(held, first), std::string::npos) << warnings;
+    }
+    EXPECT_EQ(warnings.find("\"corn2\""), std::string::npos) << warnings;
+    EXPECT_EQ(warnings.find("\"truck1\""), std::string::npos) << warnings;
   });
 }
 

@@ -92,6 +92,47 @@ TEST(MainGameScene, StartMoneyTruncatesAndClampsAtZero) {
   });
 }
 
+// A start amount that no u32 holds is a fault of the level file: held at the nearer end, with one
+// line naming the file and the key; amounts inside the range give no line.
+TEST(MainGameScene, StartAmountsNoUnsignedHoldsAreHeldWithALine) {
+  LevelData data;
+  inLevelGame(data.path(), [&data](GGameController* controller) {
+    controller->setLevelIndex(0);
+    const struct {
+      const char* value;
+      u32 amount;
+      bool line;
+    } cases[] = {{"3e38", 0xFFFFFFFFu, true},  {"-3e38", 0, true},  {"1e39", 0xFFFFFFFFu, true},
+                 {"-1e39", 0, true},           {"4294967296", 0xFFFFFFFFu, true},
+                 {"-1", 0, true},              {"-0.9", 0, false}, {"4294967040", 4294967040u, false}};
+    for (const auto& c : cases) {
+      data.putLevelConfig(1, std::string("<float Name=\"StartMoney\" Value=\"") + c.value + "\" />\n<float Name=\"StartEnergy\" Value=\"" +
+                                 c.value + "\" />\n");
+      std::string warnings;
+      CLogger::setObserver(&collectWarnings, &warnings);
+      GMainGameScene* level = constructLevel(controller);
+      CLogger::setObserver(nullptr, nullptr);
+      ASSERT_NE(level, nullptr);
+      EXPECT_EQ(level->Money, c.amount) << c.value;
+      EXPECT_EQ(level->Energy, c.amount) << c.value;
+      level->drop();
+      const std::string held = " is outside 0 to 4294967295: held at " + std::to_string(c.amount) + "\n";
+      for (const char* key : {"StartMoney ", "StartEnergy "}) {
+        const std::string start = std::string("scenes/LevelConfiguration1.xml: ") + key;
+        const size_t at = warnings.find(start);
+        if (!c.line) {
+          EXPECT_EQ(at, std::string::npos) << c.value << ": " << warnings;
+          continue;
+        }
+        ASSERT_NE(at, std::string::npos) << c.value << ": " << warnings;
+        const size_t end = warnings.find('\n', at);
+        EXPECT_EQ(warnings.substr(end + 1 - held.size(), held.size()), held) << warnings;
+        EXPECT_EQ(warnings.find(start, at + 1), std::string::npos) << "twice: " << warnings;
+      }
+    }
+  });
+}
+
 // Without its configuration files the level keeps the configurations' defaults.
 TEST(MainGameScene, MissingConfigurationFilesLeaveTheDefaults) {
   LevelData data;
