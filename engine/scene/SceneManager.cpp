@@ -36,6 +36,30 @@ void sendStarted(CSceneNode* scene, CEventSceneTransitionStarted* started) {
   if (!scene->onEvent(started)) scene->sendEventToParent(SendMode::SelfThenParents, started);
 }
 
+// A record holds a reference to each scene it names: a scene that goes while named would leave
+// its address in the record, and a new scene made at that address would count as in transition.
+void grabScenes(const SSceneTransition& record) {
+  if (record.from) record.from->grab();
+  if (record.to) record.to->grab();
+}
+
+void dropScenes(const SSceneTransition& record) {
+  if (record.from) record.from->drop();
+  if (record.to) record.to->drop();
+}
+
+// A removed record's scenes, kept until the caller is done with them.
+class HeldScenes {
+public:
+  explicit HeldScenes(const SSceneTransition& record) : record(record) {}
+  ~HeldScenes() { dropScenes(record); }
+  HeldScenes(const HeldScenes&) = delete;
+  HeldScenes& operator=(const HeldScenes&) = delete;
+
+private:
+  SSceneTransition record;
+};
+
 }  // namespace
 
 const SMessageBoxHooks* setMessageBoxHooks(const SMessageBoxHooks* hooks) {
@@ -75,7 +99,7 @@ CSceneManager::CSceneManager(const ContentKey* key, CBaseNode* parentNode, CScen
 
 CSceneManager::~CSceneManager() {
   dropAndNull(templateCollection);
-  transitions.clear();
+  clearTransitions();
   renderList.clear();
   for (u32 i = 0; i < removals.size(); ++i) removals[i]->drop();
   removals.clear();
@@ -126,10 +150,15 @@ void CSceneManager::onNodeDetached(CBaseNode* subtreeRoot) {
   if (currentScene && currentScene->isInSubtreeOf(subtreeRoot)) currentScene = nullptr;
   for (u32 i = transitions.size(); i > 0;) {
     --i;
-    const SSceneTransition& record = transitions[i];
-    if ((record.from && record.from->isInSubtreeOf(subtreeRoot)) ||
-        (record.to && record.to->isInSubtreeOf(subtreeRoot)))
-      transitions.erase(i);
+    const SSceneTransition record = transitions[i];
+    const bool fromLeaves = record.from && record.from->isInSubtreeOf(subtreeRoot);
+    if (!fromLeaves && !(record.to && record.to->isInSubtreeOf(subtreeRoot))) continue;
+    transitions.erase(i);
+    // The scene going back no longer waits for anyone: it goes as its own end would have
+    // taken it. Scheduled once, when the last record naming it is gone.
+    if (!record.forward && record.from && !fromLeaves && !isInTransition(record.from)) scheduleRemoval(record.from);
+    // The subtree is still held by its former parent, the others by the manager.
+    dropScenes(record);
   }
   CBaseNode::onNodeDetached(subtreeRoot);
 }
@@ -205,9 +234,26 @@ s32 CSceneManager::findTransition(const CBaseNode* scene) const {
   return -1;
 }
 
+void CSceneManager::addTransition(const SSceneTransition& record) {
+  grabScenes(record);
+  transitions.push_back(record);
+}
+
 void CSceneManager::removeTransition(const CBaseNode* scene) {
   const s32 index = findTransition(scene);
-  if (index >= 0) transitions.eraseFast(static_cast<u32>(index));
+  if (index < 0) return;
+  const SSceneTransition erased = transitions[static_cast<u32>(index)];
+  transitions.eraseFast(static_cast<u32>(index));
+  dropScenes(erased);
+}
+
+void CSceneManager::clearTransitions() {
+  // Last first, so that a scene freed by its drop finds the array already without its record.
+  while (!transitions.empty()) {
+    const SSceneTransition erased = transitions.getLast();
+    transitions.erase(transitions.size() - 1);
+    dropScenes(erased);
+  }
 }
 
 bool CSceneManager::isInTransition(const CBaseNode* node) const { return findTransition(node) >= 0; }
@@ -239,7 +285,7 @@ bool CSceneManager::setScene(CSceneNode* scene, NameId toState) {
     leaving->onEvent(started);
     started->drop();
   }
-  transitions.setUsed(0);
+  clearTransitions();
   currentScene = nullptr;
   if (!scene) return true;
 
@@ -258,7 +304,7 @@ bool CSceneManager::setScene(CSceneNode* scene, NameId toState) {
   SSceneTransition record;
   record.to = scene;
   record.toState = toState;
-  transitions.push_back(record);
+  addTransition(record);
   scene->playState(toState, nullptr);
   return true;
 }
@@ -314,9 +360,11 @@ bool CSceneManager::navigateTo(CSceneNode* from, CSceneNode* to, NameId fromStat
   record.toState = toState;
   record.forward = true;
   record.keep = keep;
-  transitions.push_back(record);
-  if (from) {
-    transitions.push_back(record);
+  addTransition(record);
+  // A from that its own handlers took out of the manager plays nothing here: its end would
+  // never reach this manager, and its record would hold the new scene in transition for good.
+  if (from && from->getSceneManager() == this) {
+    addTransition(record);
     from->playState(fromState, nullptr);
   }
   to->playState(toState, nullptr);
@@ -356,7 +404,7 @@ bool CSceneManager::navigateBack(CSceneNode* from, CSceneNode* target, NameId fr
   // A box closes without transition events, and its owner plays nothing.
   if (from->isKindOf(NodeClassId::MessageBox)) {
     currentScene = target;
-    transitions.push_back(record);
+    addTransition(record);
     from->playState(fromState, nullptr);
     return true;
   }
@@ -371,8 +419,8 @@ bool CSceneManager::navigateBack(CSceneNode* from, CSceneNode* target, NameId fr
   started->drop();
 
   currentScene = target;
-  transitions.push_back(record);
-  transitions.push_back(record);
+  addTransition(record);
+  addTransition(record);
   from->playState(fromState, nullptr);
   target->playState(toState, nullptr);
   return true;
@@ -421,7 +469,7 @@ CMessageBoxNode* CSceneManager::showMessageBox(CSceneNode* owner, const NameId* 
   record.toState = CSceneNode::navToState();
   record.forward = true;
   record.keep = true;
-  transitions.push_back(record);
+  addTransition(record);
   box->playState(record.toState, nullptr);
   // The parent's reference keeps the box.
   box->drop();
@@ -438,9 +486,14 @@ bool CSceneManager::onStateCompleted(CEventNodeStateCompleted* event) {
   const bool isTo = record.to == scene;
   const NameId awaited = isTo ? record.toState : record.fromState;
   if (event->getStateName() != awaited) return false;
+  // The record's references go with it; the scenes are used below.
+  grabScenes(record);
+  HeldScenes held(record);
 
   if (isTo) {
     removeTransition(scene);
+    // A scene that went back and has played its part waited for this arrival to end.
+    if (!record.forward && record.from && !isInTransition(record.from)) scheduleRemoval(record.from);
     CEventSceneTransitionFinished* finished = new CEventSceneTransitionFinished(record.from, record.to, record.forward);
     queueEvent(scene, SendMode::SelfThenParents, finished);
     finished->drop();
@@ -469,7 +522,10 @@ bool CSceneManager::onStateCompleted(CEventNodeStateCompleted* event) {
   }
 
   if (!record.forward) {
-    scheduleRemoval(scene);
+    // Gone at the next update, the arrival it takes part in still names it: that record would
+    // be dropped with it, and the scene going back to would never hear its arrival end. The
+    // arrival's end removes it then.
+    if (!isInTransition(scene)) scheduleRemoval(scene);
   } else if (record.keep) {
     scene->setVisible(true);
   } else {

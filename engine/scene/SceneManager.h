@@ -27,7 +27,7 @@ class CSceneNode;
 class CMessageBoxNode;
 
 // One participant's awaited state in a transition. Both scenes animating store two identical
-// records, so each completion removes one.
+// records, so each completion removes one. The manager holds a reference to each scene named.
 struct SSceneTransition {
   CSceneNode* from = nullptr;
   NameId fromState;
@@ -98,7 +98,8 @@ public:
   void deserialize(const CPropertyCollection& collection) override;
 
   bool sortsDrawList() const override { return sortDrawList; }
-  // Forgets the current scene and the transition records of a subtree taken out of the tree.
+  // Forgets the current scene and the transition records of a subtree taken out of the tree;
+  // a scene that was going back to a scene of the subtree goes too.
   void onNodeDetached(CBaseNode* subtreeRoot) override;
 
   // --- task part ---
@@ -178,7 +179,11 @@ private:
 
   // Index of the first record naming scene as from or to, -1 when none.
   s32 findTransition(const CBaseNode* scene) const;
+  // Records hold one reference to each scene they name, so no other scene can take the address
+  // of a scene named in one.
+  void addTransition(const SSceneTransition& record);
   void removeTransition(const CBaseNode* scene);
+  void clearTransitions();
 
   // The attach, transition and started events the arriving scene of a navigation gets.
   void sendArrivalEvents(CSceneNode* scene, CEventSceneTransition* transition, CEventSceneTransitionStarted* started);

@@ -20,6 +20,7 @@
 #include "engine/video/VideoDriver.h"
 #include "engine/content/ContentManager.h"
 #include "tests/support/RecordingVideoDriver.h"
+#include "tests/support/ReusingAllocator.h"
 
 using namespace quarl;
 using namespace quarl::scene;
@@ -196,7 +197,10 @@ protected:
   }
 
   // A scene from scene-file text; the fixture keeps a reference until the test ends.
-  CSceneNode* loadScene(const std::string& xml) {
+  CSceneNode* loadScene(const std::string& xml) { return keep(loadOwnedScene(xml)); }
+
+  // The same, with the one reference for the caller.
+  CSceneNode* loadOwnedScene(const std::string& xml) {
     u8* copy = new u8[xml.size()];
     std::memcpy(copy, xml.data(), xml.size());
     io::IReadFile* file = io::createMemoryReadFile(copy, static_cast<s32>(xml.size()), stringw(u"scene.qscn"), true);
@@ -204,7 +208,7 @@ protected:
     file->drop();
     CSceneNode* scene = castToSceneNode(root);
     EXPECT_NE(scene, nullptr);
-    return keep(scene);
+    return scene;
   }
 
   // The fixture takes over the reference.
@@ -540,6 +544,150 @@ TEST_F(SceneManagerTest, MessageBoxOpensCentredAndClosesWithItsResultToTheOwner)
 
   manager->setTemplateCollection(nullptr);
   collection->drop();
+}
+
+// --- scenes that go while named ---
+
+// "NavTo" and "NavFrom" take 100 ms; going back, the scene plays "NavBackTo" for backToMs and
+// "NavBackFrom" for backFromMs.
+std::string backXml(const char* name, u32 backToMs, u32 backFromMs) {
+  return std::string("<SceneNode Type=\"SceneNode\"><Properties><string Name=\"Name\" Value=\"") + name +
+         "\"/><vector3d Name=\"Bounds\" Value=\"1000;600;0\"/></Properties>"
+         "<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"Panel\"/></Properties><States>" +
+         state("NavTo", 100) + state("NavFrom", 100) + state("NavBackTo", backToMs) + state("NavBackFrom", backFromMs) +
+         "</States></SceneNode></SceneNode>";
+}
+
+// Runs the action when a key of that code goes down on the scene it is installed on, as a
+// scene's press handler would; the key counts as taken.
+class KeyAction : public IEventHandler {
+public:
+  KeyAction(u32 key, std::function<void()> action) : key(key), action(std::move(action)) {}
+  bool onEvent(IEvent* event) override {
+    if (event->getType() != EventTypeId::CEventKeyInputDown) return false;
+    if (static_cast<CEventKeyInputDown*>(event)->getKeyCode() != key) return false;
+    action();
+    return true;
+  }
+
+private:
+  u32 key;
+  std::function<void()> action;
+};
+
+constexpr u32 kEscape = 27;
+constexpr u32 kMenu = 77;
+
+// Menu opens B over A; Escape on B goes back; Menu on A then opens C, a new scene that the
+// allocator places at B's address once B is gone. The Escape is tried from escapeFrame on and
+// the press from pressFrame on (after the Escape), each frame until a scene takes it, as a player
+// tries again. Every press that reaches A opens C, and A hears the end of its return once.
+TEST_F(SceneManagerTest, APressAtEveryFrameOfAReturnAndTheArrivalAfterItOpensTheNewScene) {
+  struct Durations {
+    u32 backTo;    // A's return
+    u32 backFrom;  // B's leaving
+  };
+  const Durations durations[] = {{150, 50}, {50, 150}, {100, 100}, {150, 0}, {0, 150}, {0, 0}};
+  u32 reused = 0;
+  for (const Durations& d : durations) {
+    for (u32 escapeFrame = 0; escapeFrame < 4; ++escapeFrame) {
+      for (u32 pressFrame = 0; pressFrame < 7; ++pressFrame) {
+        SCOPED_TRACE("back to " + std::to_string(d.backTo) + " ms, back from " + std::to_string(d.backFrom) +
+                     " ms, Escape from frame " + std::to_string(escapeFrame) + ", press from frame " +
+                     std::to_string(pressFrame));
+        CSceneNode* a = loadScene(backXml("A", d.backTo, 100));
+        ASSERT_TRUE(manager->setScene(a, NameId()));
+        ASSERT_TRUE(settle());
+        CSceneNode* b = loadOwnedScene(backXml("B", 100, d.backFrom));
+        ASSERT_TRUE(manager->navigateTo(a, b, NameId(), NameId(), false));
+        reuseAddressOf(b, sizeof(CSceneNode));
+        const CSceneNode* bAddress = b;
+        b->drop();
+
+        u32 escapes = 0;
+        RefHolder<KeyAction> escape(new KeyAction(kEscape, [&] { escapes += manager->navigateBack(b, a, NameId(), NameId()); }));
+        b->addPreHandler(escape.get());
+        CSceneNode* c = nullptr;
+        u32 pressesTaken = 0;
+        u32 opened = 0;
+        RefHolder<KeyAction> menu(new KeyAction(kMenu, [&] {
+          ++pressesTaken;
+          c = loadOwnedScene(backXml("C", 100, 100));
+          opened += manager->navigateTo(manager->getCurrentScene(), c, NameId(), NameId(), false);
+          c->drop();
+        }));
+        a->addPreHandler(menu.get());
+        EventLog log;
+        RefHolder<Recorder> recorder(new Recorder(log, "A"));
+        a->addPreHandler(recorder.get());
+        u32 finishesOfReturn = 0;
+        recorder->onSeen = [&](IEvent* event) {
+          if (event->getType() != EventTypeId::CEventSceneTransitionFinished) return;
+          auto* finished = static_cast<CEventSceneTransitionFinished*>(event);
+          if (finished->getTo() == a && !finished->isForward()) ++finishesOfReturn;
+        };
+
+        for (u32 frame = 0; frame < 20 && escapes == 0; ++frame) {
+          if (frame >= escapeFrame) sendInput(new CEventKeyInputDown(0, kEscape, false, false, false));
+          if (escapes == 0) update();
+        }
+        ASSERT_EQ(escapes, 1u);
+        for (u32 frame = 0; frame < 20 && pressesTaken == 0; ++frame) {
+          if (frame >= pressFrame) sendInput(new CEventKeyInputDown(0, kMenu, false, false, false));
+          if (pressesTaken == 0) update();
+        }
+        EXPECT_EQ(pressesTaken, 1u);
+        EXPECT_EQ(opened, pressesTaken) << "a press that reached A was lost";
+        ASSERT_TRUE(settle());
+        if (c == bAddress) ++reused;
+        EXPECT_EQ(manager->getCurrentScene(), c);
+        EXPECT_FALSE(a->isVisible());
+        EXPECT_EQ(finishesOfReturn, 1u);
+        a->removePreHandler(menu.get());
+        a->removePreHandler(recorder.get());
+        stopReusing();
+        ASSERT_TRUE(manager->setScene(nullptr, NameId()));
+        update();
+        kept.clear();
+      }
+    }
+  }
+  // The new scene took the address of the one gone back from at least once.
+  EXPECT_GT(reused, 0u);
+}
+
+// The scene left takes itself out of the manager as its leaving starts, and goes: no record
+// may keep its address, or a new scene made there would count as in transition, and the scene
+// arriving would wait for a leaving that never ends.
+TEST_F(SceneManagerTest, ASceneThatLeavesTheManagerAsItsLeavingStartsLeavesNoRecordBehind) {
+  CSceneNode* a = loadOwnedScene(sceneXml("A", 100));
+  CSceneNode* b = loadScene(sceneXml("B", 100));
+  ASSERT_TRUE(manager->setScene(a, NameId()));
+  ASSERT_TRUE(settle());
+  EventLog log;
+  RefHolder<Recorder> recorder(new Recorder(log, "A"));
+  recorder->onSeen = [&](IEvent* event) {
+    if (event->getType() == EventTypeId::CEventSceneTransitionStarted) a->removeFromParent();
+  };
+  a->addPreHandler(recorder.get());
+  ASSERT_TRUE(manager->navigateTo(a, b, NameId(), NameId(), false));
+  a->removePreHandler(recorder.get());
+  EXPECT_EQ(a->getParent(), nullptr);
+  EXPECT_TRUE(settle());
+  EXPECT_FALSE(manager->isInTransition(b));
+
+  reuseAddressOf(a, sizeof(CSceneNode));
+  const CSceneNode* aAddress = a;
+  a->drop();
+  CSceneNode* c = keep(loadOwnedScene(sceneXml("C", 100)));
+  stopReusing();
+  ASSERT_EQ(c, aAddress) << "the allocator did not hand the address on";
+  EXPECT_FALSE(manager->isInTransition(c));
+  // Kept under c: b's link to the scene below it still holds the old address, and hiding
+  // follows those links.
+  EXPECT_TRUE(manager->navigateTo(b, c, NameId(), NameId(), true));
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(manager->getCurrentScene(), c);
 }
 
 // --- routing ---

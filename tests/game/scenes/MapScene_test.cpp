@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/audio/SoundManager.h"
+#include "engine/core/Logger.h"
 #include "engine/scene/ControlNode.h"
 #include "game/app/GameSceneRegistry.h"
 #include "engine/ui/ListNode.h"
@@ -304,6 +305,121 @@ TEST_F(MapSceneFlow, BackFromThePlayerSelectionTheMapShowsTheCurrentPlayersProgr
     std::string marks = row.marks;
     marks += std::string(40 - marks.size(), '.') + (who == "Dee" ? " 0" : " 2");
     EXPECT_EQ(seen, who + " MapScene:1117 " + marks + " | " + row.play);
+  }
+}
+
+// A node whose navigation states move it for the given times, so that the scene it is put in
+// takes that long to arrive, leave and go back.
+std::string navigationPanel(u32 toMs, u32 fromMs, u32 backToMs, u32 backFromMs) {
+  auto state = [](const char* name, u32 ms) {
+    return std::string("<State Name=\"") + name +
+           "\"><Animator Type=\"KeyFrame\"><Properties><vector3d Name=\"Position\" Value=\"0;0;0\"/></Properties>"
+           "<KeyFrame t=\"0\" Value0=\"0;0;0\"/><KeyFrame t=\"" + std::to_string(ms) + "\" i=\"0\" Value0=\"1;0;0\"/></Animator></State>";
+  };
+  return "<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"Panel\"/></Properties><States>" +
+         state("NavTo", toMs) + state("NavFrom", fromMs) + state("NavBackTo", backToMs) + state("NavBackFrom", backFromMs) +
+         "</States></SceneNode>\n";
+}
+
+// The pack's scene file with the panel added to its root.
+std::string withPanel(const char* file, const std::string& panel) {
+  std::string xml = quarl::test::readFileBytes(std::string(QUARL_TEST_DATA_DIR) + "/scenes/" + file);
+  const size_t rootProperties = xml.find("</Properties>");
+  if (rootProperties == std::string::npos) return xml;
+  xml.insert(rootProperties + std::string("</Properties>").size(), "\n" + panel);
+  return xml;
+}
+
+// Counts the end of the map's return and the presses the map logs.
+class MapWatch : public IEventHandler {
+public:
+  explicit MapWatch(scene::CSceneNode* map) : map(map) {}
+  bool onEvent(IEvent* event) override {
+    if (event->getType() != EventTypeId::CEventSceneTransitionFinished) return false;
+    auto* finished = static_cast<CEventSceneTransitionFinished*>(event);
+    if (finished->getTo() == map && !finished->isForward()) ++returnsEnded;
+    return false;
+  }
+  scene::CSceneNode* map;
+  int returnsEnded = 0;
+};
+
+void countMenuPresses(void* context, s32, const stringw& text) {
+  if (text == stringw(u"BackButton")) ++*static_cast<int*>(context);
+}
+
+// One update of 50 ms, so that the frames of a transition can be counted.
+void frame(GGameController* controller) { update(controller, 50); }
+
+bool settled(GGameController* controller) {
+  for (int i = 0; i < 40 && !controller->getSceneManager()->getTransitions().empty(); ++i) frame(controller);
+  frame(controller);
+  return controller->getSceneManager()->getTransitions().empty();
+}
+
+void clickAt(GGameController* controller, vector2di at) {
+  send<CEventMouseInputMove>(controller->getDevice(), at.x, at.y);
+  send<CEventMouseInputLMouseDown>(controller->getDevice(), at.x, at.y);
+  send<CEventMouseInputLMouseUp>(controller->getDevice(), at.x, at.y);
+}
+
+// Menu on the map opens the main menu over it, Escape there goes back; then the player presses
+// the map's Menu button at each frame of the return and of the settled map after it, again on
+// each frame until the map takes a press. The press the map takes opens the main menu, and the
+// map has heard its return end.
+TEST_F(MapSceneFlow, MenuAtEachFrameOfTheReturnFromTheMainMenuOpensTheMainMenu) {
+  struct Row {
+    const char* name;
+    u32 mapBackTo;
+    u32 menuBackFrom;
+  };
+  const Row rows[] = {
+      {"the menu leaves first", 200, 50},
+      {"the map arrives first", 50, 200},
+      {"both at once", 0, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    data.put("scenes/MapScene.qscn", withPanel("MapScene.qscn", navigationPanel(100, 100, row.mapBackTo, 100)));
+    data.put("scenes/ChoiceLevelScene.qscn", withPanel("ChoiceLevelScene.qscn", navigationPanel(100, 100, 100, row.menuBackFrom)));
+    const std::string seen = inStartedGame(data.path(), {-1}, [&](GGameController* controller) {
+      std::string report;
+      int presses = 0;
+      CLogger::setObserver(&countMenuPresses, &presses);
+      for (int pressFrame = 0; pressFrame < 8; ++pressFrame) {
+        GMapScene* map = showMap(controller);
+        if (!map || !settled(controller)) return std::string("no map");
+        map->grab();
+        const vector2di menuButton = centreOf(sceneChild(map, "BackButton"));
+        clickAt(controller, menuButton);
+        // The button plays its press first.
+        for (int i = 0; i < 3; ++i) frame(controller);
+        if (!settled(controller) || currentScene(controller)->getTypeId() != GameSceneClassId::ChoiceLevelScene)
+          return "Menu did not open the main menu: " + current(controller->getSceneManager());
+        RefHolder<MapWatch> watch(new MapWatch(map));
+        map->addPreHandler(watch.get());
+        keyDown(controller, 27);
+        keyUp(controller, 27);
+        for (int i = 0; i < pressFrame; ++i) frame(controller);
+        presses = 0;
+        for (int i = 0; i < 20 && presses == 0; ++i) {
+          clickAt(controller, menuButton);
+          frame(controller);
+        }
+        for (int i = 0; i < 3; ++i) frame(controller);
+        settled(controller);
+        report += std::to_string(pressFrame) + ": " + std::to_string(presses) + " " + current(controller->getSceneManager()) +
+                  " return ended " + std::to_string(watch->returnsEnded) + "\n";
+        map->removePreHandler(watch.get());
+        map->drop();
+      }
+      CLogger::setObserver(nullptr, nullptr);
+      return report;
+    });
+    std::string expected;
+    for (int pressFrame = 0; pressFrame < 8; ++pressFrame)
+      expected += std::to_string(pressFrame) + ": 1 ChoiceLevelScene:1172 return ended 1\n";
+    EXPECT_EQ(seen, expected);
   }
 }
 
