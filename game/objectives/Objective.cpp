@@ -67,6 +67,6 @@ const stringw& GCounterObjective::getProgressText(GMainGameScene* scene) {
 
 bool GQuestObjective::isCompleted(GMainGameScene* scene) { return !scene->hasQuest(entry); }
 
-void GQuestObjective::load(io::IXMLReader& reader) { readTexts(reader, ObjectiveText::Info, 0.0f); }
+void GQuestObjective::load(io::IXMLReader& reader) { readTexts(reader, kTextRule, 0.0f); }
 
 }  // namespace game

@@ -6,23 +6,9 @@
 #include "engine/core/String.h"
 #include "engine/core/Types.h"
 #include "game/app/LevelObjectives.h"
+#include "game/objectives/ObjectiveKeys.h"
 
 namespace game {
-
-// How a kind turns its "InfoStr" (and goal) into its task text and the text its completion line
-// is measured by.
-enum class ObjectiveText {
-  // Both: InfoStr as a dictionary key, its first "#p" filled with the goal.
-  Dictionary,
-  // Task text: InfoStr and the goal's whole number; line text: InfoStr.
-  InfoAndNumber,
-  // As InfoAndNumber, but no number when the goal is 0.
-  InfoAndNonZeroNumber,
-  // Both: InfoStr.
-  Info,
-  // Task text: InfoStr; no line text.
-  InfoWithoutLine,
-};
 
 class GObjective : public ILevelObjective {
 public:
@@ -75,6 +61,8 @@ private:
 // Cleared once the level has no site of its quest kind left (one of the truck's quest flags).
 class GQuestObjective : public GObjective {
 public:
+  static constexpr ObjectiveText kTextRule = ObjectiveText::Info;
+
   bool isCompleted(GMainGameScene* scene) override;
   void load(quarl::io::IXMLReader& reader) override;
 

@@ -67,76 +67,84 @@ GObjective* make() {
 struct KindEntry {
   const char16_t* key;
   GObjective* (*create)();
+  ObjectiveText text;
 };
 
+template <typename Kind>
+constexpr KindEntry entryOf(const char16_t* key) {
+  return {key, &make<Kind>, Kind::kTextRule};
+}
+
 constexpr KindEntry kKinds[] = {
-    {u"sendProduct", &make<GSendProductObjective>},
-    {u"goodMoodCity", &make<GHasGoodMoodObjective>},
-    {u"deleteSwamp", &make<GHasSwampObjective>},
-    {u"deleteDamOfStones", &make<GHasDamOfStonesObjective>},
-    {u"deleteDam", &make<GHasDamObjective>},
-    {u"deleteBrokenRoad", &make<GHasBrokenRoadObjective>},
-    {u"deleteBrokenBridge", &make<GHasBrokenBridgeObjective>},
-    {u"deleteBrokenLighthouse", &make<GHasBrokenLighthouseObjective>},
-    {u"startLighthouse", &make<GHasWorkLighthouseObjective>},
-    {u"buildPort", &make<GHasPortObjective>},
-    {u"waterLevel", &make<GHasWaterLevelObjective>},
-    {u"stormAtSee", &make<GHasStormAtSeeObjective>},
-    {u"hurricaneOnTheRoad", &make<GHasHurricaneOnTheRoadObjective>},
-    {u"fireOnTheRoad", &make<GHasFireOnTheRoadObjective>},
-    {u"bakingSun", &make<GHasBakingSunObjective>},
-    {u"sellCorn", &make<GHasSellCornObjective>},
-    {u"sellGrape", &make<GHasSellGrapeObjective>},
-    {u"sellOrange", &make<GHasSellOrangeObjective>},
-    {u"sellWheat", &make<GHasSellWheatObjective>},
-    {u"sellMelon", &make<GHasSellMelonObjective>},
-    {u"sellBanana", &make<GHasSellBananaObjective>},
-    {u"sellAnanas", &make<GHasSellAnanasObjective>},
-    {u"sellCoffe", &make<GHasSellCoffeObjective>},
-    {u"collectCorn", &make<GHasCollectCornObjective>},
-    {u"collectConservCorn", &make<GHasCollectConservCornObjective>},
-    {u"collectGrape", &make<GHasCollectGrapeObjective>},
-    {u"collectWheat", &make<GHasCollectWheatObjective>},
-    {u"collectMelon", &make<GHasCollectMelonObjective>},
-    {u"collectBanana", &make<GHasCollectBananaObjective>},
-    {u"collectAnanas", &make<GHasCollectAnanasObjective>},
-    {u"collectCoffe", &make<GHasCollectCoffeObjective>},
-    {u"collectConservWheat", &make<GHasCollectConservWheatObjective>},
-    {u"collectConservMelon", &make<GHasCollectConservMelonObjective>},
-    {u"collectConservBanana", &make<GHasCollectConservBananaObjective>},
-    {u"collectConservAnanas", &make<GHasCollectConservAnanasObjective>},
-    {u"collectConservCoffe", &make<GHasCollectConservCoffeObjective>},
-    {u"collectConservGrape", &make<GHasCollectConservGrapeObjective>},
-    {u"collectOrange", &make<GHasCollectOrangeObjective>},
-    {u"collectConservOrange", &make<GHasCollectConservOrangeObjective>},
-    {u"collectMilk", &make<GHasCollectMilkObjective>},
-    {u"collectCheese", &make<GHasCollectCheeseObjective>},
-    {u"collectStone", &make<GHasCollectStoneObjective>},
-    {u"collectWood", &make<GHasCollectWoodObjective>},
-    {u"money", &make<GMoneyLevelObjective>},
-    {u"energy", &make<GEnergyLevelObjective>},
-    {u"upgradeCorn", &make<GCornUpgradeLevelObjective>},
-    {u"upgradeGrape", &make<GGrapeUpgradeLevelObjective>},
-    {u"upgradeOrange", &make<GOrangeUpgradeLevelObjective>},
-    {u"upgradeWheat", &make<GWheatUpgradeLevelObjective>},
-    {u"upgradeMelon", &make<GMelonUpgradeLevelObjective>},
-    {u"upgradeBanana", &make<GBananaUpgradeLevelObjective>},
-    {u"upgradeAnanas", &make<GAnanasUpgradeLevelObjective>},
-    {u"upgradeCoffe", &make<GCoffeUpgradeLevelObjective>},
-    {u"upgradeSunStation", &make<GSunStationUpgradeLevelObjective>},
-    {u"upgradeWindStation", &make<GWindStationUpgradeLevelObjective>},
-    {u"upgradeLightningStation", &make<GLightningStationUpgradeLevelObjective>},
-    {u"allFarmsUpgrade", &make<GAllFarmsUpgradeLevelObjective>},
-    {u"buyMine", &make<GBuyMineObjective>},
+    entryOf<GSendProductObjective>(u"sendProduct"),
+    entryOf<GHasGoodMoodObjective>(u"goodMoodCity"),
+    entryOf<GHasSwampObjective>(u"deleteSwamp"),
+    entryOf<GHasDamOfStonesObjective>(u"deleteDamOfStones"),
+    entryOf<GHasDamObjective>(u"deleteDam"),
+    entryOf<GHasBrokenRoadObjective>(u"deleteBrokenRoad"),
+    entryOf<GHasBrokenBridgeObjective>(u"deleteBrokenBridge"),
+    entryOf<GHasBrokenLighthouseObjective>(u"deleteBrokenLighthouse"),
+    entryOf<GHasWorkLighthouseObjective>(u"startLighthouse"),
+    entryOf<GHasPortObjective>(u"buildPort"),
+    entryOf<GHasWaterLevelObjective>(u"waterLevel"),
+    entryOf<GHasStormAtSeeObjective>(u"stormAtSee"),
+    entryOf<GHasHurricaneOnTheRoadObjective>(u"hurricaneOnTheRoad"),
+    entryOf<GHasFireOnTheRoadObjective>(u"fireOnTheRoad"),
+    entryOf<GHasBakingSunObjective>(u"bakingSun"),
+    entryOf<GHasSellCornObjective>(u"sellCorn"),
+    entryOf<GHasSellGrapeObjective>(u"sellGrape"),
+    entryOf<GHasSellOrangeObjective>(u"sellOrange"),
+    entryOf<GHasSellWheatObjective>(u"sellWheat"),
+    entryOf<GHasSellMelonObjective>(u"sellMelon"),
+    entryOf<GHasSellBananaObjective>(u"sellBanana"),
+    entryOf<GHasSellAnanasObjective>(u"sellAnanas"),
+    entryOf<GHasSellCoffeObjective>(u"sellCoffe"),
+    entryOf<GHasCollectCornObjective>(u"collectCorn"),
+    entryOf<GHasCollectConservCornObjective>(u"collectConservCorn"),
+    entryOf<GHasCollectGrapeObjective>(u"collectGrape"),
+    entryOf<GHasCollectWheatObjective>(u"collectWheat"),
+    entryOf<GHasCollectMelonObjective>(u"collectMelon"),
+    entryOf<GHasCollectBananaObjective>(u"collectBanana"),
+    entryOf<GHasCollectAnanasObjective>(u"collectAnanas"),
+    entryOf<GHasCollectCoffeObjective>(u"collectCoffe"),
+    entryOf<GHasCollectConservWheatObjective>(u"collectConservWheat"),
+    entryOf<GHasCollectConservMelonObjective>(u"collectConservMelon"),
+    entryOf<GHasCollectConservBananaObjective>(u"collectConservBanana"),
+    entryOf<GHasCollectConservAnanasObjective>(u"collectConservAnanas"),
+    entryOf<GHasCollectConservCoffeObjective>(u"collectConservCoffe"),
+    entryOf<GHasCollectConservGrapeObjective>(u"collectConservGrape"),
+    entryOf<GHasCollectOrangeObjective>(u"collectOrange"),
+    entryOf<GHasCollectConservOrangeObjective>(u"collectConservOrange"),
+    entryOf<GHasCollectMilkObjective>(u"collectMilk"),
+    entryOf<GHasCollectCheeseObjective>(u"collectCheese"),
+    entryOf<GHasCollectStoneObjective>(u"collectStone"),
+    entryOf<GHasCollectWoodObjective>(u"collectWood"),
+    entryOf<GMoneyLevelObjective>(u"money"),
+    entryOf<GEnergyLevelObjective>(u"energy"),
+    entryOf<GCornUpgradeLevelObjective>(u"upgradeCorn"),
+    entryOf<GGrapeUpgradeLevelObjective>(u"upgradeGrape"),
+    entryOf<GOrangeUpgradeLevelObjective>(u"upgradeOrange"),
+    entryOf<GWheatUpgradeLevelObjective>(u"upgradeWheat"),
+    entryOf<GMelonUpgradeLevelObjective>(u"upgradeMelon"),
+    entryOf<GBananaUpgradeLevelObjective>(u"upgradeBanana"),
+    entryOf<GAnanasUpgradeLevelObjective>(u"upgradeAnanas"),
+    entryOf<GCoffeUpgradeLevelObjective>(u"upgradeCoffe"),
+    entryOf<GSunStationUpgradeLevelObjective>(u"upgradeSunStation"),
+    entryOf<GWindStationUpgradeLevelObjective>(u"upgradeWindStation"),
+    entryOf<GLightningStationUpgradeLevelObjective>(u"upgradeLightningStation"),
+    entryOf<GAllFarmsUpgradeLevelObjective>(u"allFarmsUpgrade"),
+    entryOf<GBuyMineObjective>(u"buyMine"),
 };
 static_assert(sizeof(kKinds) / sizeof(kKinds[0]) == 58);
 
-// The content tools refuse the keys missing from kObjectiveKeys: both lists must agree.
+// The content tools refuse the keys missing from kObjectiveKinds and judge each kind's "InfoStr"
+// by its rule there: both tables must agree.
 constexpr bool kindsAreTheSharedKeys() {
   if (sizeof(kKinds) / sizeof(kKinds[0]) != kObjectiveKeyCount) return false;
   for (std::size_t i = 0; i < kObjectiveKeyCount; ++i) {
     const std::u16string_view key = kKinds[i].key;
-    const std::string_view shared = kObjectiveKeys[i];
+    if (kKinds[i].text != kObjectiveKinds[i].text) return false;
+    const std::string_view shared = kObjectiveKinds[i].key;
     if (key.size() != shared.size()) return false;
     for (std::size_t c = 0; c < key.size(); ++c)
       if (key[c] != static_cast<char16_t>(shared[c])) return false;

@@ -15,7 +15,8 @@ using SceneCounter = quarl::u32 (GMainGameScene::*)() const;
 template <SceneCounter Counter>
 class GAmountObjective final : public GCounterObjective {
 public:
-  GAmountObjective() : GCounterObjective(ObjectiveText::Dictionary, 0.0f, true) {}
+  static constexpr ObjectiveText kTextRule = ObjectiveText::Dictionary;
+  GAmountObjective() : GCounterObjective(kTextRule, 0.0f, true) {}
 
 protected:
   quarl::u32 count(const GMainGameScene& scene) const override { return (scene.*Counter)(); }
@@ -25,7 +26,8 @@ protected:
 template <SceneCounter Counter>
 class GUpgradeObjective final : public GCounterObjective {
 public:
-  GUpgradeObjective() : GCounterObjective(ObjectiveText::Dictionary, 1.0f, false) {}
+  static constexpr ObjectiveText kTextRule = ObjectiveText::Dictionary;
+  GUpgradeObjective() : GCounterObjective(kTextRule, 1.0f, false) {}
 
 protected:
   quarl::u32 count(const GMainGameScene& scene) const override { return (scene.*Counter)(); }
@@ -48,7 +50,8 @@ using GLightningStationUpgradeLevelObjective = GUpgradeObjective<&GMainGameScene
 // Every farm and station above "Value"; the task text carries the number only when it is not 0.
 class GAllFarmsUpgradeLevelObjective final : public GCounterObjective {
 public:
-  GAllFarmsUpgradeLevelObjective() : GCounterObjective(ObjectiveText::InfoAndNonZeroNumber, 1.0f, false) {}
+  static constexpr ObjectiveText kTextRule = ObjectiveText::InfoAndNonZeroNumber;
+  GAllFarmsUpgradeLevelObjective() : GCounterObjective(kTextRule, 1.0f, false) {}
 
 protected:
   quarl::u32 count(const GMainGameScene& scene) const override { return scene.getMinUpgradeLevel(); }
@@ -59,7 +62,8 @@ protected:
 template <GCargoCounters::Index Entry, ObjectiveText Rule>
 class GCargoObjective final : public GCounterObjective {
 public:
-  GCargoObjective() : GCounterObjective(Rule, 0.0f, true) {}
+  static constexpr ObjectiveText kTextRule = Rule;
+  GCargoObjective() : GCounterObjective(kTextRule, 0.0f, true) {}
 
 protected:
   quarl::u32 count(const GMainGameScene& scene) const override { return scene.getCargoCount(Entry); }
@@ -71,7 +75,8 @@ enum SoldCrop : quarl::u32 { SoldCorn, SoldGrape, SoldOrange, SoldWheat, SoldMel
 template <SoldCrop Crop>
 class GSoldObjective final : public GCounterObjective {
 public:
-  GSoldObjective() : GCounterObjective(ObjectiveText::InfoAndNumber, 0.0f, true) {}
+  static constexpr ObjectiveText kTextRule = ObjectiveText::InfoAndNumber;
+  GSoldObjective() : GCounterObjective(kTextRule, 0.0f, true) {}
 
 protected:
   quarl::u32 count(const GMainGameScene& scene) const override { return scene.getSoldCount(Crop); }
@@ -154,10 +159,12 @@ private:
 
 class GHasGoodMoodObjective final : public GObjective {
 public:
+  static constexpr ObjectiveText kTextRule = ObjectiveText::Info;
+
   // False on a level without a city or volcano; such a level is only known at the first poll, which
   // says so once.
   bool isCompleted(GMainGameScene* scene) override;
-  void load(quarl::io::IXMLReader& reader) override { readTexts(reader, ObjectiveText::Info, 0.0f); }
+  void load(quarl::io::IXMLReader& reader) override { readTexts(reader, kTextRule, 0.0f); }
 
 private:
   bool levelChecked = false;
@@ -167,15 +174,19 @@ private:
 // it counts the objectives found complete before it in the same poll.
 class GSendProductObjective final : public GObjective {
 public:
+  static constexpr ObjectiveText kTextRule = ObjectiveText::InfoWithoutLine;
+
   bool isCompleted(GMainGameScene* scene) override;
-  void load(quarl::io::IXMLReader& reader) override { readTexts(reader, ObjectiveText::InfoWithoutLine, 0.0f); }
+  void load(quarl::io::IXMLReader& reader) override { readTexts(reader, kTextRule, 0.0f); }
 };
 
 // False on a level without a mine.
 class GBuyMineObjective final : public GObjective {
 public:
+  static constexpr ObjectiveText kTextRule = ObjectiveText::InfoWithoutLine;
+
   bool isCompleted(GMainGameScene* scene) override { return scene->isMineBought(); }
-  void load(quarl::io::IXMLReader& reader) override { readTexts(reader, ObjectiveText::InfoWithoutLine, 0.0f); }
+  void load(quarl::io::IXMLReader& reader) override { readTexts(reader, kTextRule, 0.0f); }
 };
 
 }  // namespace game

@@ -177,6 +177,12 @@ TEST(LevelGen, BadRowsAreRefusedWithTheirLineAndReason) {
       // Keys the game's objective factory does not know: the game would drop the objective.
       {"1 | bg | - | - | 1 | 1 | - | rain | noSuchObjective=1:obj | 1 2 3 | 2\n", "objective type \"noSuchObjective\" is none the game knows"},
       {"1 | bg | - | - | 1 | 1 | - | rain | money=1:obj Money=1:obj | 1 2 3 | 2\n", "objective type \"Money\""},
+      // Each kind's key in the form its text rule shows as words.
+      {"1 | bg | - | - | 1 | 1 | - | rain | allFarmsUpgrade=3:obj_all | 1 2 3 | 2\n",
+       "\"allFarmsUpgrade=3:obj_all\": allFarmsUpgrade shows its text key as written: write it between percent signs"},
+      {"1 | bg | - | - | 1 | 1 | - | rain | money=1:%obj% deleteSwamp=0:obj | 1 2 3 | 2\n",
+       "\"money=1:%obj%\": money looks its text key up itself"},
+      {"1 | bg | - | - | 1 | 1 | - | rain | money=1:obj buyMine=0:obj | 1 2 3 | 2\n", "buyMine shows its text key as written"},
       {"1 | bg | - | - | 1 | 1 | - | rain | money=1:obj | 1 2 | 2\n", "three times"},
       {"1 | bg | - | - | 1 | 1 | - | rain | money=1:obj | 2 2 3 | 2\n", "gold < silver < bronze"},
       {"1 | bg | - | - | 1 | 1 | - | rain | money=1:obj | 0 2 3 | 2\n", "1 to 36000 seconds"},
@@ -248,7 +254,7 @@ TEST(LevelGen, ToolRefusesABadTableAndKeepsTheOldFiles) {
 TEST(LevelGen, RowsAtTheEdgesOfTheGamesBoundsAreTaken) {
   std::vector<std::string> errors;
   const std::vector<LevelRow> rows =
-      parse("1 | bg | - | - | 1 | 1 | cloud=20 wind=20 | rain | sendProduct=1:a buyMine=0:b | 1 2 3 | 2\n", errors);
+      parse("1 | bg | - | - | 1 | 1 | cloud=20 wind=20 | rain | sendProduct=1:%a% buyMine=0:%b% | 1 2 3 | 2\n", errors);
   ASSERT_TRUE(errors.empty()) << errors[0];
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].stock[0], 20);

@@ -188,6 +188,96 @@ TEST(LevelLimitRules, ValuesAtTheEdgesPass) {
   }
 }
 
+// --- task texts ---
+
+std::string task(const std::string& type, const std::string& info, const std::string& value = "3") {
+  return "\t\t<Objective Type=\"" + type + "\" Value=\"" + value + "\" InfoStr=\"" + info + "\" />\n";
+}
+
+const std::string kDictionary = "strings/GameDictionary.xml";
+
+// The game's dictionary with a few task keys; the last one in the other layout's words.
+std::string dictionary() {
+  return std::string(kLevelHeader) +
+         "<Dictionary>\n"
+         "\t<s n=\"obj_all_farms_above_level\">Bring every farm and station above level </s>\n"
+         "\t<s n=\"obj_swamp\">Dry the swamp</s>\n"
+         "\t<s n=\"obj_money\">Earn #p coins</s>\n"
+         "\t<s n=\"Port\">Port</s>\n"
+         "</Dictionary>\n";
+}
+
+LevelFiles withTasks(const std::string& list, bool withDictionary = true) {
+  LevelFiles files = levelTwo(configuration("", objectives(list)));
+  if (withDictionary) files[kDictionary] = dictionary();
+  return files;
+}
+
+// A kind that shows InfoStr as written leaves a bare key on screen as the key; the text node
+// turns only "%tag%" into words.
+TEST(LevelLimitRules, TaskTextFaultsAreCaughtAtTheirObjective) {
+  const struct {
+    const char* what;
+    std::string list;
+    std::string marker;
+    std::string message;
+  } cases[] = {
+      {"bare key on the number-when-nonzero kind", task("allFarmsUpgrade", "obj_all_farms_above_level"), "allFarmsUpgrade",
+       "objective \"allFarmsUpgrade\" shows its InfoStr as written, and \"obj_all_farms_above_level\" is a dictionary key"},
+      {"bare key on a quest kind", task("deleteSwamp", "obj_swamp", "0"), "deleteSwamp", "write it as \"%obj_swamp%\""},
+      {"bare key with blanks around it", task("goodMoodCity", " obj_swamp ", "0"), "goodMoodCity",
+       "\"obj_swamp\" is a dictionary key"},
+      {"bare key on a kind without a line", task("sendProduct", "Port", "0"), "sendProduct", "\"Port\" is a dictionary key"},
+      {"bare key on a kind that always adds the number", task("sellCorn", "obj_swamp"), "sellCorn",
+       "\"obj_swamp\" is a dictionary key"},
+      {"unknown tag", task("allFarmsUpgrade", "%obj_all_farms_level4%"), "allFarmsUpgrade",
+       "\"%obj_all_farms_level4%\" names no entry of strings/GameDictionary.xml"},
+      {"unknown tag after a known one", task("buyMine", "%obj_swamp% %obj_mine%", "0"), "buyMine",
+       "\"%obj_mine%\" names no entry"},
+      {"tag in another letter case", task("stormAtSee", "%Obj_swamp%", "0"), "stormAtSee", "\"%Obj_swamp%\" names no entry"},
+      {"unclosed tag", task("bakingSun", "%obj_swamp", "0"), "bakingSun", "a single \"%\" drops the rest"},
+      {"percent signs on a kind that looks its key up", task("money", "%obj_money%", "500"), "%obj_money%",
+       "looks its InfoStr up in the dictionary itself: write \"obj_money\" without percent signs"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The faulty objective follows a clean one, so the line is the faulty one's own.
+    const LevelFiles files = withTasks(task("money", "obj_money", "500") + c.list);
+    const std::vector<ContentProblem> problems = check(files);
+    EXPECT_EQ(problems.size(), 1u) << describe(problems);
+    if (problems.size() != 1) continue;
+    EXPECT_EQ(problems[0].file, kConfig);
+    EXPECT_EQ(problems[0].line, lineOf(files.at(kConfig), c.marker));
+    EXPECT_NE(problems[0].message.find(c.message), std::string::npos) << problems[0].message;
+  }
+}
+
+TEST(LevelLimitRules, TaskTextsAsTheGameShowsThemPass) {
+  const struct {
+    const char* what;
+    std::string list;
+    bool dictionary;
+  } cases[] = {
+      {"known tags on the kinds that show InfoStr as written",
+       task("allFarmsUpgrade", "%obj_all_farms_above_level%") + task("deleteSwamp", "%obj_swamp%", "0") +
+           task("sendProduct", "%Port%", "0"),
+       true},
+      // Words around a tag, and "%%" as one '%', are the writer's own.
+      {"a tag inside words, and a doubled percent sign", task("sellCorn", "Sell 100%% of the corn: %obj_swamp% ") , true},
+      {"prose that holds a key among other words", task("goodMoodCity", "Mend the Port", "0"), true},
+      {"a word that is no key", task("sellCorn", "obj_all_farms"), true},
+      {"keys on the kinds that look them up, known or not", task("money", "obj_money", "500") + task("energy", "t", "5"), true},
+      {"an empty InfoStr", task("buyMine", "", "0"), true},
+      // Without the game's dictionary there is nothing to know keys by; its absence is another rule's.
+      {"no dictionary", task("allFarmsUpgrade", "obj_all_farms_above_level") + task("deleteDam", "%obj_dam%", "0"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<ContentProblem> problems = check(withTasks(c.list, c.dictionary));
+    EXPECT_TRUE(problems.empty()) << describe(problems);
+  }
+}
+
 // A level file the game cannot read is named, by the rules and by the tool, which used to
 // abort on it with an uncaught exception.
 TEST(LevelLimitRules, LevelFileThatIsAFolderIsNamed) {

@@ -101,13 +101,76 @@ const char* const kStartCounts[] = {"StartEmptyCloudCount", "StartRainCloudCount
 
 struct ReadObjective {
   std::string key;
+  std::string info;
   int line;
 };
+
+// --- the task texts ---
+
+constexpr const char* kDictionaryFile = "strings/GameDictionary.xml";
+
+// The tags the game's dictionary holds, in either layout; false when it cannot be read.
+bool readDictionaryTags(const std::string& folder, std::set<std::string>& tags) {
+  return readRuleXml(folder, kDictionaryFile, [&](RuleXmlEvent event, RuleXmlElement&& e) {
+    if (event != RuleXmlEvent::Element && event != RuleXmlEvent::EmptyElement) return;
+    if (e.name == "s" && !e.value("n").empty()) tags.insert(e.value("n"));
+    if (e.name == "phrase") tags.insert(e.value("tag"));
+  });
+}
+
+// The task text is made from "InfoStr" by the kind's rule; a kind that shows it as written
+// leaves the words to the text node, which turns each "%tag%" into the tag's dictionary text
+// ("%%" is one '%'). So a bare key shows as the key itself and an unknown tag as "%tag%".
+void checkTaskText(const std::string& file, const ReadObjective& o, const std::set<std::string>* tags, Problems& problems) {
+  const game::ObjectiveKindKey* kind = game::findObjectiveKind(o.key);
+  if (!kind) return;
+  const std::string head = "objective \"" + o.key + "\" ";
+  const std::string& info = o.info;
+  if (!game::showsInfoAsWritten(kind->text)) {
+    // The kind looks the key up itself: "%key%" is no key, and shows between percent signs.
+    if (info.size() >= 2 && info.front() == '%' && info.back() == '%')
+      problems.push_back({file, o.line, head + "looks its InfoStr up in the dictionary itself: write \"" +
+                                            info.substr(1, info.size() - 2) + "\" without percent signs"});
+    return;
+  }
+  if (!tags) return;
+  std::string outside;  // the text outside the tags
+  for (std::size_t i = 0; i < info.size(); ++i) {
+    if (info[i] != '%') {
+      outside += info[i];
+      continue;
+    }
+    if (i + 1 < info.size() && info[i + 1] == '%') {
+      outside += '%';
+      ++i;
+      continue;
+    }
+    const std::size_t close = info.find('%', i + 1);
+    if (close == std::string::npos) {
+      problems.push_back({file, o.line, head + "InfoStr \"" + info + "\": a single \"%\" drops the rest of the task text"});
+      return;
+    }
+    const std::string tag = info.substr(i + 1, close - i - 1);
+    if (!tags->count(tag))
+      problems.push_back({file, o.line, head + "InfoStr \"" + info + "\": \"%" + tag + "%\" names no entry of " +
+                                            kDictionaryFile + ", so the task shows \"%" + tag + "%\""});
+    outside += ' ';
+    i = close;
+  }
+  const std::size_t first = outside.find_first_not_of(" \t");
+  const std::size_t last = outside.find_last_not_of(" \t");
+  const std::string word = first == std::string::npos ? std::string() : outside.substr(first, last - first + 1);
+  if (!word.empty() && word.find_first_of(" \t") == std::string::npos && tags->count(word))
+    problems.push_back({file, o.line, head + "shows its InfoStr as written, and \"" + word +
+                                          "\" is a dictionary key: the task would read \"" + word + "\"; write it as \"%" +
+                                          word + "%\""});
+}
 
 // Reads the configuration as the game does: the objective list reads the "Objective" elements
 // from an "Objectives" element up to its end tag; each "Objectives" element starts the list
 // anew, and one written empty leaves it empty.
-void checkConfiguration(const std::string& folder, int n, const std::set<std::string>* buildings, Problems& problems) {
+void checkConfiguration(const std::string& folder, int n, const std::set<std::string>* buildings,
+                        const std::set<std::string>* tags, Problems& problems) {
   const std::string file = levelConfiguration(n);
   std::vector<std::string> open;
   bool inList = false;
@@ -132,7 +195,7 @@ void checkConfiguration(const std::string& folder, int n, const std::set<std::st
           return;
         }
         if (inList) {
-          if (e.name == "Objective") objectives.push_back({e.value("Type"), e.line});
+          if (e.name == "Objective") objectives.push_back({e.value("Type"), e.value("InfoStr"), e.line});
           return;
         }
         if (e.name != "int" || open.size() < 2 || open[open.size() - (event == RuleXmlEvent::Element ? 2 : 1)] != "Properties")
@@ -153,6 +216,7 @@ void checkConfiguration(const std::string& folder, int n, const std::set<std::st
       continue;
     }
     ++known;
+    checkTaskText(file, o, tags, problems);
     const BuildingGroup* needed = neededBuilding(o.key);
     if (needed && buildings && !buildings->count(needed->prefix))
       problems.push_back({file, o.line,
@@ -197,13 +261,17 @@ void checkBuildingRows(const std::string& folder, Problems& problems) {
 
 std::vector<ContentProblem> checkLevelLimits(const std::string& folder) {
   Problems problems;
+  // Without the dictionary only the texts that need none are judged; its absence is reported
+  // with the game's other texts.
+  std::set<std::string> tags;
+  const bool haveTags = readDictionaryTags(folder, tags);
   for (int n = 1; n <= kLevelCount; ++n) {
     checkReadable(folder, levelScene(n), problems);
     checkReadable(folder, levelConfiguration(n), problems);
     const std::unique_ptr<RuleXmlNode> scene = readRuleXmlTree(folder, levelScene(n));
     std::set<std::string> buildings;
     if (scene) buildings = checkBuildings(levelScene(n), *scene, problems);
-    checkConfiguration(folder, n, scene ? &buildings : nullptr, problems);
+    checkConfiguration(folder, n, scene ? &buildings : nullptr, haveTags ? &tags : nullptr, problems);
   }
   checkReadable(folder, kGameConfiguration, problems);
   checkBuildingRows(folder, problems);

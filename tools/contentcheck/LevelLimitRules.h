@@ -1,5 +1,6 @@
 // The rules on what a level may ask of the game at all: readable level files, objectives the
-// game knows and the level's buildings can meet, start weathers within the game's bound,
+// game knows and the level's buildings can meet, task texts that read as words rather than
+// dictionary keys or unknown tags, start weathers within the game's bound,
 // building templates the buildings know, and building rows whose prices and incomes fit the
 // unsigned counts the buildings keep. The game drops, cuts or refuses each of these.
 #pragma once

@@ -230,7 +230,14 @@ public:
       // Raw-text kinds show their key as a dictionary tag between percent signs.
       const bool tag = o.info.size() > 2 && o.info.front() == '%' && o.info.back() == '%';
       if (!isName(o.type) || !isName(tag ? o.info.substr(1, o.info.size() - 2) : o.info)) return fail("objective \"" + token + "\": its type and text key (or %key%) are letters, digits and '_'");
-      if (!game::isObjectiveKey(o.type)) return fail("objective type \"" + o.type + "\" is none the game knows");
+      const game::ObjectiveKindKey* kind = game::findObjectiveKind(o.type);
+      if (!kind) return fail("objective type \"" + o.type + "\" is none the game knows");
+      // A kind that shows its key as written needs the tag form to show words; the others look
+      // the key up themselves, where a tag is no key.
+      if (game::showsInfoAsWritten(kind->text) != tag)
+        return fail("objective \"" + token + "\": " + o.type +
+                    (tag ? " looks its text key up itself: write it without percent signs"
+                         : " shows its text key as written: write it between percent signs (%key%)"));
       r.objectives.push_back(o);
     }
     // Collected goods (crops, cans, milk, cheese, stones, wood) are counted in the truck's cargo:
