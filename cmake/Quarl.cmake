@@ -38,8 +38,12 @@ function(quarl_tests prefix)
     if(DEFINED QUARL_TEST_TIMEOUT_${target})
       set(timeout ${QUARL_TEST_TIMEOUT_${target}})
     endif()
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+    # The tests are listed as each program is linked, beside the rest of the build, rather than
+    # one program after another when ctest starts. A program given a longer time runs long: its
+    # cost puts it first, so it does not end the run alone on one core. Listing a sanitized
+    # program beside a busy build can take far longer than the default five seconds.
+    gtest_discover_tests(${target} DISCOVERY_MODE POST_BUILD DISCOVERY_TIMEOUT 120
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-      PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "QUARL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+      PROPERTIES TIMEOUT ${timeout} COST ${timeout} ENVIRONMENT "QUARL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   endforeach()
 endfunction()
