@@ -328,14 +328,29 @@ def station_pictures():
 
 # --- quest sites ---
 
+# The frames that light a site up: its name, what it is, its rectangle's width and height.
+SITE_FRAME_SIZES = (("road", "broken road", 52, 65), ("bridge", "bridge", 124, 84), ("lighthouse", "lighthouse", 48, 108),
+                    ("swamp", "swamp", 100, 75), ("dam", "dam", 72, 42), ("water", "flooded road", 90, 70),
+                    ("storm", "storm at sea", 90, 70), ("baking", "baking sun", 90, 70), ("stones", "dam of stones", 90, 70),
+                    ("hurricane", "hurricane", 90, 70), ("cow", "cow", 64, 45), ("mine", "mine", 119, 141),
+                    ("fire", "fire on the road", 192, 183), ("forest", "forest", 192, 183))
+
 SITES = {
     # picture: (width, height, comment, drawing)
-    "site_swamp": (160, 110, "The swamp.", f'  <ellipse cx="80" cy="70" rx="76" ry="36" fill="#5d6b3a" {outline()}/>\n'
-                   f'  <ellipse cx="60" cy="66" rx="26" ry="10" fill="#3d5a6b"/>\n'),
-    "site_water": (160, 110, "Water over the road.", f'  <ellipse cx="80" cy="70" rx="76" ry="34" fill="{BLUE}" {outline()}/>\n'),
-    "site_dam": (160, 110, "A dam of wood.", f'  <g fill="{SOIL}" {outline(2)}>\n'
-                 + "".join(f'    <rect x="{10 + k * 24}" y="40" width="20" height="66" rx="6"/>\n' for k in range(6)) + "  </g>\n"),
-    "site_stones": (160, 110, "A dam of stones.", "".join(f'  <circle cx="{24 + (k % 4) * 36}" cy="{60 + (k // 4) * 26}" r="18" fill="{GREY}" {outline(2)}/>\n' for k in range(8))),
+    # Every site's pictures fill the rectangle it answers the pointer and a dropped weather with
+    # (from its top-left, game/world/HitBounds.h), so it is pressed, lit and dropped on where it is
+    # seen; each has a frame on that rectangle's edges for its highlight (SITE_FRAME_SIZES below).
+    "site_swamp": (100, 75, "The swamp: a bog with a pool and reeds.",
+                   f'  <ellipse cx="50" cy="42" rx="47" ry="30" fill="#5d6b3a" {outline()}/>\n'
+                   f'  <ellipse cx="40" cy="46" rx="20" ry="9" fill="#3d5a6b"/>\n'
+                   f'  <g stroke="{DARK_GREEN}" stroke-width="3" stroke-linecap="round">\n'
+                   f'    <path d="M70 44 V20 M76 46 V26 M82 42 V24"/>\n  </g>\n'),
+    "site_water": (90, 70, "Water over the road: a flood with its ripples.",
+                   f'  <ellipse cx="45" cy="38" rx="42" ry="29" fill="{BLUE}" {outline()}/>\n'
+                   f'  <path d="M18 32 q6 -5 12 0 t12 0 M46 46 q6 -5 12 0 t12 0" fill="none" stroke="#ffffff" stroke-width="3"/>\n'),
+    "site_dam": (72, 42, "A dam of wood: its logs side by side.", f'  <g fill="{SOIL}" {outline(2)}>\n'
+                 + "".join(f'    <rect x="{2 + k * 11.6:g}" y="3" width="10" height="36" rx="4"/>\n' for k in range(6)) + "  </g>\n"),
+    "site_stones": (90, 70, "A dam of stones.", "".join(f'  <circle cx="{14 + (k % 4) * 20.5:g}" cy="{26 + (k // 4) * 24}" r="12" fill="{GREY}" {outline(2)}/>\n' for k in range(8))),
     # The broken road, the bridge, the lighthouse and the port each fill the rectangle their site
     # answers the pointer with (from its top-left: road 52 x 65, bridge 124 x 84, lighthouse
     # 48 x 108, port 175 x 94), so they are pressed, lit and selected where they are seen.
@@ -346,8 +361,11 @@ SITES = {
                          f'  <path d="M4 42 H17 M37 42 H48" stroke="#ffffff" stroke-width="4"/>\n'
                          f'  <path d="M17 20 L26 2 L35 20z" fill="#f39c34" {outline(2)}/>\n'
                          f'  <path d="M21 12 H31" stroke="#ffffff" stroke-width="3"/>\n'),
-    "site_road": (180, 80, "The road.", f'  <rect x="0" y="30" width="180" height="40" fill="#777" {outline()}/>\n'
-                  f'  <path d="M10 50 H170" stroke="#ffffff" stroke-width="4" stroke-dasharray="16 12"/>\n'),
+    # The ground the fire on the road burns on: a verge with the road across it, the fires on it.
+    "site_road": (192, 183, "The road the fire burns on, across its verge.",
+                  f'  <rect x="2" y="2" width="188" height="179" rx="18" fill="#9cc46a" {outline()}/>\n'
+                  f'  <rect x="2" y="104" width="188" height="56" fill="#777" {outline()}/>\n'
+                  f'  <path d="M12 132 H180" stroke="#ffffff" stroke-width="4" stroke-dasharray="16 12"/>\n'),
     # A river runs under both bridges; the broken one has lost its middle.
     "site_bridge_broken": (124, 84, "A broken bridge: its two ends over the river.",
                            f'  <path d="M2 72 q10 -6 20 0 t20 0 t20 0 t20 0 t20 0 t20 0 V82 H2z" fill="{BLUE}" {outline(2)}/>\n'
@@ -386,21 +404,23 @@ SITES = {
                         f'  <path d="M11 10 L24 2 L37 10z" fill="{RED}" {outline()}/>\n'),
     # Light, not the lighthouse: it answers no press, and shines out from the lamp (100, 40).
     "site_beam": (200, 80, "The lighthouse's beam.", f'  <path d="M100 40 L200 0 V80z" fill="{YELLOW}" opacity="0.5"/>\n'),
-    "site_storm": (180, 110, "A storm at sea.", f'  <path d="M0 60 q22 -30 45 0 t45 0 t45 0 t45 0 V110 H0z" fill="{BLUE}" {outline()}/>\n'),
-    "site_hurricane": (140, 140, "A hurricane on the road.", f'  <g fill="none" stroke="{GREY}" stroke-width="8" stroke-linecap="round">\n'
-                       + "".join(f'    <path d="M{30 + k * 6} {20 + k * 30} H{110 - k * 10}"/>\n' for k in range(4)) + "  </g>\n"),
+    "site_storm": (90, 70, "A storm at sea: high waves.",
+                   f'  <path d="M3 34 q10 -18 21 0 t21 0 t21 0 t21 0 V67 H3z" fill="{BLUE}" {outline()}/>\n'
+                   f'  <path d="M10 50 q7 -6 14 0 t14 0 M48 56 q7 -6 14 0 t14 0" fill="none" stroke="#ffffff" stroke-width="3"/>\n'),
+    "site_hurricane": (90, 70, "A hurricane on the road: its winds.", f'  <g fill="none" stroke="{GREY}" stroke-width="8" stroke-linecap="round">\n'
+                       + "".join(f'    <path d="M{8 + k * 6} {9 + k * 17} H{82 - k * 10}"/>\n' for k in range(4)) + "  </g>\n"),
     "site_fire": (60, 80, "A fire.", f'  <path d="M30 4 q24 30 18 50 q-6 24 -18 24 q-12 0 -18 -24 q-6 -20 18 -50z" fill="#f39c34" {outline()}/>\n'
                   f'  <path d="M30 36 q10 14 6 26 q-6 10 -12 0 q-4 -12 6 -26z" fill="{YELLOW}"/>\n'),
-    "site_baking": (160, 110, "Dry land under a baking sun.", f'  <ellipse cx="80" cy="70" rx="76" ry="34" fill="#d9b36b" {outline()}/>\n'
-                    f'  <path d="M30 70 L60 60 L80 80 L120 64" fill="none" stroke="{SOIL}" stroke-width="3"/>\n'),
-    "site_forest": (170, 130, "A forest.", "".join(f'  <path d="M{20 + k * 34} 120 l18 -{70 + (k % 2) * 20} l18 {70 + (k % 2) * 20}z" fill="{DARK_GREEN}" {outline(2)}/>\n' for k in range(4))),
-    "site_cow": (120, 90, "A cow.", f'  <ellipse cx="60" cy="50" rx="40" ry="22" fill="#ffffff" {outline()}/>\n'
-                 f'  <circle cx="44" cy="44" r="8" fill="{NAVY}"/>\n  <ellipse cx="102" cy="40" rx="14" ry="12" fill="#ffffff" {outline()}/>\n'
-                 + "".join(f'  <path d="M{x} 68 V86" stroke="{NAVY}" stroke-width="5"/>\n' for x in (32, 48, 72, 88))),
-    "site_mine": (170, 130, "The mine.", f'  <path d="M6 126 L60 30 L110 60 L164 126z" fill="#7a6a5a" {outline()}/>\n'
-                  f'  <path d="M66 126 V96 a20 20 0 0 1 40 0 V126z" fill="#2b2b2b" {outline()}/>\n'),
-    "site_mine_closed": (170, 130, "The boarded-up mine.", f'  <path d="M6 126 L60 30 L110 60 L164 126z" fill="#7a6a5a" {outline()}/>\n'
-                         f'  <path d="M62 96 L110 122 M62 122 L110 96" stroke="{SOIL}" stroke-width="8"/>\n'),
+    "site_baking": (90, 70, "Dry land under a baking sun: cracked.", f'  <ellipse cx="45" cy="38" rx="42" ry="29" fill="#d9b36b" {outline()}/>\n'
+                    f'  <path d="M14 38 L32 30 L44 46 L62 32 L78 40 M44 46 L48 60" fill="none" stroke="{SOIL}" stroke-width="3"/>\n'),
+    "site_forest": (192, 183, "A forest.", "".join(f'  <path d="M{5 + k * 35.5:g} 180 l21 -{150 + (k % 2) * 26} l21 {150 + (k % 2) * 26}z" fill="{DARK_GREEN}" {outline(2)}/>\n' for k in range(5))),
+    "site_cow": (64, 45, "A cow.", f'  <ellipse cx="27" cy="20" rx="22" ry="12" fill="#ffffff" {outline()}/>\n'
+                 f'  <circle cx="20" cy="17" r="5" fill="{NAVY}"/>\n  <ellipse cx="52" cy="15" rx="9" ry="8" fill="#ffffff" {outline()}/>\n'
+                 + "".join(f'  <path d="M{x} 30 V42" stroke="{NAVY}" stroke-width="4"/>\n' for x in (12, 20, 34, 42))),
+    "site_mine": (119, 141, "The mine: its mountain and the way in.", f'  <path d="M3 138 L42 24 L74 56 L116 138z" fill="#7a6a5a" {outline()}/>\n'
+                  f'  <path d="M40 138 V112 a19 19 0 0 1 38 0 V138z" fill="#2b2b2b" {outline()}/>\n'),
+    "site_mine_closed": (119, 141, "The boarded-up mine.", f'  <path d="M3 138 L42 24 L74 56 L116 138z" fill="#7a6a5a" {outline()}/>\n'
+                         f'  <path d="M38 108 L80 134 M38 134 L80 108" stroke="{SOIL}" stroke-width="8"/>\n'),
     "site_wood": (40, 40, "Wood.", f'  <rect x="4" y="12" width="32" height="16" rx="8" fill="{SOIL}" {outline(2)}/>\n'),
     "site_stone": (40, 40, "A stone.", f'  <circle cx="20" cy="22" r="14" fill="{GREY}" {outline(2)}/>\n'),
     "site_milk": (40, 40, "Milk.", f'  <path d="M12 10 H28 V34 H12z" fill="#ffffff" {outline(2)}/>\n'),
@@ -412,8 +432,7 @@ SITES = {
                    f'    <circle cx="30" cy="22" r="14"/>\n    <circle cx="38" cy="10" r="8"/>\n  </g>\n'),
     **{f"site_{site}_hover": (w, h, f"The frame around the {what} the pointer is over, drawn over its picture.",
                               f'  <rect x="3" y="3" width="{w - 6}" height="{h - 6}" rx="{min(10, w / 5):g}" fill="none" stroke="{YELLOW}" stroke-width="6"/>\n')
-       for site, what, w, h in (("road", "broken road", 52, 65), ("bridge", "bridge", 124, 84),
-                                ("lighthouse", "lighthouse", 48, 108))},
+       for site, what, w, h in SITE_FRAME_SIZES},
     "site_hover": (200, 140, "The ring around the site the pointer is over.", f'  <ellipse cx="100" cy="80" rx="96" ry="56" fill="none" stroke="{YELLOW}" stroke-width="6"/>\n'),
 }
 

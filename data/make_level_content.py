@@ -271,13 +271,19 @@ SITE_PARTS = {
     ("mine", "stone_image"): "site_stone", ("Factory", "body"): "factory", ("Factory", "arrow"): "arrow_down",
     ("Factory", "image"): "coin",
 }
-# The repair sites' highlights: a frame on the edges of the rectangle the site answers the
-# pointer with, which is also their pictures' size.
+# The sites' highlights: a frame on the edges of the rectangle the site answers the pointer with,
+# which is also their pictures' size.
 SITE_FRAMES = {"broken_road": "site_road_hover", "broken_bridge": "site_bridge_hover",
-               "lighthouse": "site_lighthouse_hover", "port": "site_port_hover"}
+               "lighthouse": "site_lighthouse_hover", "port": "site_port_hover", "swamp": "site_swamp_hover",
+               "dam": "site_dam_hover", "water_level": "site_water_hover", "storm_at_sea": "site_storm_hover",
+               "baking_sun": "site_baking_hover", "dam_of_stones": "site_stones_hover",
+               "hurricane_on_the_road": "site_hurricane_hover", "cow": "site_cow_hover", "mine": "site_mine_hover",
+               "fire_on_the_road": "site_fire_hover", "forest": "site_forest_hover"}
 # The lighthouse's beam starts at its lamp and shines out past the tower; being light, it
 # answers no press.
 BEAM_AT = (24 - 100, 17 - 40, 0)
+# The fire on the road's three fires stand side by side on its road, over it.
+FIRE_AT = {"fire1": (14, 72, 0.05), "fire2": (66, 58, 0.05), "fire3": (118, 74, 0.05)}
 SITE_BUBBLES = {"dam_of_stones": "need_lightning", "forest": "need_wind", "cow": "need_partlyCloudy"}
 BUTTON_LOOKS = {"CollectButton": "btn_collect", "SellButton": "btn_sell", "OverworkButton": "btn_overwork",
                 "TruckButton": "truck", "CollectWoodButton": "site_wood", "CollectStonesButton": "site_stone",
@@ -405,10 +411,12 @@ def convert(element, template, path, into_type=None):
     node = Node(into_type or type_)
     for e, n, v in props:
         node.prop(e, n, v)
-    if path == [template] and template in SITE_FRAMES and name == "hover" and template != "lighthouse":
+    if path == [template] and template in SITE_FRAMES and name.startswith("hover") and template not in ("lighthouse", "mine"):
         # A site's frame lies on the edges of its picture, which would cover it from below (the
-        # lighthouse's two frames stand over its pictures already).
+        # lighthouse's and the mine's two frames stand over their pictures already).
         node.set("pos", (0, 0, 0.1))
+    if path == [template] and template == "fire_on_the_road" and name in FIRE_AT:
+        node.set("pos", FIRE_AT[name])
     if path == [template] and template == "lighthouse" and name == "light":
         node.set("pos", BEAM_AT)
         node.set("hit", False)
@@ -476,6 +484,9 @@ def convert(element, template, path, into_type=None):
             node.state(sname, xml)
     for c in element.findall("SceneNode"):
         node.add(convert(c, template, here))
+    if not path and template == "cow":
+        # The cow itself, under its bubble and frame.
+        node.children.insert(0, Node("SpriteNode", "body", image="site_cow", bounds=(*size("site_cow"), 0)))
     station = template[:-1] if template[-1:].isdigit() else None
     if not path and station in STATION_KINDS and not element.findall("SceneNode/Properties/string[@Value='indicator_close']"):
         # Buying a station hides its closed lamp.

@@ -192,8 +192,8 @@ std::string bubbleFromTemplate(const std::string& farmBubble) {
 }
 
 // A level scene with the farm of the templates at (x, y).
-std::string farmSceneText(int x, int y) {
-  std::string text = levelSceneText("cornFarms");
+std::string farmSceneText(int x, int y, const std::string& group = "cornFarms") {
+  std::string text = levelSceneText(group);
   const std::string child = "<string Name=\"Name\" Value=\"farm1\" />";
   return text.insert(text.find(child) + child.size(), "<string Name=\"TemplateName\" Value=\"cornfarm1\" /><vector3d Name=\"Position\" Value=\"" +
                                                           std::to_string(x) + ";" + std::to_string(y) + ";10\" />");
@@ -257,6 +257,9 @@ TEST(LevelContentRules, EachRuleIsCaughtAtItsFileAndLine) {
        "Value=\"farm1\"", "covers \"farm1\" while level 7's", -1},
       {"farm one point into the tutor's box's top", {{"scenes/Scene15.qscn", farmSceneText(300, 376)}}, "scenes/Scene15.qscn",
        "Value=\"farm1\"", "covers \"farm1\" while level 15's", -1},
+      {"farm under the tutor while level 9 shows its weathers", {{"scenes/Scene9.qscn", farmSceneText(300, 520, "melonFarms")}},
+       "scenes/Scene9.qscn",
+       "Value=\"farm1\"", "covers \"farm1\" while level 9's", -1},
       {"price one point into the buy button's top", {{hud, panelWithPrice(640, 5)}}, hud, "Value=\"upgr_energy\"",
        "\"upgrade\"/\"upgr_energy\" overlaps the button \"upgr_button\"", -1},
       {"price one point into the buy button's left", {{hud, panelWithPrice(501, 40)}}, hud, "Value=\"upgr_energy\"",
@@ -397,15 +400,18 @@ std::string withSitePicture(const std::string& site, const std::string& rectangl
 
 std::string vec(float x, float y) { return std::to_string(x) + ";" + std::to_string(y) + ";0"; }
 
-// Each repair site answers the pointer by its rectangle from its node (road 52 x 65, bridge
-// 124 x 84, lighthouse 48 x 108, port 175 x 94): each of its pictures that takes a press, a
-// hidden one too, lies inside it.
-TEST(LevelContentRules, EachRepairSitesPicturesLieInItsRectangle) {
+// Each site answers the pointer and a dropped weather by its rectangle from its node: each of its
+// pictures that takes a press, a hidden one too, lies inside it.
+TEST(LevelContentRules, EachSitesPicturesLieInItsRectangle) {
   const std::string templates = "scenes/TemplateCollectionEuro.qscn";
   const struct {
     const char* site;
     float w, h;
-  } sites[] = {{"broken_road", 52, 65}, {"broken_bridge", 124, 84}, {"lighthouse", 48, 108}, {"port", 175, 94}};
+  } sites[] = {{"broken_road", 52, 65},   {"broken_bridge", 124, 84},  {"lighthouse", 48, 108},
+               {"port", 175, 94},        {"swamp", 100, 75},          {"dam", 72, 42},
+               {"water_level", 90, 70},  {"storm_at_sea", 90, 70},    {"baking_sun", 90, 70},
+               {"dam_of_stones", 90, 70}, {"hurricane_on_the_road", 90, 70}, {"cow", 64, 45},
+               {"mine", 119, 141},       {"fire_on_the_road", 192, 183}, {"forest", 192, 183}};
   for (const auto& site : sites) {
     const std::string rect = vec(site.w, site.h);
     const auto with = [&](const std::string& position, const std::string& bounds, bool shown = true, const std::string& extra = "") {
@@ -593,12 +599,13 @@ TEST(LevelContentRules, CostRowsAreTheRowsTheSitesFill) {
   EXPECT_TRUE(repairs.count(*mine.begin())) << *mine.begin();
 }
 
-// The lesson levels are levels with a tutorial; the only other one is level 9's picture.
+// The lesson levels are the levels with a tutorial, every one: level 9's picture of two weathers
+// stands over the field as long as the others' words.
 TEST(LevelContentRules, LessonLevelsAreLevelsWithATutorial) {
   std::set<std::string> tutorials = matches(sources({"game/objectives"}), std::regex(R"re(return new MVTutorial_level(\d+)\()re"));
   ASSERT_GE(tutorials.size(), 8u);
   for (int n : tools::gameLessonLevels()) EXPECT_EQ(tutorials.erase(std::to_string(n)), 1u) << n;
-  EXPECT_EQ(tutorials, std::set<std::string>{"9"});
+  EXPECT_TRUE(tutorials.empty()) << *tutorials.begin();
 }
 
 // The ship nodes the port rule asks for are the ones the port's objective starts.

@@ -279,8 +279,6 @@ void checkBubbleDepth(const std::string& file, const XmlNode& look, const XmlNod
 // A site is pressed where its pictures' pixels are but lit and dropped on by its rectangle: a
 // picture reaching out of the rectangle is pressed there but never lights up. A picture that
 // takes no press (the lighthouse's beam) may shine past it.
-constexpr game::repair_sites::SiteBounds kSitesDrawnToBounds[] = {game::repair_sites::kBrokenRoad, game::repair_sites::kBrokenBridge,
-                                                                  game::repair_sites::kLighthouse, game::repair_sites::kPort};
 
 bool takesNoPress(const XmlNode& sceneNode) {
   const XmlNode* p = sceneProperty(sceneNode, "CanBeHit");
@@ -288,7 +286,7 @@ bool takesNoPress(const XmlNode& sceneNode) {
 }
 
 void checkSitePicturesInBounds(const std::string& file, const XmlNode& look, Problems& problems) {
-  for (const game::repair_sites::SiteBounds& site : kSitesDrawnToBounds) {
+  for (const game::repair_sites::SiteBounds& site : game::repair_sites::kAll) {
     if (nodeName(look) != site.look) continue;
     for (const XmlNode* part : sceneChildren(look)) {
       Box b{};
@@ -807,8 +805,7 @@ const std::vector<std::string>& gameCostRows() {
 }
 
 const std::vector<int>& gameLessonLevels() {
-  // Level 9's lesson is a picture of two weathers making a third, about no building or site.
-  static const std::vector<int> levels = {1, 2, 3, 4, 5, 7, 15};
+  static const std::vector<int> levels = {1, 2, 3, 4, 5, 7, 9, 15};
   return levels;
 }
 

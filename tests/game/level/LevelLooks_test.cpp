@@ -1,7 +1,7 @@
 // The game's own levels as the player sees and presses them, over the built data folder, full
 // screen on a private 1366 x 768 screen: the building panel's done marks beside the next weather
 // icon, a weather drifting over the tutor's bubble, a partly cloudy weather and a blind rain
-// (drawn and read back), and the repair sites answering the pointer where their pictures are.
+// (drawn and read back), and every site answering the pointer where its pictures are.
 // Each frame looked at is kept as screenshots/looks_<name>.png beside the test.
 #include <gtest/gtest.h>
 
@@ -18,8 +18,10 @@
 #include "game/buildings/FarmNode.h"
 #include "game/objectives/Objectives.h"
 #include "game/objectives/Tutorials.h"
+#include "game/world/MineNode.h"
 #include "game/world/QuestObjectNode.h"
 #include "game/world/RepairSiteBounds.h"
+#include "game/world/ResourceSiteNodes.h"
 #include "game/world/WeatherNode.h"
 #include "tests/game/level/LevelPlay.h"
 
@@ -276,9 +278,11 @@ TEST(LevelLooks, ABlindRainShowsItsSunBesideItsCloud) {
   });
 }
 
-// A repair site takes presses on the pixels of its pictures, and lights up and takes the drop
+// A site takes presses on the pixels of its pictures, and lights up and takes the drop
 // test by its bounds: both are its pictures' rectangle. Points 3 units inside each edge select
-// it, light it and are over it; points 3 units outside do none of it. The lit site is kept as
+// it, light it and are over it; points 3 units outside do none of it. A site's need bubble
+// stands up and right of its corner (40, -40) and selects it when pressed, so the points above
+// and right of it stay left of and below the bubble. The lit site is kept as
 // screenshots/looks_<shot>.png.
 void answersThePointerAtItsEdges(GGameController* controller, GMainGameScene* level, GQuestObjectNode* site,
                                  const repair_sites::SiteBounds& bounds, const char* shot) {
@@ -297,8 +301,8 @@ void answersThePointerAtItsEdges(GGameController* controller, GMainGameScene* le
   } cases[] = {
       {"inside its left edge", r.left + 3, midY, true},     {"inside its right edge", r.right - 3, midY, true},
       {"inside its bottom edge", midX, r.bottom - 3, true}, {"inside its top edge", midX, r.top + 3, true},
-      {"left of it", r.left - 3, midY, false},              {"right of it", r.right + 3, midY, false},
-      {"below it", midX, r.bottom + 3, false},              {"above it", midX, r.top - 3, false},
+      {"left of it", r.left - 3, midY, false},              {"right of it", r.right + 3, r.bottom - 8, false},
+      {"below it", midX, r.bottom + 3, false},              {"above it", r.left + 12, r.top - 3, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(bounds.look) + ", " + c.where + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
@@ -323,25 +327,45 @@ void answersThePointerAtItsEdges(GGameController* controller, GMainGameScene* le
   if (image) image->drop();
 }
 
-// Each repair site on a level that has it, by its building type: the broken road, the broken
-// bridge, the ruined and the built lighthouse and the port.
-TEST(LevelLooks, EachRepairSiteAnswersThePointerAtItsPicturesEdges) {
+GQuestObjectNode* siteOfType(GMainGameScene* level, s32 type) { return level->findQuestSiteByType(type); }
+
+GQuestObjectNode* siteOfKind(GMainGameScene* level, QuestKind kind) {
+  for (u32 i = 0; i < level->Quests.size(); ++i)
+    if (level->Quests[i]->getQuestKind() == kind) return level->Quests[i];
+  return nullptr;
+}
+
+// Each site on a level that has it: the repair sites by their building type, the weather
+// obstacles by their quest, the cow, the mine and the forest as the level keeps them.
+TEST(LevelLooks, EachSiteAnswersThePointerAtItsPicturesEdges) {
+  using Find = GQuestObjectNode* (*)(GMainGameScene*);
   const struct {
     u32 level;
-    s32 type;
+    Find find;
     const repair_sites::SiteBounds& bounds;
     const char* shot;
   } sites[] = {
-      {4, 16, repair_sites::kBrokenRoad, "road"},
-      {18, 17, repair_sites::kBrokenBridge, "bridge"},
-      {16, 28, repair_sites::kLighthouse, "lighthouse_ruin"},
-      {17, 29, repair_sites::kLighthouse, "lighthouse"},
-      {14, 18, repair_sites::kPort, "port"},
+      {4, [](GMainGameScene* l) { return siteOfType(l, 16); }, repair_sites::kBrokenRoad, "road"},
+      {18, [](GMainGameScene* l) { return siteOfType(l, 17); }, repair_sites::kBrokenBridge, "bridge"},
+      {16, [](GMainGameScene* l) { return siteOfType(l, 28); }, repair_sites::kLighthouse, "lighthouse_ruin"},
+      {17, [](GMainGameScene* l) { return siteOfType(l, 29); }, repair_sites::kLighthouse, "lighthouse"},
+      {14, [](GMainGameScene* l) { return siteOfType(l, 18); }, repair_sites::kPort, "port"},
+      {22, [](GMainGameScene* l) { return siteOfKind(l, 0); }, repair_sites::kSwamp, "swamp"},
+      {8, [](GMainGameScene* l) { return siteOfKind(l, 1); }, repair_sites::kDam, "dam"},
+      {9, [](GMainGameScene* l) { return siteOfKind(l, 2); }, repair_sites::kDamOfStones, "dam_of_stones"},
+      {10, [](GMainGameScene* l) { return siteOfKind(l, 6); }, repair_sites::kWaterLevel, "water_level"},
+      {14, [](GMainGameScene* l) { return siteOfKind(l, 7); }, repair_sites::kStormAtSea, "storm_at_sea"},
+      {12, [](GMainGameScene* l) { return siteOfKind(l, 8); }, repair_sites::kHurricane, "hurricane"},
+      {13, [](GMainGameScene* l) { return siteOfKind(l, 9); }, repair_sites::kFire, "fire"},
+      {11, [](GMainGameScene* l) { return siteOfKind(l, 10); }, repair_sites::kBakingSun, "baking_sun"},
+      {10, [](GMainGameScene* l) { return static_cast<GQuestObjectNode*>(l->Cow); }, repair_sites::kCow, "cow"},
+      {9, [](GMainGameScene* l) { return static_cast<GQuestObjectNode*>(l->Mine); }, repair_sites::kMine, "mine"},
+      {9, [](GMainGameScene* l) { return static_cast<GQuestObjectNode*>(l->Forest); }, repair_sites::kForest, "forest"},
   };
   for (const auto& s : sites) {
-    SCOPED_TRACE("level " + std::to_string(s.level));
+    SCOPED_TRACE("level " + std::to_string(s.level) + ", " + s.bounds.look);
     inGameLevel(s.level, [&](GGameController* controller, GMainGameScene* level) {
-      GQuestObjectNode* site = level->findQuestSiteByType(s.type);
+      GQuestObjectNode* site = s.find(level);
       ASSERT_NE(site, nullptr);
       answersThePointerAtItsEdges(controller, level, site, s.bounds, s.shot);
     });
