@@ -12,6 +12,7 @@
 #include "engine/core/IXMLReader.h"
 #include "engine/core/Logger.h"
 #include "engine/core/SoundCuePlayer.h"
+#include "engine/content/AtlasTextureCollection.h"
 #include "engine/scene/SceneManager.h"
 #include "game/app/LevelObjectives.h"
 #include "game/level/LevelScene.h"
@@ -136,6 +137,19 @@ inline void inLevelGame(const std::string& folder, const std::function<void(GGam
         if (prepare) prepare();
       });
   EXPECT_EQ(code, 0) << "the started game's checks failed (see above)";
+}
+
+// Loads and keeps what the loading screen keeps for every level (the pointer hits the pictures'
+// pixels); false when a collection cannot be loaded.
+inline bool keepLevelCollections(GGameController* controller) {
+  for (const char16_t* path : {u"atlasCollection/animation.xml", u"atlasCollection/other.xml"}) {
+    auto* collection = quarl::content::createContent<quarl::content::CAtlasTextureCollection>(controller->getContentManager(),
+                                                                                              quarl::stringw(path));
+    if (!collection) return false;
+    controller->addAtlasCollection(collection);
+    collection->drop();
+  }
+  return true;
 }
 
 // Shows level index as the only scene of the main scene manager, which builds it.

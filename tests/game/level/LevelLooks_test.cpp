@@ -70,12 +70,7 @@ void inGameLevel(u32 number, const std::function<void(GGameController*, GMainGam
   inLevelGame(
       RAINHOLM_DATA_DIR,
       [&](GGameController* controller) {
-        for (const char16_t* path : {u"atlasCollection/animation.xml", u"atlasCollection/other.xml"}) {
-          auto* collection = content::createContent<content::CAtlasTextureCollection>(controller->getContentManager(), stringw(path));
-          ASSERT_NE(collection, nullptr);
-          controller->addAtlasCollection(collection);
-          collection->drop();
-        }
+        ASSERT_TRUE(keepLevelCollections(controller));
         GMainGameScene* level = showLevel(controller, number - 1);
         ASSERT_NE(level, nullptr);
         ASSERT_FALSE(level->NeedsBuild);
@@ -223,58 +218,49 @@ TEST(LevelLooks, AWeatherOverTheTutorsBubbleIsDrawnOverIt) {
   });
 }
 
-// A partly cloudy weather drifts as a sun half behind a cloud: the sun shows at its top right,
-// clear of the cloud, at the size the field draws it (the shop's button beside it in the frame).
-TEST(LevelLooks, APartlyCloudyWeatherShowsItsSunBesideItsCloud) {
-  inGameLevel(2, [](GGameController* controller, GMainGameScene* level) {
-    update(controller, kFrameMs);
-    GWeatherNode* weather = level->addWeather(WeatherPartlyCloudy);
-    ASSERT_NE(weather, nullptr);
-    const f32 x = 450.0f, y = 220.0f;
-    weather->getSpriteNode()->setPosition(vector3df(x, y, weather->getSpriteNode()->getPosition().z));
-    video::CImage* image = drawFrame(controller, "partly_cloudy");
-    ASSERT_NE(image, nullptr);
-    const struct {
-      const char* what;
-      f32 dx, dy;
-      u32 rgb;
-    } probes[] = {
-        {"the sun's disc up right of the centre, out of the cloud", 32.0f, -24.0f, 0xf4c542},
-        {"the cloud below and left of the centre", -20.0f, 20.0f, 0xffffff},
-    };
-    for (const auto& p : probes) {
-      std::string seen;
-      EXPECT_TRUE(shows(controller, image, x + p.dx, y + p.dy, p.rgb, seen)) << p.what << ": " << seen;
-    }
-    image->drop();
-  });
-}
-
-// A blind rain drifts as rain from a cloud with the sun peeping out: the sun shows at its top
-// right, clear of the cloud, and the cloud and its drops below and left of its centre.
-TEST(LevelLooks, ABlindRainShowsItsSunBesideItsCloud) {
-  inGameLevel(2, [](GGameController* controller, GMainGameScene* level) {
-    update(controller, kFrameMs);
-    GWeatherNode* weather = level->addWeather(WeatherBlindRain);
-    ASSERT_NE(weather, nullptr);
-    const f32 x = 450.0f, y = 220.0f;
-    weather->getSpriteNode()->setPosition(vector3df(x, y, weather->getSpriteNode()->getPosition().z));
-    video::CImage* image = drawFrame(controller, "blind_rain");
-    ASSERT_NE(image, nullptr);
-    const struct {
-      const char* what;
-      f32 dx, dy;
-      u32 rgb;
-    } probes[] = {
-        {"the sun's disc up right of the centre, out of the cloud", 38.0f, -32.0f, 0xf4c542},
+// A partly cloudy weather drifts as a sun half behind a cloud, a blind rain as rain from a cloud
+// with the sun peeping out: each shows its sun at its top right, clear of the cloud, and its cloud
+// (and drops) below and left of its centre, at the size the field draws it.
+TEST(LevelLooks, WeathersWithASunShowItBesideTheirCloud) {
+  struct Probe {
+    const char* what;
+    f32 dx, dy;
+    u32 rgb;
+  };
+  const struct {
+    s32 kind;
+    const char* shot;
+    f32 x;  // apart, so one weather's picture never reaches the other's probes
+    std::vector<Probe> probes;
+  } weathers[] = {
+      {WeatherPartlyCloudy,
+       "partly_cloudy",
+       350.0f,
+       {{"the sun's disc up right of the centre, out of the cloud", 32.0f, -24.0f, 0xf4c542},
+        {"the cloud below and left of the centre", -20.0f, 20.0f, 0xffffff}}},
+      {WeatherBlindRain,
+       "blind_rain",
+       750.0f,
+       {{"the sun's disc up right of the centre, out of the cloud", 38.0f, -32.0f, 0xf4c542},
         {"the cloud below and left of the centre", -20.0f, 14.0f, 0xdfe7ef},
-        {"a drop under the cloud", -41.0f, 36.0f, 0x3b7dd8},
-    };
-    for (const auto& p : probes) {
-      std::string seen;
-      EXPECT_TRUE(shows(controller, image, x + p.dx, y + p.dy, p.rgb, seen)) << p.what << ": " << seen;
+        {"a drop under the cloud", -41.0f, 36.0f, 0x3b7dd8}}},
+  };
+  inGameLevel(2, [&](GGameController* controller, GMainGameScene* level) {
+    update(controller, kFrameMs);
+    for (const auto& w : weathers) {
+      SCOPED_TRACE(w.shot);
+      GWeatherNode* weather = level->addWeather(w.kind);
+      ASSERT_NE(weather, nullptr);
+      const f32 x = w.x, y = 220.0f;
+      weather->getSpriteNode()->setPosition(vector3df(x, y, weather->getSpriteNode()->getPosition().z));
+      video::CImage* image = drawFrame(controller, w.shot);
+      ASSERT_NE(image, nullptr);
+      for (const Probe& p : w.probes) {
+        std::string seen;
+        EXPECT_TRUE(shows(controller, image, x + p.dx, y + p.dy, p.rgb, seen)) << p.what << ": " << seen;
+      }
+      image->drop();
     }
-    image->drop();
   });
 }
 

@@ -109,16 +109,6 @@ const std::map<std::string, s32>& upgradeTypes() {
   return types;
 }
 
-// What the loading screen keeps for a level: the pointer hits the pictures' pixels.
-void keepLevelCollections(GGameController* controller) {
-  for (const char16_t* path : {u"atlasCollection/animation.xml", u"atlasCollection/other.xml"}) {
-    auto* collection = content::createContent<content::CAtlasTextureCollection>(controller->getContentManager(), stringw(path));
-    ASSERT_NE(collection, nullptr);
-    controller->addAtlasCollection(collection);
-    collection->drop();
-  }
-}
-
 // The player's hand on the game: the pointer moved, pressed and released through the controller
 // at window points, as the window's input arrives, and the level's time run by the controller's
 // update in 30 ms steps. It presses only what a player sees: a node shown with all its parents
@@ -934,7 +924,7 @@ std::vector<Played> playInGame(const std::vector<u32>& numbers) {
   inLevelGame(
       RAINHOLM_DATA_DIR,
       [&](GGameController* controller) {
-        keepLevelCollections(controller);
+        ASSERT_TRUE(keepLevelCollections(controller));
         std::string lines;
         for (std::size_t i = 0; i < numbers.size(); ++i) {
           Played played;
@@ -1014,7 +1004,7 @@ TEST(LevelShop, AWeatherLetGoOverTheShopIsSetDownBelowIt) {
   inLevelGame(
       RAINHOLM_DATA_DIR,
       [](GGameController* controller) {
-        keepLevelCollections(controller);
+        ASSERT_TRUE(keepLevelCollections(controller));
         GMainGameScene* level = showLevel(controller, 5);
         ASSERT_NE(level, nullptr);
         auto frames = [&](int count) {

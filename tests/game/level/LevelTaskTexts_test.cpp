@@ -38,12 +38,7 @@ TEST(LevelTaskTexts, EveryLevelsTasksReadAsWords) {
   inLevelGame(
       RAINHOLM_DATA_DIR,
       [&](GGameController* controller) {
-        for (const char16_t* path : {u"atlasCollection/animation.xml", u"atlasCollection/other.xml"}) {
-          auto* collection = content::createContent<content::CAtlasTextureCollection>(controller->getContentManager(), stringw(path));
-          ASSERT_NE(collection, nullptr);
-          controller->addAtlasCollection(collection);
-          collection->drop();
-        }
+        ASSERT_TRUE(keepLevelCollections(controller));
         for (u32 number = 1; number <= kLevels; ++number) {
           GMainGameScene* level = showLevel(controller, number - 1);
           ASSERT_NE(level, nullptr) << "level " << number;

@@ -47,12 +47,7 @@ void inGameLevel(u32 number, const char* videoDriver, const std::function<void(G
       RAINHOLM_DATA_DIR,
       [&](GGameController* controller) {
         // What the loading screen keeps for a level: the pointer hits the pictures' pixels.
-        for (const char16_t* path : {u"atlasCollection/animation.xml", u"atlasCollection/other.xml"}) {
-          auto* collection = content::createContent<content::CAtlasTextureCollection>(controller->getContentManager(), stringw(path));
-          ASSERT_NE(collection, nullptr);
-          controller->addAtlasCollection(collection);
-          collection->drop();
-        }
+        ASSERT_TRUE(keepLevelCollections(controller));
         GMainGameScene* level = showLevel(controller, number - 1);
         ASSERT_NE(level, nullptr);
         auto* tutorial = dynamic_cast<MVTutorial*>(level->Tutorial);
