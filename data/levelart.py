@@ -333,7 +333,7 @@ SITE_FRAME_SIZES = (("road", "broken road", 52, 65), ("bridge", "bridge", 124, 8
                     ("swamp", "swamp", 100, 75), ("dam", "dam", 72, 42), ("water", "flooded road", 90, 70),
                     ("storm", "storm at sea", 90, 70), ("baking", "baking sun", 90, 70), ("stones", "dam of stones", 90, 70),
                     ("hurricane", "hurricane", 90, 70), ("cow", "cow", 64, 45), ("mine", "mine", 119, 141),
-                    ("fire", "fire on the road", 192, 183), ("forest", "forest", 192, 183))
+                    ("fire", "fire on the road", 192, 183), ("forest", "forest", 192, 183), ("port", "port", 175, 94))
 
 SITES = {
     # picture: (width, height, comment, drawing)
@@ -390,8 +390,6 @@ SITES = {
     "site_port": (175, 94, "The port: its quay with a boat under sail.",
                   f'  <rect x="2" y="46" width="171" height="46" fill="{SOIL}" {outline()}/>\n'
                   f'  <path d="M50 44 H134 L122 62 H62z" fill="{RED}" {outline()}/>\n  <path d="M90 44 V2 L122 36z" fill="{CREAM}" {outline()}/>\n'),
-    "site_port_hover": (175, 94, "The frame around the port the pointer is over, drawn over its picture.",
-                        f'  <rect x="3" y="3" width="169" height="88" rx="10" fill="none" stroke="{YELLOW}" stroke-width="6"/>\n'),
     "site_lighthouse_ruin": (48, 108, "A ruined lighthouse: the stump of its tower.",
                              f'  <path d="M8 106 L13 58 L18 62 L23 54 L29 61 L35 57 L40 106z" fill="{CREAM}" {outline()}/>\n'
                              f'  <path d="M11 86 H37" stroke="{RED}" stroke-width="8"/>\n'
