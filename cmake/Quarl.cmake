@@ -19,31 +19,51 @@ function(quarl_library target)
   target_link_libraries(${target} PUBLIC ${Q_DEPS} ${Q_PUBLIC_LIBS})
 endfunction()
 
-# quarl_tests(<prefix> LIBS <libs>...)
-# One test program per test source in the calling folder, so a test file is added by creating it.
+# quarl_tests(<prefix> LIBS <libs>... [ONE_PROCESS_PER_TEST <test file names>...])
+# One test program per folder, <prefix>_tests, from every *_test.cpp in it, so a test file is added
+# by creating it. Its sources are compiled in batches (QUARL_TEST_UNITY): a separate program and
+# translation unit per file made the build re-read GoogleTest and the engine headers, and link,
+# over two hundred times.
+# Each test file is one ctest entry, <prefix>_<file name>, running that file's tests in one
+# process: a sanitized process takes a third of a second to start, more than most tests take.
+# The named files (the stem, e.g. GameOnEveryWindow_test) get one entry, and process, per test
+# instead. The entries are listed from the built program as it links, beside the rest of the build.
+# A file that runs long sets QUARL_TEST_TIMEOUT_<prefix>_<file name> (seconds for the whole file,
+# or for each test of a file named in ONE_PROCESS_PER_TEST) before the call.
 function(quarl_tests prefix)
-  cmake_parse_arguments(Q "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(Q "" "" "LIBS;ONE_PROCESS_PER_TEST" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  set(target ${prefix}_tests)
+  add_executable(${target} ${srcs})
+  target_link_libraries(${target} PRIVATE ${Q_LIBS} quarl_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  # Every test may read the engine test pack (QUARL_TEST_DATA_DIR); it is built first.
+  if(TARGET quarl_test_data_dir)
+    target_link_libraries(${target} PRIVATE quarl_test_data_dir)
+  endif()
+  if(QUARL_TEST_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUARL_TEST_UNITY_BATCH})
+  endif()
+  set(timeouts "")
   foreach(src ${srcs})
-    get_filename_component(name ${src} NAME_WE)
-    set(target ${prefix}_${name})
-    add_executable(${target} ${src})
-    target_link_libraries(${target} PRIVATE ${Q_LIBS} quarl_test_support GTest::gtest GTest::gmock GTest::gtest_main)
-    # Every test may read the engine test pack (QUARL_TEST_DATA_DIR); it is built first.
-    if(TARGET quarl_test_data_dir)
-      target_link_libraries(${target} PRIVATE quarl_test_data_dir)
+    get_filename_component(stem ${src} NAME_WE)
+    if(DEFINED QUARL_TEST_TIMEOUT_${prefix}_${stem})
+      list(APPEND timeouts "${stem}=${QUARL_TEST_TIMEOUT_${prefix}_${stem}}")
     endif()
-    # A program whose cases run longer sets QUARL_TEST_TIMEOUT_<target> before the call.
-    set(timeout 120)
-    if(DEFINED QUARL_TEST_TIMEOUT_${target})
-      set(timeout ${QUARL_TEST_TIMEOUT_${target}})
-    endif()
-    # The tests are listed as each program is linked, beside the rest of the build, rather than
-    # one program after another when ctest starts. A program given a longer time runs long: its
-    # cost puts it first, so it does not end the run alone on one core. Listing a sanitized
-    # program beside a busy build can take far longer than the default five seconds.
-    gtest_discover_tests(${target} DISCOVERY_MODE POST_BUILD DISCOVERY_TIMEOUT 120
-      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-      PROPERTIES TIMEOUT ${timeout} COST ${timeout} ENVIRONMENT "QUARL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   endforeach()
+  # Lists go through the command line with commas: a semicolon would split the argument.
+  string(REPLACE ";" "," timeouts "${timeouts}")
+  string(REPLACE ";" "," isolated "${Q_ONE_PROCESS_PER_TEST}")
+  set(listed ${CMAKE_CURRENT_BINARY_DIR}/${target}_list.cmake)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:${target}> -D PREFIX=${prefix}
+            -D WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR} -D SOURCE_DIR=${PROJECT_SOURCE_DIR}
+            -D TIMEOUTS=${timeouts} -D ONE_PROCESS_PER_TEST=${isolated} -D OUTPUT=${listed}
+            -P ${PROJECT_SOURCE_DIR}/cmake/QuarlTestList.cmake
+    BYPRODUCTS ${listed}
+    VERBATIM)
+  # ctest reads the list when it exists; a program that was never built shows as one failing entry.
+  set(include ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+  file(WRITE ${include}
+    "if(EXISTS \"${listed}\")\n  include(\"${listed}\")\nelse()\n  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()

@@ -40,7 +40,7 @@ TEST(CrashHandlerTest, ACrashWritesATextReportWithoutAskingAndEndsNonZero) {
   const std::vector<std::string> reports = filesIn(folder);
   ASSERT_EQ(reports.size(), 1u);
   // Named after the running program.
-  EXPECT_TRUE(isCrashReportName(reports[0], "platform_CrashHandler_test")) << reports[0];
+  EXPECT_TRUE(isCrashReportName(reports[0], "platform_tests")) << reports[0];
   const std::string report = test::readFileBytes(folder + "/" + reports[0]);
   EXPECT_NE(report.find("SIGSEGV"), std::string::npos) << report;
   EXPECT_NE(report.find("Backtrace"), std::string::npos) << report;
@@ -48,8 +48,8 @@ TEST(CrashHandlerTest, ACrashWritesATextReportWithoutAskingAndEndsNonZero) {
 
 TEST(CrashHandlerTest, KnowsTheRunningProgram) {
   CCrashDumpHandler handler("/unused", true, 1);
-  EXPECT_EQ(handler.getProgramFileName(), "platform_CrashHandler_test");
-  EXPECT_EQ(handler.getReportName(), "platform_CrashHandler_test");
+  EXPECT_EQ(handler.getProgramFileName(), "platform_tests");
+  EXPECT_EQ(handler.getReportName(), "platform_tests");
   ASSERT_FALSE(handler.getProgramFolder().empty());
   EXPECT_EQ(handler.getProgramFolder().front(), '/');
   EXPECT_EQ(handler.getProgramFolder().back(), '/');
