@@ -11,28 +11,7 @@
 #include "engine/core/Utf.h"
 #include "engine/platform/MemoryFile.h"
 #include "engine/platform/XMLReader.h"
-
-// Counts the program's allocations of at least a given size while watching, so a test can see
-// whether a document was held in memory more than once.
-namespace {
-bool watchingAllocations = false;
-std::size_t largeAllocationSize = 0;
-unsigned largeAllocations = 0;
-
-void* allocate(std::size_t size) {
-  if (watchingAllocations && size >= largeAllocationSize) ++largeAllocations;
-  if (void* memory = std::malloc(size ? size : 1)) return memory;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-// Kept out of line: inlined, the compiler would see free() meet a pointer from operator new.
-__attribute__((noinline)) void* operator new(std::size_t size) { return allocate(size); }
-__attribute__((noinline)) void* operator new[](std::size_t size) { return allocate(size); }
-__attribute__((noinline)) void operator delete(void* memory) noexcept { std::free(memory); }
-__attribute__((noinline)) void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-__attribute__((noinline)) void operator delete[](void* memory) noexcept { std::free(memory); }
-__attribute__((noinline)) void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+#include "tests/support/CountingAllocator.h"
 
 namespace quarl::io {
 namespace {
