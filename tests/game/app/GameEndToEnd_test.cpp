@@ -306,12 +306,16 @@ const std::vector<Probe> kLoading = {{"sky", 340, 600, 0x7aa3c4}, {"field", 683,
 // The level: the shop's sun button, the menu button, the task panel and the corn field.
 const std::vector<Probe> kLevel = {
     {"shop sun", 390, 37, 0xf4c542}, {"menu button", 716, 30, 0xd3aa39}, {"task panel", 1300, 700, kBoard}, {"corn field", 520, 390, 0x8a5a3c}};
-// The results of a won level: the board, the title plate, the gold medal, the ribbon.
+// The results of a won level: the board, the title plate, the ribbon. Which medal hangs on it
+// depends on how fast the level was played: on a loaded machine the script plays slower.
 const std::vector<Probe> kResults = {{"board", 450, 450, kBoard},
                                      {"title plate", 400, 150, 0x2b4c7e},
-                                     {"gold medal", 895, 292, 0xf2c230},
                                      {"ribbon", 880, 412, 0xc8423b},
                                      {"field", 683, 720, 0x3d5d3c}};
+// The medal's face on the results, by the value the profile keeps for it (gold 1, silver 2,
+// bronze 3).
+constexpr int kResultsMedalX = 895, kResultsMedalY = 292;
+const std::vector<std::pair<int, unsigned long>> kMedalFaces = {{1, 0xf2c230}, {2, 0xd6dde3}, {3, 0xd08a4c}};
 // The first level's briefing shows the medal times its results grade against: the gold medal's
 // face above its star.
 const std::vector<Probe> kBriefing = {
@@ -484,6 +488,10 @@ TEST_F(GameEndToEnd, FirstStartFromTheLogosThroughTheFirstLevel) {
   shot(screen, "11-results");
   int x = 0, y = 0;
   EXPECT_TRUE(screen.findColour(0xffffff, 683, 169, 30, 150, x, y)) << "no title text on the results' plate";
+  int shownMedal = 0;
+  for (const auto& [medal, face] : kMedalFaces)
+    if (screen.shows({{"medal", kResultsMedalX, kResultsMedalY, face}}, 6)) shownMedal = medal;
+  EXPECT_NE(shownMedal, 0) << "no medal on the results";
 
   ASSERT_EQ(game.end(kSceneGuardMs), 0) << log();
 
@@ -492,8 +500,8 @@ TEST_F(GameEndToEnd, FirstStartFromTheLogosThroughTheFirstLevel) {
   ASSERT_GE(bytes.size(), 2u);
   const std::string text = utf16ToUtf8(reinterpret_cast<const wchar*>(bytes.data() + 2), static_cast<u32>(bytes.size() / 2 - 1));
   EXPECT_NE(text.find("<Profile Name=\"Tess\" Active=\"true\">"), std::string::npos) << text;
-  // Level 1 won with the gold medal (its gold time is three minutes), level 2 open, level 1's time.
-  EXPECT_NE(text.find("<int Name=\"Level1\" Value=\"1\" />"), std::string::npos) << text;
+  // Level 1 won with the medal the results showed, level 2 open, level 1's time.
+  EXPECT_NE(text.find("<int Name=\"Level1\" Value=\"" + std::to_string(shownMedal) + "\" />"), std::string::npos) << text;
   EXPECT_NE(text.find("<int Name=\"Level2\" Value=\"-1\" />"), std::string::npos) << text;
   EXPECT_NE(text.find("<int Name=\"Level3\" Value=\"0\" />"), std::string::npos) << text;
   const std::string timeKey = "<float Name=\"timeLevel1\" Value=\"";
@@ -501,7 +509,8 @@ TEST_F(GameEndToEnd, FirstStartFromTheLogosThroughTheFirstLevel) {
   ASSERT_NE(time, std::string::npos) << text;
   const float ms = std::stof(text.substr(time + timeKey.size()));
   EXPECT_GT(ms, 50000.0f);
-  EXPECT_LT(ms, 180000.0f);
+  // The gold medal's time is three minutes: the script wins it unless the machine slowed it.
+  EXPECT_EQ(shownMedal == 1, ms <= 180000.0f) << ms;
 
   // The menu music played from the main menu to the level start; the presses clicked and the
   // level's cues (purchases, weather, harvests, the win) sounded, far more than the menus' few
