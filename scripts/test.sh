@@ -30,22 +30,40 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARL_SANI
   -DQUARL_TEST_COMPILE_OPTIONS=-O0 $launcher
 cmake --build build/test
 stage_done "sanitized build"
-cd build/test
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-xvfb-run -a -s "-screen 0 1366x768x24" ctest --output-on-failure -j "$(nproc)" --timeout 300
-stage_done "native tests"
 
 # The Direct3D 8 and 9 drivers, cross-built for Windows with mingw-w64 and run under Wine (whose
-# Direct3D draws on Mesa) in its own Xvfb. Their scene comparisons read the pictures the OpenGL
-# driver drew above, in build/test/scene-references.
-cd "$root"
+# Direct3D draws on Mesa) below; and the audio tests again under ThreadSanitizer: the OpenAL
+# driver's update thread shares its stream lists and streams with the main thread. Both are
+# built while the native tests run, at the lowest priority: the tests wait on windows, X servers
+# and the clock, and the builds take the time the tests leave idle.
 cmake -S . -B build/mingw -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARL_WERROR=ON -DQUARL_SCENE_REFERENCE_DIR="$root/build/test/scene-references" \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" \
-  -DQUARL_TEST_COMPILE_OPTIONS=-O0 $launcher
-cmake --build build/mingw
-stage_done "Windows cross build"
+  -DQUARL_TEST_COMPILE_OPTIONS=-O0 $launcher >/dev/null
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARL_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_C_FLAGS=-fsanitize=thread \
+  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" \
+  -DQUARL_TEST_COMPILE_OPTIONS=-O0 $launcher >/dev/null
+# In a process group of its own, so that a failed test run can stop it whole.
+setsid sh -c "nice -n 19 cmake --build build/mingw && nice -n 19 cmake --build build/tsan --target audio_tests" \
+  >build/side-builds.log 2>&1 &
+side_builds=$!
+
+cd build/test
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+xvfb-run -a -s "-screen 0 1366x768x24" ctest --output-on-failure -j "$(nproc)" --timeout 300 || {
+  kill -- "-$side_builds" 2>/dev/null; exit 1; }
+stage_done "native tests"
+
+cd "$root"
+if ! wait "$side_builds"; then
+  cat build/side-builds.log
+  echo "The Windows cross build or the ThreadSanitizer build failed"
+  exit 1
+fi
+stage_done "rest of the Windows cross and ThreadSanitizer builds"
 # A fresh Wine prefix per run; a crash must end the program, not wait on a debugger dialog.
 wine=/usr/lib/wine/wine64
 export WINEPREFIX="$(mktemp -d)" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -61,19 +79,6 @@ xvfb-run -a -s "-screen 0 1366x768x24" sh -c \
   "\"$wine\" wineboot >/dev/null 2>&1 && ctest --output-on-failure -j 3 --timeout 300; status=\$?; /usr/lib/wine/wineserver -k; exit \$status"
 stage_done "Wine tests"
 
-# The audio tests again under ThreadSanitizer: the OpenAL driver's update thread shares its
-# stream lists and streams with the main thread. Only those test programs are built.
-cd "$root"
-audio_tests=$(cd tests/audio && ls *_test.cpp | sed 's/^/audio_/; s/\.cpp$//')
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARL_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_C_FLAGS=-fsanitize=thread \
-  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" \
-  -DQUARL_TEST_COMPILE_OPTIONS=-O0 $launcher
-cmake --build build/tsan --target $audio_tests
-stage_done "ThreadSanitizer build"
-cd build/tsan/tests/audio
-for test in $audio_tests; do
-  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp" "./$test"
-done
+cd "$root/build/tsan/tests/audio"
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp" ./audio_tests
 stage_done "ThreadSanitizer tests"
