@@ -85,10 +85,11 @@ public:
   bool* destroyed = nullptr;
 };
 
-// Runs for a fixed span of scheduler time, then reports finishing (each lap when looping).
-class StubAnimator : public CBaseAnimator {
+// Runs for a fixed span of scheduler time from each start of its state, then reports finishing
+// (each lap when looping).
+class RestartingAnimator : public CBaseAnimator {
 public:
-  StubAnimator(u32 durationMs, bool loops) : duration(durationMs), loops(loops) { interval = 0; }
+  RestartingAnimator(u32 durationMs, bool loops) : duration(durationMs), loops(loops) { interval = 0; }
 
   void apply(f32 timeMs, bool set) override {
     if (set && timeMs == 0.0f) elapsed = 0;
@@ -97,7 +98,7 @@ public:
   s32 getDuration() const override { return static_cast<s32>(duration); }
   void readXml(io::IXMLReader*, IContentManager*, const stringw&) override {}
   void writeXml(io::IXMLWriter*, const stringw&) const override {}
-  CBaseAnimator* clone() const override { return new StubAnimator(duration, loops); }
+  CBaseAnimator* clone() const override { return new RestartingAnimator(duration, loops); }
 
   bool run(u32 elapsedMs) override {
     elapsed += elapsedMs;
@@ -143,7 +144,7 @@ protected:
     CNodeState* state = new CNodeState(id(stateName));
     state->setNextState(id(next));
     if (animatorMs) {
-      StubAnimator* animator = new StubAnimator(animatorMs, false);
+      RestartingAnimator* animator = new RestartingAnimator(animatorMs, false);
       state->addAnimator(animator);
       animator->drop();
     }
@@ -509,7 +510,7 @@ TEST_F(NodeEvents, StatesAndAnimatorsBelongToTheirNode) {
   EXPECT_EQ(node->getState(id("A")), a);
   EXPECT_EQ(a->getOwner(), node);
 
-  StubAnimator* animator = new StubAnimator(10, false);
+  RestartingAnimator* animator = new RestartingAnimator(10, false);
   EXPECT_FALSE(node->addAnimator(id("Missing"), animator));
   EXPECT_FALSE(node->addAnimator(NameId(), animator));
   EXPECT_FALSE(node->addAnimator(id("A"), nullptr));

@@ -19,13 +19,14 @@
 #include "engine/scene/KeyFrameAnimator.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/NodeState.h"
+#include "tests/scene/SceneTestSupport.h"
 
 namespace quarl::scene {
 namespace {
 
 using Journal = std::vector<std::string>;
 
-NameId id(const char* text) { return NameId(stringc(text)); }
+using scenetest::id;
 
 // Writes what the owner hears from its states into a journal shared with the animators.
 class OwnerNode : public CBaseNode {
@@ -55,9 +56,9 @@ private:
 
 // Journals its applications; runs for a fixed span of scheduler time, then reports finishing
 // (each lap when looping).
-class StubAnimator : public CBaseAnimator {
+class JournalingAnimator : public CBaseAnimator {
 public:
-  StubAnimator(const char* tag, Journal* journal, u32 durationMs = 100, bool loops = false)
+  JournalingAnimator(const char* tag, Journal* journal, u32 durationMs = 100, bool loops = false)
       : tag(tag), journal(journal), duration(durationMs), loops(loops) {
     interval = 0;
   }
@@ -71,7 +72,7 @@ public:
   void readXml(io::IXMLReader*, IContentManager*, const stringw&) override {}
   void writeXml(io::IXMLWriter*, const stringw&) const override {}
   CBaseAnimator* clone() const override {
-    StubAnimator* copy = new StubAnimator(tag.c_str(), journal, duration, loops);
+    JournalingAnimator* copy = new JournalingAnimator(tag.c_str(), journal, duration, loops);
     copy->setName(getName());
     return copy;
   }
@@ -108,9 +109,9 @@ protected:
   }
 
   // Adds a new stub to one of the state's lists; the state holds the only reference.
-  StubAnimator* add(void (CNodeState::*adder)(CBaseAnimator*), const char* tag, u32 durationMs = 100,
+  JournalingAnimator* add(void (CNodeState::*adder)(CBaseAnimator*), const char* tag, u32 durationMs = 100,
                     bool loops = false) {
-    StubAnimator* animator = new StubAnimator(tag, &journal, durationMs, loops);
+    JournalingAnimator* animator = new JournalingAnimator(tag, &journal, durationMs, loops);
     (state->*adder)(animator);
     animator->drop();
     return animator;
@@ -130,7 +131,7 @@ protected:
 
 TEST_F(NodeStateTest, EnteringWithoutSchedulerShowsStartValuesButNeverRuns) {
   add(&CNodeState::addStartAnimator, "start");
-  StubAnimator* run = add(&CNodeState::addAnimator, "run");
+  JournalingAnimator* run = add(&CNodeState::addAnimator, "run");
   add(&CNodeState::addEndAnimator, "end");
 
   state->enter(nullptr, NameId());
@@ -179,8 +180,8 @@ TEST_F(NodeStateTest, FinishesWhenEveryAnimatorHasReported) {
 }
 
 TEST_F(NodeStateTest, LoopingAnimatorsFinishTheStateWithoutTheEndLookAndKeepRunning) {
-  StubAnimator* a = add(&CNodeState::addAnimator, "a", 100, true);
-  StubAnimator* b = add(&CNodeState::addAnimator, "b", 150, true);
+  JournalingAnimator* a = add(&CNodeState::addAnimator, "a", 100, true);
+  JournalingAnimator* b = add(&CNodeState::addAnimator, "b", 150, true);
   add(&CNodeState::addEndAnimator, "end");
   state->enter(scheduler, NameId());
   take();
@@ -204,7 +205,7 @@ TEST_F(NodeStateTest, LoopingAnimatorsFinishTheStateWithoutTheEndLookAndKeepRunn
 }
 
 TEST_F(NodeStateTest, StoppingTwiceAppliesTheEndOnceAndReportsTheAbortOnce) {
-  StubAnimator* run = add(&CNodeState::addAnimator, "run");
+  JournalingAnimator* run = add(&CNodeState::addAnimator, "run");
   add(&CNodeState::addEndAnimator, "end");
   state->enter(scheduler, id("Asked"));
   take();
@@ -224,8 +225,8 @@ TEST_F(NodeStateTest, StoppingTwiceAppliesTheEndOnceAndReportsTheAbortOnce) {
 }
 
 TEST_F(NodeStateTest, RemovingARunningAnimatorCountsItAsFinished) {
-  StubAnimator* run = add(&CNodeState::addAnimator, "run");
-  StubAnimator* start = add(&CNodeState::addStartAnimator, "start");
+  JournalingAnimator* run = add(&CNodeState::addAnimator, "run");
+  JournalingAnimator* start = add(&CNodeState::addStartAnimator, "start");
   add(&CNodeState::addEndAnimator, "end");
   state->enter(scheduler, NameId());
   take();
@@ -246,9 +247,9 @@ TEST_F(NodeStateTest, RemovingARunningAnimatorCountsItAsFinished) {
 }
 
 TEST_F(NodeStateTest, AnimatorsFollowTheOwnerAndAreFoundByName) {
-  StubAnimator* run = add(&CNodeState::addAnimator, "run");
-  StubAnimator* start = add(&CNodeState::addStartAnimator, "start");
-  StubAnimator* end = add(&CNodeState::addEndAnimator, "end");
+  JournalingAnimator* run = add(&CNodeState::addAnimator, "run");
+  JournalingAnimator* start = add(&CNodeState::addStartAnimator, "start");
+  JournalingAnimator* end = add(&CNodeState::addEndAnimator, "end");
   run->setName(id("fade"));
   end->setName(id("fade"));
   state->addAnimator(nullptr);
@@ -363,7 +364,7 @@ TEST_F(NodeStateXml, ReadsEachAnimatorListAndLeavesOutUnknownTypes) {
   io::IXMLReader* reader = openAt(kStates, "Show");
   CNodeState* state = new CNodeState(id("Show"));
   // Left there by an earlier read: reading replaces it.
-  StubAnimator* old = new StubAnimator("old", nullptr);
+  JournalingAnimator* old = new JournalingAnimator("old", nullptr);
   state->addAnimator(old);
   old->drop();
 

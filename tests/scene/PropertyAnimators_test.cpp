@@ -25,6 +25,7 @@
 using namespace quarl;
 using namespace quarl::scene;
 using scenetest::readerOnFirstElement;
+using scenetest::id;
 using scenetest::written;
 
 namespace {
@@ -38,8 +39,6 @@ void readWrapped(CBaseAnimator& animator, const std::string& animatorXml) {
   ASSERT_TRUE(reader->read());
   EXPECT_EQ(reader->getNodeName(), stringw(u"After"));
 }
-
-NameId name(const char* text) { return NameId(stringc(text)); }
 
 // Counts the node events that reach a handler before its own map does.
 class EventCounter : public IEventHandler {
@@ -66,9 +65,9 @@ protected:
   // A named child of parent with one empty state of each given name; the parent holds it.
   CBaseNode* addChild(CBaseNode* parent, const char* childName, std::initializer_list<const char*> stateNames) {
     CBaseNode* child = new CBaseNode(nullptr, parent, nullptr);
-    child->setName(name(childName));
+    child->setName(id(childName));
     for (const char* stateName : stateNames) {
-      CNodeState* state = new CNodeState(name(stateName));
+      CNodeState* state = new CNodeState(id(stateName));
       child->addState(state);
       state->drop();
     }
@@ -119,7 +118,7 @@ TEST_F(PropertyAnimatorsTest, SetPropsWritesItsElementAndReadsItBack) {
   CSetPropsAnimator animator;
   readWrapped(animator,
               "<EndAnimator><bool Name=\"Visible\" Value=\"false\"/><int Name=\"AnchorX\" Value=\"3\"/></EndAnimator>");
-  animator.setName(name("Reset"));
+  animator.setName(id("Reset"));
   const std::string expected =
       "<EndAnimator Type=\"SetProps\" Name=\"Reset\">\r\n"
       "\t<bool Name=\"Visible\" Value=\"false\" />\r\n"
@@ -129,7 +128,7 @@ TEST_F(PropertyAnimatorsTest, SetPropsWritesItsElementAndReadsItBack) {
 
   CSetPropsAnimator again;
   readWrapped(again, expected);
-  again.setName(name("Reset"));
+  again.setName(id("Reset"));
   EXPECT_EQ(written(again, u"EndAnimator"), expected);
 
   CSetPropsAnimator empty;
@@ -139,13 +138,13 @@ TEST_F(PropertyAnimatorsTest, SetPropsWritesItsElementAndReadsItBack) {
 TEST_F(PropertyAnimatorsTest, SetPropsCloneAndReplacedSet) {
   CSetPropsAnimator animator;
   readWrapped(animator, "<EndAnimator><bool Name=\"Visible\" Value=\"false\"/></EndAnimator>");
-  animator.setName(name("Hide"));
+  animator.setName(id("Hide"));
   animator.setTarget(node);
 
   CBaseAnimator* copy = animator.clone();
   auto* clone = animatorCast<CSetPropsAnimator>(copy);
   ASSERT_NE(clone, nullptr);
-  EXPECT_EQ(clone->getName(), name("Hide"));
+  EXPECT_EQ(clone->getName(), id("Hide"));
   EXPECT_EQ(clone->getTarget(), nullptr);
   EXPECT_NE(clone->getProperties(), animator.getProperties());
   EXPECT_EQ(clone->getProperties()->getCount(), 1u);
@@ -176,7 +175,7 @@ TEST_F(PropertyAnimatorsTest, SetPropsEndAnimatorRestoresAfterKeyFrames) {
   for (const Case& c : {Case{"finished", false}, Case{"stopped", true}}) {
     SCOPED_TRACE(c.name);
     core::CTaskScheduler* scheduler = new core::CTaskScheduler();
-    CNodeState* state = new CNodeState(name("Move"));
+    CNodeState* state = new CNodeState(id("Move"));
     state->setOwner(node);
 
     CKeyFrameAnimator* move = new CKeyFrameAnimator();
@@ -206,7 +205,7 @@ TEST_F(PropertyAnimatorsTest, SetPropsEndAnimatorRestoresAfterKeyFrames) {
 
 TEST_F(PropertyAnimatorsTest, SetPropsInTheAnimatorListIsAppliedButNeverFinishesTheState) {
   core::CTaskScheduler* scheduler = new core::CTaskScheduler();
-  CNodeState* state = new CNodeState(name("Look"));
+  CNodeState* state = new CNodeState(id("Look"));
   state->setOwner(node);
   CSetPropsAnimator* look = new CSetPropsAnimator();
   readWrapped(*look, "<Animator><bool Name=\"Visible\" Value=\"false\"/></Animator>");
@@ -240,12 +239,12 @@ TEST_F(PropertyAnimatorsTest, SetStatesReadsEntriesAndDropsNamelessOnes) {
               "</StartAnimator>");
   const array<SStateSetting>& entries = animator.getEntries();
   ASSERT_EQ(entries.size(), 2u);
-  EXPECT_EQ(entries[0].state, name("Show"));
+  EXPECT_EQ(entries[0].state, id("Show"));
   EXPECT_TRUE(entries[0].children.empty());
-  EXPECT_EQ(entries[1].state, name("Hide"));
+  EXPECT_EQ(entries[1].state, id("Hide"));
   ASSERT_EQ(entries[1].children.size(), 2u);
-  EXPECT_EQ(entries[1].children[0], name("a"));
-  EXPECT_EQ(entries[1].children[1], name("b"));
+  EXPECT_EQ(entries[1].children[0], id("a"));
+  EXPECT_EQ(entries[1].children[1], id("b"));
 
   const std::string expected =
       "<StartAnimator Type=\"SetStates\">\r\n"
@@ -254,11 +253,11 @@ TEST_F(PropertyAnimatorsTest, SetStatesReadsEntriesAndDropsNamelessOnes) {
       "</StartAnimator>\r\n";
   EXPECT_EQ(written(animator, u"StartAnimator"), expected);
 
-  animator.setName(name("Flip"));
+  animator.setName(id("Flip"));
   CBaseAnimator* copy = animator.clone();
   auto* clone = animatorCast<CSetStatesAnimator>(copy);
   ASSERT_NE(clone, nullptr);
-  EXPECT_EQ(clone->getName(), name("Flip"));
+  EXPECT_EQ(clone->getName(), id("Flip"));
   ASSERT_EQ(clone->getEntries().size(), 2u);
   EXPECT_EQ(clone->getEntries()[1].children.size(), 2u);
   EXPECT_EQ(written(*clone, u"StartAnimator"),
@@ -273,14 +272,14 @@ TEST_F(PropertyAnimatorsTest, SetStatesWithoutChildrenPlaysTheStateOnAllChildren
   CBaseNode* children[] = {addChild(node, "a", {"Show"}), addChild(node, "b", {"Show"}),
                            addChild(node, "c", {"Show"})};
   CSetStatesAnimator animator;
-  animator.addEntry(name("Show"), array<NameId>());
+  animator.addEntry(id("Show"), array<NameId>());
   animator.setTarget(node);
 
   animator.apply(0.0f, false);
   for (CBaseNode* child : children) EXPECT_EQ(currentStateOf(child), NameId());
 
   animator.apply(0.0f, true);
-  for (CBaseNode* child : children) EXPECT_EQ(currentStateOf(child), name("Show"));
+  for (CBaseNode* child : children) EXPECT_EQ(currentStateOf(child), id("Show"));
   // Outside a scene the children's states never complete, so the target is still waiting.
   EXPECT_EQ(counter->count(EventTypeId::CEventNodeStateCompleted), 0u);
 }
@@ -289,7 +288,7 @@ TEST_F(PropertyAnimatorsTest, SetStatesPlayedOnChildrenWithoutTheStateCompletesA
   addChild(node, "a", {});
   addChild(node, "b", {});
   CSetStatesAnimator animator;
-  animator.addEntry(name("Show"), array<NameId>());
+  animator.addEntry(id("Show"), array<NameId>());
   animator.setTarget(node);
   animator.apply(0.0f, true);
   EXPECT_EQ(counter->count(EventTypeId::CEventNodeStateCompleted), 1u);
@@ -305,8 +304,8 @@ TEST_F(PropertyAnimatorsTest, SetStatesWithNamesSetsTheStateOnTheNamedDescendant
   animator.setTarget(node);
   animator.apply(0.0f, true);
 
-  EXPECT_EQ(currentStateOf(a), name("Hide"));
-  EXPECT_EQ(currentStateOf(d), name("Hide"));
+  EXPECT_EQ(currentStateOf(a), id("Hide"));
+  EXPECT_EQ(currentStateOf(d), id("Hide"));
   EXPECT_EQ(currentStateOf(b), NameId());
   EXPECT_EQ(currentStateOf(c), NameId());
   EXPECT_EQ(currentStateOf(node), NameId());

@@ -31,13 +31,13 @@
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "tests/content/ContentTestSupport.h"
+#include "tests/scene/SceneTestSupport.h"
 
 using namespace quarl;
 using namespace quarl::scene;
+using scenetest::id;
 
 namespace {
-
-NameId name(const char* text) { return NameId(stringc(text)); }
 
 io::IReadFile* memoryFileOf(const std::string& text, const stringw& fileName) {
   u8* copy = new u8[text.size() + 1];
@@ -196,21 +196,21 @@ protected:
 TEST_F(SceneFileTest, RoundTripKeepsOrderNamesPropertiesAndStates) {
   const ContentKey key(manager, stringw(u"scenes/built.qscn"));
   RefHolder<CBaseNode> root(new CSceneNode(&key, nullptr, nullptr));
-  root->setName(name("Root"));
+  root->setName(id("Root"));
 
   CBaseNode* a = new CBaseNode(nullptr, root.get(), nullptr);
   a->drop();
-  a->setName(name("A"));
+  a->setName(id("A"));
   a->setPosition(vector3df(10.0f, 20.5f, 5.0f));
   a->setVisible(false);
   CBaseNode* a1 = new CControlNode(nullptr, a, nullptr);
   a1->drop();
-  a1->setName(name("A1"));
+  a1->setName(id("A1"));
   a1->setTintColor(SColor(0x80FF0000u));
 
   CBaseNode* b = new CTemplateCollectionNode(nullptr, root.get(), nullptr);
   b->drop();
-  b->setName(name("B"));
+  b->setName(id("B"));
   b->setCanBeHit(false);
   b->setLayoutField(NodeLayoutShift::AlignmentX, 3);
   b->setLayoutField(NodeLayoutShift::SizePolicyY, 2);
@@ -224,9 +224,9 @@ TEST_F(SceneFileTest, RoundTripKeepsOrderNamesPropertiesAndStates) {
 
   CBaseNode* c = new CBaseNode(nullptr, root.get(), nullptr);
   c->drop();
-  c->setName(name("C"));
-  CNodeState* show = new CNodeState(name("Show"));
-  show->setNextState(name("Hide"));
+  c->setName(id("C"));
+  CNodeState* show = new CNodeState(id("Show"));
+  show->setNextState(id("Hide"));
   CSetPropsAnimator* setProps = new CSetPropsAnimator();
   CPropertyCollection* values = new CPropertyCollection();
   values->setBool("Visible", true);
@@ -236,10 +236,10 @@ TEST_F(SceneFileTest, RoundTripKeepsOrderNamesPropertiesAndStates) {
   setProps->drop();
   c->addState(show);
   show->drop();
-  CNodeState* hide = new CNodeState(name("Hide"));
+  CNodeState* hide = new CNodeState(id("Hide"));
   c->addState(hide);
   hide->drop();
-  c->setDefaultState(name("Show"));
+  c->setDefaultState(id("Show"));
 
   CBaseNode* d = new CBaseNode(nullptr, root.get(), nullptr);
   d->drop();
@@ -249,13 +249,13 @@ TEST_F(SceneFileTest, RoundTripKeepsOrderNamesPropertiesAndStates) {
   ASSERT_NE(loaded.get(), nullptr);
 
   EXPECT_EQ(loaded->getTypeId(), NodeClassId::Scene);
-  EXPECT_EQ(loaded->getName(), name("Root"));
+  EXPECT_EQ(loaded->getName(), id("Root"));
   EXPECT_EQ(loaded->getContentKey().getOwner(), manager);
   EXPECT_EQ(loaded->getContentKey().getName(), stringw(u"scenes/built.qscn"));
   ASSERT_EQ(loaded->getChildCount(), 4u);
 
   CBaseNode* la = loaded->getChild(0);
-  EXPECT_EQ(la->getName(), name("A"));
+  EXPECT_EQ(la->getName(), id("A"));
   EXPECT_EQ(la->getTypeId(), NodeClassId::Base);
   EXPECT_TRUE(la->getPosition().equals(vector3df(10.0f, 20.5f, 5.0f)));
   EXPECT_FALSE(la->isVisible());
@@ -264,11 +264,11 @@ TEST_F(SceneFileTest, RoundTripKeepsOrderNamesPropertiesAndStates) {
   EXPECT_EQ(la->getContentKey().getNameId(), -1);
   ASSERT_EQ(la->getChildCount(), 1u);
   EXPECT_EQ(la->getChild(0)->getTypeId(), NodeClassId::Control);
-  EXPECT_EQ(la->getChild(0)->getName(), name("A1"));
+  EXPECT_EQ(la->getChild(0)->getName(), id("A1"));
   EXPECT_EQ(la->getChild(0)->getTintColor().value, 0x80FF0000u);
 
   CBaseNode* lb = loaded->getChild(1);
-  EXPECT_EQ(lb->getName(), name("B"));
+  EXPECT_EQ(lb->getName(), id("B"));
   EXPECT_EQ(lb->getTypeId(), NodeClassId::TemplateCollection);
   EXPECT_FALSE(lb->getCanBeHit());
   EXPECT_EQ(lb->getNodeLayout(), b->getNodeLayout());
@@ -283,18 +283,18 @@ TEST_F(SceneFileTest, RoundTripKeepsOrderNamesPropertiesAndStates) {
   EXPECT_FALSE(lb->isDebugDataVisible());
 
   CBaseNode* lc = loaded->getChild(2);
-  EXPECT_EQ(lc->getName(), name("C"));
-  EXPECT_EQ(lc->getDefaultState(), name("Show"));
+  EXPECT_EQ(lc->getName(), id("C"));
+  EXPECT_EQ(lc->getDefaultState(), id("Show"));
   // Loading alone enters no state.
   EXPECT_EQ(lc->getCurrentState(), nullptr);
-  CNodeState* loadedShow = lc->getState(name("Show"));
+  CNodeState* loadedShow = lc->getState(id("Show"));
   ASSERT_NE(loadedShow, nullptr);
   EXPECT_EQ(loadedShow->getOwner(), lc);
-  EXPECT_EQ(loadedShow->getNextState(), name("Hide"));
+  EXPECT_EQ(loadedShow->getNextState(), id("Hide"));
   ASSERT_EQ(loadedShow->getStartAnimators().size(), 1u);
   EXPECT_EQ(loadedShow->getStartAnimators()[0]->getTypeId(), CSetPropsAnimator::kTypeId);
-  ASSERT_NE(lc->getState(name("Hide")), nullptr);
-  EXPECT_EQ(lc->getState(name("Hide"))->getNextState().getId(), -1);
+  ASSERT_NE(lc->getState(id("Hide")), nullptr);
+  EXPECT_EQ(lc->getState(id("Hide"))->getNextState().getId(), -1);
 
   EXPECT_EQ(loaded->getChild(3)->getName().getId(), -1);
   EXPECT_EQ(loaded->getChild(3)->getChildCount(), 0u);
@@ -390,9 +390,9 @@ TEST_F(SceneFileTest, ChildrenAreAttachedBeforeReadingAndLoadedBeforeTheirParent
   ASSERT_EQ(root->getChildCount(), 2u);
   EXPECT_TRUE(static_cast<RecordingNode*>(root->getChild(0))->hadParentWhenRead);
   EXPECT_TRUE(static_cast<RecordingNode*>(root->getChild(0)->getChild(0))->hadParentWhenRead);
-  EXPECT_EQ(root->getChild(1)->getName(), name("B"));
+  EXPECT_EQ(root->getChild(1)->getName(), id("B"));
 
-  const std::vector<NameId> expected = {name("A1"), name("A"), name("B"), name("Root")};
+  const std::vector<NameId> expected = {id("A1"), id("A"), id("B"), id("Root")};
   EXPECT_EQ(RecordingNode::loadedOrder(), expected);
 }
 
@@ -409,9 +409,9 @@ TEST_F(SceneFileTest, UnregisteredChildTypeMergesIntoItsParent) {
   ASSERT_NE(root.get(), nullptr);
   // The unknown node's properties and children land on the parent, and its end tag ends the
   // parent's element: the later sibling is never read.
-  EXPECT_EQ(root->getName(), name("Merged"));
+  EXPECT_EQ(root->getName(), id("Merged"));
   ASSERT_EQ(root->getChildCount(), 1u);
-  EXPECT_EQ(root->getChild(0)->getName(), name("Inner"));
+  EXPECT_EQ(root->getChild(0)->getName(), id("Inner"));
 }
 
 TEST_F(SceneFileTest, EmptyChildElementReadsOnIntoItsParentsContent) {
@@ -430,10 +430,10 @@ TEST_F(SceneFileTest, EmptyChildElementReadsOnIntoItsParentsContent) {
   // goes on to read its own next sibling as a child.
   ASSERT_EQ(root->getChildCount(), 1u);
   CBaseNode* parent = root->getChild(0);
-  EXPECT_EQ(parent->getName(), name("Parent"));
+  EXPECT_EQ(parent->getName(), id("Parent"));
   ASSERT_EQ(parent->getChildCount(), 2u);
-  EXPECT_EQ(parent->getChild(0)->getName(), name("Swallowed"));
-  EXPECT_EQ(parent->getChild(1)->getName(), name("Sibling"));
+  EXPECT_EQ(parent->getChild(0)->getName(), id("Swallowed"));
+  EXPECT_EQ(parent->getChild(1)->getName(), id("Sibling"));
 }
 
 // --- states ---
@@ -457,19 +457,19 @@ TEST_F(SceneFileTest, StatesFirstOfANameWinsAndALaterStatesElementReplaces) {
       "</SceneNode>",
       manager, stringw(u"s.qscn")));
   ASSERT_NE(root.get(), nullptr);
-  EXPECT_EQ(root->getDefaultState(), name("Idle"));
-  ASSERT_NE(root->getState(name("Idle")), nullptr);
-  EXPECT_EQ(root->getState(name("Idle"))->getNextState(), name("First"));
-  EXPECT_NE(root->getState(name("Gone")), nullptr);
+  EXPECT_EQ(root->getDefaultState(), id("Idle"));
+  ASSERT_NE(root->getState(id("Idle")), nullptr);
+  EXPECT_EQ(root->getState(id("Idle"))->getNextState(), id("First"));
+  EXPECT_NE(root->getState(id("Gone")), nullptr);
   EXPECT_EQ(root->getCurrentState(), nullptr);
 
   ASSERT_EQ(root->getChildCount(), 1u);
   CBaseNode* child = root->getChild(0);
   // Each States element starts afresh; an empty one leaves none and reads nothing beyond itself.
-  EXPECT_EQ(child->getState(name("Old")), nullptr);
-  EXPECT_EQ(child->getState(name("New")), nullptr);
+  EXPECT_EQ(child->getState(id("Old")), nullptr);
+  EXPECT_EQ(child->getState(id("New")), nullptr);
   ASSERT_EQ(child->getChildCount(), 1u);
-  EXPECT_EQ(child->getChild(0)->getName(), name("AfterEmpty"));
+  EXPECT_EQ(child->getChild(0)->getName(), id("AfterEmpty"));
 }
 
 // --- content through the manager ---
@@ -524,15 +524,15 @@ TEST_F(SceneFileTest, SubScenesResolveAgainstTheirOwnFilesFolder) {
   // A File element written with an end tag ends the parent's element there.
   ASSERT_EQ(root->getChildCount(), 1u);
   CBaseNode* button = root->getChild(0);
-  EXPECT_EQ(button->getName(), name("Button"));
+  EXPECT_EQ(button->getName(), id("Button"));
   EXPECT_EQ(button->getTypeId(), NodeClassId::Control);
   EXPECT_EQ(button->getContentKey().getName(), stringw(u"scenes/parts/button.qscn"));
   EXPECT_EQ(button->getReferenceCount(), 1);
   // The missing sub-scene is skipped; the others keep their order.
   ASSERT_EQ(button->getChildCount(), 2u);
-  EXPECT_EQ(button->getChild(0)->getName(), name("Icon"));
+  EXPECT_EQ(button->getChild(0)->getName(), id("Icon"));
   EXPECT_EQ(button->getChild(0)->getContentKey().getName(), stringw(u"scenes/common/icon.qscn"));
-  EXPECT_EQ(button->getChild(1)->getName(), name("Label"));
+  EXPECT_EQ(button->getChild(1)->getName(), id("Label"));
 }
 
 TEST_F(SceneFileTest, SubScenesNeedAManager) {
@@ -558,7 +558,7 @@ TEST_F(SceneFileTest, FileIncludingItselfIsRefusedWithOneError) {
   EXPECT_TRUE(contains(log.errors[0], stringw(u"scenes/loop.qscn")));
   // Only the inclusion is left out.
   ASSERT_EQ(root->getChildCount(), 1u);
-  EXPECT_EQ(root->getChild(0)->getName(), name("Kept"));
+  EXPECT_EQ(root->getChild(0)->getName(), id("Kept"));
   EXPECT_EQ(manager->getSearchPathDepth(), 1u);
 }
 
@@ -602,7 +602,7 @@ TEST_F(SceneFileTest, ARefusedSubSceneLeavesTheFileAroundItLoading) {
   ASSERT_NE(root.get(), nullptr);
   EXPECT_EQ(log.errors.size(), 1u);
   ASSERT_EQ(root->getChildCount(), 1u);
-  EXPECT_EQ(root->getChild(0)->getName(), name("After"));
+  EXPECT_EQ(root->getChild(0)->getName(), id("After"));
 }
 
 TEST_F(SceneFileTest, LongChainsOfSubScenesAreCutWithOneError) {

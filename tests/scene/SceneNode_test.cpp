@@ -22,13 +22,13 @@
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneNode.h"
 #include "tests/content/ContentTestSupport.h"
+#include "tests/scene/SceneTestSupport.h"
 
 using namespace quarl;
 using namespace quarl::scene;
+using scenetest::id;
 
 namespace {
-
-NameId name(const char* text) { return NameId(stringc(text)); }
 
 // Counts the completed-state notices that reach it and answers them as told.
 class CompletionProbe : public CBaseNode {
@@ -54,7 +54,7 @@ public:
 
 // A state whose end makes the node visible: shows whether the state was stopped.
 void addStateShowingAtEnd(CBaseNode* node, const char* stateName) {
-  CNodeState* state = new CNodeState(name(stateName));
+  CNodeState* state = new CNodeState(id(stateName));
   CSetPropsAnimator* atEnd = new CSetPropsAnimator();
   CPropertyCollection* values = new CPropertyCollection();
   values->setBool("Visible", true);
@@ -81,11 +81,11 @@ TEST(SceneNode, IdentityAndClone) {
 
   RefHolder<CSceneNode> below(new CSceneNode(nullptr, nullptr, nullptr));
   scene->setPreviousScene(below.get());
-  scene->setName(name("Menu"));
+  scene->setName(id("Menu"));
   RefHolder<CBaseNode> copy(scene->clone(nullptr, nullptr));
   CSceneNode* clone = castToSceneNode(copy.get());
   ASSERT_NE(clone, nullptr);
-  EXPECT_EQ(clone->getName(), name("Menu"));
+  EXPECT_EQ(clone->getName(), id("Menu"));
   EXPECT_EQ(clone->getContentKey().getName(), stringw(u"scenes/menu.qscn"));
   EXPECT_EQ(clone->getReferenceCount(), 1);
   // The manager's links are not part of the copy.
@@ -105,20 +105,20 @@ TEST(SceneNode, FallbackStatesOfNavigation) {
   };
   for (const Case& c : {Case{"NavTo", "Normal"}, Case{"NavBackTo", "NavTo"}, Case{"NavBackFrom", "NavFrom"}}) {
     NameId out;
-    EXPECT_EQ(CSceneNode::fallbackState(out, name(c.requested)), name(c.expected)) << c.requested;
-    EXPECT_EQ(out, name(c.expected)) << c.requested;
+    EXPECT_EQ(CSceneNode::fallbackState(out, id(c.requested)), id(c.expected)) << c.requested;
+    EXPECT_EQ(out, id(c.expected)) << c.requested;
   }
   // Everything else is the control's answer.
   for (const char* other : {"Pressed", "FocusKillHover", "NavFrom", "Unheard"}) {
     NameId fromScene;
     NameId fromControl;
-    EXPECT_EQ(CSceneNode::fallbackState(fromScene, name(other)), CControlNode::fallbackState(fromControl, name(other)))
+    EXPECT_EQ(CSceneNode::fallbackState(fromScene, id(other)), CControlNode::fallbackState(fromControl, id(other)))
         << other;
   }
-  EXPECT_EQ(CSceneNode::navToState(), name("NavTo"));
-  EXPECT_EQ(CSceneNode::navFromState(), name("NavFrom"));
-  EXPECT_EQ(CSceneNode::navBackToState(), name("NavBackTo"));
-  EXPECT_EQ(CSceneNode::navBackFromState(), name("NavBackFrom"));
+  EXPECT_EQ(CSceneNode::navToState(), id("NavTo"));
+  EXPECT_EQ(CSceneNode::navFromState(), id("NavFrom"));
+  EXPECT_EQ(CSceneNode::navBackToState(), id("NavBackTo"));
+  EXPECT_EQ(CSceneNode::navBackFromState(), id("NavBackFrom"));
 }
 
 TEST(SceneNode, CompletedStatesClimbPastTheParentUntilHandled) {
@@ -129,10 +129,10 @@ TEST(SceneNode, CompletedStatesClimbPastTheParentUntilHandled) {
   ASSERT_FALSE(scene->getBubbleAnimStateEvents());
 
   // Without children the scene completes at once and passes 84 up, bubbling.
-  scene->playState(name("NavTo"), nullptr);
+  scene->playState(id("NavTo"), nullptr);
   EXPECT_EQ(parent->received, 1);
   EXPECT_EQ(top->received, 1);
-  EXPECT_EQ(top->lastState, name("NavTo"));
+  EXPECT_EQ(top->lastState, id("NavTo"));
 }
 
 TEST(SceneNode, NodesOfAShownSceneRunStatesOnItsScheduler) {
@@ -145,16 +145,16 @@ TEST(SceneNode, NodesOfAShownSceneRunStatesOnItsScheduler) {
   // An animator that never finishes stays counted only when it was started on a scheduler.
   CBaseNode* child = new CBaseNode(nullptr, scene.get(), nullptr);
   child->drop();
-  CNodeState* state = new CNodeState(name("Idle"));
+  CNodeState* state = new CNodeState(id("Idle"));
   CSetPropsAnimator* animator = new CSetPropsAnimator();
   state->addAnimator(animator);
   animator->drop();
   child->addState(state);
   state->drop();
-  child->setDefaultState(name("Idle"));
+  child->setDefaultState(id("Idle"));
 
   scene->setSceneManager(nullptr, scene.get());
-  ASSERT_EQ(child->getCurrentState(), child->getState(name("Idle")));
+  ASSERT_EQ(child->getCurrentState(), child->getState(id("Idle")));
   EXPECT_EQ(child->getCurrentState()->getRunningCount(), 1u);
   child->stopAllStates(false);
 }
@@ -173,7 +173,7 @@ TEST(SceneNode, AbortStateStopsItOnChildrenAndTemplateCopy) {
   addStateShowingAtEnd(child, "NavFrom");
   addStateShowingAtEnd(other, "NavTo");
 
-  scene->abortState(name("NavFrom"));
+  scene->abortState(id("NavFrom"));
   EXPECT_TRUE(inTemplate->isVisible());
   EXPECT_TRUE(child->isVisible());
   EXPECT_FALSE(other->isVisible());

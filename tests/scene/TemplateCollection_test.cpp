@@ -15,24 +15,24 @@
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/TemplateCollectionNode.h"
 #include "tests/content/ContentTestSupport.h"
+#include "tests/scene/SceneTestSupport.h"
 
 using namespace quarl;
 using namespace quarl::scene;
+using scenetest::id;
 
 namespace {
-
-NameId name(const char* text) { return NameId(stringc(text)); }
 
 // A child of parent (which holds the only reference) with that name.
 CBaseNode* addNamedChild(CBaseNode* parent, const char* childName) {
   CBaseNode* child = new CBaseNode(nullptr, parent, nullptr);
   child->drop();
-  child->setName(name(childName));
+  child->setName(id(childName));
   return child;
 }
 
 void addState(CBaseNode* node, const char* stateName) {
-  CNodeState* state = new CNodeState(name(stateName));
+  CNodeState* state = new CNodeState(id(stateName));
   node->addState(state);
   state->drop();
 }
@@ -74,9 +74,9 @@ TEST(TemplateCollection, FirstChildOfANameIsTheTemplate) {
   RefHolder<CTemplateCollectionNode> collection = makeCollection();
   EXPECT_EQ(collection->getChildCount(), 3u);
   EXPECT_EQ(collection->getTemplateCount(), 2u);
-  EXPECT_EQ(collection->findTemplate(name("Button")), collection->getChild(0));
-  EXPECT_EQ(collection->findTemplate(name("Panel")), collection->getChild(2));
-  EXPECT_EQ(collection->findTemplate(name("Missing")), nullptr);
+  EXPECT_EQ(collection->findTemplate(id("Button")), collection->getChild(0));
+  EXPECT_EQ(collection->findTemplate(id("Panel")), collection->getChild(2));
+  EXPECT_EQ(collection->findTemplate(id("Missing")), nullptr);
   // The map holds a reference of its own besides the children array's.
   EXPECT_EQ(collection->getChild(0)->getReferenceCount(), 2);
   EXPECT_EQ(collection->getChild(1)->getReferenceCount(), 1);
@@ -89,15 +89,15 @@ TEST(TemplateCollection, FirstChildOfANameIsTheTemplate) {
 TEST(TemplateCollection, AddTemplateEntersWithoutAdopting) {
   RefHolder<CTemplateCollectionNode> collection = makeCollection();
   RefHolder<CBaseNode> extra(new CBaseNode(nullptr, nullptr, nullptr));
-  extra->setName(name("Extra"));
+  extra->setName(id("Extra"));
   EXPECT_TRUE(collection->addTemplate(extra.get()));
   EXPECT_EQ(extra->getReferenceCount(), 2);
   EXPECT_EQ(extra->getParent(), nullptr);
   EXPECT_EQ(collection->getChildCount(), 3u);
-  EXPECT_EQ(collection->findTemplate(name("Extra")), extra.get());
+  EXPECT_EQ(collection->findTemplate(id("Extra")), extra.get());
 
   RefHolder<CBaseNode> clash(new CBaseNode(nullptr, nullptr, nullptr));
-  clash->setName(name("Button"));
+  clash->setName(id("Button"));
   EXPECT_FALSE(collection->addTemplate(clash.get()));
   EXPECT_EQ(clash->getReferenceCount(), 1);
   EXPECT_FALSE(collection->addTemplate(nullptr));
@@ -106,31 +106,31 @@ TEST(TemplateCollection, AddTemplateEntersWithoutAdopting) {
 TEST(TemplateCollection, ApplyCopiesChildrenStatesAndBoundsOnly) {
   RefHolder<CTemplateCollectionNode> collection = makeCollection();
   RefHolder<CBaseNode> target(new CBaseNode(nullptr, nullptr, nullptr));
-  target->setName(name("OkButton"));
+  target->setName(id("OkButton"));
   target->setPosition(vector3df(7.0f, 8.0f, 0.0f));
   addNamedChild(target.get(), "OwnChild");
   addState(target.get(), "OwnState");
   // The target's own default state, which the template supplies.
-  target->setDefaultState(name("Normal"));
+  target->setDefaultState(id("Normal"));
 
   for (int pass = 0; pass < 2; ++pass) {
-    ASSERT_TRUE(collection->applyTemplate(name("Button"), target.get()));
+    ASSERT_TRUE(collection->applyTemplate(id("Button"), target.get()));
     // Emptied first: one copy after two applications.
     ASSERT_EQ(target->getChildCount(), 2u);
-    EXPECT_EQ(target->getChild(0)->getName(), name("Back"));
-    EXPECT_EQ(target->getChild(1)->getName(), name("Label"));
-    EXPECT_EQ(target->getState(name("OwnState")), nullptr);
-    ASSERT_NE(target->getState(name("Normal")), nullptr);
-    EXPECT_EQ(target->getState(name("Normal"))->getOwner(), target.get());
+    EXPECT_EQ(target->getChild(0)->getName(), id("Back"));
+    EXPECT_EQ(target->getChild(1)->getName(), id("Label"));
+    EXPECT_EQ(target->getState(id("OwnState")), nullptr);
+    ASSERT_NE(target->getState(id("Normal")), nullptr);
+    EXPECT_EQ(target->getState(id("Normal"))->getOwner(), target.get());
     // The target enters its default state among the copied ones.
-    EXPECT_EQ(target->getCurrentState(), target->getState(name("Normal")));
+    EXPECT_EQ(target->getCurrentState(), target->getState(id("Normal")));
     EXPECT_TRUE(target->getBounds().equals(vector3df(120.0f, 40.0f, 0.0f)));
     EXPECT_TRUE(target->isTransformDirty());
     EXPECT_TRUE(target->getPosition().equals(vector3df(7.0f, 8.0f, 0.0f)));
-    EXPECT_EQ(target->getName(), name("OkButton"));
+    EXPECT_EQ(target->getName(), id("OkButton"));
   }
   // The template itself is untouched.
-  EXPECT_EQ(collection->findTemplate(name("Button"))->getChildCount(), 2u);
+  EXPECT_EQ(collection->findTemplate(id("Button"))->getChildCount(), 2u);
 }
 
 TEST(TemplateCollection, ApplyWithNoNameOrAnUnknownNameEmptiesTheTarget) {
@@ -143,15 +143,15 @@ TEST(TemplateCollection, ApplyWithNoNameOrAnUnknownNameEmptiesTheTarget) {
   addState(target.get(), "State");
   EXPECT_TRUE(collection->applyTemplate(NameId(), target.get()));
   EXPECT_EQ(target->getChildCount(), 0u);
-  EXPECT_EQ(target->getState(name("State")), nullptr);
+  EXPECT_EQ(target->getState(id("State")), nullptr);
   EXPECT_TRUE(target->getBounds().equals(bounds));
 
   addNamedChild(target.get(), "Child");
-  EXPECT_FALSE(collection->applyTemplate(name("Missing"), target.get()));
+  EXPECT_FALSE(collection->applyTemplate(id("Missing"), target.get()));
   EXPECT_EQ(target->getChildCount(), 0u);
   EXPECT_TRUE(target->getBounds().equals(bounds));
 
-  EXPECT_FALSE(collection->applyTemplate(name("Button"), nullptr));
+  EXPECT_FALSE(collection->applyTemplate(id("Button"), nullptr));
 }
 
 TEST(TemplateCollection, CloneFindsItsOwnCopiesByTheSameNames) {
@@ -163,12 +163,12 @@ TEST(TemplateCollection, CloneFindsItsOwnCopiesByTheSameNames) {
   EXPECT_EQ(clone->getContentFlags(), ContentFlags::Shared);
   EXPECT_EQ(clone->getTemplateCount(), 2u);
   for (const char* templateName : {"Button", "Panel"}) {
-    CBaseNode* found = clone->findTemplate(name(templateName));
+    CBaseNode* found = clone->findTemplate(id(templateName));
     ASSERT_NE(found, nullptr) << templateName;
     EXPECT_EQ(found->getParent(), clone);
-    EXPECT_NE(found, collection->findTemplate(name(templateName)));
+    EXPECT_NE(found, collection->findTemplate(id(templateName)));
   }
-  EXPECT_EQ(clone->findTemplate(name("Button")), clone->getChild(0));
+  EXPECT_EQ(clone->findTemplate(id("Button")), clone->getChild(0));
 
   // Cloned under a parent, the parent holds the only reference.
   RefHolder<CBaseNode> parent(new CBaseNode(nullptr, nullptr, nullptr));
@@ -201,7 +201,7 @@ TEST(TemplateCollection, LoadedFromAFileAndSharedByTheManager) {
   ASSERT_NE(collection, nullptr);
   EXPECT_EQ(collection->getChildCount(), 2u);
   ASSERT_EQ(collection->getTemplateCount(), 1u);
-  EXPECT_EQ(collection->findTemplate(name("Button")), collection->getChild(0));
+  EXPECT_EQ(collection->findTemplate(id("Button")), collection->getChild(0));
   EXPECT_EQ(first, second);
   EXPECT_EQ(collection->getReferenceCount(), 3);
   first->drop();

@@ -21,73 +21,57 @@ namespace fs = std::filesystem;
 using tools::ContentProblem;
 using Files = std::map<std::string, std::string>;
 
-const char* kHeader = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-
-void writeFolder(const std::string& folder, const Files& files) {
-  for (const auto& [name, text] : files) {
-    const std::string path = folder + "/" + name;
-    fs::create_directories(fs::path(path).parent_path());
-    ASSERT_TRUE(writeFileBytes(path, text)) << name;
-  }
-}
-
 // A folder every rule is happy with: the broken cases each change one thing in it.
 Files cleanFolder() {
   return {
-      {"atlases/A.xml", std::string(kHeader) + "<AtlasTextureCollection>\n"
-                                               "\t<a f=\"A_0.png\" />\n"
-                                               "\t<t n=\"scenes/images/button.png\" i=\"0\" r=\"0,0,8,8\" />\n"
-                                               "</AtlasTextureCollection>\n"},
+      {"atlases/A.xml", std::string(kXmlHeader) + "<AtlasTextureCollection>\n"
+                                                  "\t<a f=\"A_0.png\" />\n"
+                                                  "\t<t n=\"scenes/images/button.png\" i=\"0\" r=\"0,0,8,8\" />\n"
+                                                  "</AtlasTextureCollection>\n"},
       {"atlases/A_0.png", "png"},
-      {"scenes/fonts/F.qfnt", std::string(kHeader) + "<Font Type=\"Bitmap\">\n"
-                                                     "\t<Texture Filename=\"F_0.png\" />\n"
-                                                     "\t<c c=\" \" r=\"0,0,0,0\" a=\"4,0\" />\n"
-                                                     "\t<c c=\"A\" r=\"0,0,8,10\" />\n"
-                                                     "</Font>\n"},
+      {"scenes/fonts/F.qfnt", std::string(kXmlHeader) + "<Font Type=\"Bitmap\">\n"
+                                                        "\t<Texture Filename=\"F_0.png\" />\n"
+                                                        "\t<c c=\" \" r=\"0,0,0,0\" a=\"4,0\" />\n"
+                                                        "\t<c c=\"A\" r=\"0,0,8,10\" />\n"
+                                                        "</Font>\n"},
       {"scenes/fonts/F_0.png", "png"},
-      {"scenes/Menu.qscn", std::string(kHeader) + "<SceneNode Type=\"SceneNode\" ClassOverride=\"GQuitScene\">\n"
-                                                  "\t<Uses><AtlasTextureCollection Value=\"../atlases/A.xml\" /></Uses>\n"
-                                                  "\t<SceneNode Type=\"SpriteNode\">\n"
-                                                  "\t\t<Properties>\n"
-                                                  "\t\t\t<atlasTexture Name=\"AtlasTexture\" Value=\"images/button.png\" />\n"
-                                                  "\t\t</Properties>\n"
-                                                  "\t</SceneNode>\n"
-                                                  "\t<SceneNode File=\"Part.qscn\" />\n"
-                                                  "</SceneNode>\n"},
-      {"scenes/Part.qscn", std::string(kHeader) + "<SceneNode Type=\"TextNode\">\n"
-                                                  "\t<Properties><font Name=\"Font\" Value=\"fonts/F.qfnt\" /></Properties>\n"
-                                                  "</SceneNode>\n"},
-      {"strings/GameDictionary.xml", std::string(kHeader) + "<Dictionary>\n"
-                                                            "\t<s n=\"Score\">Score: %Points% (100%%)</s>\n"
-                                                            "\t<s n=\"Points\">5</s>\n"
-                                                            "</Dictionary>\n"},
-      {"sounds/SoundPack.xml", std::string(kHeader) + "<SoundPack>\n"
-                                                      "\t<SoundCue Name=\"Click\">\n"
-                                                      "\t\t<Sound Filename=\"click.wav\" />\n"
-                                                      "\t</SoundCue>\n"
-                                                      "</SoundPack>\n"},
+      {"scenes/Menu.qscn", std::string(kXmlHeader) + "<SceneNode Type=\"SceneNode\" ClassOverride=\"GQuitScene\">\n"
+                                                     "\t<Uses><AtlasTextureCollection Value=\"../atlases/A.xml\" /></Uses>\n"
+                                                     "\t<SceneNode Type=\"SpriteNode\">\n"
+                                                     "\t\t<Properties>\n"
+                                                     "\t\t\t<atlasTexture Name=\"AtlasTexture\" Value=\"images/button.png\" />\n"
+                                                     "\t\t</Properties>\n"
+                                                     "\t</SceneNode>\n"
+                                                     "\t<SceneNode File=\"Part.qscn\" />\n"
+                                                     "</SceneNode>\n"},
+      {"scenes/Part.qscn", std::string(kXmlHeader) + "<SceneNode Type=\"TextNode\">\n"
+                                                     "\t<Properties><font Name=\"Font\" Value=\"fonts/F.qfnt\" /></Properties>\n"
+                                                     "</SceneNode>\n"},
+      {"strings/GameDictionary.xml", std::string(kXmlHeader) + "<Dictionary>\n"
+                                                               "\t<s n=\"Score\">Score: %Points% (100%%)</s>\n"
+                                                               "\t<s n=\"Points\">5</s>\n"
+                                                               "</Dictionary>\n"},
+      {"sounds/SoundPack.xml", std::string(kXmlHeader) + "<SoundPack>\n"
+                                                         "\t<SoundCue Name=\"Click\">\n"
+                                                         "\t\t<Sound Filename=\"click.wav\" />\n"
+                                                         "\t</SoundCue>\n"
+                                                         "</SoundPack>\n"},
       {"sounds/click.wav", "wav"},
-      {"scenes/LevelConfiguration1.xml", std::string(kHeader) + "<Level>\n"
-                                                                "\t<Properties>\n"
-                                                                "\t\t<int Name=\"CloudPrice\" Value=\"120\" />\n"
-                                                                "\t\t<float Name=\"LevelTimingGold\" Value=\"50000\" />\n"
-                                                                "\t</Properties>\n"
-                                                                "</Level>\n"},
-      {"scenes/ParticleCollection.xml", std::string(kHeader) + "<ParticleCollection>\n"
-                                                               "\t<ParticleEmitter Type=\"PointEmitter\">\n"
-                                                               "\t\t<Properties><string Name=\"Name\" Value=\"P\" /></Properties>\n"
-                                                               "\t</ParticleEmitter>\n"
-                                                               "</ParticleCollection>\n"},
-      {"Rainholm/logo/Logos.xml", std::string(kHeader) + "<Logos>\n"
-                                                         "\t<Logo Image=\"scenes/images/button.png\" Time=\"100\" />\n"
-                                                         "</Logos>\n"},
+      {"scenes/LevelConfiguration1.xml", std::string(kXmlHeader) + "<Level>\n"
+                                                                   "\t<Properties>\n"
+                                                                   "\t\t<int Name=\"CloudPrice\" Value=\"120\" />\n"
+                                                                   "\t\t<float Name=\"LevelTimingGold\" Value=\"50000\" />\n"
+                                                                   "\t</Properties>\n"
+                                                                   "</Level>\n"},
+      {"scenes/ParticleCollection.xml", std::string(kXmlHeader) + "<ParticleCollection>\n"
+                                                                  "\t<ParticleEmitter Type=\"PointEmitter\">\n"
+                                                                  "\t\t<Properties><string Name=\"Name\" Value=\"P\" /></Properties>\n"
+                                                                  "\t</ParticleEmitter>\n"
+                                                                  "</ParticleCollection>\n"},
+      {"Rainholm/logo/Logos.xml", std::string(kXmlHeader) + "<Logos>\n"
+                                                            "\t<Logo Image=\"scenes/images/button.png\" Time=\"100\" />\n"
+                                                            "</Logos>\n"},
   };
-}
-
-std::string describe(const std::vector<ContentProblem>& problems) {
-  std::string text;
-  for (const ContentProblem& p : problems) text += p.file + ":" + std::to_string(p.line) + ": " + p.message + "\n";
-  return text;
 }
 
 TEST(ContentCheck, CleanFolderHasNoProblems) {
@@ -112,11 +96,11 @@ struct BrokenCase {
 
 // A level scene whose one node bears the name.
 std::string levelScene(const char* nodeName) {
-  return std::string(kHeader) + "<SceneNode Type=\"SceneNode\" ClassOverride=\"GMainGameScene\">\n"
-                                "\t<SceneNode Type=\"SceneNode\">\n"
-                                "\t\t<Properties><string Name=\"Name\" Value=\"" + nodeName + "\" /></Properties>\n"
-                                "\t</SceneNode>\n"
-                                "</SceneNode>\n";
+  return std::string(kXmlHeader) + "<SceneNode Type=\"SceneNode\" ClassOverride=\"GMainGameScene\">\n"
+                                   "\t<SceneNode Type=\"SceneNode\">\n"
+                                   "\t\t<Properties><string Name=\"Name\" Value=\"" + nodeName + "\" /></Properties>\n"
+                                   "\t</SceneNode>\n"
+                                   "</SceneNode>\n";
 }
 
 TEST(ContentCheck, ObjectivesALevelCanCompleteAreAccepted) {
@@ -134,7 +118,7 @@ TEST(ContentCheck, ObjectivesALevelCanCompleteAreAccepted) {
     SCOPED_TRACE(objectives);
     TempDir dir;
     Files files = cleanFolder();
-    files["scenes/LevelConfiguration1.xml"] = std::string(kHeader) + "<Level>\n" + objectives + "\n</Level>\n";
+    files["scenes/LevelConfiguration1.xml"] = std::string(kXmlHeader) + "<Level>\n" + objectives + "\n</Level>\n";
     files["scenes/Scene1.qscn"] = levelScene("city");
     writeFolder(dir.path(), files);
     const std::vector<ContentProblem> problems = tools::checkDataFolder(dir.path());
@@ -143,13 +127,13 @@ TEST(ContentCheck, ObjectivesALevelCanCompleteAreAccepted) {
 }
 
 TEST(ContentCheck, EachRuleIsCaughtAtItsFileAndLine) {
-  const std::string pack = std::string(kHeader) + "<SoundPack>\n\t<SoundCue Name=\"Click\">\n";
+  const std::string pack = std::string(kXmlHeader) + "<SoundPack>\n\t<SoundCue Name=\"Click\">\n";
   const std::string packEnd = "\t</SoundCue>\n</SoundPack>\n";
-  const std::string level = std::string(kHeader) + "<Level>\n\t<Properties>\n";
+  const std::string level = std::string(kXmlHeader) + "<Level>\n\t<Properties>\n";
   const std::string levelEnd = "\t</Properties>\n</Level>\n";
-  const std::string scene = std::string(kHeader) + "<SceneNode Type=\"SceneNode\">\n";
-  const std::string dictionary = std::string(kHeader) + "<Dictionary>\n\t<s n=\"Points\">5</s>\n";
-  const std::string objectives = std::string(kHeader) + "<Level>\n\t<Objectives>\n";
+  const std::string scene = std::string(kXmlHeader) + "<SceneNode Type=\"SceneNode\">\n";
+  const std::string dictionary = std::string(kXmlHeader) + "<Dictionary>\n\t<s n=\"Points\">5</s>\n";
+  const std::string objectives = std::string(kXmlHeader) + "<Level>\n\t<Objectives>\n";
   const std::string objectivesEnd = "\t</Objectives>\n</Level>\n";
   const BrokenCase cases[] = {
       {"missing file", {{"sounds/SoundPack.xml", pack + "\t\t<Sound Filename=\"clack.wav\" />\n" + packEnd}},
@@ -162,27 +146,27 @@ TEST(ContentCheck, EachRuleIsCaughtAtItsFileAndLine) {
        "sounds/SoundPack.xml", 4, "absolute path"},
       {"dots inside a path", {{"sounds/SoundPack.xml", pack + "\t\t<Sound Filename=\"x/../click.wav\" />\n" + packEnd}},
        "sounds/SoundPack.xml", 4, "'..'"},
-      {"empty cue element", {{"sounds/SoundPack.xml", std::string(kHeader) + "<SoundPack>\n\t<SoundCue Name=\"A\" />\n</SoundPack>\n"}},
+      {"empty cue element", {{"sounds/SoundPack.xml", std::string(kXmlHeader) + "<SoundPack>\n\t<SoundCue Name=\"A\" />\n</SoundPack>\n"}},
        "sounds/SoundPack.xml", 3, "empty element"},
       {"atlas page missing", {{"atlases/A_0.png", ""}}, "atlases/A.xml", 3, "no file atlases/A_0.png"},
       {"frame on a page that is not listed",
-       {{"atlases/B.xml", std::string(kHeader) + "<AtlasTextureCollection>\n\t<t n=\"x.png\" i=\"0\" r=\"0,0,1,1\" />\n</AtlasTextureCollection>\n"}},
+       {{"atlases/B.xml", std::string(kXmlHeader) + "<AtlasTextureCollection>\n\t<t n=\"x.png\" i=\"0\" r=\"0,0,1,1\" />\n</AtlasTextureCollection>\n"}},
        "atlases/B.xml", 3, "it is skipped"},
       {"frame in no collection",
        {{"scenes/Part.qscn", scene + "\t<Properties><atlasTexture Name=\"AtlasTexture\" Value=\"images/buton.png\" /></Properties>\n</SceneNode>\n"}},
        "scenes/Part.qscn", 3, "is in no atlas collection"},
-      {"logo in no collection", {{"Rainholm/logo/Logos.xml", std::string(kHeader) + "<Logos>\n\t<Logo Image=\"logo.png\" Time=\"100\" />\n</Logos>\n"}},
+      {"logo in no collection", {{"Rainholm/logo/Logos.xml", std::string(kXmlHeader) + "<Logos>\n\t<Logo Image=\"logo.png\" Time=\"100\" />\n</Logos>\n"}},
        "Rainholm/logo/Logos.xml", 3, "is in no atlas collection"},
       {"logo without a time",
-       {{"Rainholm/logo/Logos.xml", std::string(kHeader) + "<Logos>\n\t<Logo Image=\"scenes/images/button.png\" Time=\"100\" />\n"
+       {{"Rainholm/logo/Logos.xml", std::string(kXmlHeader) + "<Logos>\n\t<Logo Image=\"scenes/images/button.png\" Time=\"100\" />\n"
                                                           "\t<Logo Image=\"scenes/images/button.png\" Skippable=\"true\" />\n</Logos>\n"}},
        "Rainholm/logo/Logos.xml", 4, "no Time"},
       {"font without space",
-       {{"scenes/fonts/F.qfnt", std::string(kHeader) + "<Font Type=\"Bitmap\">\n\t<Texture Filename=\"F_0.png\" />\n"
-                                                       "\t<c c=\"A\" r=\"0,0,8,10\" />\n</Font>\n"}},
+       {{"scenes/fonts/F.qfnt", std::string(kXmlHeader) + "<Font Type=\"Bitmap\">\n\t<Texture Filename=\"F_0.png\" />\n"
+                                                          "\t<c c=\"A\" r=\"0,0,8,10\" />\n</Font>\n"}},
        "scenes/fonts/F.qfnt", 2, "no space glyph"},
       {"font of another type",
-       {{"scenes/fonts/F.qfnt", std::string(kHeader) + "<Font Type=\"Vector\">\n\t<c c=\" \" />\n</Font>\n"}},
+       {{"scenes/fonts/F.qfnt", std::string(kXmlHeader) + "<Font Type=\"Vector\">\n\t<c c=\" \" />\n</Font>\n"}},
        "scenes/fonts/F.qfnt", 2, "only \"Bitmap\" fonts load"},
       {"single percent", {{"strings/GameDictionary.xml", dictionary + "\t<s n=\"Sale\">Save 100%</s>\n</Dictionary>\n"}},
        "strings/GameDictionary.xml", 4, "a single \"%\""},
@@ -190,10 +174,10 @@ TEST(ContentCheck, EachRuleIsCaughtAtItsFileAndLine) {
        {{"strings/GameDictionary.xml", dictionary + "\t<s n=\"Sale\">50% off, 20% more</s>\n</Dictionary>\n"}},
        "strings/GameDictionary.xml", 4, "\"% off, 20%\" names no dictionary entry"},
       {"percent in the other layout",
-       {{"strings/Phrases.xml", std::string(kHeader) + "<texts>\n\t<phrase tag=\"a\" text=\"%Pointz%\" />\n</texts>\n"}},
+       {{"strings/Phrases.xml", std::string(kXmlHeader) + "<texts>\n\t<phrase tag=\"a\" text=\"%Pointz%\" />\n</texts>\n"}},
        "strings/Phrases.xml", 3, "\"%Pointz%\" names no dictionary entry"},
       {"tag from a later file and one from none",
-       {{"strings/A.xml", std::string(kHeader) + "<texts>\n\t<phrase tag=\"a\" text=\"%Points% %Pointz%\" />\n</texts>\n"}},
+       {{"strings/A.xml", std::string(kXmlHeader) + "<texts>\n\t<phrase tag=\"a\" text=\"%Points% %Pointz%\" />\n</texts>\n"}},
        "strings/A.xml", 3, "\"%Pointz%\" names no dictionary entry"},
       {"empty dictionary entry", {{"strings/GameDictionary.xml", dictionary + "\t<s n=\"Sale\" />\n</Dictionary>\n"}},
        "strings/GameDictionary.xml", 4, "is an empty element"},
@@ -207,8 +191,8 @@ TEST(ContentCheck, EachRuleIsCaughtAtItsFileAndLine) {
        {{"scenes/LevelConfiguration1.xml", level + "\t\t<float Name=\"LevelTimingGold\" Value=\"120000\" />\n" + levelEnd}},
        "scenes/LevelConfiguration1.xml", 4, "gold 120000 < silver 100000 < bronze 360000"},
       {"font value of the wrong type",
-       {{"scenes/fonts/G.qfnt", std::string(kHeader) + "<Font Type=\"Bitmap\">\n\t<Properties><float Name=\"GlobalKerning\" Value=\"1\" /></Properties>\n"
-                                                       "\t<c c=\" \" />\n</Font>\n"}},
+       {{"scenes/fonts/G.qfnt", std::string(kXmlHeader) + "<Font Type=\"Bitmap\">\n\t<Properties><float Name=\"GlobalKerning\" Value=\"1\" /></Properties>\n"
+                                                          "\t<c c=\" \" />\n</Font>\n"}},
        "scenes/fonts/G.qfnt", 3, "read as vector2d"},
       {"unknown property type", {{"scenes/Part.qscn", scene + "\t<Properties><Int Name=\"X\" Value=\"1\" /></Properties>\n</SceneNode>\n"}},
        "scenes/Part.qscn", 3, "no property type"},
@@ -239,8 +223,8 @@ TEST(ContentCheck, EachRuleIsCaughtAtItsFileAndLine) {
        {{"scenes/LevelConfiguration1.xml", objectives + "\t\t<Objective Type=\"goodMoodCity\" />\n" + objectivesEnd}},
        "scenes/LevelConfiguration1.xml", 4, "its scene scenes/Scene1.qscn is missing"},
       {"emitter type not registered",
-       {{"scenes/ParticleCollection.xml", std::string(kHeader) + "<ParticleCollection>\n\t<ParticleEmitter Type=\"LineEmitter\">\n"
-                                                                 "\t</ParticleEmitter>\n</ParticleCollection>\n"}},
+       {{"scenes/ParticleCollection.xml", std::string(kXmlHeader) + "<ParticleCollection>\n\t<ParticleEmitter Type=\"LineEmitter\">\n"
+                                                                    "\t</ParticleEmitter>\n</ParticleCollection>\n"}},
        "scenes/ParticleCollection.xml", 3, "\"LineEmitter\" is not registered"},
   };
   for (const BrokenCase& c : cases) {
@@ -279,10 +263,10 @@ TEST(ContentCheck, UnreadableFolderIsReportedAndTheWalkGoesOn) {
   TempDir dir;
   const std::string data = dir.file("data");
   Files files = cleanFolder();
-  files["locked/Hidden.xml"] = std::string(kHeader) + "<Logos />\n";
+  files["locked/Hidden.xml"] = std::string(kXmlHeader) + "<Logos />\n";
   // Broken files on both sides of the locked folder, whichever order the folder lists in.
-  files["a/Broken.xml"] = std::string(kHeader) + "<Logos>\n";
-  files["z/Broken.xml"] = std::string(kHeader) + "<Logos>\n";
+  files["a/Broken.xml"] = std::string(kXmlHeader) + "<Logos>\n";
+  files["z/Broken.xml"] = std::string(kXmlHeader) + "<Logos>\n";
   writeFolder(data, files);
   ASSERT_EQ(chmod((data + "/locked").c_str(), 0), 0);
   const std::string found = describeWithoutFileAccessOverride(data, dir.file("found"));
@@ -303,7 +287,7 @@ TEST(ContentCheck, LinksThatLeaveTheFolderAreReported) {
   TempDir dir;
   const std::string data = dir.file("data");
   fs::create_directories(dir.file("data2/scenes"));
-  const std::string cleanXml = std::string(kHeader) + "<Logos>\n</Logos>\n";
+  const std::string cleanXml = std::string(kXmlHeader) + "<Logos>\n</Logos>\n";
   ASSERT_TRUE(writeFileBytes(dir.file("data2/Outside.xml"), cleanXml));
   ASSERT_TRUE(writeFileBytes(dir.file("data2/scenes/Outside.qscn"), cleanXml));
   const Case cases[] = {
@@ -330,7 +314,7 @@ TEST(ContentCheck, LinksThatLeaveTheFolderAreReported) {
 TEST(ContentCheck, LinksInsideTheFolderAreCheckedAsTheirTargets) {
   TempDir dir;
   Files files = cleanFolder();
-  files["scenes/Broken.qscn"] = std::string(kHeader) + "<SceneNode Type=\"SceneNode\">\n";
+  files["scenes/Broken.qscn"] = std::string(kXmlHeader) + "<SceneNode Type=\"SceneNode\">\n";
   writeFolder(dir.path(), files);
   fs::create_symlink("Broken.qscn", dir.file("scenes/Alias.qscn"));
   fs::create_symlink("scenes", dir.file("linked"));
@@ -362,7 +346,7 @@ TEST(ContentCheck, FilesAboveSixteenMebibytesAreRefusedUnread) {
 TEST(ContentCheck, ProgramPrintsEveryProblemAndExitsNonZero) {
   TempDir dir;
   Files files = cleanFolder();
-  files["sounds/SoundPack.xml"] = std::string(kHeader) +
+  files["sounds/SoundPack.xml"] = std::string(kXmlHeader) +
                                   "<SoundPack>\n\t<SoundCue Name=\"A\">\n\t\t<Sound Filename=\"a.wav\" />\n"
                                   "\t\t<Sound Filename=\"b.wav\" />\n\t</SoundCue>\n</SoundPack>\n";
   writeFolder(dir.path(), files);

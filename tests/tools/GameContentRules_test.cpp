@@ -3,7 +3,6 @@
 // start-up and front-end code use.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 #include <set>
 
@@ -20,16 +19,13 @@
 namespace quarl::test {
 namespace {
 
-namespace fs = std::filesystem;
 using tools::ContentProblem;
 using Files = std::map<std::string, std::string>;
-
-const char* kHeader = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
 // Level 1's briefing names the 500 coins of the clean level folder's money task.
 std::string dictionaryWith(const std::set<std::string>& leaveOut, const std::string& extra = std::string(),
                            const std::string& briefing1 = "Level 1: earn 500 coins.") {
-  std::string text = std::string(kHeader) + "<Dictionary>\n";
+  std::string text = std::string(kXmlHeader) + "<Dictionary>\n";
   for (const auto* table : {&tools::gameDictionaryKeys(), &tools::gameLevelDictionaryKeys()})
     for (const std::string& key : *table)
       if (!leaveOut.count(key)) text += "\t<s n=\"" + key + "\">" + (key == "ttr1_first_meeting" ? briefing1 : "text") + "</s>\n";
@@ -43,7 +39,7 @@ std::string moneyTask(const char* coins) {
 }
 
 std::string soundPackWith(const std::set<std::string>& leaveOut) {
-  std::string text = std::string(kHeader) + "<SoundPack>\n";
+  std::string text = std::string(kXmlHeader) + "<SoundPack>\n";
   for (const auto* table : {&tools::gameSoundCues(), &tools::gameLevelSoundCues()})
     for (const std::string& cue : *table)
       if (!leaveOut.count(cue))
@@ -51,15 +47,10 @@ std::string soundPackWith(const std::set<std::string>& leaveOut) {
   return text + "</SoundPack>\n";
 }
 
-std::string collection(const std::string& frame) {
-  return std::string(kHeader) + "<AtlasTextureCollection>\n\t<a f=\"p.png\" />\n\t<t n=\"" + frame +
-         "\" i=\"0\" r=\"0,0,8,8\" />\n</AtlasTextureCollection>\n";
-}
-
 std::string logos(const std::string& secondImage) {
-  return std::string(kHeader) + "<Logos>\n\t<Logo Image=\"scenes/images/a.png\" Time=\"100\" />\n"
-                                "\t<Logo Image=\"" + secondImage + "\" Time=\"100\" Skippable=\"true\" />\n"
-                                "\t<PvLogo Image=\"scenes/images/late.png\" Pos=\"1;2\" URL=\"https://example.org/\" />\n</Logos>\n";
+  return std::string(kXmlHeader) + "<Logos>\n\t<Logo Image=\"scenes/images/a.png\" Time=\"100\" />\n"
+                                   "\t<Logo Image=\"" + secondImage + "\" Time=\"100\" Skippable=\"true\" />\n"
+                                   "\t<PvLogo Image=\"scenes/images/late.png\" Pos=\"1;2\" URL=\"https://example.org/\" />\n</Logos>\n";
 }
 
 // A game folder the rules are happy with: the logo frames live in the last kept collection, a
@@ -69,8 +60,8 @@ Files cleanGameFolder() {
   Files files = {
       {"strings/GameDictionary.xml", dictionaryWith({})},
       {"sounds/SoundPack.xml", soundPackWith({})},
-      {tools::gameKeptAtlasCollections().back(), collection("scenes/images/a.png")},
-      {"atlasCollection/animation.xml", collection("scenes/images/late.png")},
+      {tools::gameKeptAtlasCollections().back(), frameCollection("scenes/images/a.png")},
+      {"atlasCollection/animation.xml", frameCollection("scenes/images/late.png")},
       {"Rainholm/logo/Logos.xml", logos("scenes/images/a.png")},
   };
   // The level rules (their own test covers them) want the level's files too.
@@ -85,7 +76,7 @@ TEST(GameContentRules, CleanGameFolderHasNoProblems) {
   EXPECT_TRUE(problems.empty()) << describe(problems);
 }
 
-struct BrokenCase {
+struct BrokenGameCase {
   const char* what;
   Files changes;  // replaces files of the clean folder; an empty text removes the file
   std::string file;
@@ -100,7 +91,7 @@ TEST(GameContentRules, EachRuleIsCaughtAtItsFileAndLine) {
   const std::string lastKey = tools::gameDictionaryKeys().back();
   const std::string firstCue = tools::gameSoundCues().front();
   const std::string lastCue = tools::gameSoundCues().back();
-  const BrokenCase cases[] = {
+  const BrokenGameCase cases[] = {
       {"first key missing", {{"strings/GameDictionary.xml", dictionaryWith({firstKey})}}, "strings/GameDictionary.xml", 0,
        "no text for \"" + firstKey + "\""},
       {"last key missing", {{"strings/GameDictionary.xml", dictionaryWith({lastKey})}}, "strings/GameDictionary.xml", 0,
@@ -138,7 +129,7 @@ TEST(GameContentRules, EachRuleIsCaughtAtItsFileAndLine) {
       {"coins after a thousands comma",
        {{dictionary, dictionaryWith({}, "", "Level 1: earn 2,500 coins.")}}, dictionary, briefingLine, "the 500 coins"},
   };
-  for (const BrokenCase& c : cases) {
+  for (const BrokenGameCase& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     Files files = cleanGameFolder();
@@ -198,21 +189,9 @@ TEST(GameContentRules, ToolReportsGameRulesOnlyWhenAsked) {
 
 // --- the tables equal the code ---
 
-std::string sourceDir() {
-  const char* dir = std::getenv("QUARL_SOURCE_DIR");
-  return dir ? dir : "";
-}
-
 // The text of every C++ source of the game's start-up (game/app) and front end (game/scenes).
-std::vector<std::string> frontEndSources(std::vector<const char*> folders = {"game/app", "game/scenes"}) {
-  std::vector<std::string> texts;
-  for (const char* folder : folders) {
-    for (const auto& entry : fs::directory_iterator(sourceDir() + "/" + folder)) {
-      const std::string ext = entry.path().extension().string();
-      if (ext == ".cpp" || ext == ".h" || ext == ".cc") texts.push_back(readFileBytes(entry.path().string()));
-    }
-  }
-  return texts;
+std::vector<std::string> frontEndSources(const std::vector<const char*>& folders = {"game/app", "game/scenes"}) {
+  return sourceTexts(folders);
 }
 
 std::set<std::string> matches(const std::vector<std::string>& texts, const std::regex& pattern) {

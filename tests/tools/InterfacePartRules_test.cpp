@@ -10,6 +10,7 @@
 
 #include "game/buildings/InterfaceParts.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/ToolTestSupport.h"
 #include "tools/contentcheck/InterfacePartRules.h"
 
 namespace quarl::test {
@@ -51,12 +52,6 @@ std::string sceneWith(const Paths& paths, std::string_view leaveOut = {}, const 
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SceneNode Type=\"SceneNode\">\n"
          "\t<Properties><string Name=\"Name\" Value=\"root\" /></Properties>\n" +
          tree.text("\t") + "</SceneNode>\n";
-}
-
-std::string describe(const std::vector<ContentProblem>& problems) {
-  std::string text;
-  for (const ContentProblem& p : problems) text += p.file + ":" + std::to_string(p.line) + ": " + p.message + "\n";
-  return text;
 }
 
 std::vector<ContentProblem> check(const std::map<std::string, std::string>& files) {

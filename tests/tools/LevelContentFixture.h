@@ -3,38 +3,15 @@
 // collections the frames come from. The game rules' tests add it to their game folder.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
-#include <filesystem>
 #include <map>
 #include <string>
-#include <vector>
 
-#include "tests/support/TestSupport.h"
-#include "tools/contentcheck/ContentCheck.h"
+#include "tests/tools/ToolTestSupport.h"
 
 namespace quarl::test {
 
 using LevelFiles = std::map<std::string, std::string>;
-
-// The problems one a line, as the tool prints them after the folder.
-inline std::string describe(const std::vector<tools::ContentProblem>& problems) {
-  std::string text;
-  for (const tools::ContentProblem& p : problems) text += p.file + ":" + std::to_string(p.line) + ": " + p.message + "\n";
-  return text;
-}
-
-// Writes each file under the folder, making the folders on the way.
-inline void writeFolder(const std::string& folder, const LevelFiles& files) {
-  for (const auto& [name, text] : files) {
-    const std::string path = folder + "/" + name;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    ASSERT_TRUE(writeFileBytes(path, text)) << name;
-  }
-}
-
-inline const char* kLevelHeader = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
 // Prices at the basket's refunds exactly.
 inline std::string refundPrices() {
@@ -50,7 +27,7 @@ inline std::string gameConfigurationText(const std::string& prices = refundPrice
                                          const std::string& orange = "rain;rain;sun;emptyCloud",
                                          const std::string& melon = "slepRain;slepRain;sun;rain",
                                          const std::string& objectives = "") {
-  std::string text = std::string(kLevelHeader) + "<Level>\n\t<Properties>\n" + prices;
+  std::string text = std::string(kXmlHeader) + "<Level>\n\t<Properties>\n" + prices;
   const std::pair<const char*, std::string> lists[] = {
       {"CornFarmWeather", corn},           {"GrapeFarmWeather", grape},         {"OrangeFarmWeather", orange},
       {"WheatFarmWeather", "sun;sun;rain;wind"}, {"MelonFarmWeather", melon}, {"BananaFarmWeather", "rain;rain;wind;sun"},
@@ -71,13 +48,13 @@ inline std::string gameConfigurationText(const std::string& prices = refundPrice
 
 inline std::string levelConfigurationText(const std::string& snow = "\t\t<int Name=\"snowButton\" Value=\"0\" />\n",
                                           const std::string& objective = "\t\t<Objective Type=\"money\" Value=\"500\" InfoStr=\"m\" />\n") {
-  return std::string(kLevelHeader) + "<Level>\n\t<Properties>\n\t\t<int Name=\"cloudButton\" Value=\"1\" />\n" + snow +
+  return std::string(kXmlHeader) + "<Level>\n\t<Properties>\n\t\t<int Name=\"cloudButton\" Value=\"1\" />\n" + snow +
          "\t</Properties>\n\t<Objectives>\n" + objective + "\t</Objectives>\n</Level>\n";
 }
 
 // A level scene: its backdrop from a collection of its own, one group with one hidden child.
 inline std::string levelSceneText(const std::string& group = "cornFarms", const std::string& childVisible = "false") {
-  return std::string(kLevelHeader) +
+  return std::string(kXmlHeader) +
          "<SceneNode Type=\"GMainGameScene\">\n"
          "\t<Uses>\n\t\t<AtlasTextureCollection Value=\"../atlasCollection/bg.xml\" />\n\t</Uses>\n"
          "\t<SceneNode Type=\"SceneNode\">\n"
@@ -114,7 +91,7 @@ inline std::string templatesText(const std::string& siteChildren = "hover", cons
                                  const std::string& forestNeed = "images/need_wind.png",
                                  const std::string& cityFace = "34;-36;0", const std::string& farmBubble = "120;-40;0.4") {
   const std::string states = hoverStates.empty() ? staticState("Move") + staticState("Hit") + staticState("AutoMove") : hoverStates;
-  return std::string(kLevelHeader) +
+  return std::string(kXmlHeader) +
          "<SceneNode Type=\"TemplateCollectionNode\">\n"
          "\t<SceneNode Type=\"ControlNode\">\n"
          "\t\t<Properties><string Name=\"Name\" Value=\"dam\" /></Properties>\n"
@@ -202,7 +179,7 @@ inline std::string tutorText() {
 inline std::string interfaceText(const std::string& iconName = "corn1", const std::string& bgStates = "",
                                  const std::string& emitter = "particles/Salut.xml", const std::string& costRows = costRowsText()) {
   const std::string states = bgStates.empty() ? staticState("Normal") + staticState("Hit") : bgStates;
-  return std::string(kLevelHeader) +
+  return std::string(kXmlHeader) +
          "<SceneNode Type=\"SceneNode\">\n"
          "\t<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"circle1\" />"
          "<vector3d Name=\"Position\" Value=\"940;670;2\" /><vector3d Name=\"Bounds\" Value=\"16;16;0\" /></Properties></SceneNode>\n"
@@ -231,7 +208,7 @@ inline std::string interfaceText(const std::string& iconName = "corn1", const st
 }
 
 inline std::string frameCollection(const std::string& frame, const std::string& second = "") {
-  std::string text = std::string(kLevelHeader) + "<AtlasTextureCollection>\n\t<a f=\"p.png\" />\n\t<t n=\"" + frame +
+  std::string text = std::string(kXmlHeader) + "<AtlasTextureCollection>\n\t<a f=\"p.png\" />\n\t<t n=\"" + frame +
                      "\" i=\"0\" r=\"0,0,8,8\" />\n";
   if (!second.empty()) text += "\t<t n=\"" + second + "\" i=\"0\" r=\"8,0,8,8\" />\n";
   return text + "</AtlasTextureCollection>\n";
@@ -245,7 +222,7 @@ inline LevelFiles cleanLevelFiles() {
       {"scenes/Scene9.qscn", levelSceneText("melonFarms")},
       {"scenes/TemplateCollectionEuro.qscn", templatesText()},
       {"scenes/GameInterfaceScene.qscn", interfaceText()},
-      {"scenes/particles/Salut.xml", std::string(kLevelHeader) +
+      {"scenes/particles/Salut.xml", std::string(kXmlHeader) +
                                          "<ParticleEmitter Type=\"PointEmitter\">\n\t<Properties>\n"
                                          "\t\t<string Name=\"Name\" Value=\"Salut\" />\n\t</Properties>\n</ParticleEmitter>\n"},
       {"atlasCollection/bg.xml", frameCollection("scenes/images/bg.png")},

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <set>
 
 // g++ 12 warns falsely inside <regex>'s own automaton when optimising (GCC bug 105562).
@@ -20,7 +19,6 @@
 namespace quarl::test {
 namespace {
 
-namespace fs = std::filesystem;
 using tools::ContentProblem;
 
 std::vector<ContentProblem> checkFolder(const LevelFiles& files) {
@@ -36,7 +34,7 @@ TEST(LevelContentRules, CleanLevelFolderHasNoProblems) {
   EXPECT_TRUE(problems.empty()) << describe(problems);
 }
 
-struct BrokenCase {
+struct BrokenLevelCase {
   const char* what;
   LevelFiles changes;  // replaces files of the clean folder; an empty text removes the file
   std::string file;
@@ -206,7 +204,7 @@ TEST(LevelContentRules, EachRuleIsCaughtAtItsFileAndLine) {
   const std::string templates = "scenes/TemplateCollectionEuro.qscn";
   const std::string tropic = "scenes/TemplateCollectionTropic.qscn";
   const std::string staticHover = staticState("Move") + staticState("AutoMove");
-  const BrokenCase cases[] = {
+  const BrokenLevelCase cases[] = {
       // Level files.
       {"visible level node", {{"scenes/Scene1.qscn", levelSceneText("cornFarms", "true")}}, "scenes/Scene1.qscn",
        "Value=\"farm1\"", "level node \"farm1\" of the group \"cornFarms\" is visible", -1},
@@ -363,7 +361,7 @@ TEST(LevelContentRules, EachRuleIsCaughtAtItsFileAndLine) {
        {{"scenes/Scene16.qscn", sitesSceneText({"dam_of_stones", "lighthouse0", "broken_road", "lighthouse01", "dam_of_stones"}, {})}},
        "scenes/Scene16.qscn", "Value=\"site2\"", "the repairs take 8 stones more", -1},
   };
-  for (const BrokenCase& c : cases) {
+  for (const BrokenLevelCase& c : cases) {
     SCOPED_TRACE(c.what);
     LevelFiles files = cleanLevelFiles();
     for (const auto& [name, text] : c.changes) {
@@ -516,22 +514,8 @@ TEST(LevelContentRules, TropicTemplatesAndShipsWhereTheyAreDue) {
 
 // --- the tables equal the code ---
 
-std::string sourceDir() {
-  const char* dir = std::getenv("QUARL_SOURCE_DIR");
-  return dir ? dir : "";
-}
-
-std::vector<std::string> sources(const std::vector<const char*>& folders) {
-  std::vector<std::string> texts;
-  for (const char* folder : folders)
-    for (const auto& entry : fs::directory_iterator(sourceDir() + "/" + folder)) {
-      const std::string ext = entry.path().extension().string();
-      if (ext == ".cpp" || ext == ".h" || ext == ".cc") texts.push_back(readFileBytes(entry.path().string()));
-    }
-  return texts;
-}
-
-std::set<std::string> matches(const std::vector<std::string>& texts, const std::regex& pattern) {
+// The first group of every match of the pattern in the texts.
+std::set<std::string> firstGroups(const std::vector<std::string>& texts, const std::regex& pattern) {
   std::set<std::string> found;
   for (const std::string& text : texts)
     for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) found.insert((*it)[1].str());
@@ -546,12 +530,12 @@ TEST(LevelContentRules, NeedWordsAreTheFarmsWords) {
   std::smatch list;
   ASSERT_TRUE(std::regex_search(code, list, std::regex(R"re(kNeedWordTexts\[\w+\]\s*=\s*\{([^}]*)\})re")));
   const std::string words = list[1].str();
-  EXPECT_EQ(asSet(tools::gameNeedWords()), matches({words}, std::regex(R"re("(\w+)")re")));
+  EXPECT_EQ(asSet(tools::gameNeedWords()), firstGroups({words}, std::regex(R"re("(\w+)")re")));
 }
 
 // The station looks are the stations' look names followed by the level 1 to 4.
 TEST(LevelContentRules, StationLooksAreTheStationsLooks) {
-  const std::set<std::string> prefixes = matches(sources({"game/buildings"}), std::regex(R"re("(\w+station)")re"));
+  const std::set<std::string> prefixes = firstGroups(sourceTexts({"game/buildings"}), std::regex(R"re("(\w+station)")re"));
   ASSERT_EQ(prefixes.size(), 3u);
   std::set<std::string> looks;
   for (const std::string& prefix : prefixes)
@@ -572,29 +556,29 @@ TEST(LevelContentRules, SiteTemplatesAreTemplatesTheSitesRead) {
 // The loading screen's collections, which stay loaded for the level.
 TEST(LevelContentRules, LevelCollectionsAreTheOnesTheLoadingSceneLoads) {
   const std::set<std::string> loaded =
-      matches(sources({"game/scenes"}), std::regex(R"re(u"(atlasCollection/\w+\.xml)")re"));
+      firstGroups(sourceTexts({"game/scenes"}), std::regex(R"re(u"(atlasCollection/\w+\.xml)")re"));
   EXPECT_EQ(asSet(tools::gameLevelAtlasCollections()), loaded);
 }
 
 // Texts the buildings and sites ask for by a literal key, and the cues of the weather at work
 // and the city's moods, are in the level's tables.
 TEST(LevelContentRules, LevelTablesHoldWhatBuildingsAndSitesAskFor) {
-  const std::vector<std::string> code = sources({"game/buildings", "game/world"});
+  const std::vector<std::string> code = sourceTexts({"game/buildings", "game/world"});
   const std::set<std::string> keys = asSet(tools::gameLevelDictionaryKeys());
-  const std::set<std::string> asked = matches(code, std::regex(R"re(dictionaryText\(\s*"(\w+)")re"));
+  const std::set<std::string> asked = firstGroups(code, std::regex(R"re(dictionaryText\(\s*"(\w+)")re"));
   ASSERT_FALSE(asked.empty());
   for (const std::string& key : asked) EXPECT_TRUE(keys.count(key)) << key;
   const std::set<std::string> cues = asSet(tools::gameLevelSoundCues());
-  const std::set<std::string> played = matches(code, std::regex(R"re("(Effect_\w+|\w+_mood|Finish_effect)")re"));
+  const std::set<std::string> played = firstGroups(code, std::regex(R"re("(Effect_\w+|\w+_mood|Finish_effect)")re"));
   ASSERT_GE(played.size(), 10u);
   for (const std::string& cue : played) EXPECT_TRUE(cues.count(cue)) << cue;
 }
 
 // The cost rows are the rows the repair sites fill, the mine's among them.
 TEST(LevelContentRules, CostRowsAreTheRowsTheSitesFill) {
-  const std::set<std::string> repairs = matches(sources({"game/world"}), std::regex(R"re(Row\{r\.(\w+), cost\.\w+\})re"));
+  const std::set<std::string> repairs = firstGroups(sourceTexts({"game/world"}), std::regex(R"re(Row\{r\.(\w+), cost\.\w+\})re"));
   EXPECT_EQ(asSet(tools::gameCostRows()), repairs);
-  const std::set<std::string> mine = matches(sources({"game/world"}), std::regex(R"re(part\(area, "podl_weather", m\.(\w+)\))re"));
+  const std::set<std::string> mine = firstGroups(sourceTexts({"game/world"}), std::regex(R"re(part\(area, "podl_weather", m\.(\w+)\))re"));
   ASSERT_EQ(mine.size(), 1u);
   EXPECT_TRUE(repairs.count(*mine.begin())) << *mine.begin();
 }
@@ -602,7 +586,7 @@ TEST(LevelContentRules, CostRowsAreTheRowsTheSitesFill) {
 // The lesson levels are the levels with a tutorial, every one: level 9's picture of two weathers
 // stands over the field as long as the others' words.
 TEST(LevelContentRules, LessonLevelsAreLevelsWithATutorial) {
-  std::set<std::string> tutorials = matches(sources({"game/objectives"}), std::regex(R"re(return new MVTutorial_level(\d+)\()re"));
+  std::set<std::string> tutorials = firstGroups(sourceTexts({"game/objectives"}), std::regex(R"re(return new MVTutorial_level(\d+)\()re"));
   ASSERT_GE(tutorials.size(), 8u);
   for (int n : tools::gameLessonLevels()) EXPECT_EQ(tutorials.erase(std::to_string(n)), 1u) << n;
   EXPECT_TRUE(tutorials.empty()) << *tutorials.begin();
@@ -611,7 +595,7 @@ TEST(LevelContentRules, LessonLevelsAreLevelsWithATutorial) {
 // The ship nodes the port rule asks for are the ones the port's objective starts.
 TEST(LevelContentRules, ShipNodesAreTheOnesThePortObjectiveStarts) {
   const std::string code = readFileBytes(sourceDir() + "/game/objectives/ObjectiveKinds.cpp");
-  const std::set<std::string> paths = matches({code}, std::regex(R"re(\{\{"Scene", "ship", ("\w+", (?:"\w+"|nullptr))\})re"));
+  const std::set<std::string> paths = firstGroups({code}, std::regex(R"re(\{\{"Scene", "ship", ("\w+", (?:"\w+"|nullptr))\})re"));
   EXPECT_EQ(paths, (std::set<std::string>{"\"ship1\", nullptr", "\"ship1\", \"smoke\"", "\"ship2\", nullptr", "\"ship2\", \"sound\"",
                                           "\"ship2\", \"smoke\""}));
 }

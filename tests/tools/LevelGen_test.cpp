@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using tools::LevelRow;
 
-const char* kHeader = "# level | backdrop | buildings | sites | money | energy | stock | shop | objectives | medals | unlocks\n";
+const char* kTableHeader = "# level | backdrop | buildings | sites | money | energy | stock | shop | objectives | medals | unlocks\n";
 
 // The elements and attributes as the engine's reader gives them: comments and layout drop out.
 std::string elementsOf(const std::string& path) {
@@ -30,7 +30,7 @@ std::string elementsOf(const std::string& path) {
 
 std::vector<LevelRow> parse(const std::string& rows, std::vector<std::string>& errors) {
   std::vector<LevelRow> parsed;
-  tools::parseLevelTable(std::string(kHeader) + rows, "t.txt", parsed, errors);
+  tools::parseLevelTable(std::string(kTableHeader) + rows, "t.txt", parsed, errors);
   return parsed;
 }
 
@@ -206,7 +206,7 @@ TEST(LevelGen, ToolRefusesABadTableAndKeepsTheOldFiles) {
   TempDir dir;
   const std::string table = dir.file("levels.txt");
   const std::string row = "| bg | corn@1,2:1 | - | 1 | 1 | - | rain | money=1:obj_money | 1 2 3 | 2\n";
-  ASSERT_TRUE(writeFileBytes(table, std::string(kHeader) + "1 " + row + "2 " + row));
+  ASSERT_TRUE(writeFileBytes(table, std::string(kTableHeader) + "1 " + row + "2 " + row));
   fs::create_directories(dir.file("out"));
 
   ToolRun run = runTool(QUARL_LEVELGEN, {"--help"});
@@ -230,7 +230,7 @@ TEST(LevelGen, ToolRefusesABadTableAndKeepsTheOldFiles) {
   EXPECT_NE(run.err.find("holds 2 levels, the build expects 3"), std::string::npos) << run.err;
 
   // A bad second row: nothing is written, not even level 1.
-  ASSERT_TRUE(writeFileBytes(table, std::string(kHeader) + "1 | bg2 | corn@9,9:1 | - | 1 | 1 | - | rain | money=1:obj_money | 1 2 3 | 2\n"
+  ASSERT_TRUE(writeFileBytes(table, std::string(kTableHeader) + "1 | bg2 | corn@9,9:1 | - | 1 | 1 | - | rain | money=1:obj_money | 1 2 3 | 2\n"
                                                                 "2 | bg | corn@1,2:7 | - | 1 | 1 | - | rain | money=1:obj_money | 1 2 3 | 2\n"));
   run = runTool(QUARL_LEVELGEN, {"--table", table, "-o", dir.file("out")});
   EXPECT_EQ(run.status, 1);

@@ -25,14 +25,14 @@ std::string objective(const std::string& type, const std::string& value = "1") {
 // Level 2's configuration with extra properties and the objectives given (raw XML after the
 // Properties element: the Objectives element is the caller's).
 std::string configuration(const std::string& properties, const std::string& tail) {
-  return std::string(kLevelHeader) + "<Level>\n\t<Properties>\n" + kSnow + properties + "\t</Properties>\n" + tail + "</Level>\n";
+  return std::string(kXmlHeader) + "<Level>\n\t<Properties>\n" + kSnow + properties + "\t</Properties>\n" + tail + "</Level>\n";
 }
 
 std::string objectives(const std::string& list) { return "\t<Objectives>\n" + list + "\t</Objectives>\n"; }
 
 // Level 2's field: each group with its buildings' templates.
 std::string field(const std::vector<std::pair<std::string, std::vector<std::string>>>& groups) {
-  std::string text = std::string(kLevelHeader) +
+  std::string text = std::string(kXmlHeader) +
                      "<SceneNode Type=\"GMainGameScene\">\n"
                      "\t<SceneNode Type=\"SceneNode\">\n"
                      "\t\t<Properties><string Name=\"Name\" Value=\"Scene\" /></Properties>\n";
@@ -64,7 +64,7 @@ LevelFiles levelTwo(const std::string& config = configuration("", objectives(obj
   return files;
 }
 
-std::vector<ContentProblem> check(const LevelFiles& files) {
+std::vector<ContentProblem> checkLimits(const LevelFiles& files) {
   TempDir dir;
   writeFolder(dir.path(), files);
   return tools::checkLevelLimits(dir.path());
@@ -138,7 +138,7 @@ TEST(LevelLimitRules, EachFaultIsCaughtAtItsFileAndLine) {
       c.marker = "CornFarm1";
       c.message = "building row \"CornFarm1\" is \"3e38;0;0\"";
     }
-    const std::vector<ContentProblem> problems = check(c.files);
+    const std::vector<ContentProblem> problems = checkLimits(c.files);
     EXPECT_EQ(problems.size(), 1u) << describe(problems);
     if (problems.size() != 1) continue;
     EXPECT_EQ(problems[0].file, c.file);
@@ -183,7 +183,7 @@ TEST(LevelLimitRules, ValuesAtTheEdgesPass) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::vector<ContentProblem> problems = check(c.files);
+    const std::vector<ContentProblem> problems = checkLimits(c.files);
     EXPECT_TRUE(problems.empty()) << describe(problems);
   }
 }
@@ -198,7 +198,7 @@ const std::string kDictionary = "strings/GameDictionary.xml";
 
 // The game's dictionary with a few task keys; the last one in the other layout's words.
 std::string dictionary() {
-  return std::string(kLevelHeader) +
+  return std::string(kXmlHeader) +
          "<Dictionary>\n"
          "\t<s n=\"obj_all_farms_above_level\">Bring every farm and station above level </s>\n"
          "\t<s n=\"obj_swamp\">Dry the swamp</s>\n"
@@ -243,7 +243,7 @@ TEST(LevelLimitRules, TaskTextFaultsAreCaughtAtTheirObjective) {
     SCOPED_TRACE(c.what);
     // The faulty objective follows a clean one, so the line is the faulty one's own.
     const LevelFiles files = withTasks(task("money", "obj_money", "500") + c.list);
-    const std::vector<ContentProblem> problems = check(files);
+    const std::vector<ContentProblem> problems = checkLimits(files);
     EXPECT_EQ(problems.size(), 1u) << describe(problems);
     if (problems.size() != 1) continue;
     EXPECT_EQ(problems[0].file, kConfig);
@@ -273,7 +273,7 @@ TEST(LevelLimitRules, TaskTextsAsTheGameShowsThemPass) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::vector<ContentProblem> problems = check(withTasks(c.list, c.dictionary));
+    const std::vector<ContentProblem> problems = checkLimits(withTasks(c.list, c.dictionary));
     EXPECT_TRUE(problems.empty()) << describe(problems);
   }
 }

@@ -7,18 +7,13 @@
 #include <vector>
 
 #include "tests/support/TestSupport.h"
+#include "tests/tools/ToolTestSupport.h"
 #include "tools/contentcheck/LevelStartRules.h"
 
 namespace quarl::test {
 namespace {
 
 using tools::ContentProblem;
-
-std::string describe(const std::vector<ContentProblem>& problems) {
-  std::string text;
-  for (const ContentProblem& p : problems) text += p.file + ":" + std::to_string(p.line) + ": " + p.message + "\n";
-  return text;
-}
 
 // A level file with these start values (none when empty) and one task.
 std::string levelFile(const std::string& money, const std::string& energy, const std::string& type,

@@ -1,7 +1,11 @@
 // Helpers for the content-tool tests: running a tool with its output captured, reading the XML
-// it wrote through the engine's reader, and writing PNG frames through the engine's encoder.
+// it wrote through the engine's reader, writing PNG frames through the engine's encoder, writing
+// a folder of small files, contentcheck's problems as text, and the texts of the source tree's code.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -16,6 +20,7 @@
 #include "engine/video/Image.h"
 #include "engine/video/ImagePNG.h"
 #include "tests/support/TestSupport.h"
+#include "tools/contentcheck/ContentCheck.h"
 
 namespace quarl::test {
 
@@ -113,6 +118,41 @@ inline bool savePng(const std::string& path, u32 width, u32 height, const std::f
   const bool ok = video::encodePNGImage(file, &image);
   file->drop();
   return ok;
+}
+
+inline const char* kXmlHeader = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+// Writes each file (name relative to the folder, text) under the folder, making the folders on the way.
+inline void writeFolder(const std::string& folder, const std::map<std::string, std::string>& files) {
+  for (const auto& [name, text] : files) {
+    const std::string path = folder + "/" + name;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    ASSERT_TRUE(writeFileBytes(path, text)) << name;
+  }
+}
+
+// The problems one a line, as the tool prints them after the folder.
+inline std::string describe(const std::vector<tools::ContentProblem>& problems) {
+  std::string text;
+  for (const tools::ContentProblem& p : problems) text += p.file + ":" + std::to_string(p.line) + ": " + p.message + "\n";
+  return text;
+}
+
+// The source tree the build came from, as ctest hands it over; empty when not given.
+inline std::string sourceDir() {
+  const char* dir = std::getenv("QUARL_SOURCE_DIR");
+  return dir ? dir : "";
+}
+
+// The text of every C++ source (.cpp, .h, .cc) directly in each folder of the source tree.
+inline std::vector<std::string> sourceTexts(const std::vector<const char*>& folders) {
+  std::vector<std::string> texts;
+  for (const char* folder : folders)
+    for (const auto& entry : std::filesystem::directory_iterator(sourceDir() + "/" + folder)) {
+      const std::string ext = entry.path().extension().string();
+      if (ext == ".cpp" || ext == ".h" || ext == ".cc") texts.push_back(readFileBytes(entry.path().string()));
+    }
+  return texts;
 }
 
 }  // namespace quarl::test

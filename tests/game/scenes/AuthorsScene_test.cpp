@@ -35,9 +35,9 @@ public:
 };
 
 // The menu below the credits.
-class TestMenu : public GBaseScene {
+class MenuBelowCredits : public GBaseScene {
 public:
-  TestMenu() : GBaseScene(nullptr, nullptr, nullptr) {}
+  MenuBelowCredits() : GBaseScene(nullptr, nullptr, nullptr) {}
   void playState(NameId state, scene::StateResolver resolver) override {
     record(" menu:", state);
     GBaseScene::playState(state, resolver);
@@ -64,7 +64,7 @@ public:
   static void SetUpTestSuite() { scene::installUIServices(); }
 
   void open(bool withButton) {
-    menu = new TestMenu();
+    menu = new MenuBelowCredits();
     authors = new TestAuthors();
     CBaseNode* stage = new CBaseNode(nullptr, authors, nullptr);
     stage->setName(NameId(stringc("Scene")));

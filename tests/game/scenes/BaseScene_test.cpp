@@ -22,7 +22,8 @@ namespace {
 using namespace quarl;
 using quarl::scene::CBaseNode;
 
-class RecordingPlayer : public ISoundCuePlayer {
+// Each cue played, with how it was asked for: once only, and its fade-in.
+class PlayCallRecorder : public ISoundCuePlayer {
 public:
   ISoundCueInstance* play(const NameId& name, bool onlyIfNotPlaying, s32 fadeInMs) override {
     played.push_back(std::string(name.getName().c_str()) + (onlyIfNotPlaying ? ":once" : "") + ":" +
@@ -32,7 +33,7 @@ public:
   std::vector<std::string> played;
 };
 
-RecordingPlayer* player = nullptr;
+PlayCallRecorder* recorderInUse = nullptr;
 
 // Counts the runs of its update task; navigation back is switched on.
 class CountingScene : public GBaseScene {
@@ -50,14 +51,14 @@ public:
 class BaseSceneTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    player = &recorder;
-    installSoundCuePlayerLocator([]() -> ISoundCuePlayer* { return player; });
+    recorderInUse = &recorder;
+    installSoundCuePlayerLocator([]() -> ISoundCuePlayer* { return recorderInUse; });
   }
   void TearDown() override {
     installSoundCuePlayerLocator(nullptr);
-    player = nullptr;
+    recorderInUse = nullptr;
   }
-  RecordingPlayer recorder;
+  PlayCallRecorder recorder;
 };
 
 TEST_F(BaseSceneTest, IdentifiesAsTheSceneBaseAndIsNeverCached) {

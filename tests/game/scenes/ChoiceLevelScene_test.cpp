@@ -26,7 +26,7 @@ namespace {
 using namespace quarl;
 using quarl::scene::CBaseNode;
 
-NameId nameId(const char* text) { return NameId(stringc(text)); }
+using test::nameId;
 
 // The main menu with a player (or none) of the test's choosing.
 class TestMenu : public GChoiceLevelScene {

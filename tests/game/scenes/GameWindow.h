@@ -1,7 +1,8 @@
 // The built game's window as a player sees it on a private X server: found by its caption, read
 // back in the design canvas's coordinates through the same fit the game applies, with a player
 // written beforehand by the game's own profile store. Include it after every engine and game
-// header: Xlib's macros would clash with their names.
+// header: Xlib's macros would clash with their names. Its end takes back the macros whose names
+// the engine and the game use, for the sources that come after it.
 #pragma once
 
 #include <fcntl.h>
@@ -251,3 +252,14 @@ inline bool screenshot(const std::string& name) {
 }
 
 }  // namespace game::test
+
+// Words the engine's and the game's enums and types use too.
+#undef None
+#undef Bool
+#undef Status
+#undef True
+#undef False
+#undef Success
+#undef Always
+#undef Above
+#undef Below

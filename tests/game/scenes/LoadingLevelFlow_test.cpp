@@ -74,14 +74,15 @@ private:
   bool isCopy = false;
 };
 
-void put(const test::TempDir& data, const std::string& relative, const std::string& bytes) {
+void put(const quarl::test::TempDir& data, const std::string& relative, const std::string& bytes) {
   const std::string path = data.file(relative);
   for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
     ::mkdir(path.substr(0, slash).c_str(), 0700);
-  ASSERT_TRUE(test::writeFileBytes(path, bytes)) << relative;
+  ASSERT_TRUE(quarl::test::writeFileBytes(path, bytes)) << relative;
 }
 
-std::string sceneOfType(const std::string& type, const std::string& children = "") {
+// A scene file whose root, a plain scene node, overrides its class with the type.
+std::string sceneOfClass(const std::string& type, const std::string& children = "") {
   return "<?xml version=\"1.0\"?>\n<SceneNode Type=\"SceneNode\" ClassOverride=\"" + type +
          "\">\n<Properties><string Name=\"Name\" Value=\"Root\" /></Properties>\n" + children + "</SceneNode>\n";
 }
@@ -98,20 +99,20 @@ struct Data {
   bool briefing;
 };
 
-void makeGameData(const test::TempDir& data, const Data& what) {
-  put(data, "scenes/LogosScene.qscn", sceneOfType("SceneNode"));
-  put(data, "scenes/ChoiceLevelScene.qscn", sceneOfType("GChoiceLevelScene"));
+void makeGameData(const quarl::test::TempDir& data, const Data& what) {
+  put(data, "scenes/LogosScene.qscn", sceneOfClass("SceneNode"));
+  put(data, "scenes/ChoiceLevelScene.qscn", sceneOfClass("GChoiceLevelScene"));
   put(data, "scenes/LoadingLevelScene.qscn",
-      sceneOfType("GLoadingLevelScene",
-                  "<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"Scene\" /></Properties>\n"
-                  "<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"ProgressEmpty\" />"
-                  "<vector3d Name=\"Bounds\" Value=\"600;20;0\" /></Properties></SceneNode>\n"
-                  "<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"Progress\" />"
-                  "<vector3d Name=\"Bounds\" Value=\"0;20;0\" /></Properties></SceneNode>\n</SceneNode>\n"));
-  if (what.briefing) put(data, "scenes/StartLevelScene.qscn", sceneOfType("GStartLevelScene"));
+      sceneOfClass("GLoadingLevelScene",
+                   "<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"Scene\" /></Properties>\n"
+                   "<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"ProgressEmpty\" />"
+                   "<vector3d Name=\"Bounds\" Value=\"600;20;0\" /></Properties></SceneNode>\n"
+                   "<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"Progress\" />"
+                   "<vector3d Name=\"Bounds\" Value=\"0;20;0\" /></Properties></SceneNode>\n</SceneNode>\n"));
+  if (what.briefing) put(data, "scenes/StartLevelScene.qscn", sceneOfClass("GStartLevelScene"));
   if (what.animation) put(data, "atlasCollection/animation.xml", collection("levels/anim.png"));
   if (what.other) put(data, "atlasCollection/other.xml", collection("levels/other.png"));
-  ASSERT_EQ(test::runCommand("convert -size 4x4 xc:'#3080C0' '" + data.file("atlasCollection/page.png") + "'"), 0);
+  ASSERT_EQ(quarl::test::runCommand("convert -size 4x4 xc:'#3080C0' '" + data.file("atlasCollection/page.png") + "'"), 0);
 }
 
 // Frame-loop updates of 50 ms until the loading scene is no longer shown; the time it took.
@@ -144,7 +145,7 @@ bool frameKept(GGameController* controller, const char16_t* name) {
 // What one level start did: the collection lines logged, where it ended and when, which
 // frames outlived a garbage collection, and the warnings.
 std::string startLevel(GGameController* controller) {
-  test::LogCapture log;
+  quarl::test::LogCapture log;
   if (!showLoadingScene(controller)) return "no loading scene";
   const u32 ms = updateUntilHandedOver(controller);
   controller->collectGarbage();
@@ -162,10 +163,11 @@ std::string startLevel(GGameController* controller) {
   return text;
 }
 
-std::string inStartedGame(const test::TempDir& data) {
-  test::TempDir out;
+// A game started over the folder in a child process, the level started twice: both reports.
+std::string startLevelTwice(const quarl::test::TempDir& data) {
+  quarl::test::TempDir out;
   const std::string report = out.file("report.txt");
-  const int code = test::runChild([&] {
+  const int code = quarl::test::runChild([&] {
     if (chdir(data.path().c_str()) != 0) return 10;
     installGameServices();
     installFrontEndScenes();
@@ -179,10 +181,10 @@ std::string inStartedGame(const test::TempDir& data) {
       text += " || " + startLevel(controller) + " | level " + std::to_string(controller->getLevelIndex());
     }
     controller->drop();
-    return test::writeFileBytes(report, text) ? 0 : 11;
+    return quarl::test::writeFileBytes(report, text) ? 0 : 11;
   });
   if (code != 0) return "child ended with " + std::to_string(code);
-  return test::readFileBytes(report);
+  return quarl::test::readFileBytes(report);
 }
 
 TEST(LoadingLevelFlow, CollectionsLoadOnTheFirstStartOnlyAndTheLevelOpensAfterThreeSeconds) {
@@ -206,9 +208,9 @@ TEST(LoadingLevelFlow, CollectionsLoadOnTheFirstStartOnlyAndTheLevelOpensAfterTh
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    test::TempDir data;
+    quarl::test::TempDir data;
     makeGameData(data, c.data);
-    EXPECT_EQ(inStartedGame(data), c.expected);
+    EXPECT_EQ(startLevelTwice(data), c.expected);
   }
 }
 
@@ -217,12 +219,12 @@ TEST(LoadingLevelFlow, CollectionsLoadOnTheFirstStartOnlyAndTheLevelOpensAfterTh
 TEST(LoadingLevelFlow, CollectionsLoadAfterTheSceneLeftIsGone) {
   if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
   GameEnvironment environment("3");
-  test::TempDir data;
+  quarl::test::TempDir data;
   makeGameData(data, {true, true, true});
-  put(data, "scenes/LeftScene.qscn", sceneOfType("GAuthorsScene"));
-  test::TempDir out;
+  put(data, "scenes/LeftScene.qscn", sceneOfClass("GAuthorsScene"));
+  quarl::test::TempDir out;
   const std::string report = out.file("report.txt");
-  const int code = test::runChild([&] {
+  const int code = quarl::test::runChild([&] {
     if (chdir(data.path().c_str()) != 0) return 10;
     installGameServices();
     installFrontEndScenes();
@@ -233,7 +235,7 @@ TEST(LoadingLevelFlow, CollectionsLoadAfterTheSceneLeftIsGone) {
     std::string text = "init failed";
     if (controller->init()) {
       controller->setLevelIndex(4);
-      test::LogCapture log;
+      quarl::test::LogCapture log;
       IContentObject* object =
           controller->getContentManager()->getContent(ContentTypes::SceneNode, stringw(u"scenes/LeftScene.qscn"), true);
       scene::CSceneNode* left = scene::castToSceneNode(scene::contentToNode(object));
@@ -251,11 +253,11 @@ TEST(LoadingLevelFlow, CollectionsLoadAfterTheSceneLeftIsGone) {
       }
     }
     controller->drop();
-    return test::writeFileBytes(report, text) ? 0 : 11;
+    return quarl::test::writeFileBytes(report, text) ? 0 : 11;
   });
   ASSERT_EQ(code, 0);
   // Line numbers: the scene is gone before the load.
-  const std::string order = test::readFileBytes(report);
+  const std::string order = quarl::test::readFileBytes(report);
   unsigned gone = 0, loaded = 0;
   ASSERT_EQ(std::sscanf(order.c_str(), "left scene gone %u, add3 %u", &gone, &loaded), 2) << order;
   EXPECT_LT(gone, loaded) << order;
