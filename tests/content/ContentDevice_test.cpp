@@ -13,15 +13,11 @@
 #include "engine/scene/NodeFactory.h"
 #include "engine/video/ImageIORegistry.h"
 #include "tests/content/ContentTestSupport.h"
+#include "tests/content/RealTypeDriver.h"
 #include "tests/support/RecordingVideoDriver.h"
 
 namespace quarl::test {
 namespace {
-
-class CRealTypeDriver : public CRecordingVideoDriver {
-public:
-  u32 getDriverType() const override { return video::EDT_OPENGL; }
-};
 
 // The stub with a file system and a video driver, as the platform device sets them up.
 class ContentDevice : public CQuarlDeviceStub {

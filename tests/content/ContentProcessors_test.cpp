@@ -15,18 +15,13 @@
 #include "engine/video/Image.h"
 #include "engine/video/ImageIORegistry.h"
 #include "tests/content/ContentTestSupport.h"
+#include "tests/content/RealTypeDriver.h"
 #include "tests/support/RecordingVideoDriver.h"
 
 namespace quarl::test {
 namespace {
 
 using content::CImageTexture;
-
-// A driver that reports a real driver type, as after a switch to OpenGL.
-class CRealTypeDriver : public CRecordingVideoDriver {
-public:
-  u32 getDriverType() const override { return video::EDT_OPENGL; }
-};
 
 class ContentProcessorsTest : public ::testing::Test {
 protected:

@@ -83,18 +83,8 @@ public:
   u32 now = 5000;
 };
 
+// The font's glyphs: every one 8 wide and 10 high, no spacing.
 const char* const kGlyphs = " -.,!?abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789%";
-
-// Every glyph 8 wide and 10 high, no spacing.
-std::string monoFont() {
-  std::string xml = "<Font Type=\"Bitmap\"><Texture Filename=\"mono.png\"/>\n";
-  for (u32 i = 0; kGlyphs[i]; ++i) {
-    const u32 x = i * 8;
-    xml += "<c c=\"" + std::string(1, kGlyphs[i]) + "\" r=\"" + std::to_string(x) + ",0," + std::to_string(x + 8) +
-           ",10\"/>\n";
-  }
-  return xml + "</Font>\n";
-}
 
 // The field at (100, 100); its template's "Text" at (10, 5), 200 x 20, holds the "Cursor".
 class EditTest : public test::ControlsFixture {
@@ -105,7 +95,7 @@ protected:
     ControlsFixture::SetUp();
     page = test::makePage(1024, 16);
     test::addFrame(content, u"fonts/mono.png", page, rectf(0.0f, 0.0f, 1.0f, 1.0f));
-    font = test::readFont(content, monoFont());
+    font = test::readFont(content, test::monoFontXml(kGlyphs));
 
     CBaseNode* look = addTemplate("Field", vector3df(220.0f, 30.0f, 0.0f));
     CTextNode* text = new CTextNode(nullptr, look, nullptr);

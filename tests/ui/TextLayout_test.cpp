@@ -17,19 +17,9 @@ using namespace quarl::scene;
 
 namespace {
 
+// The font's characters: every one 8 wide and 10 high, side by side on one 512 x 16 page; no
+// spacing, so the spaced width of each is 8.
 const char* const kCharacters = " -.,!?abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-
-// Every character 8 wide and 10 high, side by side on one 512 x 16 page; no spacing, so the
-// spaced width of each is 8.
-std::string monoFont() {
-  std::string xml = "<Font Type=\"Bitmap\"><Texture Filename=\"mono.png\"/>\n";
-  for (u32 i = 0; kCharacters[i]; ++i) {
-    const u32 x = i * 8;
-    xml += "<c c=\"" + std::string(1, kCharacters[i]) + "\" r=\"" + std::to_string(x) + ",0," + std::to_string(x + 8) +
-           ",10\"/>\n";
-  }
-  return xml + "</Font>\n";
-}
 
 std::vector<std::string> linesOf(const CTextNode& node) {
   std::vector<std::string> result;
@@ -53,7 +43,7 @@ protected:
     dictionary->clear();
     page = test::makePage(512, 16);
     test::addFrame(manager, u"fonts/mono.png", page, rectf(0.0f, 0.0f, 1.0f, 1.0f));
-    font = test::readFont(manager, monoFont());
+    font = test::readFont(manager, test::monoFontXml(kCharacters));
     node = new CTextNode(nullptr, nullptr, nullptr);
     node->setFont(font);
   }

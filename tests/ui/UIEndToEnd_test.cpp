@@ -52,7 +52,7 @@ const char* const kAtlas = R"(<?xml version="1.0"?>
 )";
 
 // 'a' is a solid block 8 x 10 with 4 after it; the space is 4 wide and empty.
-const char* const kFont = R"(<?xml version="1.0"?>
+const char* const kSmallFont = R"(<?xml version="1.0"?>
 <Font Type="Bitmap">
   <Texture Filename="glyphs.png"/>
   <c c="a" r="0,0,8,10" a="4 0"/>
@@ -183,7 +183,7 @@ protected:
     dictionary->set("Greeting", u"aa aa aa");
     bed = new test::ContentBed(driver, EngineServices::get()->getNodeFactory());
     bed->write("atlases/ui.xml", kAtlas);
-    bed->write("fonts/small.qfnt", kFont);
+    bed->write("fonts/small.qfnt", kSmallFont);
     bed->write("scenes/templates.qscn", kTemplates);
     bed->write("scenes/ui.qscn", kScene);
     makePng("atlases/pages/ui.png", "-size 64x32 xc:'#FF0000' -fill '#00FF00' -draw 'rectangle 32,0 63,31'");

@@ -1,5 +1,5 @@
-// Shared by the UI node tests: page textures in memory, fonts read from XML text, and atlas
-// frames registered by name in a real content manager.
+// Shared by the UI node tests: page textures in memory, fonts read from XML text (and the text
+// of a fixed-width one), and atlas frames registered by name in a real content manager.
 #pragma once
 
 #include <string>
@@ -96,6 +96,18 @@ inline content::CBitmapFont* readFont(UIContent& content, const std::string& xml
   file->drop();
   delete bytes;
   return font;
+}
+
+// The XML text of a bitmap font on the page "mono.png": the characters side by side from the
+// left, each 8 wide and 10 high, with no spacing.
+inline std::string monoFontXml(const char* characters) {
+  std::string xml = "<Font Type=\"Bitmap\"><Texture Filename=\"mono.png\"/>\n";
+  for (u32 i = 0; characters[i]; ++i) {
+    const u32 x = i * 8;
+    xml += "<c c=\"" + std::string(1, characters[i]) + "\" r=\"" + std::to_string(x) + ",0," + std::to_string(x + 8) +
+           ",10\"/>\n";
+  }
+  return xml + "</Font>\n";
 }
 
 }  // namespace quarl::test

@@ -62,7 +62,7 @@ public:
   s32 getTypeId() const override { return ClassId; }
   bool isKindOf(s32 id) const override { return id == ClassId || Base::isKindOf(id); }
 
-  void setHelpText(const stringw& text) override { gBriefingCalls += "help:" + test::narrow(text) + " "; }
+  void setHelpText(const stringw& text) override { gBriefingCalls += "help:" + quarl::test::narrow(text) + " "; }
   void hideMedals(bool keep) override { gBriefingCalls += std::string("hide:") + (keep ? "1" : "0") + " "; }
   void setMedalTimes(f32 gold, f32 silver, f32 bronze) override {
     gBriefingCalls += "times:" + std::to_string(static_cast<s32>(gold)) + "," + std::to_string(static_cast<s32>(silver)) +
@@ -91,9 +91,9 @@ void makeFolders(const std::string& path) {
     ::mkdir(path.substr(0, slash).c_str(), 0700);
 }
 
-void put(const test::TempDir& data, const std::string& relative, const std::string& bytes) {
+void put(const quarl::test::TempDir& data, const std::string& relative, const std::string& bytes) {
   makeFolders(data.file(relative));
-  ASSERT_TRUE(test::writeFileBytes(data.file(relative), bytes)) << relative;
+  ASSERT_TRUE(quarl::test::writeFileBytes(data.file(relative), bytes)) << relative;
 }
 
 std::string sceneOfType(const std::string& type) {
@@ -109,7 +109,7 @@ std::string medalTimes(int gold, int silver, int bronze) {
 
 // The smallest game: an empty logo scene, a dictionary and, unless told otherwise, the
 // briefing scene file.
-void makeGameData(const test::TempDir& data, const std::string& briefingType = "GStartLevelScene") {
+void makeGameData(const quarl::test::TempDir& data, const std::string& briefingType = "GStartLevelScene") {
   put(data, "scenes/LogosScene.qscn", sceneOfType("SceneNode"));
   if (!briefingType.empty()) put(data, "scenes/StartLevelScene.qscn", sceneOfType(briefingType));
   put(data, "strings/GameDictionary.xml",
@@ -126,12 +126,12 @@ void makeGameData(const test::TempDir& data, const std::string& briefingType = "
 // Starts the game over the data folder in a child, with creator installed for the briefing
 // class (and what prepare installs), runs body and hands back what body reported (or the
 // failure of the start).
-std::string inStartedGame(const test::TempDir& data, scene::NodeCreator creator,
+std::string inStartedGame(const quarl::test::TempDir& data, scene::NodeCreator creator,
                           const std::function<std::string(GGameController*)>& body,
                           const std::function<void()>& prepare = {}) {
-  test::TempDir out;
+  quarl::test::TempDir out;
   const std::string report = out.file("report.txt");
-  const int code = test::runChild([&] {
+  const int code = quarl::test::runChild([&] {
     if (chdir(data.path().c_str()) != 0) return 10;
     installGameServices();
     if (creator) installGameSceneCreator(u"GStartLevelScene", creator);
@@ -139,10 +139,10 @@ std::string inStartedGame(const test::TempDir& data, scene::NodeCreator creator,
     GGameController* controller = new GGameController();
     const std::string text = controller->init() ? body(controller) : std::string("init failed");
     controller->drop();
-    return test::writeFileBytes(report, text) ? 0 : 11;
+    return quarl::test::writeFileBytes(report, text) ? 0 : 11;
   });
   if (code != 0) return "child ended with " + std::to_string(code);
-  return test::readFileBytes(report);
+  return quarl::test::readFileBytes(report);
 }
 
 // What the game shows and knows after the steps.
@@ -162,7 +162,7 @@ struct BriefingCase {
 TEST(GameControllerLevels, BriefingsOpenWithTheLevelsHelpTextAndMedalTimes) {
   if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
   GameEnvironment environment("0");
-  test::TempDir data;
+  quarl::test::TempDir data;
   makeGameData(data);
   const BriefingCase cases[] = {
       {"the last level reads its own configuration", [](GGameController* c) { return c->loadLevel(39); },
@@ -222,7 +222,7 @@ TEST(GameControllerLevels, ABriefingThatIsMissingOrOfAnotherKindShowsNothing) {
   const std::string logoShown = "| index 4 shown " + std::to_string(scene::NodeClassId::Scene);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    test::TempDir data;
+    quarl::test::TempDir data;
     makeGameData(data, row.briefingType);
     const std::string seen = inStartedGame(data, row.creator, [](GGameController* controller) {
       gBriefingCalls.clear();
@@ -237,7 +237,7 @@ TEST(GameControllerLevels, ABriefingThatIsMissingOrOfAnotherKindShowsNothing) {
 
 // Warnings and errors, one line each.
 void collectWarnings(void* context, s32 level, const stringw& text) {
-  if (level >= ELL_WARNING) *static_cast<std::string*>(context) += test::narrow(text) + "\n";
+  if (level >= ELL_WARNING) *static_cast<std::string*>(context) += quarl::test::narrow(text) + "\n";
 }
 
 std::string levelFile(const std::string& objectives) {
@@ -303,7 +303,7 @@ TEST(GameControllerLevels, ALevelThatCannotBePlayedDoesNotOpenAndTheMapIsShown) 
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    test::TempDir data;
+    quarl::test::TempDir data;
     makeGameData(data);
     put(data, "scenes/MapScene.qscn", sceneOfType("GMapScene"));
     for (const auto& [relative, bytes] : {std::pair{"scenes/LevelConfiguration5.xml", row.configuration},
@@ -368,7 +368,7 @@ void driverKey(GGameController* controller) { key(controller, 0, 68, true, true)
 
 std::string screenshotsIn(const std::string& folder) {
   std::vector<std::string> names;
-  for (const std::string& name : test::filesIn(folder))
+  for (const std::string& name : quarl::test::filesIn(folder))
     if (name.rfind("screenshot", 0) == 0) names.push_back(name);
   std::sort(names.begin(), names.end());
   std::string list;
@@ -378,7 +378,7 @@ std::string screenshotsIn(const std::string& folder) {
 
 struct GLGame : GameEnvironment {
   GLGame() : GameEnvironment(nullptr) { makeGameData(data); }
-  test::TempDir data;
+  quarl::test::TempDir data;
 };
 
 TEST(GameControllerScreenshots, EachPressWritesTheLowestFreeNumberOnlyAfterTheWord) {
@@ -439,7 +439,7 @@ TEST(GameControllerScreenshots, TheJPEGHoldsTheWindowAtItsSizeInTheClearedColour
   });
   ASSERT_NE(seen.find('x'), std::string::npos) << seen;
 
-  io::IReadFile* file = io::createReadFile(test::wide(game.data.file("screenshot0.jpg")));
+  io::IReadFile* file = io::createReadFile(quarl::test::wide(game.data.file("screenshot0.jpg")));
   ASSERT_NE(file, nullptr);
   const ContentKey key(nullptr, stringw(u"screenshot0.jpg"));
   video::CImage* image = video::CImageLoaderJPG().loadImage(file, key);

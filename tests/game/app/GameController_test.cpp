@@ -88,13 +88,13 @@ struct ProgramRun : GameEnvironment {
 };
 
 TEST(GameProgram, MissingLogoSceneEndsWithTheErrorLineAndExitCode1) {
-  if (!test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
   ProgramRun run;
-  test::TempDir data;
-  test::ScopedEnv folder("RAINHOLM_DATA", data.path());
-  test::TempDir out;
+  quarl::test::TempDir data;
+  quarl::test::ScopedEnv folder("RAINHOLM_DATA", data.path());
+  quarl::test::TempDir out;
   const std::string logFile = out.file("log.txt");
-  const int code = test::runChild([&] {
+  const int code = quarl::test::runChild([&] {
     FILE* f = std::freopen(logFile.c_str(), "w", stdout);
     (void)f;
     char name[] = "rainholm";
@@ -104,15 +104,15 @@ TEST(GameProgram, MissingLogoSceneEndsWithTheErrorLineAndExitCode1) {
     return result;
   });
   EXPECT_EQ(code, 1);
-  const std::string text = test::readFileBytes(logFile);
+  const std::string text = quarl::test::readFileBytes(logFile);
   EXPECT_NE(text.find("Failed to initialize game"), std::string::npos) << text;
   EXPECT_NE(text.find("scenes/LogosScene.qscn is missing in " + data.path()), std::string::npos) << text;
 }
 
 TEST(GameProgram, TestPackStartsWithTheLogoSceneShownAndTheStartUpStateInPlace) {
-  if (!test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
   ProgramRun run;
-  const int code = test::runChild([] {
+  const int code = quarl::test::runChild([] {
     if (chdir(QUARL_TEST_DATA_DIR) != 0) return 10;
     installGameServices();
     GGameController* controller = new GGameController();
@@ -171,7 +171,7 @@ void send(CQuarlDeviceWin32* device, A... args) {
 // prepare runs in the child after the game's services are installed, before the controller.
 int withStartedGame(const std::function<int(GGameController*)>& body, const std::function<void()>& prepare = {},
                     const std::string& dataFolder = QUARL_TEST_DATA_DIR) {
-  return test::runChild([&] {
+  return quarl::test::runChild([&] {
     if (chdir(dataFolder.c_str()) != 0) return 100;
     installGameServices();
     if (prepare) prepare();
@@ -184,7 +184,7 @@ int withStartedGame(const std::function<int(GGameController*)>& body, const std:
 }
 
 TEST(GameControllerRouting, ThePointerActsLikeATouch) {
-  if (!test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
   ProgramRun run;
   const int code = withStartedGame([](GGameController* controller) {
     CQuarlDeviceWin32* device = controller->getDevice();
@@ -215,7 +215,7 @@ TEST(GameControllerRouting, ThePointerActsLikeATouch) {
 }
 
 TEST(GameControllerRouting, DeactivationPausesAndReactivationResumesTheSoundGroups) {
-  if (!test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
   ProgramRun run;
   const int code = withStartedGame([](GGameController* controller) {
     CQuarlDeviceWin32* device = controller->getDevice();
@@ -241,7 +241,7 @@ TEST(GameControllerSavedFiles, OnlyTheGamesOwnNameFormIsAccepted) {
 }
 
 TEST(GameControllerSound, SoundOffAndMusicOnSetTheGroupVolumes) {
-  if (!test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
   ProgramRun run;
   const int code = withStartedGame([](GGameController* controller) {
     content::CProfileManager* profiles = controller->getDevice()->getProfileManager();
@@ -284,7 +284,7 @@ TEST(GameControllerDebugKeys, TheUnlockWordInAnyCaseButNotBrokenByAnotherKey) {
 // The window chosen from the desktop and the common profile's "FullScreen". The desktop is
 // what the device read from the display; the test puts its own in the device's mode list.
 TEST(GameControllerWindow, TheWindowFollowsTheDesktopSizeAndTheFullScreenSetting) {
-  if (!test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
   ProgramRun run;
   const int code = withStartedGame([](GGameController* controller) {
     struct Row {
@@ -354,17 +354,18 @@ DeviceObject<video::IVideoDriver> makeKeptOpenGLDriver(const SQuarlCreationParam
 // (after its successor took over), the shown scene's sprite is still drawn by the new driver
 // from its texture made again.
 TEST(GameControllerWindow, AReplacedDriverIsFreedAndTheNewOneDrawsTheSprites) {
-  if (!test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
   ProgramRun run;
-  test::ScopedEnv video("RAINHOLM_VIDEO_DRIVER", "3");
+  quarl::test::ScopedEnv video("RAINHOLM_VIDEO_DRIVER", "3");
   // The test pack with a logo scene of one opaque sprite over the window's centre.
-  test::TempDir data;
+  quarl::test::TempDir data;
   for (const char* entry : {"Rainholm", "atlases", "sounds", "strings"})
     ASSERT_EQ(symlink((std::string(QUARL_TEST_DATA_DIR) + "/" + entry).c_str(), data.file(entry).c_str()), 0);
   ASSERT_EQ(mkdir(data.file("scenes").c_str(), 0700), 0);
   ASSERT_EQ(mkdir(data.file("scenes/images").c_str(), 0700), 0);
-  ASSERT_EQ(test::runCommand("convert -size 256x256 xc:'#12AB34' PNG32:" + data.file("scenes/images/mark.png")), 0);
-  ASSERT_TRUE(test::writeFileBytes(data.file("scenes/LogosScene.qscn"), R"(<?xml version="1.0" encoding="UTF-8"?>
+  ASSERT_EQ(
+      quarl::test::runCommand("convert -size 256x256 xc:'#12AB34' PNG32:" + data.file("scenes/images/mark.png")), 0);
+  ASSERT_TRUE(quarl::test::writeFileBytes(data.file("scenes/LogosScene.qscn"), R"(<?xml version="1.0" encoding="UTF-8"?>
 <SceneNode Type="SceneNode">
   <Properties><string Name="Name" Value="LogosScene" /></Properties>
   <SceneNode Type="SpriteNode">
@@ -432,17 +433,17 @@ bool readPointerImage(PointerImage& image);
 // The cursor: the game's own image with its hot spot, or the system's when "WindowsCursor"
 // is set; a missing image leaves the cursor as it was.
 TEST(GameControllerCursor, TheImageCursorUnlessTheSystemCursorIsChosen) {
-  if (!test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
   ProgramRun run;
   // The image cursor needs a window: the OpenGL driver.
-  test::ScopedEnv video("RAINHOLM_VIDEO_DRIVER", "3");
+  quarl::test::ScopedEnv video("RAINHOLM_VIDEO_DRIVER", "3");
   // The test pack with a cursor image of its own size and colour.
-  test::TempDir data;
+  quarl::test::TempDir data;
   for (const char* entry : {"Rainholm", "atlases", "scenes", "sounds", "strings"})
     ASSERT_EQ(symlink((std::string(QUARL_TEST_DATA_DIR) + "/" + entry).c_str(), data.file(entry).c_str()), 0);
   ASSERT_EQ(mkdir(data.file("Mistvale").c_str(), 0700), 0);
   const std::string cursorFile = data.file("Mistvale/cursor.png");
-  ASSERT_EQ(test::runCommand("convert -size 9x7 xc:'#12AB34' PNG32:" + cursorFile), 0);
+  ASSERT_EQ(quarl::test::runCommand("convert -size 9x7 xc:'#12AB34' PNG32:" + cursorFile), 0);
 
   const int code = withStartedGame(
       [&](GGameController* controller) {
@@ -479,7 +480,7 @@ TEST(GameControllerCursor, TheImageCursorUnlessTheSystemCursorIsChosen) {
 }
 
 // A null driver that records the frame and can refuse to begin one.
-class CFrameRecordingDriver : public test::CRecordingVideoDriver {
+class CFrameRecordingDriver : public quarl::test::CRecordingVideoDriver {
 public:
   using CRecordingVideoDriver::CRecordingVideoDriver;
   bool beginScene(bool clearBack, bool clearZ, SColor color, void* windowId, const recti* sourceRect) override {
@@ -519,7 +520,7 @@ DeviceObject<video::IVideoDriver> makeFrameRecordingDriver(const SQuarlCreationP
 // One frame: a white clear, the scenes, the flush of their quads, the left then the right bar
 // in opaque black, the end; nothing at all after a refused begin.
 TEST(GameControllerRender, TheFrameDrawsScenesThenBarsAndNothingWhenBeginSceneFails) {
-  if (!test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
   ProgramRun run;
   const int code = withStartedGame(
       [](GGameController* controller) {
@@ -572,7 +573,7 @@ class CJournalContentManager : public content::CContentManager {
 public:
   using CContentManager::CContentManager;
   IContentObject* getContent(ContentType type, const stringw& path, bool relativeToSearchPath) override {
-    if (journal) journal->push_back("get " + test::narrow(path));
+    if (journal) journal->push_back("get " + quarl::test::narrow(path));
     return CContentManager::getContent(type, path, relativeToSearchPath);
   }
   void collectGarbage() override {
@@ -595,7 +596,7 @@ bool sceneClassRegistered(const char16_t* name) {
 
 void journalLogLine(void*, s32, const stringw& text) {
   if (!journal) return;
-  const std::string line = test::narrow(text);
+  const std::string line = quarl::test::narrow(text);
   if (line.find("Loading user profile") == 0)
     journal->push_back(std::string("profiles, scene classes ") + (sceneClassRegistered(u"GQuitScene") ? "in" : "out"));
   if (line.find("update window size") != std::string::npos) journal->push_back("window size");
@@ -606,7 +607,7 @@ void journalLogLine(void*, s32, const stringw& text) {
 // before the scene classes exist, and collects garbage right before and right after loading
 // the logo scene, before the window is sized.
 TEST(GameControllerStartUp, HandlerPrioritiesProfilesBeforeSceneClassesAndCollectionsAroundTheLogoScene) {
-  if (!test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
   ProgramRun run;
   static std::vector<std::string> startUp;
   const int code = withStartedGame(
@@ -662,7 +663,7 @@ TEST(GameControllerStartUp, HandlerPrioritiesProfilesBeforeSceneClassesAndCollec
 // The canvas and the side bars at real window sizes: bars only where the scaled canvas leaves
 // the window uncovered, empty where it covers or overflows it.
 TEST(GameControllerRouting, TheSideBarsCoverExactlyTheStripsBesideTheCanvas) {
-  if (!test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
   ProgramRun run;
   const int code = withStartedGame([](GGameController* controller) {
     struct Row {
@@ -700,7 +701,7 @@ class UserEventRecorder : public IEventHandler {
 public:
   bool onEvent(IEvent* event) override {
     if (event->getType() == EventTypeId::GEventTextEdited)
-      seen += "text:" + test::narrow(static_cast<GEventTextEdited*>(event)->getText()) + " ";
+      seen += "text:" + quarl::test::narrow(static_cast<GEventTextEdited*>(event)->getText()) + " ";
     else if (event->getType() == EventTypeId::GEventFBLogin)
       seen += std::string("fb:") + (static_cast<GEventFBLogin*>(event)->isLoggedIn() ? "1 " : "0 ");
     else if (event->getType() == EventTypeId::GEventTWLogin)
@@ -723,7 +724,7 @@ public:
 };
 
 TEST(GameControllerHooks, InjectedInputTextAndLoginsTakeTheGamesOwnPaths) {
-  if (!test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
   ProgramRun run;
   const int code = withStartedGame([](GGameController* controller) {
     CQuarlDeviceWin32* device = controller->getDevice();
@@ -775,15 +776,15 @@ public:
 };
 
 TEST(GameControllerHooks, PauseSavesAndDropsToTheNullDriverResumeComesBack) {
-  if (!test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
   ProgramRun run;
-  test::ScopedEnv video("RAINHOLM_VIDEO_DRIVER", "3");
+  quarl::test::ScopedEnv video("RAINHOLM_VIDEO_DRIVER", "3");
   const int code = withStartedGame([](GGameController* controller) {
     CQuarlDeviceWin32* device = controller->getDevice();
     content::CProfileManager* profiles = device->getProfileManager();
     if (!profiles->addUserProfile(stringw(u"Ann")) || !profiles->setActiveUserProfileByName(stringw(u"Ann"))) return 1;
     // The user profile file is written by the pause, not before.
-    const std::string userFile = test::narrow(device->getFileSystem()->getUserDataFolder()) + "/profile.dat";
+    const std::string userFile = quarl::test::narrow(device->getFileSystem()->getUserDataFolder()) + "/profile.dat";
     unlink(userFile.c_str());
     CloseRecorder* closes = new CloseRecorder();
     controller->getLevelSceneManager()->addPreHandler(closes);
@@ -794,7 +795,7 @@ TEST(GameControllerHooks, PauseSavesAndDropsToTheNullDriverResumeComesBack) {
         device->getDeviceVideoDriver()->getDriverType() != 0)
       result = 3;
     // The player's name in the file's UTF-16LE text.
-    if (test::readFileBytes(userFile).find(std::string("A\0n\0n\0", 6)) == std::string::npos) result = 4;
+    if (quarl::test::readFileBytes(userFile).find(std::string("A\0n\0n\0", 6)) == std::string::npos) result = 4;
     controller->OnResume();
     if (device->getCreationParameters().driverType != 3 || device->getDeviceVideoDriver()->getDriverType() != 3) result = 5;
     controller->getLevelSceneManager()->removePreHandler(closes);
@@ -805,10 +806,10 @@ TEST(GameControllerHooks, PauseSavesAndDropsToTheNullDriverResumeComesBack) {
 }
 
 TEST(GameControllerHooks, AudioPauseSwitchesTheDriversActivity) {
-  if (!test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
   ProgramRun run;
-  test::ScopedEnv audio("RAINHOLM_AUDIO_DRIVER", "1");
-  test::ScopedEnv quiet("ALSOFT_DRIVERS", "null");
+  quarl::test::ScopedEnv audio("RAINHOLM_AUDIO_DRIVER", "1");
+  quarl::test::ScopedEnv quiet("ALSOFT_DRIVERS", "null");
   const int code = withStartedGame([](GGameController* controller) {
     IAudioDriver* audio = controller->getDevice()->getAudioDriver();
     if (!audio || !audio->isActive()) return 1;
@@ -823,10 +824,10 @@ TEST(GameControllerHooks, AudioPauseSwitchesTheDriversActivity) {
 // A saved-file name is reserved in the file system's user data folder and the deletion removes
 // both of the player's files there, also when XDG_DATA_HOME is relative (and so not used).
 TEST(GameControllerSavedFiles, ReservedNamesAreRemovedWithTheirUnderscoreCopyFromTheUserDataFolder) {
-  if (!test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
   ProgramRun run;
-  test::ScopedEnv home("HOME", run.home.path());
-  test::ScopedEnv relative("XDG_DATA_HOME", "relative-data");
+  quarl::test::ScopedEnv home("HOME", run.home.path());
+  quarl::test::ScopedEnv relative("XDG_DATA_HOME", "relative-data");
   const int code = withStartedGame([&](GGameController* controller) {
     content::CProfileManager* profiles = controller->getDevice()->getProfileManager();
     if (!controller->reserveSaveFileName(nullptr).empty()) return 1;
@@ -839,7 +840,9 @@ TEST(GameControllerSavedFiles, ReservedNamesAreRemovedWithTheirUnderscoreCopyFro
     const std::string folder = run.home.path() + "/.local/share/Rainholm/Rainholm/";
     const std::string file = folder + name.c_str();
     if (access(file.c_str(), F_OK) != 0) return 5;
-    if (!test::writeFileBytes(folder + "_" + name.c_str(), "x") || !test::writeFileBytes(folder + "other", "x")) return 6;
+    if (!quarl::test::writeFileBytes(folder + "_" + name.c_str(), "x") ||
+        !quarl::test::writeFileBytes(folder + "other", "x"))
+      return 6;
     // The name is in the profile file.
     profiles->loadProfiles();
     profiles->setActiveUserProfileByName(stringw(u"Ann"));
@@ -856,7 +859,7 @@ TEST(GameControllerSavedFiles, ReservedNamesAreRemovedWithTheirUnderscoreCopyFro
 
 // A scripted sound that writes its cue's group into one shared journal when paused or resumed.
 std::string pauseJournal;
-class GroupSound : public test::ScriptedSound {
+class GroupSound : public quarl::test::ScriptedSound {
 public:
   explicit GroupSound(int group) : group(group) {}
   IContentObject* cloneContent() override {
@@ -887,7 +890,7 @@ bool playOneInEachGroup(CSoundManager* sounds) {
 }
 
 TEST(GameControllerSound, ActivationPausesAndResumesTheInstancesInTheGroupOrder1023) {
-  if (!test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
   ProgramRun run;
   const int code = withStartedGame([](GGameController* controller) {
     CQuarlDeviceWin32* device = controller->getDevice();
@@ -908,7 +911,7 @@ TEST(GameControllerSound, ActivationPausesAndResumesTheInstancesInTheGroupOrder1
 
 // Which groups keep playing and at what volume after the settings are applied.
 TEST(GameControllerSound, SettingsSetTheVolumesAndStopTheGroupsTheyTurnOff) {
-  if (!test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
   ProgramRun run;
   const int code = withStartedGame([](GGameController* controller) {
     struct Row {
@@ -968,18 +971,18 @@ TEST(GameControllerSound, SettingsSetTheVolumesAndStopTheGroupsTheyTurnOff) {
 void appendLogLine(void* file, s32 level, const stringw& text) {
   if (level < ELL_WARNING) return;
   std::FILE* out = static_cast<std::FILE*>(file);
-  std::fprintf(out, "%s\n", test::narrow(text).c_str());
+  std::fprintf(out, "%s\n", quarl::test::narrow(text).c_str());
   std::fflush(out);
 }
 
 // Starts the game on dataFolder in a child with the OpenAL driver on its null output, runs a
 // few frames, and answers the warning and error lines; exitCode gets 0, or 1 when init failed.
 std::vector<std::string> startUpProblems(const std::string& dataFolder, int& exitCode) {
-  test::TempDir out;
+  quarl::test::TempDir out;
   const std::string logFile = out.file("problems.txt");
-  test::ScopedEnv audio("RAINHOLM_AUDIO_DRIVER", "1");
-  test::ScopedEnv quiet("ALSOFT_DRIVERS", "null");
-  exitCode = test::runChild([&] {
+  quarl::test::ScopedEnv audio("RAINHOLM_AUDIO_DRIVER", "1");
+  quarl::test::ScopedEnv quiet("ALSOFT_DRIVERS", "null");
+  exitCode = quarl::test::runChild([&] {
     std::FILE* log = std::fopen(logFile.c_str(), "w");
     if (!log || chdir(dataFolder.c_str()) != 0) return 100;
     CLogger::setObserver(&appendLogLine, log);
@@ -999,7 +1002,7 @@ std::vector<std::string> startUpProblems(const std::string& dataFolder, int& exi
     return result;
   });
   std::vector<std::string> lines;
-  const std::string text = test::readFileBytes(logFile);
+  const std::string text = quarl::test::readFileBytes(logFile);
   size_t start = 0;
   for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
     lines.push_back(text.substr(start, end - start));
@@ -1009,15 +1012,15 @@ std::vector<std::string> startUpProblems(const std::string& dataFolder, int& exi
 // Each broken file of a copy of the test pack: start-up says which file and why, in one line
 // (also for the click, which two cues share); the game goes on unless the logo scene is unusable.
 TEST(GameProgram, EachBrokenStartUpFileIsNamedWithItsCause) {
-  if (!test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
   ProgramRun run;
   const std::string pack = QUARL_TEST_DATA_DIR;
-  const std::string logoScene = test::readFileBytes(pack + "/scenes/LogosScene.qscn");
-  const std::string soundPack = test::readFileBytes(pack + "/sounds/SoundPack.xml");
-  const std::string logoList = test::readFileBytes(pack + "/Rainholm/logo/Logos.xml");
-  const std::string dictionary = test::readFileBytes(pack + "/strings/GameDictionary.xml");
-  const std::string click = test::readFileBytes(pack + "/sounds/click.wav");
-  const std::string chime = test::readFileBytes(pack + "/sounds/chime.ogg");
+  const std::string logoScene = quarl::test::readFileBytes(pack + "/scenes/LogosScene.qscn");
+  const std::string soundPack = quarl::test::readFileBytes(pack + "/sounds/SoundPack.xml");
+  const std::string logoList = quarl::test::readFileBytes(pack + "/Rainholm/logo/Logos.xml");
+  const std::string dictionary = quarl::test::readFileBytes(pack + "/strings/GameDictionary.xml");
+  const std::string click = quarl::test::readFileBytes(pack + "/sounds/click.wav");
+  const std::string chime = quarl::test::readFileBytes(pack + "/sounds/chime.ogg");
   ASSERT_FALSE(logoScene.empty() || soundPack.empty() || logoList.empty() || dictionary.empty());
   ASSERT_GT(click.size(), 2000u);
   ASSERT_GT(chime.size(), 2000u);
@@ -1069,14 +1072,14 @@ TEST(GameProgram, EachBrokenStartUpFileIsNamedWithItsCause) {
 
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    test::TempDir data;
-    ASSERT_EQ(test::runCommand("cp -r '" + pack + "/.' '" + data.path() + "'"), 0);
+    quarl::test::TempDir data;
+    ASSERT_EQ(quarl::test::runCommand("cp -r '" + pack + "/.' '" + data.path() + "'"), 0);
     const std::string target = data.file(row.file);
     if (row.bytes == "-") {
       ASSERT_EQ(unlink(target.c_str()), 0);
     } else {
-      test::runCommand("mkdir -p \"$(dirname '" + target + "')\"");
-      ASSERT_TRUE(test::writeFileBytes(target, row.bytes));
+      quarl::test::runCommand("mkdir -p \"$(dirname '" + target + "')\"");
+      ASSERT_TRUE(quarl::test::writeFileBytes(target, row.bytes));
     }
     const std::vector<std::string> lines = startUpProblems(data.path(), code);
     EXPECT_EQ(code, row.exitCode);
@@ -1099,10 +1102,10 @@ bool readViewableWindowSize(unsigned& width, unsigned& height);
 // Full screen on a display without a window manager: nobody resizes the X window, so the
 // driver and the canvas must follow the window's real size, not the size asked for.
 TEST(GameControllerWindow, FullScreenWithoutAWindowManagerFitsTheWindowsRealSize) {
-  if (!test::ensureDisplay()) GTEST_SKIP() << "no X display";
-  if (!test::ownsDisplay()) GTEST_SKIP() << "needs a private display without a window manager";
+  if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  if (!quarl::test::ownsDisplay()) GTEST_SKIP() << "needs a private display without a window manager";
   ProgramRun run;
-  test::ScopedEnv video("RAINHOLM_VIDEO_DRIVER", "3");
+  quarl::test::ScopedEnv video("RAINHOLM_VIDEO_DRIVER", "3");
   const int code = withStartedGame([](GGameController* controller) {
     CQuarlDeviceWin32* device = controller->getDevice();
     // A new player's common profile asks for full screen.

@@ -27,12 +27,12 @@ using namespace quarl;
 
 // Every copy of one test shares these: the lock folder, the user's data folder and the data.
 struct ProgramEnvironment {
-  test::TempDir home;
-  test::ScopedEnv xdg{"XDG_DATA_HOME", home.path()};
-  test::ScopedEnv homeVar{"HOME", home.path()};
-  test::ScopedEnv runtime{"XDG_RUNTIME_DIR", home.path()};
-  test::ScopedEnv data{"RAINHOLM_DATA", QUARL_TEST_DATA_DIR};
-  test::ScopedEnv audio{"RAINHOLM_AUDIO_DRIVER", "0"};
+  quarl::test::TempDir home;
+  quarl::test::ScopedEnv xdg{"XDG_DATA_HOME", home.path()};
+  quarl::test::ScopedEnv homeVar{"HOME", home.path()};
+  quarl::test::ScopedEnv runtime{"XDG_RUNTIME_DIR", home.path()};
+  quarl::test::ScopedEnv data{"RAINHOLM_DATA", QUARL_TEST_DATA_DIR};
+  quarl::test::ScopedEnv audio{"RAINHOLM_AUDIO_DRIVER", "0"};
 };
 
 // One started copy of the program; its output goes to a file. Killed if still running at the
@@ -78,7 +78,7 @@ public:
     return kRunning;
   }
 
-  std::string output() const { return test::readFileBytes(log); }
+  std::string output() const { return quarl::test::readFileBytes(log); }
 
   // Up to ms for the text to appear in the output (false when the program ended first).
   bool waitForOutput(const std::string& text, int ms) {
@@ -109,7 +109,7 @@ constexpr int kWindowWaitMs = 60000;
 // A signal is the system's request to end: the program leaves through its close path and
 // exits 0, with a window and without one.
 TEST(GameProgram, TerminationSignalsEndTheProgramThroughItsClosePath) {
-  if (!test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
   struct Case {
     const char* videoDriver;
     int signal;
@@ -202,8 +202,8 @@ bool eventually(F condition, int ms) {
 
 // A minimised window waits for its next event without a frame loop; the signal still ends it.
 TEST(GameProgram, ATerminationSignalEndsAMinimisedCopy) {
-  if (!test::ensureDisplay()) GTEST_SKIP() << "no X display";
-  if (!test::ownsDisplay() || !test::ensureWindowManager()) GTEST_SKIP() << "no window manager";
+  if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  if (!quarl::test::ownsDisplay() || !quarl::test::ensureWindowManager()) GTEST_SKIP() << "no window manager";
   ProgramEnvironment environment;
   Program program(environment.home.file("log.txt"), "3");
   ASSERT_TRUE(program.waitForOutput(kStarted, 30000)) << program.output();
@@ -223,15 +223,15 @@ TEST(GameProgram, ATerminationSignalEndsAMinimisedCopy) {
 // window to the front and ends with 0 before it makes a device; the first copy's minimised
 // window comes back on screen with the focus.
 TEST(GameProgram, ASecondCopyEndsAtOnceAndRestoresTheFirstCopysWindow) {
-  if (!test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
   // Minimising needs a window manager.
-  if (!test::ownsDisplay() || !test::ensureWindowManager()) GTEST_SKIP() << "no window manager";
+  if (!quarl::test::ownsDisplay() || !quarl::test::ensureWindowManager()) GTEST_SKIP() << "no window manager";
   ProgramEnvironment environment;
   Program first(environment.home.file("first.txt"), "3");
   ASSERT_TRUE(first.waitForOutput(kStarted, 30000)) << first.output();
   // The lock lives in this test's own runtime folder.
   bool lockHere = false;
-  for (const std::string& name : test::filesIn(environment.home.path()))
+  for (const std::string& name : quarl::test::filesIn(environment.home.path()))
     lockHere = lockHere || (name.size() > 5 && name.compare(name.size() - 5, 5, ".lock") == 0);
   EXPECT_TRUE(lockHere);
 

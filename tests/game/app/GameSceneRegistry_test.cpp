@@ -102,8 +102,6 @@ protected:
   CNodeFactory* factory = nullptr;
 };
 
-}  // namespace
-
 TEST_F(GameSceneRegistry, FifteenClassesInRegistrationOrder) {
   static_assert(kGameSceneClassCount == 15);
   for (u32 i = 0; i < kGameSceneClassCount; ++i) {
@@ -206,3 +204,5 @@ TEST_F(GameSceneRegistry, CastsAcceptOnlyTheirOwnKind) {
     if (node) node->drop();
   }
 }
+
+}  // namespace

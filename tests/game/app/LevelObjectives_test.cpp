@@ -62,8 +62,6 @@ std::string texts(const GLevelObjectives& objectives) {
   return out;
 }
 
-}  // namespace
-
 TEST_F(LevelObjectives, ObjectivesKeepFileOrderAndUnknownKindsAreSkipped) {
   ConfigFiles files;
   GLevelConfiguration config;
@@ -127,3 +125,5 @@ TEST_F(LevelObjectives, WithoutACreatorNothingIsMade) {
   EXPECT_EQ(config.getObjectives().size(), 0u);
   EXPECT_EQ(config.getWoodStonePanel(), 1);
 }
+
+}  // namespace

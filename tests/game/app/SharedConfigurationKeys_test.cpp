@@ -28,8 +28,6 @@ class SharedConfigurationKeys : public ::testing::Test {};
 using ConfigurationClasses = ::testing::Types<GGameConfiguration, GLevelConfiguration>;
 TYPED_TEST_SUITE(SharedConfigurationKeys, ConfigurationClasses);
 
-}  // namespace
-
 TYPED_TEST(SharedConfigurationKeys, DefaultsBeforeAnyRead) {
   TypeParam config;
   EXPECT_TRUE(config.getName().empty());
@@ -270,3 +268,5 @@ TYPED_TEST(SharedConfigurationKeys, WrongElementTypeGivesZeroNotTheDefault) {
   EXPECT_TRUE(config.isClockOn());
   EXPECT_EQ(config.getLevelTime(), -1);
 }
+
+}  // namespace

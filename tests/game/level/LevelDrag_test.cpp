@@ -45,7 +45,8 @@ GWeatherNode* hold(GMainGameScene* level, WeatherKind kind) {
   return weather;
 }
 
-bool releaseAt(GGameController* controller, GMainGameScene* level, vector2di design) {
+// The release of the button at a design point as the level receives it; whether it was handled.
+bool levelReleaseAt(GGameController* controller, GMainGameScene* level, vector2di design) {
   const vector2di at = windowOf(controller, static_cast<f32>(design.x), static_cast<f32>(design.y));
   return level->onEvent(PooledEvent<CEventMouseInputLMouseUp>(at.x, at.y).get());
 }
@@ -124,7 +125,7 @@ TEST(LevelDrag, APressedFreeWeatherIsPickedUp) {
         EXPECT_EQ(weather->getSegmentStart().x, 640.0f);
         EXPECT_EQ(weather->getSegmentStart().y, 310.0f);
         // The release gives the field back.
-        releaseAt(controller, level, vector2di(600, 300));
+        levelReleaseAt(controller, level, vector2di(600, 300));
         EXPECT_EQ(level->HeldWeather, nullptr);
         EXPECT_TRUE(farm->getBuildingNode()->getCanBeHit());
         EXPECT_TRUE(other->getSpriteNode()->getCanBeHit());
@@ -233,7 +234,7 @@ TEST(LevelDrag, ADropOnASiteStartsItsWorkOnlyWhenTheSiteTakesTheWeather) {
       u32 index = 0;
       while (level->Quests[index] != c.site) ++index;
       takeCodes();
-      EXPECT_TRUE(releaseAt(controller, level, p));
+      EXPECT_TRUE(levelReleaseAt(controller, level, p));
       look->setVisible(true);
       EXPECT_EQ(level->HeldWeather, nullptr);
       EXPECT_EQ(takeCodes(), c.codes);
@@ -278,7 +279,7 @@ TEST(LevelDrag, ADropOnALockedOrUpgradingFarmThrowsItBack) {
       ASSERT_TRUE(farm->acceptsWeather(rain));
       const vector2di p = middleOf(farm->getBuildingNode());
       ASSERT_TRUE(farm->containsPoint(p));
-      EXPECT_TRUE(releaseAt(controller, level, p));
+      EXPECT_TRUE(levelReleaseAt(controller, level, p));
       EXPECT_EQ(level->HeldWeather, nullptr);
       EXPECT_EQ(farm->getAppliedWeather(), nullptr);
       EXPECT_FALSE(rain->isApplying());
@@ -303,7 +304,7 @@ TEST(LevelDrag, AWeatherWaitingToSplitIsNoPartner) {
     level->WeatherToSplit = waiting;
     level->SplitTimer = 1;
     GWeatherNode* wind = hold(level, WeatherWind);
-    releaseAt(controller, level, p);
+    levelReleaseAt(controller, level, p);
     EXPECT_EQ(level->Weathers.size(), 2u);
     EXPECT_EQ(wind->getKind(), WeatherWind);
     EXPECT_TRUE(wind->isFree());
@@ -314,7 +315,7 @@ TEST(LevelDrag, AWeatherWaitingToSplitIsNoPartner) {
     level->WeatherToSplit = nullptr;
     level->SplitTimer = 0;
     GWeatherNode* second = hold(level, WeatherWind);
-    releaseAt(controller, level, p);
+    levelReleaseAt(controller, level, p);
     EXPECT_EQ(second->getKind(), WeatherLightningCloud);
     EXPECT_EQ(cueLog->count("Combi_weather"), 1);
   });
@@ -438,7 +439,7 @@ TEST(LevelDrag, ADropOnAFarmThatAsksForItStartsItsApplication) {
 
     GWeatherNode* rain = hold(level, WeatherRainCloud);
     ASSERT_TRUE(farm->acceptsWeather(rain));
-    EXPECT_TRUE(releaseAt(controller, level, p));
+    EXPECT_TRUE(levelReleaseAt(controller, level, p));
     EXPECT_EQ(level->HeldWeather, nullptr);
     EXPECT_EQ(farm->getAppliedWeather(), rain);
     EXPECT_TRUE(rain->isApplying());
@@ -450,7 +451,7 @@ TEST(LevelDrag, ADropOnAFarmThatAsksForItStartsItsApplication) {
     EXPECT_EQ(takeCodes(), "0,18,5,8");
 
     GWeatherNode* second = hold(level, WeatherRainCloud);
-    releaseAt(controller, level, p);
+    levelReleaseAt(controller, level, p);
     EXPECT_TRUE(second->isFree());
     EXPECT_EQ(farm->getAppliedWeather(), rain);
 
@@ -508,7 +509,7 @@ TEST(LevelDrag, ADropOnAnotherWeatherMergesOrThrowsBack) {
     const u32 count = level->Weathers.size();
     GWeatherNode* held = hold(level, WeatherEmptyCloud);
     takeCodes();
-    EXPECT_TRUE(releaseAt(controller, level, p));
+    EXPECT_TRUE(levelReleaseAt(controller, level, p));
     EXPECT_EQ(level->Weathers.size(), count);
     for (u32 i = 0; i < level->Weathers.size(); ++i) EXPECT_NE(level->Weathers[i], partner);
     EXPECT_EQ(held->getKind(), WeatherRainCloud);
@@ -522,7 +523,7 @@ TEST(LevelDrag, ADropOnAnotherWeatherMergesOrThrowsBack) {
     placeUnder(sun);
     GWeatherNode* rain = hold(level, WeatherRainCloud);
     const u32 withSun = level->Weathers.size();
-    releaseAt(controller, level, p);
+    levelReleaseAt(controller, level, p);
     EXPECT_EQ(level->Weathers.size(), withSun);
     EXPECT_EQ(rain->getKind(), WeatherRainCloud);
     EXPECT_EQ(sun->getKind(), WeatherSun);
@@ -531,7 +532,7 @@ TEST(LevelDrag, ADropOnAnotherWeatherMergesOrThrowsBack) {
     // On a weather that works on something: thrown back, no merge.
     sun->setApplying(true);
     GWeatherNode* cloud = hold(level, WeatherEmptyCloud);
-    releaseAt(controller, level, p);
+    levelReleaseAt(controller, level, p);
     EXPECT_TRUE(cloud->isFree());
     EXPECT_EQ(sun->getKind(), WeatherSun);
     sun->setApplying(false);
@@ -560,14 +561,14 @@ TEST(LevelDrag, ADoubleReleaseSplitsOnlyAtTheSamePointInTime) {
       level->SplitTimer = 0;
       level->WeatherToSplit = nullptr;
       GWeatherNode* weather = hold(level, c.kind);
-      releaseAt(controller, level, p);
+      levelReleaseAt(controller, level, p);
       ASSERT_TRUE(weather->isFree());
       EXPECT_EQ(level->LastReleasedWeather, weather);
       level->LevelTime += c.later;
       weather->setFree(false);
       level->HeldWeather = weather;
       takeCodes();
-      releaseAt(controller, level, c.second);
+      levelReleaseAt(controller, level, c.second);
       EXPECT_EQ(level->WeatherToSplit == weather, c.splits) << c.kind << " +" << c.later;
       EXPECT_EQ(level->SplitTimer, c.splits ? 1u : 0u);
       EXPECT_EQ(weather->isFree(), !c.splits);

@@ -13,8 +13,10 @@
 #include "engine/core/Logger.h"
 #include "engine/core/SoundCuePlayer.h"
 #include "engine/content/AtlasTextureCollection.h"
+#include "engine/scene/NodeState.h"
 #include "engine/scene/SceneManager.h"
 #include "game/app/LevelObjectives.h"
+#include "game/buildings/FarmNode.h"
 #include "game/level/LevelScene.h"
 #include "game/level/MainGameScene.h"
 #include "tests/game/scenes/StartedGame.h"
@@ -151,6 +153,21 @@ inline bool keepLevelCollections(GGameController* controller) {
   }
   return true;
 }
+
+// The name of the node's current state; "none" without one, "missing" without the node.
+inline std::string stateName(quarl::scene::CBaseNode* node) {
+  if (!node) return "missing";
+  return node->getCurrentState() ? node->getCurrentState()->getNameString().c_str() : "none";
+}
+
+// A crop farm of a type at a growth step, for the building panel alone.
+class StepBuilding : public GFarmNode {
+public:
+  StepBuilding(quarl::s32 type, quarl::s32 need) : GFarmNode(nullptr, nullptr, nullptr) {
+    buildingType = type;
+    needIndex = need;
+  }
+};
 
 // Shows level index as the only scene of the main scene manager, which builds it.
 inline GMainGameScene* showLevel(GGameController* controller, u32 index) {

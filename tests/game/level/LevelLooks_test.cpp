@@ -31,8 +31,6 @@ namespace {
 using namespace quarl;
 using namespace game::test;
 
-constexpr u32 kFrameMs = 30;
-
 // Where the frames drawn are kept: the test's own folder (the game runs in its data folder).
 std::string& shotFolder() {
   static std::string folder;
@@ -100,17 +98,6 @@ void inGameLevel(u32 number, const std::function<void(GGameController*, GMainGam
       "3");
 }
 
-struct Rect {
-  f32 left, top, right, bottom;
-  bool overlaps(const Rect& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
-};
-
-Rect worldRect(scene::CBaseNode* node) {
-  const vector3df p = node->getWorldPosition();
-  const vector3df& b = node->getBounds();
-  return {p.x, p.y, p.x + b.x, p.y + b.y};
-}
-
 // The level's frame, kept as screenshots/looks_<name>.png beside the test.
 video::CImage* drawFrame(GGameController* controller, const char* name) {
   video::CImage* image = readFrame(controller);
@@ -134,18 +121,9 @@ bool shows(GGameController* controller, video::CImage* image, f32 x, f32 y, u32 
          std::abs(static_cast<int>(c.getBlue()) - static_cast<int>(rgb & 0xff)) <= 12;
 }
 
-std::string text(const Rect& r) {
+std::string text(const WorldRect& r) {
   return std::to_string(r.left) + "," + std::to_string(r.top) + " - " + std::to_string(r.right) + "," + std::to_string(r.bottom);
 }
-
-// A crop farm of a type at a growth step, for the panel alone.
-class StepBuilding : public GFarmNode {
-public:
-  StepBuilding(s32 type, s32 need) : GFarmNode(nullptr, nullptr, nullptr) {
-    buildingType = type;
-    needIndex = need;
-  }
-};
 
 // The panel packs a farm's weather icons edge to edge; every crop's need list of the game's
 // configuration, at every step, keeps each shown mark off the other icons.
@@ -167,7 +145,7 @@ TEST(LevelLooks, NoDoneMarkOfTheBuildingPanelLiesOverAnotherIcon) {
           scene::CBaseNode* yes = nodeAt(icon, "yes");
           if (!yes || !yes->isVisible()) continue;
           ++marks;
-          const Rect mark = worldRect(yes);
+          const WorldRect mark = worldRect(yes);
           for (scene::CBaseNode* other : icons) {
             if (other == icon) continue;
             EXPECT_FALSE(mark.overlaps(worldRect(other)))
@@ -197,7 +175,7 @@ TEST(LevelLooks, AWeatherOverTheTutorsBubbleIsDrawnOverIt) {
     scene::CBaseNode* board = tutor ? nodeAt(tutor, "bubble_board") : nullptr;
     ASSERT_TRUE(board && tutor->isVisible()) << "the first step opens the tutor";
     controller->getSceneManager()->refreshWorldTransform();
-    const Rect bubble = worldRect(board);
+    const WorldRect bubble = worldRect(board);
     // Rain clouds at the bubble's left, middle and right, where its text reads, each at the
     // depth the level gives a new weather.
     const f32 y = bubble.top + 60.0f;
@@ -276,7 +254,7 @@ void answersThePointerAtItsEdges(GGameController* controller, GMainGameScene* le
   ASSERT_NE(look, nullptr);
   update(controller, kFrameMs);
   controller->getSceneManager()->refreshWorldTransform();
-  const Rect r = worldRect(look);
+  const WorldRect r = worldRect(look);
   ASSERT_EQ(r.right - r.left, bounds.width);
   ASSERT_EQ(r.bottom - r.top, bounds.height);
   const f32 midX = (r.left + r.right) / 2, midY = (r.top + r.bottom) / 2;
@@ -373,7 +351,7 @@ TEST(LevelLooks, ALitLighthousesBeamTakesNoPress) {
     scene::CBaseNode* light = nodeAt(look, "light");
     ASSERT_TRUE(light && light->isVisible()) << "the run's end lights the lamp";
     controller->getSceneManager()->refreshWorldTransform();
-    const Rect r = worldRect(look), beam = worldRect(light);
+    const WorldRect r = worldRect(look), beam = worldRect(light);
     // Right of the tower, on the beam's middle line where it is widest drawn.
     const f32 x = r.right + 30, y = (beam.top + beam.bottom) / 2;
     ASSERT_LT(x, beam.right);

@@ -25,6 +25,9 @@
 
 namespace game::test {
 
+// One frame of play, in milliseconds of level time.
+inline constexpr quarl::u32 kFrameMs = 30;
+
 // Tells back the codes it was told; it consumes only those of accepted.
 class RecordingTutorial : public ILevelTutorial {
 public:
@@ -113,14 +116,22 @@ inline void inPlayedLevel(const LevelData& data, const std::function<void(GGameC
       [] { installTutorialCreator(&createRecordingTutorial); }, videoDriver);
 }
 
-inline std::string stateName(quarl::scene::CBaseNode* node) {
-  if (!node) return "missing";
-  return node->getCurrentState() ? node->getCurrentState()->getNameString().c_str() : "none";
-}
-
 inline std::string textOf(quarl::scene::CBaseNode* node) {
   quarl::scene::CTextNode* text = quarl::scene::castToTextNode(node);
   return text ? quarl::test::narrow(text->getText()) : std::string("?");
+}
+
+// A node's box in world (window design) coordinates.
+struct WorldRect {
+  quarl::f32 left, top, right, bottom;
+  bool overlaps(const WorldRect& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
+  bool holds(quarl::f32 x, quarl::f32 y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+};
+
+inline WorldRect worldRect(quarl::scene::CBaseNode* node) {
+  const quarl::vector3df p = node->getWorldPosition();
+  const quarl::vector3df& b = node->getBounds();
+  return {p.x, p.y, p.x + b.x, p.y + b.y};
 }
 
 // The press of a node as the level receives it; whether it was handled.

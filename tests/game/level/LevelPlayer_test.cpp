@@ -57,7 +57,6 @@ namespace {
 using namespace quarl;
 using namespace game::test;
 
-constexpr u32 kFrameMs = 30;
 constexpr u32 kFramesPerAction = 10;
 constexpr u32 kSeed = 5489;
 

@@ -191,10 +191,6 @@ TEST(LevelPointer, TheCursorIsPushedOffTheShopBackground) {
   });
 }
 
-std::string stateOf(scene::CBaseNode* node) {
-  return node && node->getCurrentState() ? node->getCurrentState()->getNameString().c_str() : "none";
-}
-
 TEST(LevelPointer, HoverHighlightsFollowTheCursorOnEveryRun) {
   LevelData data;
   inWindowedLevelGame(data.path(), [](GGameController* controller) {
@@ -219,27 +215,27 @@ TEST(LevelPointer, HoverHighlightsFollowTheCursorOnEveryRun) {
     const vector2di overUpgrade = centreOf(upgrade);
     putCursor(controller, overUpgrade.x, overUpgrade.y);
     level->updateHoverHighlights();
-    EXPECT_EQ(stateOf(upgrade), "Hit");
-    EXPECT_EQ(stateOf(nodeAt(ui, "menu_button/bg")), "Normal");
-    EXPECT_EQ(stateOf(truck) + " " + stateOf(factory), "Normal Normal");
-    EXPECT_EQ(stateOf(snow), "none");
+    EXPECT_EQ(stateName(upgrade), "Hit");
+    EXPECT_EQ(stateName(nodeAt(ui, "menu_button/bg")), "Normal");
+    EXPECT_EQ(stateName(truck) + " " + stateName(factory), "Normal Normal");
+    EXPECT_EQ(stateName(snow), "none");
     // Set again on every run, whatever the state was.
     upgrade->setState(nameId("Normal"), nullptr, NameId());
     level->updateHoverHighlights();
-    EXPECT_EQ(stateOf(upgrade), "Hit");
+    EXPECT_EQ(stateName(upgrade), "Hit");
 
     const vector2di overTruck = centreOf(truck);
     putCursor(controller, overTruck.x, overTruck.y);
     level->updateHoverHighlights();
-    EXPECT_EQ(stateOf(upgrade) + " " + stateOf(truck), "Normal Hit");
+    EXPECT_EQ(stateName(upgrade) + " " + stateName(truck), "Normal Hit");
     const vector2di overFactory = centreOf(factory);
     putCursor(controller, overFactory.x, overFactory.y);
     level->updateHoverHighlights();
-    EXPECT_EQ(stateOf(factory) + " " + stateOf(truck), "Hit Normal");
+    EXPECT_EQ(stateName(factory) + " " + stateName(truck), "Hit Normal");
     putCursor(controller, 2, 2);
     level->updateHoverHighlights();
-    EXPECT_EQ(stateOf(factory), "Normal");
-    EXPECT_EQ(stateOf(snow), "none");
+    EXPECT_EQ(stateName(factory), "Normal");
+    EXPECT_EQ(stateName(snow), "none");
   });
 }
 

@@ -262,11 +262,6 @@ TEST(MainGameScene, TheRegisteredCreatorMakesTheLevelFromItsFile) {
   });
 }
 
-std::string stateOf(scene::CBaseNode* node) {
-  if (!node) return "missing";
-  return node->getCurrentState() ? node->getCurrentState()->getNameString().c_str() : "none";
-}
-
 // Losing the focus opens the help panel with the pause text and pauses; getting it back
 // changes nothing, and both leave the event unhandled.
 TEST(MainGameScene, DeactivationPausesAndReactivationDoesNotResume) {
@@ -281,9 +276,9 @@ TEST(MainGameScene, DeactivationPausesAndReactivationDoesNotResume) {
     EXPECT_FALSE(level->onEvent(PooledEvent<CEventSystemFlowWindowActivate>(false).get()));
     EXPECT_TRUE(level->Paused);
     EXPECT_EQ(shown(ui, "pause_text") + shown(ui, "helpPanelWeather"), "11");
-    EXPECT_EQ(stateOf(nodeAt(ui, "helpPanel")), "open");
-    EXPECT_EQ(stateOf(nodeAt(ui, "pause_text")), "none");  // the file gives it no "open" state
-    EXPECT_EQ(stateOf(nodeAt(ui, "helpPanelWeather")), "open");
+    EXPECT_EQ(stateName(nodeAt(ui, "helpPanel")), "open");
+    EXPECT_EQ(stateName(nodeAt(ui, "pause_text")), "none");  // the file gives it no "open" state
+    EXPECT_EQ(stateName(nodeAt(ui, "helpPanelWeather")), "open");
     EXPECT_FALSE(level->onEvent(PooledEvent<CEventSystemFlowWindowActivate>(true).get()));
     EXPECT_TRUE(level->Paused);
     EXPECT_EQ(shown(ui, "pause_text") + shown(ui, "helpPanelWeather"), "11");

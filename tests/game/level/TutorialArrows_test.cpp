@@ -22,7 +22,6 @@ namespace {
 using namespace quarl;
 using namespace game::test;
 
-constexpr u32 kFrameMs = 30;
 // How far the arrows' "Normal" state moves them off their tip while they bounce.
 constexpr f32 kArrowBounce = 12.0f;
 
@@ -41,8 +40,9 @@ bool charge(GMainGameScene* level, GFarmNode* station, WeatherKind kind) {
   return station->isHarvestReady();
 }
 
-// Runs body on level number of the game's data folder with the game's objectives and tutorials.
-void inGameLevel(u32 number, const char* videoDriver, const std::function<void(GGameController*, GMainGameScene*, MVTutorial*)>& body) {
+// Runs body on level number of the game's data folder with the game's objectives and tutorials,
+// given the level's tutorial.
+void inTutorialLevel(u32 number, const char* videoDriver, const std::function<void(GGameController*, GMainGameScene*, MVTutorial*)>& body) {
   inLevelGame(
       RAINHOLM_DATA_DIR,
       [&](GGameController* controller) {
@@ -74,7 +74,7 @@ TEST(TutorialArrows, APressAtTheHarvestArrowsTipTakesTheHarvest) {
   };
   for (const HarvestCase& c : cases) {
     SCOPED_TRACE("level " + std::to_string(c.levelNumber));
-    inGameLevel(c.levelNumber, "3", [&](GGameController* controller, GMainGameScene* level, MVTutorial* tutorial) {
+    inTutorialLevel(c.levelNumber, "3", [&](GGameController* controller, GMainGameScene* level, MVTutorial* tutorial) {
       GFarmNode* building = level->findBuildingByType(c.buildingType);
       ASSERT_NE(building, nullptr);
       if (building->isLocked()) {
@@ -114,22 +114,10 @@ TEST(TutorialArrows, APressAtTheHarvestArrowsTipTakesTheHarvest) {
   }
 }
 
-struct Rect {
-  f32 left, top, right, bottom;
-  bool overlaps(const Rect& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
-  bool holds(f32 x, f32 y) const { return x >= left && x <= right && y >= top && y <= bottom; }
-};
-
-Rect worldRect(scene::CBaseNode* node) {
-  const vector3df p = node->getWorldPosition();
-  const vector3df& b = node->getBounds();
-  return {p.x, p.y, p.x + b.x, p.y + b.y};
-}
-
 // The first level's shop arrows: the cloud's while the first clouds are bought, the sun's when
 // the sun is asked for.
 TEST(TutorialArrows, TheShopArrowsPointAtTheirButtonsAndLeaveThePricesInSight) {
-  inGameLevel(1, "0", [](GGameController* controller, GMainGameScene* level, MVTutorial* tutorial) {
+  inTutorialLevel(1, "0", [](GGameController* controller, GMainGameScene* level, MVTutorial* tutorial) {
     const struct {
       const char* button;
       std::vector<s32> codes;  // the tutorial's events up to the arrow's step
@@ -149,9 +137,9 @@ TEST(TutorialArrows, TheShopArrowsPointAtTheirButtonsAndLeaveThePricesInSight) {
       const vector3df tip = arrow->getWorldPosition();
       EXPECT_TRUE(worldRect(button).holds(tip.x, tip.y)) << "the arrow's tip " << tip.x << "," << tip.y;
       // The picture hangs from the tip and bounces below it.
-      const Rect drawn = worldRect(picture);
-      const Rect covered = {drawn.left, tip.y, drawn.right, tip.y + picture->getBounds().y + kArrowBounce};
-      const Rect text = worldRect(price);
+      const WorldRect drawn = worldRect(picture);
+      const WorldRect covered = {drawn.left, tip.y, drawn.right, tip.y + picture->getBounds().y + kArrowBounce};
+      const WorldRect text = worldRect(price);
       EXPECT_FALSE(covered.overlaps(text)) << "the arrow over " << covered.left << "," << covered.top << " - " << covered.right
                                            << "," << covered.bottom << " covers the price at " << text.left << ","
                                            << text.top << " - " << text.right << "," << text.bottom;
@@ -162,7 +150,7 @@ TEST(TutorialArrows, TheShopArrowsPointAtTheirButtonsAndLeaveThePricesInSight) {
 // The shop buttons level 1's lesson locks look locked and do not light up under the pointer; the
 // one it leaves open does. A real window: the hover follows its cursor.
 TEST(TutorialArrows, ALockedShopButtonNeitherLightsUpNorLooksOpen) {
-  inGameLevel(1, "3", [](GGameController* controller, GMainGameScene* level, MVTutorial*) {
+  inTutorialLevel(1, "3", [](GGameController* controller, GMainGameScene* level, MVTutorial*) {
     update(controller, kFrameMs);
     const struct {
       const char* button;
@@ -176,7 +164,7 @@ TEST(TutorialArrows, ALockedShopButtonNeitherLightsUpNorLooksOpen) {
       scene::CBaseNode* bg = nodeAt(button, "bg");
       ASSERT_NE(bg, nullptr);
       controller->getSceneManager()->refreshWorldTransform();
-      const Rect face = worldRect(button);
+      const WorldRect face = worldRect(button);
       for (const bool over : {false, true}) {
         const vector2di at = over ? windowOf(controller, (face.left + face.right) / 2, (face.top + face.bottom) / 2)
                                   : windowOf(controller, 683, 400);
@@ -190,14 +178,14 @@ TEST(TutorialArrows, ALockedShopButtonNeitherLightsUpNorLooksOpen) {
 
 // The hammer, where the player drops a weather to break it, leaves the level's clock in sight.
 TEST(TutorialArrows, TheHammerLeavesTheClockInSight) {
-  inGameLevel(2, "0", [](GGameController* controller, GMainGameScene* level, MVTutorial*) {
+  inTutorialLevel(2, "0", [](GGameController* controller, GMainGameScene* level, MVTutorial*) {
     ASSERT_NE(level->Breaker, nullptr);
     ASSERT_GT(level->Breaker->getChildCount(), 0u);
     scene::CBaseNode* clock = nodeAt(level->Interface, "clock");
     ASSERT_TRUE(clock && clock->isVisible());
     controller->getSceneManager()->refreshWorldTransform();
-    const Rect hammer = worldRect(level->Breaker->getChild(0));
-    const Rect face = worldRect(clock);
+    const WorldRect hammer = worldRect(level->Breaker->getChild(0));
+    const WorldRect face = worldRect(clock);
     EXPECT_FALSE(hammer.overlaps(face)) << "the hammer at " << hammer.left << "," << hammer.top << " - " << hammer.right
                                         << "," << hammer.bottom << " covers the clock at " << face.left << "," << face.top;
   });

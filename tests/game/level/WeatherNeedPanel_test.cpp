@@ -16,15 +16,6 @@ namespace {
 using namespace quarl;
 using namespace game::test;
 
-// A building of a type at a growth step, for the panel alone.
-class StepBuilding : public GFarmNode {
-public:
-  StepBuilding(s32 type, s32 need) : GFarmNode(nullptr, nullptr, nullptr) {
-    buildingType = type;
-    needIndex = need;
-  }
-};
-
 // The shown icons of the panel as "name@x" (with "+" when its mark shows), in child order.
 std::string panelShows(GMainGameScene* level) {
   scene::CBaseNode* panel = nodeAt(level->Interface, "upgrade/podl_weather");
@@ -77,10 +68,6 @@ TEST(WeatherNeedPanel, IconsAndMarksFollowTheTypeAndTheStep) {
       EXPECT_EQ(panelShows(level), c.shows) << "type " << c.type << " step " << c.need;
     }
   });
-}
-
-std::string stateOf(scene::CBaseNode* node) {
-  return node && node->getCurrentState() ? node->getCurrentState()->getNameString().c_str() : "none";
 }
 
 void clearHint(GMainGameScene* level) {
@@ -193,7 +180,7 @@ TEST(WeatherNeedPanel, SplittingLeavesTwoPartsDriftingApartAtConsecutiveDepths) 
       EXPECT_GT(released->getSegmentEnd().x, released->getSegmentStart().x);
       EXPECT_GT(released->getSegmentEnd().y, released->getSegmentStart().y);
       EXPECT_EQ(level->CombiEffect->getPosition(), vector3df(static_cast<f32>(p.x), static_cast<f32>(p.y), 0));
-      EXPECT_EQ(stateOf(nodeAt(level->CombiEffect, "back")) + stateOf(nodeAt(level->CombiEffect, "front")), "runrun");
+      EXPECT_EQ(stateName(nodeAt(level->CombiEffect, "back")) + stateName(nodeAt(level->CombiEffect, "front")), "runrun");
     }
     // A kind that is no combination stays chosen and unchanged.
     GWeatherNode* sun = level->addWeather(WeatherSun);

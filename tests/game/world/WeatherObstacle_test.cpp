@@ -25,7 +25,7 @@ protected:
   }
 };
 
-struct Member {
+struct Obstacle {
   const char* templateName;
   game::QuestKind kind;
   const char* iconName;
@@ -34,7 +34,7 @@ struct Member {
   const char* suffix;
   game::WeatherKind weather;
 };
-const Member kMembers[] = {
+const Obstacle kObstacles[] = {
     {"dam", 1, "corn0", 72.0f, 42.0f, "_dam", game::WeatherWind},
     {"water_level", 6, "", 90.0f, 70.0f, "_waterlevel", game::WeatherRainCloud},
     {"storm_at_sea", 7, "", 90.0f, 70.0f, "_storm", game::WeatherPartlyCloudy},
@@ -43,7 +43,7 @@ const Member kMembers[] = {
 
 TEST_F(WeatherObstacleTest, EachObstacleTakesItsLookKindNameAndAnchorFromItsMember) {
   LogCapture log;
-  for (const Member& m : kMembers) {
+  for (const Obstacle& m : kObstacles) {
     SCOPED_TRACE(m.templateName);
     GQuestObjectNode* s = make(m.templateName, vector3df(100.5f, 200.9f, 4.0f));
     scene::CControlNode* look = s->getBuildingNode();
@@ -64,7 +64,7 @@ TEST_F(WeatherObstacleTest, EachObstacleTakesItsLookKindNameAndAnchorFromItsMemb
 }
 
 TEST_F(WeatherObstacleTest, OnlyItsOwnWeatherIsTakenAndOnlyWhileTheBubbleShows) {
-  for (const Member& m : kMembers) {
+  for (const Obstacle& m : kObstacles) {
     SCOPED_TRACE(m.templateName);
     GQuestObjectNode* s = make(m.templateName);
     for (game::WeatherKind kind = 0; kind <= game::WeatherBlindRain; ++kind)
@@ -142,7 +142,7 @@ TEST_F(WeatherObstacleTest, PanelOperationsLeaveTheInterfaceAsItWas) {
     return text;
   };
   const std::string before = tree(interfaceRoot);
-  for (const Member& m : kMembers) {
+  for (const Obstacle& m : kObstacles) {
     SCOPED_TRACE(m.templateName);
     GQuestObjectNode* s = make(m.templateName);
     select(s);
@@ -153,7 +153,7 @@ TEST_F(WeatherObstacleTest, PanelOperationsLeaveTheInterfaceAsItWas) {
 }
 
 TEST_F(WeatherObstacleTest, MovingTheSelectionAwayHidesTheDamIconAndNothingForAnEmptyName) {
-  for (const Member& m : kMembers) {
+  for (const Obstacle& m : kObstacles) {
     SCOPED_TRACE(m.templateName);
     GQuestObjectNode* s = make(m.templateName);
     scene::CBaseNode* icons = child(upgrade(), "icon");
