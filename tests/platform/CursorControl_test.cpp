@@ -25,7 +25,7 @@ struct Point {
 };
 
 // Records what the cursor control asks of the window; the pointer is where the test puts it.
-class FakeWindow : public os::Window {
+class PointerWindow : public os::Window {
 public:
   // What cursorPosition answers, in client coordinates.
   Point pointer{0, 0};
@@ -97,7 +97,7 @@ class CursorControlTest : public ::testing::Test {
 protected:
   void TearDown() override { cursor->drop(); }
 
-  FakeWindow window;
+  PointerWindow window;
   CCursorControlWin32* cursor = new CCursorControlWin32(&window);
 };
 
@@ -182,7 +182,7 @@ TEST_F(CursorControlTest, AnImageReachesTheWindowAsArgbAndThePointerIsNudged) {
   video::setCursorImage(cursor, &image, 1, 0);
 
   ASSERT_EQ(window.images.size(), 1u);
-  const FakeWindow::ImageCall& call = window.images[0];
+  const PointerWindow::ImageCall& call = window.images[0];
   EXPECT_EQ(call.width, 2u);
   EXPECT_EQ(call.height, 2u);
   EXPECT_EQ(call.hotX, 1);

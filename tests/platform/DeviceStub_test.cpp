@@ -17,20 +17,13 @@
 #include "engine/platform/OSServices.h"
 #include "engine/platform/QuarlDeviceStub.h"
 #include "engine/platform/VideoModeList.h"
+#include "tests/platform/PlatformTestSupport.h"
 
 namespace quarl {
 namespace {
 
 using Log = std::vector<std::string>;
-
-// A clock the test moves by hand: no high-resolution counter, only the millisecond count.
-class ManualTimeSource : public ITimeSource {
-public:
-  bool queryFrequency(s64&) override { return false; }
-  bool queryCounter(s64&) override { return false; }
-  u32 getTickCount() override { return now; }
-  u32 now = 0;
-};
+using test::ManualTimeSource;
 
 // Opens the base's set-up steps and fields to the tests, as the platform device uses them.
 class TestDevice : public CQuarlDeviceStub {
@@ -144,18 +137,17 @@ TEST_F(DeviceStubTest, FreshDeviceHasTheThreeDefaultSettingsAndStepValues) {
   EXPECT_EQ(device->getFixedUpdateStep(), 1000u);
 }
 
-struct LoggedLine {
-  s32 level;
-  std::u16string text;
-};
-
-void recordLine(void* context, s32 level, const stringw& text) {
-  static_cast<std::vector<LoggedLine>*>(context)->push_back({level, std::u16string(text.c_str(), text.size())});
-}
-
 TEST(DeviceStub, LogsTheVersionWhenMadeAndTheCloseRequest) {
+  struct LoggedLine {
+    s32 level;
+    std::u16string text;
+  };
   std::vector<LoggedLine> lines;
-  CLogger::setObserver(&recordLine, &lines);
+  CLogger::setObserver(
+      [](void* context, s32 level, const stringw& text) {
+        static_cast<std::vector<LoggedLine>*>(context)->push_back({level, std::u16string(text.c_str(), text.size())});
+      },
+      &lines);
   ManualTimeSource clock;
   SQuarlCreationParameters parameters;
   parameters.fullscreen = true;

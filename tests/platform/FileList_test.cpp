@@ -10,21 +10,14 @@
 
 #include "engine/core/Utf.h"
 #include "engine/platform/FileList.h"
+#include "tests/support/FileTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace quarl::io {
 namespace {
 
 using test::TempDir;
-
-struct WorkingDirectoryGuard {
-  std::string saved;
-  WorkingDirectoryGuard() {
-    char buffer[PATH_MAX];
-    saved = getcwd(buffer, sizeof(buffer)) ? buffer : "/";
-  }
-  ~WorkingDirectoryGuard() { EXPECT_EQ(chdir(saved.c_str()), 0); }
-};
+using test::WorkingDirectoryGuard;
 
 std::vector<std::string> namesOf(IFileList* list) {
   std::vector<std::string> names;

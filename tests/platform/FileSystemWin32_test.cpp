@@ -11,6 +11,7 @@
 #include "engine/platform/CreationParameters.h"
 #include "engine/platform/FileSystemWin32.h"
 #include "engine/platform/QuarlDeviceStub.h"
+#include "tests/platform/PlatformTestSupport.h"
 #include "tests/support/EnvironmentGuard.h"
 #include "tests/support/FileTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -19,6 +20,7 @@ namespace quarl::io {
 namespace {
 
 using test::EnvTempDir;
+using test::isFolder;
 using test::narrow;
 using test::ScopedEnv;
 using test::TempDir;
@@ -28,11 +30,6 @@ using test::wide;
 mode_t permissionsOf(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
-}
-
-bool isFolder(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 class FileSystemWin32Test : public ::testing::Test {

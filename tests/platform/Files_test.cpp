@@ -10,21 +10,22 @@
 #include <vector>
 
 #include "engine/core/Logger.h"
-#include "engine/core/Utf.h"
 #include "engine/platform/DiskFile.h"
 #include "engine/platform/MemoryFile.h"
 #include "engine/platform/SubRangeReadFile.h"
 #include "engine/platform/VirtualFile.h"
+#include "tests/support/FileTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace quarl::io {
 namespace {
 
+using test::LogCapture;
 using test::TempDir;
+using test::wide;
 
-stringw wide(const std::string& utf8) { return utf8ToUtf16(utf8.c_str()); }
-
-std::string readAll(IReadFile* file, s32 n) {
+// Up to n bytes from the file's position.
+std::string readUpTo(IReadFile* file, s32 n) {
   std::string out(static_cast<std::size_t>(n), '\0');
   const s32 got = file->read(out.data(), n);
   out.resize(static_cast<std::size_t>(got < 0 ? 0 : got));
@@ -37,15 +38,6 @@ std::string pattern(std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>(i & 0xFF);
   return s;
 }
-
-struct LogCapture {
-  std::vector<std::pair<s32, std::string>> lines;
-  LogCapture() { CLogger::setObserver(&LogCapture::record, this); }
-  ~LogCapture() { CLogger::setObserver(nullptr, nullptr); }
-  static void record(void* self, s32 level, const stringw& text) {
-    static_cast<LogCapture*>(self)->lines.emplace_back(level, utf16ToUtf8(text.c_str()));
-  }
-};
 
 // --- disk files ---
 
@@ -67,10 +59,10 @@ TEST(DiskReadFile, ReadsSeeksAndReportsSize) {
   EXPECT_EQ(file->getPos(), 0);
   EXPECT_TRUE(file->getFileName() == name);
 
-  EXPECT_EQ(readAll(file, 4), "0123");
+  EXPECT_EQ(readUpTo(file, 4), "0123");
   EXPECT_TRUE(file->seek(2, true));
   EXPECT_EQ(file->getPos(), 6);
-  EXPECT_EQ(readAll(file, 100), "6789");
+  EXPECT_EQ(readUpTo(file, 100), "6789");
   EXPECT_EQ(file->getPos(), 10);
 
   // Negative targets are refused and leave the position alone; past the end is accepted.
@@ -79,11 +71,11 @@ TEST(DiskReadFile, ReadsSeeksAndReportsSize) {
   EXPECT_EQ(file->getPos(), 10);
   EXPECT_TRUE(file->seek(20));
   EXPECT_EQ(file->getPos(), 20);
-  EXPECT_EQ(readAll(file, 4), "");
+  EXPECT_EQ(readUpTo(file, 4), "");
 
   EXPECT_TRUE(file->seek(1));
-  EXPECT_EQ(readAll(file, 2), "12");
-  EXPECT_EQ(readAll(file, 0), "");
+  EXPECT_EQ(readUpTo(file, 2), "12");
+  EXPECT_EQ(readUpTo(file, 0), "");
   EXPECT_EQ(file->read(nullptr, -5), 0);
   file->drop();
 }
@@ -99,7 +91,7 @@ TEST(DiskReadFile, ConvertsBackslashesAndUtf16Paths) {
   ASSERT_NE(file, nullptr);
   // The name stays as the caller gave it.
   EXPECT_TRUE(file->getFileName() == path);
-  EXPECT_EQ(readAll(file, 5), "x");
+  EXPECT_EQ(readUpTo(file, 5), "x");
   file->drop();
 }
 
@@ -193,8 +185,8 @@ TEST(MemoryFile, ClampsReadsWritesAndSeeksToItsBuffer) {
   EXPECT_TRUE(reader->getFileName() == u"mem");
 
   ASSERT_TRUE(reader->seek(8));
-  EXPECT_EQ(readAll(reader, 5), "89");
-  EXPECT_EQ(readAll(reader, 5), "");
+  EXPECT_EQ(readUpTo(reader, 5), "89");
+  EXPECT_EQ(readUpTo(reader, 5), "");
 
   IWriteFile* writer = createMemoryWriteFile(bytes, 10, u"mem", false);
   ASSERT_NE(writer, nullptr);
@@ -238,7 +230,7 @@ TEST(MemoryFile, BothViewsShareOneObject) {
   EXPECT_EQ(writer->write("wxyz", 4), 4);
   EXPECT_EQ(reader->getPos(), 4);
   ASSERT_TRUE(reader->seek(0));
-  EXPECT_EQ(readAll(reader, 4), "wxyz");
+  EXPECT_EQ(readUpTo(reader, 4), "wxyz");
   EXPECT_FALSE(writer->drop());
   EXPECT_TRUE(reader->drop());
 }
@@ -263,8 +255,8 @@ TEST(VirtualFile, GrowsByChunksAndReadsBackInOrder) {
   EXPECT_FALSE(reader->seek(-1));
   EXPECT_EQ(reader->getPos(), 5);
   ASSERT_TRUE(reader->seek(0));
-  EXPECT_EQ(readAll(reader, 10), "abcde");
-  EXPECT_EQ(readAll(reader, 10), "");
+  EXPECT_EQ(readUpTo(reader, 10), "abcde");
+  EXPECT_EQ(readUpTo(reader, 10), "");
   EXPECT_TRUE(file->getFileName() == u"v");
   writer->drop();
 }
@@ -285,9 +277,9 @@ TEST(VirtualFile, OverwritesInPlaceAndGrowsOnlyPastTheEnd) {
   EXPECT_EQ(reader->getSize(), 11);
 
   ASSERT_TRUE(reader->seek(3));
-  EXPECT_EQ(readAll(reader, 3), "BCx");
+  EXPECT_EQ(readUpTo(reader, 3), "BCx");
   ASSERT_TRUE(reader->seek(0));
-  EXPECT_EQ(readAll(reader, 20), "01ABCxyzuvw");
+  EXPECT_EQ(readUpTo(reader, 20), "01ABCxyzuvw");
   writer->drop();
 }
 
@@ -302,7 +294,7 @@ TEST(VirtualFile, KeepsLargeDocumentsAcrossChunks) {
   EXPECT_EQ(file->getChunkCount(), 4u);
   IReadFile* reader = file;
   ASSERT_TRUE(reader->seek(0));
-  EXPECT_EQ(readAll(reader, 300000), data);
+  EXPECT_EQ(readUpTo(reader, 300000), data);
   reader->drop();
 }
 
@@ -316,9 +308,9 @@ TEST(SubRangeReadFile, ClampsToItsRange) {
   EXPECT_EQ(view->getSize(), 10);
   EXPECT_TRUE(view->getFileName() == u"entry");
 
-  EXPECT_EQ(readAll(view, 20), bytes.substr(100, 10));
+  EXPECT_EQ(readUpTo(view, 20), bytes.substr(100, 10));
   EXPECT_EQ(view->getPos(), 10);
-  EXPECT_EQ(readAll(view, 20), "");
+  EXPECT_EQ(readUpTo(view, 20), "");
 
   struct SeekCase {
     s32 to;
@@ -331,7 +323,7 @@ TEST(SubRangeReadFile, ClampsToItsRange) {
     EXPECT_EQ(view->getPos(), c.after) << c.to;
   }
   ASSERT_TRUE(view->seek(7));
-  EXPECT_EQ(readAll(view, 20), bytes.substr(107, 3));
+  EXPECT_EQ(readUpTo(view, 20), bytes.substr(107, 3));
 
   view->drop();
   EXPECT_EQ(parent->getReferenceCount(), 1);
@@ -359,7 +351,7 @@ TEST(SubRangeReadFile, ReadsARangeOfADiskFile) {
 
   // The range reaches past the file's end: the view answers what the parent delivers.
   EXPECT_EQ(view->getSize(), 100);
-  EXPECT_EQ(readAll(view, 100), bytes.substr(4990));
+  EXPECT_EQ(readUpTo(view, 100), bytes.substr(4990));
   EXPECT_EQ(view->getPos(), 10);
   view->drop();
 }
@@ -375,11 +367,11 @@ TEST(SubRangeReadFile, ViewsShareOneParent) {
   IReadFile* second = createSubRangeReadFile(u"second", parent, 200, 50);
   EXPECT_EQ(parent->getReferenceCount(), 3);
 
-  EXPECT_EQ(readAll(first, 5), bytes.substr(10, 5));
-  EXPECT_EQ(readAll(second, 5), bytes.substr(200, 5));
+  EXPECT_EQ(readUpTo(first, 5), bytes.substr(10, 5));
+  EXPECT_EQ(readUpTo(second, 5), bytes.substr(200, 5));
   ASSERT_TRUE(parent->seek(0));
-  EXPECT_EQ(readAll(first, 5), bytes.substr(15, 5));
-  EXPECT_EQ(readAll(second, 100), bytes.substr(205, 45));
+  EXPECT_EQ(readUpTo(first, 5), bytes.substr(15, 5));
+  EXPECT_EQ(readUpTo(second, 100), bytes.substr(205, 45));
 
   first->drop();
   second->drop();

@@ -11,7 +11,7 @@ namespace quarl {
 namespace {
 
 // Records the addresses that would have been opened instead of opening them.
-class RecordingOSServices : public COSServices {
+class AddressRecordingOSServices : public COSServices {
 public:
   std::vector<std::string> started;
 
@@ -43,13 +43,13 @@ TEST(OSServicesTest, OnlyPlainHttpAndHttpsAddressesReachTheOpener) {
   };
   for (const char* url : refused) {
     SCOPED_TRACE(url);
-    RecordingOSServices services;
+    AddressRecordingOSServices services;
     EXPECT_FALSE(services.openURL(url));
     EXPECT_TRUE(services.started.empty());
   }
 
   // A NUL would cut the address the system sees short of the one that was checked.
-  RecordingOSServices services;
+  AddressRecordingOSServices services;
   stringc withNul;
   withNul.assign("http://example.com\0.evil", 24);
   EXPECT_FALSE(services.openURL(withNul));
@@ -62,7 +62,7 @@ TEST(OSServicesTest, OnlyPlainHttpAndHttpsAddressesReachTheOpener) {
   };
   for (const char* url : accepted) {
     SCOPED_TRACE(url);
-    RecordingOSServices services;
+    AddressRecordingOSServices services;
     EXPECT_TRUE(services.openURL(url));
     EXPECT_EQ(services.started, std::vector<std::string>{url});
   }

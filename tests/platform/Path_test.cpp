@@ -10,30 +10,18 @@
 
 #include "engine/core/Utf.h"
 #include "engine/platform/Path.h"
+#include "tests/platform/PlatformTestSupport.h"
+#include "tests/support/FileTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace quarl::io {
 namespace {
 
+using test::isFolder;
+using test::narrow;
 using test::TempDir;
-
-stringw wide(const std::string& utf8) { return utf8ToUtf16(utf8.c_str()); }
-std::string narrow(const stringw& text) { return utf16ToUtf8(text.c_str()); }
-
-bool isFolder(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// Puts the working directory back whatever a test does with it.
-struct WorkingDirectoryGuard {
-  std::string saved;
-  WorkingDirectoryGuard() {
-    char buffer[PATH_MAX];
-    saved = getcwd(buffer, sizeof(buffer)) ? buffer : "/";
-  }
-  ~WorkingDirectoryGuard() { EXPECT_EQ(chdir(saved.c_str()), 0); }
-};
+using test::wide;
+using test::WorkingDirectoryGuard;
 
 struct OneArgumentCase {
   const char* path;

@@ -22,6 +22,7 @@
 #include "engine/platform/os/Error_internal.h"
 #include "engine/platform/os/Window.h"
 #include "engine/video/NullDriver.h"
+#include "tests/platform/PlatformTestSupport.h"
 #include "tests/support/EnvironmentGuard.h"
 #include "tests/support/FileTestSupport.h"
 
@@ -33,13 +34,7 @@ using Journal = std::vector<std::string>;
 // What the creators, the fake system and the fake window did, in order.
 Journal journal;
 
-class ManualTimeSource : public ITimeSource {
-public:
-  bool queryFrequency(s64&) override { return false; }
-  bool queryCounter(s64&) override { return false; }
-  u32 getTickCount() override { return now; }
-  u32 now = 1000;
-};
+using test::ManualTimeSource;
 
 // Full screen covers the desktop; the size set meanwhile is the one the window comes back to,
 // as the layer's window does.
@@ -328,9 +323,9 @@ std::string describe(IEvent* event) {
   }
 }
 
-class RecordingHandler : public IEventHandler {
+class DescribingHandler : public IEventHandler {
 public:
-  RecordingHandler() { addEventMask(EventCategory::All); }
+  DescribingHandler() { addEventMask(EventCategory::All); }
   bool onEvent(IEvent* event) override {
     seen.push_back(describe(event));
     return event->getType() == consumeType;
@@ -453,9 +448,9 @@ protected:
     return false;
   }
 
-  ManualTimeSource clock;
+  ManualTimeSource clock{1000};
   FakeSystem system;
-  RecordingHandler recorder;
+  DescribingHandler recorder;
   std::vector<LoggedLine> lines;
   CQuarlDeviceWin32* device = nullptr;
 };

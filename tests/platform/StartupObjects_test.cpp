@@ -32,9 +32,9 @@ using test::ScopedEnv;
 using test::spawnChild;
 
 // Counts raises; a wake (from the guard's listening thread) is signalled on a pipe.
-class FakeWindow : public os::Window {
+class RaiseCountingWindow : public os::Window {
 public:
-  explicit FakeWindow(const Pipe* woken) : woken(woken) {}
+  explicit RaiseCountingWindow(const Pipe* woken) : woken(woken) {}
   u32 raises = 0;
 
   void show() override {}
@@ -79,7 +79,7 @@ TEST_F(StartupObjectsTest, ALaterCopyMakesTheFirstRaiseItsWindowAndEnds) {
   Pipe ready;
   const pid_t first = spawnChild([&] {
     Pipe woken;
-    FakeWindow window(&woken);
+    RaiseCountingWindow window(&woken);
     CSingleInstanceGuard guard("DovaZevide Instance");
     if (guard.isSecondInstance()) return 10;
     guard.setMainWindow(&window);
@@ -101,7 +101,7 @@ TEST_F(StartupObjectsTest, ACopyStillStartingRaisesNothingForEarlierRequests) {
   Pipe checked;
   const pid_t first = spawnChild([&] {
     Pipe woken;
-    FakeWindow window(&woken);
+    RaiseCountingWindow window(&woken);
     CSingleInstanceGuard guard("DovaZevide Instance");
     if (guard.isSecondInstance()) return 10;
     ready.signal();
@@ -161,7 +161,7 @@ TEST_F(StartupObjectsTest, AGuardThatCannotBeSetUpLogsOnceAndLetsTheProgramRun) 
   EXPECT_NE(log.lines[0].second.find("/nonexistent-quarl-folder/"), std::string::npos) << log.lines[0].second;
   // The rest of the guard is harmless without a lock.
   Pipe woken;
-  FakeWindow window(&woken);
+  RaiseCountingWindow window(&woken);
   guard.setMainWindow(&window);
   EXPECT_FALSE(guard.raiseMainWindowIfAsked());
   EXPECT_EQ(window.raises, 0u);

@@ -11,6 +11,7 @@
 #include "engine/core/Utf.h"
 #include "engine/platform/MemoryFile.h"
 #include "engine/platform/XMLReader.h"
+#include "tests/platform/PlatformTestSupport.h"
 #include "tests/support/CountingAllocator.h"
 
 namespace quarl::io {
@@ -31,7 +32,7 @@ IXMLReader* readerOver(const Bytes& bytes) {
   return reader;
 }
 
-std::string utf8(const stringw& s) { return utf16ToUtf8(s.c_str()); }
+using test::utf8;
 
 // One line per node, so whole documents compare as tables.
 std::string describe(const IXMLReader& r) {
@@ -68,7 +69,7 @@ std::vector<std::string> readThrough(IXMLReader* reader, std::size_t characters)
   return nodes;
 }
 
-std::vector<std::string> readAll(const Bytes& bytes) { return readThrough(readerOver(bytes), bytes.size()); }
+std::vector<std::string> readNodes(const Bytes& bytes) { return readThrough(readerOver(bytes), bytes.size()); }
 
 using Nodes = std::vector<std::string>;
 
@@ -149,7 +150,7 @@ SLongDocument longDocument(char16_t wide) {
 const char* const kExample = "<a>\r\n\t<b/>\r\n</a>";
 
 TEST(XMLReader, ExampleDocumentGivesElementTextEmptyElementAndEnd) {
-  EXPECT_EQ(readAll(kExample), (Nodes{"<a>", "text:\r\n\t", "<b/>", "</a>"}));
+  EXPECT_EQ(readNodes(kExample), (Nodes{"<a>", "text:\r\n\t", "<b/>", "</a>"}));
 }
 
 TEST(XMLReader, TrailingTextRepeatsTheLastNodeOnceThenEnds) {
@@ -186,7 +187,7 @@ TEST(XMLReader, EveryEncodingGivesTheSameNodes) {
       {"UTF-16 LE", utf16le(doc)},
       {"UTF-8", utf8WithMark("<a v=\"\xC3\xA9\xE4\xB8\xAD\">\r\n\t<b/>\r\n</a>")},
   };
-  for (const Case& c : cases) EXPECT_EQ(readAll(c.bytes), expected) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(readNodes(c.bytes), expected) << c.name;
 }
 
 TEST(XMLReader, DecodedCharactersKeepTheirValues) {
@@ -220,17 +221,17 @@ TEST(XMLReader, DecodedCharactersKeepTheirValues) {
 
 TEST(XMLReader, TextWithoutAMarkEndsAtTheFirstZeroByte) {
   // UTF-16 without its mark reads as 8-bit "<" and stops there.
-  EXPECT_EQ(readAll(utf16le(u"<r/>", false)), (Nodes{"<>"}));
-  EXPECT_EQ(readAll(Bytes("<r/>\0<s/>", 9)), (Nodes{"<r/>"}));
-  EXPECT_EQ(readAll(utf8WithMark(Bytes("<r/>\0<s/>", 9))), (Nodes{"<r/>"}));
+  EXPECT_EQ(readNodes(utf16le(u"<r/>", false)), (Nodes{"<>"}));
+  EXPECT_EQ(readNodes(Bytes("<r/>\0<s/>", 9)), (Nodes{"<r/>"}));
+  EXPECT_EQ(readNodes(utf8WithMark(Bytes("<r/>\0<s/>", 9))), (Nodes{"<r/>"}));
 }
 
 TEST(XMLReader, ShortBlankTextIsDroppedOtherTextKept) {
-  EXPECT_EQ(readAll("<a> \t</a>"), (Nodes{"<a>", "</a>"}));
-  EXPECT_EQ(readAll("<a>\r\n\t</a>"), (Nodes{"<a>", "text:\r\n\t", "</a>"}));
-  EXPECT_EQ(readAll("<a>x</a>"), (Nodes{"<a>", "text:x", "</a>"}));
-  EXPECT_EQ(readAll("<a> x</a>"), (Nodes{"<a>", "text: x", "</a>"}));
-  EXPECT_EQ(readAll("lead<a/>"), (Nodes{"text:lead", "<a/>"}));
+  EXPECT_EQ(readNodes("<a> \t</a>"), (Nodes{"<a>", "</a>"}));
+  EXPECT_EQ(readNodes("<a>\r\n\t</a>"), (Nodes{"<a>", "text:\r\n\t", "</a>"}));
+  EXPECT_EQ(readNodes("<a>x</a>"), (Nodes{"<a>", "text:x", "</a>"}));
+  EXPECT_EQ(readNodes("<a> x</a>"), (Nodes{"<a>", "text: x", "</a>"}));
+  EXPECT_EQ(readNodes("lead<a/>"), (Nodes{"text:lead", "<a/>"}));
 }
 
 TEST(XMLReader, EntitiesAreReplacedInOnePass) {
@@ -251,8 +252,8 @@ TEST(XMLReader, EntitiesAreReplacedInOnePass) {
       {"no entities", "no entities"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(readAll(std::string("<a v=\"") + c.in + "\"/>"), (Nodes{std::string("<a v=") + c.out + "/>"})) << c.in;
-    EXPECT_EQ(readAll(std::string("<a>") + c.in + "</a>")[1], std::string("text:") + c.out) << c.in;
+    EXPECT_EQ(readNodes(std::string("<a v=\"") + c.in + "\"/>"), (Nodes{std::string("<a v=") + c.out + "/>"})) << c.in;
+    EXPECT_EQ(readNodes(std::string("<a>") + c.in + "</a>")[1], std::string("text:") + c.out) << c.in;
   }
 }
 
@@ -269,23 +270,23 @@ TEST(XMLReader, AddedSpecialCharacterIsUsedByEveryReader) {
   EXPECT_EQ(table.size(), before + 1);
   first->drop();
 
-  EXPECT_EQ(readAll("<a v='&copy;2024'/>"), (Nodes{"<a v=\u00A92024/>"}));
+  EXPECT_EQ(readNodes("<a v='&copy;2024'/>"), (Nodes{"<a v=\u00A92024/>"}));
 }
 
 TEST(XMLReader, CDataKeepsItsContentAsWritten) {
-  EXPECT_EQ(readAll("<a><![CDATA[x &amp; <b> ]] ]]></a>"), (Nodes{"<a>", "cdata:x &amp; <b> ]] ", "</a>"}));
-  EXPECT_EQ(readAll("<![CDATA[]]>"), (Nodes{"cdata:"}));
-  EXPECT_EQ(readAll("<![CDATA[open"), (Nodes{"cdata:"}));
+  EXPECT_EQ(readNodes("<a><![CDATA[x &amp; <b> ]] ]]></a>"), (Nodes{"<a>", "cdata:x &amp; <b> ]] ", "</a>"}));
+  EXPECT_EQ(readNodes("<![CDATA[]]>"), (Nodes{"cdata:"}));
+  EXPECT_EQ(readNodes("<![CDATA[open"), (Nodes{"cdata:"}));
 }
 
 TEST(XMLReader, CommentsDropTwoCharactersOnEachSide) {
-  EXPECT_EQ(readAll("<!-- hi -->"), (Nodes{"comment: hi "}));
-  EXPECT_EQ(readAll("<!-- <b x='1'/> -->"), (Nodes{"comment: <b x='1'/> "}));
-  EXPECT_EQ(readAll("<!DOCTYPE x>"), (Nodes{"comment:CTYPE"}));
-  EXPECT_EQ(readAll("<!--x-->"), (Nodes{"comment:x"}));
-  EXPECT_EQ(readAll("<!---->"), (Nodes{"comment:"}));
-  EXPECT_EQ(readAll("<!-->"), (Nodes{"comment:"}));
-  EXPECT_EQ(readAll("<!>"), (Nodes{"comment:"}));
+  EXPECT_EQ(readNodes("<!-- hi -->"), (Nodes{"comment: hi "}));
+  EXPECT_EQ(readNodes("<!-- <b x='1'/> -->"), (Nodes{"comment: <b x='1'/> "}));
+  EXPECT_EQ(readNodes("<!DOCTYPE x>"), (Nodes{"comment:CTYPE"}));
+  EXPECT_EQ(readNodes("<!--x-->"), (Nodes{"comment:x"}));
+  EXPECT_EQ(readNodes("<!---->"), (Nodes{"comment:"}));
+  EXPECT_EQ(readNodes("<!-->"), (Nodes{"comment:"}));
+  EXPECT_EQ(readNodes("<!>"), (Nodes{"comment:"}));
 }
 
 TEST(XMLReader, NodesBetweenTagsKeepTheLastElementsFlagAndAttributes) {
@@ -327,13 +328,13 @@ TEST(XMLReader, TagForms) {
       {"</a b>", {"</a b>"}},
       {"<>", {"<>"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(readAll(c.in), c.out) << c.in;
+  for (const Case& c : cases) EXPECT_EQ(readNodes(c.in), c.out) << c.in;
 }
 
 // Names and values are refilled in place from node to node: nothing of a longer earlier node
 // may show through a shorter later one, and fewer attributes hide the rest.
 TEST(XMLReader, LaterNodesShowNothingOfLongerEarlierOnes) {
-  EXPECT_EQ(readAll("<element one='first &amp; long' two='2' three='3'><e one='&lt;'/>text &amp; more<b y=''/>"
+  EXPECT_EQ(readNodes("<element one='first &amp; long' two='2' three='3'><e one='&lt;'/>text &amp; more<b y=''/>"
                     "</element><!-- a long comment --><c z='x'>t</c>"),
             (Nodes{"<element one=first & long two=2 three=3>", "<e one=</>", "text:text & more", "<b y=/>",
                    "</element>", "comment: a long comment ", "<c z=x>", "text:t", "</c>"}));
@@ -434,7 +435,7 @@ TEST(XMLReader, MalformedInputEndsCleanly) {
       {"UTF-32 BE cut unit", utf32be(U"<a/>") + Bytes("\0\0", 2), {"<a/>"}},
       {"UTF-32 zero unit ends", utf32le(U"<a/>") + Bytes(4, '\0') + utf32le(U"<b/>").substr(4), {"<a/>"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(readAll(c.bytes), c.out) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(readNodes(c.bytes), c.out) << c.name;
 }
 
 // Pages freshly taken from the kernel cost more to touch than parsing the text on them: the
@@ -456,7 +457,7 @@ TEST(XMLReader, DocumentTextIsItsOnlyLargeBlockAndTheNextReaderReusesIt) {
       EXPECT_EQ(readThrough(reader, bytes.size()), doc.nodes) << encoding.name;
     }
     // A shorter document in the taken-over buffer shows nothing of the longer one.
-    EXPECT_EQ(readAll(encoding.encode(u"<a/><b")), (Nodes{"<a/>", "<a>"})) << encoding.name;
+    EXPECT_EQ(readNodes(encoding.encode(u"<a/><b")), (Nodes{"<a/>", "<a>"})) << encoding.name;
   }
 }
 
@@ -464,7 +465,7 @@ TEST(XMLReader, LongDocumentsEndAtTheirFirstZeroCharacter) {
   for (const SEncoding& encoding : kEncodings) {
     SLongDocument doc = longDocument(isLatin1(encoding) ? u'\u00FF' : u'\u4E2D');
     doc.text += std::u16string(1, u'\0') + u"<s/>";
-    EXPECT_EQ(readAll(encoding.encode(doc.text)), doc.nodes) << encoding.name;
+    EXPECT_EQ(readNodes(encoding.encode(doc.text)), doc.nodes) << encoding.name;
   }
 }
 

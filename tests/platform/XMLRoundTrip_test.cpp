@@ -15,6 +15,7 @@
 #include "engine/platform/VirtualFile.h"
 #include "engine/platform/XMLReader.h"
 #include "engine/platform/XMLWriter.h"
+#include "tests/platform/PlatformTestSupport.h"
 
 namespace quarl::io {
 namespace {
@@ -49,7 +50,7 @@ bool nextNode(IXMLReader& r) {
   return false;
 }
 
-std::string utf8(const stringw& s) { return utf16ToUtf8(s.c_str()); }
+using test::utf8;
 
 TEST(XMLRoundTrip, AttributeValuesComeBackUnchanged) {
   const char16_t* const values[] = {

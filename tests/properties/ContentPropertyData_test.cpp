@@ -93,8 +93,6 @@ protected:
   CRecordingContentManager manager;
 };
 
-}  // namespace
-
 // --- the frame-name rule ---
 
 TEST(FrameName, SplitsPathIntoPrefixFrameAndSuffix) {
@@ -639,8 +637,6 @@ TEST_F(ContentValues, NestedPropertiesCloneDeeplyAndNeverInterpolate) {
 
 // --- nesting ---
 
-namespace {
-
 // levels "properties" values, one inside the other, in a "Properties" element.
 std::string nestedProperties(u32 levels) {
   std::string xml = "<Properties>";
@@ -658,8 +654,6 @@ struct ErrorLines {
   }
   u32 count = 0;
 };
-
-}  // namespace
 
 TEST(NestedProperties, TooDeepIsRefusedWithOneErrorAndTheLimitItselfReads) {
   for (u32 levels : {kMaxPropertyNesting, 30000u}) {
@@ -684,3 +678,5 @@ TEST(NestedProperties, TooDeepIsRefusedWithOneErrorAndTheLimitItselfReads) {
   }
   EXPECT_EQ(level->getInt("Deepest"), 7);
 }
+
+}  // namespace

@@ -5,6 +5,7 @@
 
 #include "engine/core/Easing.h"
 #include "engine/core/PropertyDataTypes.h"
+#include "tests/properties/PropertyTestSupport.h"
 
 namespace quarl {
 namespace {
@@ -110,8 +111,8 @@ TEST(Easing, IndexesPastTheTableKeepTheBegin) {
 
 // --- eased interpolation of property values ---
 
-PropertyHolder intValue(s32 v) { return PropertyHolder(new CPropertyDataInt(v)); }
-PropertyHolder floatValue(f32 v) { return PropertyHolder(new CPropertyDataFloat(v)); }
+using test::floatValue;
+using test::intValue;
 
 TEST(EasedInterpolation, IntsTruncateTheEasedValue) {
   struct Case {

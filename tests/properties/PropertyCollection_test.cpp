@@ -15,11 +15,14 @@
 #include "engine/platform/VirtualFile.h"
 #include "engine/platform/XMLReader.h"
 #include "engine/platform/XMLWriter.h"
+#include "tests/properties/PropertyTestSupport.h"
 
 using namespace quarl;
 using namespace quarl::io;
 
 namespace {
+
+using quarl::test::intValue;
 
 // UTF-16 text as ASCII with the control and non-ASCII units spelled out, so a failed
 // comparison shows where the bytes differ.
@@ -106,12 +109,6 @@ std::vector<std::string> entryNames(const CPropertyCollection& collection) {
   std::vector<std::string> names;
   for (u32 i = 0; i < collection.getCount(); ++i) names.push_back(collection.getNameAt(i).c_str());
   return names;
-}
-
-PropertyHolder intValue(s32 v) {
-  PropertyHolder h;
-  makeIntProperty(h, v);
-  return h;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "engine/core/PropertyDataTypes.h"
 #include "engine/core/PropertyTable.h"
+#include "tests/properties/PropertyTestSupport.h"
 
 using namespace quarl;
 
@@ -16,17 +17,8 @@ std::vector<std::string> names(const IObjectWithProperties& object) {
   return result;
 }
 
-PropertyHolder intValue(s32 v) {
-  PropertyHolder h;
-  makeIntProperty(h, v);
-  return h;
-}
-
-PropertyHolder boolValue(bool v) {
-  PropertyHolder h;
-  makeBoolProperty(h, v);
-  return h;
-}
+using quarl::test::boolValue;
+using quarl::test::intValue;
 
 // A first polymorphic base, so the property interface does not sit at the start of the object
 // and a setter that reached the object through the wrong pointer would write elsewhere.

@@ -43,24 +43,24 @@ struct LogLine {
 void PrintTo(const LogLine& line, std::ostream* out) { *out << line.level << ":" << line.text; }
 
 // Records every logged line while alive.
-class LogRecorder {
+class LogLineRecorder {
 public:
-  LogRecorder() : previousLevel(CLogger::getInstance()->getMinimumLevel()) {
+  LogLineRecorder() : previousLevel(CLogger::getInstance()->getMinimumLevel()) {
     CLogger::getInstance()->setMinimumLevel(-1);
     CLogger::setObserver(&record, this);
   }
-  ~LogRecorder() {
+  ~LogLineRecorder() {
     CLogger::setObserver(nullptr, nullptr);
     CLogger::getInstance()->setMinimumLevel(previousLevel);
   }
-  LogRecorder(const LogRecorder&) = delete;
-  LogRecorder& operator=(const LogRecorder&) = delete;
+  LogLineRecorder(const LogLineRecorder&) = delete;
+  LogLineRecorder& operator=(const LogLineRecorder&) = delete;
 
   std::vector<LogLine> lines;
 
 private:
   static void record(void* context, s32 level, const stringw& text) {
-    static_cast<LogRecorder*>(context)->lines.push_back({level, narrow(text)});
+    static_cast<LogLineRecorder*>(context)->lines.push_back({level, narrow(text)});
   }
   s32 previousLevel;
 };
@@ -130,7 +130,7 @@ TEST(NullDriverTest, MakesNoTexturesRenderTargetsOrScreenshots) {
 }
 
 TEST(NullDriverTest, LogsItsRendererWhenBuilt) {
-  LogRecorder log;
+  LogLineRecorder log;
   NullDriver driver;
   EXPECT_EQ(log.lines, (std::vector<LogLine>{{ELL_INFORMATION, "Using renderer: Null Device"}}));
 }
@@ -452,7 +452,7 @@ TEST(NullDriverTest, ColorKeyRefusalsLeaveThePixelsAlone) {
     for (size_t i = 0; i < texture->pixels.size(); ++i) texture->pixels[i] = static_cast<u8>(i);
     const std::vector<u8> before = texture->pixels;
     texture->failLock = c.failLock;
-    LogRecorder log;
+    LogLineRecorder log;
     if (c.byPosition)
       driver->makeColorKeyChannel(texture.get(), c.position);
     else
@@ -465,7 +465,7 @@ TEST(NullDriverTest, ColorKeyRefusalsLeaveThePixelsAlone) {
 
 TEST(NullDriverTest, ColorKeyOnNoTextureDoesNothing) {
   NullDriver driver;
-  LogRecorder log;
+  LogLineRecorder log;
   driver->makeColorKeyChannel(nullptr, SColor(0u));
   driver->makeColorKeyChannel(nullptr, vector2d<s32>(0, 0));
   EXPECT_TRUE(log.lines.empty());
@@ -570,7 +570,7 @@ TEST(NullDriverTest, FramesAreTimedWithTheDeviceClock) {
 TEST(NullDriverTest, TooManyPrimitivesAreRefusedWithAnError) {
   CRecordingVideoDriver driver;
   driver.primitiveLimit = 10;
-  LogRecorder log;
+  LogLineRecorder log;
   EXPECT_TRUE(driver.checkPrimitiveCount(10));
   EXPECT_FALSE(driver.checkPrimitiveCount(11));
   EXPECT_EQ(log.lines,
@@ -782,7 +782,7 @@ public:
 
 TEST(NullDriverTest, ShaderMaterialsAreRefused) {
   NullDriver driver;
-  LogRecorder log;
+  LogLineRecorder log;
   EXPECT_EQ(driver->createHighLevelShaderMaterial("v", "main", EVST_VS_1_1, "p", "main", EPST_PS_1_1, nullptr, 0, 0),
             -1);
   EXPECT_EQ(driver->createAsmShaderMaterial("v", "p", nullptr, 0, 0), -1);
@@ -837,7 +837,7 @@ TEST(NullDriverTest, ShaderProgramFileNamesOpenThroughTheFileSystem) {
     EXPECT_EQ(driver.vertexText, "<none>");
     EXPECT_EQ(driver.pixelText, "ps text");
 
-    LogRecorder log;
+    LogLineRecorder log;
     driver.vertexText.clear();
     EXPECT_EQ(driver.createAsmShaderMaterialFromFiles(vertexName.c_str(), missingName.c_str(), nullptr, 0, 0), -1);
     EXPECT_EQ(driver.createHighLevelShaderMaterialFromFiles(missingName.c_str(), "main", EVST_VS_1_1, pixelName.c_str(),

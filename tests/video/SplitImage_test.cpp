@@ -24,8 +24,8 @@ namespace {
 
 using namespace quarl::test;
 
-std::string le16(u32 v) { return {static_cast<char>(v), static_cast<char>(v >> 8)}; }
-std::string le32(u32 v) { return le16(v & 0xFFFF) + le16(v >> 16); }
+std::string le16String(u32 v) { return {static_cast<char>(v), static_cast<char>(v >> 8)}; }
+std::string le32String(u32 v) { return le16String(v & 0xFFFF) + le16String(v >> 16); }
 
 struct Trailer {
   u8 alphaType = qimg::PART_PNG;
@@ -38,17 +38,17 @@ struct Trailer {
 
 std::string qimgFile(const std::string& color, const std::string& alpha, const Trailer& t) {
   const u32 colorSize = t.colorSizeOverride >= 0 ? static_cast<u32>(t.colorSizeOverride) : static_cast<u32>(color.size());
-  std::string trailer = std::string(8, '\x55') + le32(colorSize);
+  std::string trailer = std::string(8, '\x55') + le32String(colorSize);
   trailer += static_cast<char>(t.alphaType);
   trailer += static_cast<char>(t.colorType);
   trailer += '\x01';  // flag: no effect
   trailer += '\0';
-  trailer += le16(t.format) + le16(t.version) + le32(t.magic);
+  trailer += le16String(t.format) + le16String(t.version) + le32String(t.magic);
   return color + alpha + trailer;
 }
 
 std::string rawPart(const CImage* image) {
-  return le32(image->getSize().width) + le32(image->getSize().height) +
+  return le32String(image->getSize().width) + le32String(image->getSize().height) +
          std::string(reinterpret_cast<const char*>(image->getData()), image->getImageDataSizeInBytes());
 }
 
@@ -245,14 +245,14 @@ TEST(QImgLoader, DamagedPartsAreReportedByTheirViewNames) {
     EXPECT_EQ(load(qimgFile(part, "", raw), "a.qimg"), nullptr);
     EXPECT_TRUE(log.contains("rgb.qimg RAW data size mismatch!"));
     // Ten bytes claiming 16384 x 4096 pixels.
-    EXPECT_EQ(load(qimgFile(le32(16384) + le32(4096) + "xy", "", raw), "a.qimg"), nullptr);
+    EXPECT_EQ(load(qimgFile(le32String(16384) + le32String(4096) + "xy", "", raw), "a.qimg"), nullptr);
   }
   // A raw part whose size would pass the limit is refused before memory is taken.
   {
     LogCapture log;
     Trailer raw;
     raw.alphaType = qimg::PART_NONE;
-    EXPECT_EQ(load(qimgFile(le32(20000) + le32(20000), "", raw), "a.qimg"), nullptr);
+    EXPECT_EQ(load(qimgFile(le32String(20000) + le32String(20000), "", raw), "a.qimg"), nullptr);
     EXPECT_TRUE(log.contains("Image size refused: 20000 x 20000 in rgb.qimg"));
   }
 }
@@ -260,8 +260,8 @@ TEST(QImgLoader, DamagedPartsAreReportedByTheirViewNames) {
 // --- JPGA loading
 
 std::string jpgaFile(const std::string& color, const std::string& alpha, u32 version = 256, s64 offset = -1) {
-  return le32(jpga::kMagic) + le32(version) + le32(offset >= 0 ? static_cast<u32>(offset) : 12 + color.size()) +
-         color + alpha;
+  const u32 colorOffset = offset >= 0 ? static_cast<u32>(offset) : static_cast<u32>(12 + color.size());
+  return le32String(jpga::kMagic) + le32String(version) + le32String(colorOffset) + color + alpha;
 }
 
 TEST(JpgaLoader, TakesAlphaFromTheRedOfTheSecondPicture) {
@@ -373,7 +373,7 @@ TEST(SplitImageWriters, JpgaReadsBackThroughTheRegistry) {
   io::CVirtualFile file(u"out.jpga", 4096);
   ASSERT_TRUE(writeJpgaImage(&file, source.get(), 100));
   const std::string bytes = contents(&file);
-  EXPECT_EQ(bytes.substr(0, 8), le32(jpga::kMagic) + le32(256));
+  EXPECT_EQ(bytes.substr(0, 8), le32String(jpga::kMagic) + le32String(256));
   ImagePtr image(load(bytes, "out.jpga"));
   ASSERT_NE(image, nullptr);
   for (u32 x = 0; x < 16; ++x) {

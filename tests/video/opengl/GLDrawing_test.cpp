@@ -29,9 +29,6 @@ namespace {
 
 using namespace quarl::test;
 
-constexpr u32 kWidth = 256;
-constexpr u32 kHeight = 192;
-
 // Vertices of any type with position, colour and first texture coordinates filled in at the
 // offsets the driver reads; everything else zero.
 std::vector<u8> makeVertices(VertexType type, const std::vector<vector2df>& positions, SColor color,
@@ -54,7 +51,7 @@ std::vector<u8> makeVertices(VertexType type, const std::vector<vector2df>& posi
 
 class GLDrawingTest : public GLWindowTest {
 protected:
-  GLDrawingTest() : GLWindowTest(kWidth, kHeight, u"GL drawing") {}
+  GLDrawingTest() : GLWindowTest(kScreenWidth, kScreenHeight, u"GL drawing") {}
 
   void TearDown() override {
     for (ITexture* texture : textures) texture->drop();
@@ -556,7 +553,7 @@ TEST_F(GLDrawingTest, ViewportIsKeptInsideTheTarget) {
   GLint viewport[4] = {0, 0, 0, 0};
   glGetIntegerv(GL_VIEWPORT, viewport);
   EXPECT_EQ(viewport[0], 0);
-  EXPECT_EQ(viewport[1], static_cast<GLint>(kHeight) - 100);
+  EXPECT_EQ(viewport[1], static_cast<GLint>(kScreenHeight) - 100);
   EXPECT_EQ(viewport[2], 100);
   EXPECT_EQ(viewport[3], 100);
 

@@ -24,8 +24,8 @@
 namespace quarl::video {
 namespace {
 
-constexpr u32 kWidth = 240;
-constexpr u32 kHeight = 160;
+constexpr u32 kMaterialsWidth = 240;
+constexpr u32 kMaterialsHeight = 160;
 
 using namespace quarl::test;
 
@@ -58,7 +58,7 @@ struct ErrorLog {
 
 class GLMaterialsTest : public GLWindowTest {
 protected:
-  GLMaterialsTest() : GLWindowTest(kWidth, kHeight, u"GL materials") {}
+  GLMaterialsTest() : GLWindowTest(kMaterialsWidth, kMaterialsHeight, u"GL materials") {}
 
   void TearDown() override {
     for (TestImageTexture* texture : textures) texture->drop();

@@ -26,6 +26,10 @@ inline constexpr u32 kBlue = 0xFF0000FFu;
 inline constexpr u32 kWhite = 0xFFFFFFFFu;
 inline constexpr u32 kYellow = 0xFFFFFF00u;
 
+// The window the drawing and texture tests draw on.
+inline constexpr u32 kScreenWidth = 256;
+inline constexpr u32 kScreenHeight = 192;
+
 // Red, green, blue as the screen holds them.
 struct RGB {
   u32 r, g, b;

@@ -25,9 +25,6 @@ namespace {
 
 using namespace quarl::test;
 
-constexpr u32 kWidth = 256;
-constexpr u32 kHeight = 192;
-
 // Some other driver's texture.
 class ForeignTexture : public ITexture {
 public:
@@ -45,7 +42,7 @@ public:
 
 class GLTextureTest : public GLWindowTest {
 protected:
-  GLTextureTest() : GLWindowTest(kWidth, kHeight, u"GL textures") {}
+  GLTextureTest() : GLWindowTest(kScreenWidth, kScreenHeight, u"GL textures") {}
 
   ITexture* makeTexture(ColorFormat format, u32 width, u32 height, const std::vector<u32>& argb) {
     CImage* image = makeImage(format, width, height, argb);
@@ -327,7 +324,7 @@ TEST_F(GLTextureTest, RenderTargetIsDrawnIntoAndThenOntoTheScreen) {
   addQuad(material2D(EMT_SOLID, nullptr), 64, 0, 128, 128, SColor(kGreen));
   flush();
   ASSERT_TRUE(driver->setRenderTarget(static_cast<ITexture*>(nullptr), false, false, SColor(0u)));
-  EXPECT_EQ(driver->getCurrentRenderTargetSize(), dimension2d<u32>(kWidth, kHeight));
+  EXPECT_EQ(driver->getCurrentRenderTargetSize(), dimension2d<u32>(kScreenWidth, kScreenHeight));
 
   // The screen kept its colour while the target was drawn into.
   EXPECT_EQ(screenPixel(128, 96), rgbOf(kBlue));
@@ -551,7 +548,7 @@ TEST_F(GLTextureTest, ATextureOfAnotherDriverIsNoRenderTarget) {
   ForeignTexture foreign;
   EXPECT_FALSE(driver->setRenderTarget(&foreign, true, true, SColor(0u)));
   EXPECT_TRUE(logged(log, ELL_ERROR, "Fatal Error: Tried to set a texture not owned by this driver."));
-  EXPECT_EQ(driver->getCurrentRenderTargetSize(), dimension2d<u32>(kWidth, kHeight));
+  EXPECT_EQ(driver->getCurrentRenderTargetSize(), dimension2d<u32>(kScreenWidth, kScreenHeight));
 
   // Depth textures are only for frame-buffer targets.
   EXPECT_EQ(driver->makeDepthTexture(&foreign), nullptr);
