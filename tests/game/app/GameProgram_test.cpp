@@ -150,6 +150,23 @@ public:
     XSync(display, False);
   }
 
+  // Asks again each second until the window is down, or ms have passed: a window manager on a
+  // loaded machine may not have taken the window in yet when the first request comes, and drops it.
+  bool minimizeWithin(Window window, int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    auto nextAsk = std::chrono::steady_clock::now();
+    while (isViewable(window)) {
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= end) return false;
+      if (now >= nextAsk) {
+        minimize(window);
+        nextAsk = now + std::chrono::seconds(1);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+
   bool isViewable(Window window) {
     XWindowAttributes attributes;
     return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
@@ -211,8 +228,7 @@ TEST(GameProgram, ATerminationSignalEndsAMinimisedCopy) {
   ASSERT_TRUE(screen.ok());
   Window game = 0;
   ASSERT_TRUE(eventually([&] { return (game = screen.windowOf(program.pid)) != 0 && screen.isViewable(game); }, kWindowWaitMs));
-  screen.minimize(game);
-  ASSERT_TRUE(eventually([&] { return !screen.isViewable(game); }, kWindowWaitMs));
+  ASSERT_TRUE(screen.minimizeWithin(game, kWindowWaitMs));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_EQ(kill(program.pid, SIGTERM), 0);
   EXPECT_EQ(program.waitForExit(kExitWaitMs), 0) << program.output();
@@ -239,8 +255,7 @@ TEST(GameProgram, ASecondCopyEndsAtOnceAndRestoresTheFirstCopysWindow) {
   ASSERT_TRUE(screen.ok());
   Window game = 0;
   ASSERT_TRUE(eventually([&] { return (game = screen.windowOf(first.pid)) != 0 && screen.isViewable(game); }, kWindowWaitMs));
-  screen.minimize(game);
-  ASSERT_TRUE(eventually([&] { return !screen.isViewable(game); }, kWindowWaitMs));
+  ASSERT_TRUE(screen.minimizeWithin(game, kWindowWaitMs));
   // It stays down on its own.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   ASSERT_FALSE(screen.isViewable(game));
