@@ -167,9 +167,9 @@ struct SRowBand {
 };
 
 // The jobs on helper threads that decode, while this thread alone talks to the driver: it writes
-// each band as it comes and finishes each job after its last band. Two band buffers per helper,
-// one filling while the other waits for the driver, bound the memory in flight; a helper waits
-// for a free one. Without any helper thread this thread does it all, one job after another.
+// each band as it comes and finishes each job after its last band. A few band buffers per helper,
+// filling while others wait for the driver, bound the memory in flight (a helper waits for a free
+// one) and let a helper go on while this thread is not scheduled. Without any helper thread this thread does it all, one job after another.
 void runBandedJobs(std::vector<SImageJob>& jobs, u32 helpers, size_t bandBytes, video::ITextureRowWriter* writer,
                    const std::function<void(u32)>& decodeWhole, const std::function<void(u32)>& finish) {
   const u32 count = static_cast<u32>(jobs.size());
@@ -240,7 +240,7 @@ void runBandedJobs(std::vector<SImageJob>& jobs, u32 helpers, size_t bandBytes, 
   {
     // The buffers exist before any helper looks for one.
     const std::lock_guard<std::mutex> lock(mutex);
-    const u32 bufferCount = 2 * (helpers ? helpers : 1);
+    const u32 bufferCount = 4 * (helpers ? helpers : 1);
     for (u32 i = 0; i < bufferCount; ++i) {
       buffers.emplace_back(new u8[bufferBytes]);
       freeBuffers.push_back(buffers.back().get());
