@@ -37,8 +37,8 @@ public:
   // image of that size and format would be (padded, converted, with mip levels or keeping its
   // image): the caller then makes it from a whole image. Pixels not written are undefined.
   virtual ITexture* createTextureForRows(const dimension2d<u32>& size, ColorFormat format) = 0;
-  // rowCount rows from firstRow down, in the texture's format, pitch bytes apart. False for a
-  // texture not made by createTextureForRows of this driver or rows outside it.
+  // rowCount rows from firstRow down, in the texture's format, pitch bytes apart. False for
+  // another driver's texture, a render target, a texture that keeps an image, or rows outside it.
   virtual bool writeTextureRows(ITexture* texture, u32 firstRow, u32 rowCount, const u8* rows, u32 pitch) = 0;
 };
 
