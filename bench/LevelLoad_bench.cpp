@@ -14,7 +14,7 @@
 // part of it in the kernel with the page faults the load took.
 //
 // The bare decode decodes the same image files (every image the load asked the content manager
-// for, as the child recorded them) from memory with the engine's PNG and JPEG decoders, one
+// for, whole or in bands of rows, as the child recorded them) from memory with the engine's PNG and JPEG decoders, one
 // after another; it runs after each load, so "ratio" (wall times) and "cpu_ratio" (the load's
 // process against the decoding thread) compare the two under the same load of the machine. The
 // loader decodes the pages of the levels' atlas collections side by side, on one thread per core
@@ -36,6 +36,7 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -124,9 +125,40 @@ public:
   bool save(content::CContentManager* manager, IContentObject* object, io::IWriteFile* file, void* parameter) override {
     return engine->save(manager, object, file, parameter);
   }
+  // Files read a band of rows at a time are decodes of the load too: their bands' time counts.
+  bool openImageRows(io::IReadFile* file, std::unique_ptr<video::IImageRowReader>& rows) override {
+    const bool taken = engine->openImageRows(file, rows);
+    if (!taken || !rows || !gImages.on) return taken;
+    {
+      const std::lock_guard<std::mutex> lock(gImages.mutex);
+      gImages.files.push_back(stringc(file->getFileName()).c_str());
+    }
+    rows = std::make_unique<TimedRows>(std::move(rows));
+    return true;
+  }
   void update(IEvent* event, content::CContentTypeCache& cache) override { engine->update(event, cache); }
 
 private:
+  class TimedRows : public video::IImageRowReader {
+  public:
+    explicit TimedRows(std::unique_ptr<video::IImageRowReader> rows) : rows(std::move(rows)) {}
+    dimension2d<u32> getSize() const override { return rows->getSize(); }
+    video::ColorFormat getColorFormat() const override { return rows->getColorFormat(); }
+    u32 getRowBytes() const override { return rows->getRowBytes(); }
+    bool readsInBands() const override { return rows->readsInBands(); }
+    bool readRows(u8* target, u32 rowCount, u32 pitch) override {
+      const Clock::time_point start = Clock::now();
+      const bool read = rows->readRows(target, rowCount, pitch);
+      const double seconds = secondsSince(start);
+      const std::lock_guard<std::mutex> lock(gImages.mutex);
+      gImages.seconds += seconds;
+      return read;
+    }
+
+  private:
+    std::unique_ptr<video::IImageRowReader> rows;
+  };
+
   content::IContentProcessor* engine;
 };
 

@@ -2,15 +2,25 @@
 // device events passed on to the processors of cached types.
 #include "engine/content/ContentManager.h"
 
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "engine/content/ContentProcessorsManager.h"
+#include "engine/content/ImageTexture.h"
 #include "engine/core/Logger.h"
 #include "engine/core/ParallelJobs.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/MemoryFile.h"
 #include "engine/platform/Path.h"
 #include "engine/platform/os/System.h"
+#include "engine/video/ImageRows.h"
+#include "engine/video/Texture.h"
 #include "engine/video/VideoDriver.h"
 
 namespace quarl::content {
@@ -49,6 +59,8 @@ CContentManager::CContentManager(video::IVideoDriver* videoDriver, io::IFileSyst
       fileSystem(fileSystem),
       cachingEnabled(true),
       loadThreads(0),
+      // A quarter of a MiB: 32 rows of a 2048-pixel page, small beside the page.
+      rowBandBytes(256u << 10),
       processors(processors) {
   grabIf(videoDriver);
   grabIf(fileSystem);
@@ -118,6 +130,7 @@ IContentObject* CContentManager::loadAndHandOut(ContentType type, const ContentK
 namespace {
 
 // One image of a batch: read on the caller's thread, decoded on any, finished on the caller's.
+// A banded one (rows set) has its texture made up front and gets its rows band by band.
 struct SImageJob {
   u32 slot;
   ContentKey textureKey;
@@ -125,6 +138,12 @@ struct SImageJob {
   // The file's bytes in memory, under the file's name.
   io::IReadFile* file;
   IContentObject* image;
+  std::unique_ptr<video::IImageRowReader> rows;
+  video::ITexture* texture;
+  // Set by the decoding thread before it posts the job's end.
+  bool rowsFailed;
+  // Set by the caller's thread.
+  bool writeFailed;
 };
 
 // The rest of the file from its position, in memory under the same name; null (logged) when it
@@ -138,6 +157,138 @@ io::IReadFile* readWhole(io::IReadFile* file) {
   return nullptr;
 }
 
+// Rows of one banded job that a decoding thread filled; null rows mark the job's end (every
+// band of it came before).
+struct SRowBand {
+  u32 job;
+  u32 firstRow;
+  u32 rowCount;
+  u8* rows;
+};
+
+// The jobs on helper threads that decode, while this thread alone talks to the driver: it writes
+// each band as it comes and finishes each job after its last band. A few band buffers per helper,
+// filling while others wait for the driver, bound the memory in flight (a helper waits for a free
+// one) and let a helper go on while this thread is not scheduled. Without any helper thread this thread does it all, one job after another.
+void runBandedJobs(std::vector<SImageJob>& jobs, u32 helpers, size_t bandBytes, video::ITextureRowWriter* writer,
+                   const std::function<void(u32)>& decodeWhole, const std::function<void(u32)>& finish) {
+  const u32 count = static_cast<u32>(jobs.size());
+  size_t bufferBytes = bandBytes;
+  for (const SImageJob& job : jobs)
+    if (job.rows && job.rows->getRowBytes() > bufferBytes) bufferBytes = job.rows->getRowBytes();
+  helpers = helpers < count ? helpers : count;
+  std::vector<std::unique_ptr<u8[]>> buffers;
+
+  std::mutex mutex;
+  std::condition_variable toCaller;
+  std::condition_variable toHelpers;
+  std::vector<SRowBand> ready;
+  std::size_t readyRead = 0;
+  std::vector<u8*> freeBuffers;
+  u32 next = 0;
+
+  auto writeBand = [&](const SRowBand& band) {
+    SImageJob& job = jobs[band.job];
+    if (!writer->writeTextureRows(job.texture, band.firstRow, band.rowCount, band.rows, job.rows->getRowBytes()))
+      job.writeFailed = true;
+  };
+  // Called with the lock held; gives it up while decoding.
+  auto decodeJob = [&](std::unique_lock<std::mutex>& lock, u32 j, bool inline_) {
+    SImageJob& job = jobs[j];
+    if (!job.rows) {
+      lock.unlock();
+      decodeWhole(j);
+      lock.lock();
+      return;
+    }
+    const u32 height = job.rows->getSize().height;
+    const u32 pitch = job.rows->getRowBytes();
+    const u32 bandRows = bufferBytes / pitch > 1 ? static_cast<u32>(bufferBytes / pitch) : 1;
+    bool ok = true;
+    for (u32 row = 0; row < height && ok;) {
+      toHelpers.wait(lock, [&] { return !freeBuffers.empty(); });
+      u8* buffer = freeBuffers.back();
+      freeBuffers.pop_back();
+      const u32 rowCount = bandRows < height - row ? bandRows : height - row;
+      lock.unlock();
+      ok = job.rows->readRows(buffer, rowCount, pitch);
+      if (ok && inline_) writeBand({j, row, rowCount, buffer});
+      lock.lock();
+      if (ok && !inline_) {
+        ready.push_back({j, row, rowCount, buffer});
+        toCaller.notify_one();
+      } else {
+        freeBuffers.push_back(buffer);
+      }
+      row += rowCount;
+    }
+    job.rowsFailed = !ok;
+  };
+
+  auto helper = [&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    while (next < count) {
+      const u32 j = next++;
+      decodeJob(lock, j, false);
+      ready.push_back({j, 0, 0, nullptr});
+      toCaller.notify_one();
+    }
+  };
+
+  std::vector<std::thread> pool;
+  pool.reserve(helpers);
+  {
+    // The buffers exist before any helper looks for one.
+    const std::lock_guard<std::mutex> lock(mutex);
+    const u32 bufferCount = 4 * (helpers ? helpers : 1);
+    for (u32 i = 0; i < bufferCount; ++i) {
+      buffers.emplace_back(new u8[bufferBytes]);
+      freeBuffers.push_back(buffers.back().get());
+    }
+    for (u32 i = 0; i < helpers; ++i) {
+      try {
+        pool.emplace_back(helper);
+      } catch (const std::system_error&) {
+        // No more threads to be had: the ones running do the rest.
+        break;
+      }
+    }
+  }
+
+  std::unique_lock<std::mutex> lock(mutex);
+  if (pool.empty()) {
+    for (u32 j = 0; j < count; ++j) {
+      decodeJob(lock, j, true);
+      lock.unlock();
+      finish(j);
+      lock.lock();
+    }
+    return;
+  }
+  for (u32 ended = 0; ended < count;) {
+    toCaller.wait(lock, [&] { return readyRead < ready.size(); });
+    const SRowBand band = ready[readyRead++];
+    if (readyRead == ready.size()) {
+      ready.clear();
+      readyRead = 0;
+    }
+    lock.unlock();
+    if (band.rows) {
+      writeBand(band);
+    } else {
+      finish(band.job);
+      ++ended;
+    }
+    lock.lock();
+    if (band.rows) {
+      freeBuffers.push_back(band.rows);
+      toHelpers.notify_one();
+    }
+  }
+  lock.unlock();
+  for (std::thread& thread : pool) thread.join();
+}
+
 }  // namespace
 
 void CContentManager::getImageTextures(const array<stringw>& paths, bool relativeToSearchPath,
@@ -147,10 +298,17 @@ void CContentManager::getImageTextures(const array<stringw>& paths, bool relativ
   IContentProcessor* imageProcessor = processors ? processors->findProcessor(ContentTypes::Image) : nullptr;
   const bool concurrent = cachingEnabled && fileSystem && imageProcessor && imageProcessor->loadsConcurrently();
   const bool join = relativeToSearchPath && !getTopSearchPath().empty();
+  // Bands go straight into driver textures, which the texture processor would make from the
+  // decoded image otherwise: only for the one it would use.
+  video::ITextureRowWriter* rowWriter =
+      rowBandBytes && processors && processors->findProcessor(ContentTypes::ImageTexture)
+          ? dynamic_cast<video::ITextureRowWriter*>(videoDriver)
+          : nullptr;
 
-  array<SImageJob> jobs;
+  std::vector<SImageJob> jobs;
   // Slots whose texture an earlier job of the batch makes: answered from the cache after it.
-  array<SImageJob> twins;
+  std::vector<SImageJob> twins;
+  u32 banded = 0;
   for (u32 i = 0; i < paths.size(); ++i) {
     out.push_back(nullptr);
     if (paths[i].empty()) continue;
@@ -167,34 +325,67 @@ void CContentManager::getImageTextures(const array<stringw>& paths, bool relativ
     bool twin = false;
     for (u32 j = 0; j < jobs.size() && !twin; ++j) twin = jobs[j].textureKey.getNameId() == key.getNameId();
     if (twin) {
-      twins.push_back({i, key, key, nullptr, nullptr});
+      twins.push_back({i, key, key, nullptr, nullptr, nullptr, nullptr, false, false});
       continue;
     }
     io::IReadFile* file = openContentFile(ContentTypes::ImageTexture, fullPath);
     if (!file) continue;
     const ContentKey imageKey(this, file->getFileName());
     // A cached image needs no decode: the texture processor takes it from the cache.
-    if (findCached(ContentTypes::Image, imageKey))
+    if (findCached(ContentTypes::Image, imageKey)) {
       out[i] = loadAndHandOut(ContentTypes::ImageTexture, key, file);
-    else if (io::IReadFile* inMemory = readWhole(file))
-      jobs.push_back({i, key, imageKey, inMemory, nullptr});
+    } else if (io::IReadFile* inMemory = readWhole(file)) {
+      std::unique_ptr<video::IImageRowReader> rows;
+      video::ITexture* texture = nullptr;
+      if (rowWriter && imageProcessor->openImageRows(inMemory, rows)) {
+        if (!rows) {
+          // Refused at its header, and logged: no texture, as a failed load gives none.
+          inMemory->drop();
+          file->drop();
+          continue;
+        }
+        if (rows->readsInBands()) texture = rowWriter->createTextureForRows(rows->getSize(), rows->getColorFormat());
+        if (!texture) {
+          rows.reset();
+          inMemory->seek(0);
+        }
+      }
+      if (texture) ++banded;
+      jobs.push_back({i, key, imageKey, inMemory, nullptr, std::move(rows), texture, false, false});
+    }
     file->drop();
   }
 
+  auto decodeWhole = [&](u32 j) { jobs[j].image = imageProcessor->load(this, jobs[j].file, jobs[j].imageKey); };
+  auto finish = [&](u32 j) {
+    SImageJob& job = jobs[j];
+    if (job.rows) {
+      // The reader reads from the file: it goes first.
+      const bool whole = !job.rowsFailed && !job.writeFailed;
+      job.rows.reset();
+      if (whole) {
+        IContentObject* made = new CImageTexture(job.textureKey, job.file->getFileName(), job.texture);
+        const bool cached = addToCache(made);
+        if (cached) made->drop();
+        out[job.slot] = cached ? applyReturnRule(made) : made;
+      } else {
+        CLogger::getInstance()->log(stringw(u"Can't load image: ") + job.file->getFileName(), 2);
+      }
+      job.texture->drop();
+    } else if (job.image) {
+      // Cached as a load through the manager caches it, where the texture processor finds it.
+      addToCache(job.image);
+      job.image->drop();
+      out[job.slot] = loadAndHandOut(ContentTypes::ImageTexture, job.textureKey, job.file);
+    }
+    job.file->drop();
+  };
   const u32 threads = loadThreads ? loadThreads : os::processorsAvailable();
-  runParallelJobs(
-      jobs.size(), threads - 1,
-      [&](u32 j) { jobs[j].image = imageProcessor->load(this, jobs[j].file, jobs[j].imageKey); },
-      [&](u32 j) {
-        SImageJob& job = jobs[j];
-        if (job.image) {
-          // Cached as a load through the manager caches it, where the texture processor finds it.
-          addToCache(job.image);
-          job.image->drop();
-          out[job.slot] = loadAndHandOut(ContentTypes::ImageTexture, job.textureKey, job.file);
-        }
-        job.file->drop();
-      });
+  if (banded == 0)
+    runParallelJobs(static_cast<u32>(jobs.size()), threads - 1, decodeWhole, finish);
+  else
+    // This thread writes bands and finishes jobs, mostly waiting: every thread allowed decodes.
+    runBandedJobs(jobs, threads, rowBandBytes, rowWriter, decodeWhole, finish);
   for (const SImageJob& twin : twins) {
     IContentObject* cached = findCached(ContentTypes::ImageTexture, twin.textureKey);
     out[twin.slot] = cached ? applyReturnRule(cached) : nullptr;

@@ -64,6 +64,11 @@ public:
   // the program may run on.
   void setLoadThreads(u32 count) { loadThreads = count; }
   u32 getLoadThreads() const { return loadThreads; }
+  // A batch hands the driver a file's decoded rows in bands of about this many bytes (at least
+  // one row) when both the image processor and the driver can, so no whole decoded image is
+  // held beside its texture; 0 always decodes whole images.
+  void setRowBandBytes(u32 bytes) { rowBandBytes = bytes; }
+  u32 getRowBandBytes() const { return rowBandBytes; }
   // The cached object or null; no new reference.
   virtual IContentObject* findCached(ContentType type, const ContentKey& key) const;
   // Writes the object to exactly that path through the type's processor (parameter passes
@@ -133,6 +138,7 @@ private:
   io::IFileSystem* fileSystem;
   bool cachingEnabled;
   u32 loadThreads;
+  u32 rowBandBytes;
   CContentProcessorsManager* processors;
   array<stringw> searchPaths;
   // One cache per type ever cached, in ascending type code; never removed until destruction.

@@ -4,6 +4,8 @@
 // current driver; update lets them repair what the manager has cached of their type.
 #pragma once
 
+#include <memory>
+
 #include "engine/core/ContentKey.h"
 #include "engine/core/ContentManager.h"
 #include "engine/core/ContentObject.h"
@@ -12,6 +14,7 @@
 #include "engine/core/ReadFile.h"
 #include "engine/core/Types.h"
 #include "engine/core/WriteFile.h"
+#include "engine/video/ImageRows.h"
 
 namespace quarl::io {
 class IFileSystem;
@@ -44,6 +47,16 @@ public:
   // nothing of the manager and guards whatever it shares. The manager's batch loads decode on
   // worker threads only through processors that answer true.
   virtual bool loadsConcurrently() const { return false; }
+  // For image processors: whether the file is one whose decoded rows this processor gives a band
+  // at a time (with the pixels load would give), so a batch never holds the whole image. True
+  // with rows set, or null when the file failed (logged as load logs it); false, with the file
+  // back at its position, for a file that only load reads. Rows are read as load runs: on
+  // worker threads when loadsConcurrently.
+  virtual bool openImageRows(io::IReadFile* file, std::unique_ptr<video::IImageRowReader>& rows) {
+    (void)file;
+    rows.reset();
+    return false;
+  }
   // parameter passes unchanged from the caller of saveContent.
   virtual bool save(CContentManager* manager, IContentObject* object, io::IWriteFile* file, void* parameter) = 0;
   // Called by the manager for every device event it receives, with its cache of this type;

@@ -12,6 +12,7 @@
 #include "engine/scene/SceneFile.h"
 #include "engine/video/Image.h"
 #include "engine/video/ImageIORegistry.h"
+#include "engine/video/ImagePNG.h"
 #include "engine/video/VideoDriver.h"
 
 namespace quarl::content {
@@ -53,6 +54,35 @@ IContentObject* CImageProcessor::load(CContentManager* manager, io::IReadFile* f
     return nullptr;
   }
   return image;
+}
+
+bool CImageProcessor::openImageRows(io::IReadFile* file, std::unique_ptr<video::IImageRowReader>& rows) {
+  rows.reset();
+  video::CImageIORegistry* registry = EngineServices::get()->getImageIORegistry();
+  if (!registry || !file) return false;
+  // The loader load would try first: the first that takes the extension, else the first that
+  // knows the bytes.
+  stringw extension = video::getImageFileExtension(file->getFileName());
+  extension.toLower();
+  const s32 start = file->getPos();
+  video::IImageLoader* first = nullptr;
+  for (u32 i = 0; i < registry->getLoaderCount() && !first; ++i)
+    if (registry->getLoader(i)->acceptsExtension(extension)) first = registry->getLoader(i);
+  for (u32 i = 0; i < registry->getLoaderCount() && !first; ++i) {
+    file->seek(start);
+    if (registry->getLoader(i)->acceptsContent(file)) first = registry->getLoader(i);
+  }
+  // A file named .png that holds something else goes to load, which looks at its bytes.
+  bool png = dynamic_cast<video::CImageLoaderPNG*>(first) != nullptr;
+  if (png) {
+    file->seek(start);
+    png = first->acceptsContent(file);
+  }
+  file->seek(start);
+  if (!png) return false;
+  rows = video::openPNGRows(file);
+  if (!rows) CLogger::getInstance()->log(stringw(u"Can't load image: ") + file->getFileName(), 2);
+  return true;
 }
 
 bool CImageProcessor::save(CContentManager*, IContentObject* object, io::IWriteFile* file, void* parameter) {

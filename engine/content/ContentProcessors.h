@@ -26,6 +26,8 @@ public:
   IContentObject* load(CContentManager* manager, io::IReadFile* file, const ContentKey& key) override;
   // The codecs keep no shared state and the registry does not use the manager.
   bool loadsConcurrently() const override { return true; }
+  // PNG files, when the registry would give them to its PNG loader.
+  bool openImageRows(io::IReadFile* file, std::unique_ptr<video::IImageRowReader>& rows) override;
   // parameter: a const u32* quality, null for 100.
   bool save(CContentManager* manager, IContentObject* object, io::IWriteFile* file, void* parameter) override;
 };

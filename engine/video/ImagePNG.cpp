@@ -7,7 +7,9 @@
 
 #include <csetjmp>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <vector>
 
 #include "engine/core/Logger.h"
 #include "engine/video/ColorConverter.h"
@@ -55,6 +57,8 @@ struct PngLayout {
   u32 height;
   bool hasAlpha;
   size_t rowBytes;
+  // Above 1 for an interlaced file: every row is written once per pass.
+  int passes;
 };
 
 // Reads the header and sets up the transformations. False after a libpng error (logged).
@@ -84,7 +88,7 @@ bool pngReadHeader(png_structp png, png_infop info, PngLayout* layout) {
   // Known before the update, so the byte order is set with the other transformations.
   const bool hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || transparency;
   if (hasAlpha) png_set_bgr(png);
-  png_set_interlace_handling(png);
+  const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
 
   png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, nullptr, nullptr, nullptr);
@@ -94,12 +98,27 @@ bool pngReadHeader(png_structp png, png_infop info, PngLayout* layout) {
   layout->height = height;
   layout->hasAlpha = hasAlpha;
   layout->rowBytes = png_get_rowbytes(png, info);
+  layout->passes = passes;
   return true;
 }
 
-bool pngReadRows(png_structp png, png_bytepp rows) {
+// Every pass over the rows (each row pointer covers the whole image).
+bool pngReadImage(png_structp png, png_bytepp rows) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_read_image(png, rows);
+  return true;
+}
+
+// The next count rows of a file that is not interlaced.
+bool pngReadSomeRows(png_structp png, png_bytepp rows, png_uint_32 count) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_rows(png, rows, nullptr, count);
+  return true;
+}
+
+// What follows the image data, checked as the whole-file decode checks it.
+bool pngReadEnd(png_structp png) {
+  if (setjmp(png_jmpbuf(png))) return false;
   png_read_end(png, nullptr);
   return true;
 }
@@ -147,9 +166,53 @@ u8* convertForPng(const CImage* image, bool hasAlpha) {
   return buffer;
 }
 
+// The rows of one PNG file through libpng, with the transformations set up from its header.
+class CPNGRowReader final : public IImageRowReader {
+public:
+  CPNGRowReader(png_structp png, png_infop info, const PngLayout& layout) : png(png), info(info), layout(layout) {}
+  ~CPNGRowReader() override { png_destroy_read_struct(&png, &info, nullptr); }
+
+  CPNGRowReader(const CPNGRowReader&) = delete;
+  CPNGRowReader& operator=(const CPNGRowReader&) = delete;
+
+  dimension2d<u32> getSize() const override { return dimension2d<u32>(layout.width, layout.height); }
+  ColorFormat getColorFormat() const override { return layout.hasAlpha ? ECF_A8R8G8B8 : ECF_R8G8B8; }
+  u32 getRowBytes() const override { return static_cast<u32>(layout.rowBytes); }
+  bool readsInBands() const override { return layout.passes <= 1; }
+
+  bool readRows(u8* target, u32 rowCount, u32 pitch) override {
+    if (failed || !target || rowCount == 0 || rowCount > layout.height - rowsRead || pitch < layout.rowBytes ||
+        (!readsInBands() && rowCount != layout.height))
+      return fail();
+    // Grown to the largest band once; the bands after it reuse it.
+    if (rowPointers.size() < rowCount) rowPointers.resize(rowCount);
+    for (u32 i = 0; i < rowCount; ++i) rowPointers[i] = target + static_cast<size_t>(i) * pitch;
+    const bool read = readsInBands() ? pngReadSomeRows(png, rowPointers.data(), rowCount)
+                                     : pngReadImage(png, rowPointers.data());
+    if (!read) return fail();
+    rowsRead += rowCount;
+    if (rowsRead == layout.height && !pngReadEnd(png)) return fail();
+    return true;
+  }
+
+private:
+  // libpng's own errors were logged by its handler.
+  bool fail() {
+    failed = true;
+    return false;
+  }
+
+  png_structp png;
+  png_infop info;
+  PngLayout layout;
+  std::vector<png_bytep> rowPointers;
+  u32 rowsRead = 0;
+  bool failed = false;
+};
+
 }  // namespace
 
-CImage* decodePNGImage(io::IReadFile* file, const ContentKey& key) {
+std::unique_ptr<IImageRowReader> openPNGRows(io::IReadFile* file) {
   if (!file) return nullptr;
   const stringw& fileName = file->getFileName();
 
@@ -176,38 +239,28 @@ CImage* decodePNGImage(io::IReadFile* file, const ContentKey& key) {
   }
   png_set_read_fn(png, file, pngReadFromFile);
 
-  CImage* image = nullptr;
-  png_bytepp rows = nullptr;
   PngLayout layout{};
-  bool ok = pngReadHeader(png, info, &layout);
-  if (ok) {
-    const ColorFormat format = layout.hasAlpha ? ECF_A8R8G8B8 : ECF_R8G8B8;
-    ok = checkDecodedImageSize(format, layout.width, layout.height, fileName);
-    if (ok) {
-      // libpng writes every row, or the image is dropped.
-      image = new CImage(key, format, dimension2d<u32>(layout.width, layout.height), CImage::UnsetPixels{});
-      if (!image->getData() || layout.rowBytes != image->getPitch()) {
-        logCodecError("Internal PNG create image struct failure: ", fileName);
-        ok = false;
-      }
-    }
-    if (ok) {
-      rows = new (std::nothrow) png_bytep[layout.height];
-      if (!rows) {
-        logCodecError("Internal PNG create row pointers failure: ", fileName);
-        ok = false;
-      }
-    }
-    if (ok) {
-      for (u32 i = 0; i < layout.height; ++i) rows[i] = image->getData() + static_cast<size_t>(i) * image->getPitch();
-      ok = pngReadRows(png, rows);
-    }
+  if (!pngReadHeader(png, info, &layout) ||
+      !checkDecodedImageSize(layout.hasAlpha ? ECF_A8R8G8B8 : ECF_R8G8B8, layout.width, layout.height, fileName)) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return nullptr;
   }
-  delete[] rows;
-  png_destroy_read_struct(&png, &info, nullptr);
-  if (!ok && image) {
+  return std::make_unique<CPNGRowReader>(png, info, layout);
+}
+
+CImage* decodePNGImage(io::IReadFile* file, const ContentKey& key) {
+  std::unique_ptr<IImageRowReader> rows = openPNGRows(file);
+  if (!rows) return nullptr;
+  // libpng writes every row, or the image is dropped.
+  CImage* image = new CImage(key, rows->getColorFormat(), rows->getSize(), CImage::UnsetPixels{});
+  if (!image->getData() || rows->getRowBytes() != image->getPitch()) {
+    logCodecError("Internal PNG create image struct failure: ", file->getFileName());
     image->drop();
-    image = nullptr;
+    return nullptr;
+  }
+  if (!rows->readRows(image->getData(), image->getSize().height, image->getPitch())) {
+    image->drop();
+    return nullptr;
   }
   return image;
 }

@@ -1,7 +1,14 @@
 // Image textures on a real OpenGL driver: a texture loaded through the content manager draws
 // its file's pixels; between the two events of a driver change the quad still draws (without a
-// texture), and after them the texture is remade from its file and draws again.
+// texture), and after them the texture is remade from its file and draws again. A batch that
+// hands the driver its PNG files in bands of rows makes the textures a whole decode makes.
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/content/ContentManager.h"
 #include "engine/content/ContentProcessorsManager.h"
@@ -9,6 +16,7 @@
 #include "engine/platform/FileSystem.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/video/ImageIORegistry.h"
+#include "engine/video/Texture.h"
 #include "engine/video/opengl/GLDriver.h"
 #include "tests/content/ContentTestSupport.h"
 #include "tests/video/opengl/GLTestSupport.h"
@@ -20,6 +28,146 @@ class ContentOpenGLTest : public GLWindowTest {
 protected:
   ContentOpenGLTest() : GLWindowTest(128, 96, u"Content on OpenGL") {}
 };
+
+// The engine's image processor, counting the files it decodes whole and those it reads in bands.
+std::atomic<u32> gWholeLoads{0};
+std::atomic<u32> gBandedFiles{0};
+content::ContentProcessorCreator gEngineImages = nullptr;
+
+class CCountingImageProcessor : public content::IContentProcessor {
+public:
+  explicit CCountingImageProcessor(content::IContentProcessor* engine) : engine(engine) {}
+  ~CCountingImageProcessor() override { engine->drop(); }
+  ContentType getContentType() const override { return ContentTypes::Image; }
+  bool loadsConcurrently() const override { return engine->loadsConcurrently(); }
+  IContentObject* load(content::CContentManager* manager, io::IReadFile* file, const ContentKey& key) override {
+    ++gWholeLoads;
+    return engine->load(manager, file, key);
+  }
+  bool openImageRows(io::IReadFile* file, std::unique_ptr<video::IImageRowReader>& rows) override {
+    const bool taken = engine->openImageRows(file, rows);
+    if (taken && rows && rows->readsInBands()) ++gBandedFiles;
+    return taken;
+  }
+  bool save(content::CContentManager* manager, IContentObject* object, io::IWriteFile* file, void* parameter) override {
+    return engine->save(manager, object, file, parameter);
+  }
+
+private:
+  content::IContentProcessor* engine;
+};
+
+content::IContentProcessor* createCounting(const content::SContentProcessorServices& services) {
+  return new CCountingImageProcessor(gEngineImages(services));
+}
+
+// The texture's pixels as GL holds them, through a read-only lock; empty without a texture.
+std::vector<u8> texturePixels(IContentObject* object) {
+  video::ITexture* texture = object ? static_cast<content::CImageTexture*>(object)->getTexture() : nullptr;
+  const u8* pixels = texture ? static_cast<const u8*>(texture->lock(true)) : nullptr;
+  if (!pixels) return {};
+  std::vector<u8> copy(pixels, pixels + static_cast<size_t>(texture->getPitch()) * texture->getSize().height);
+  texture->unlock();
+  return copy;
+}
+
+// Files made by ImageMagick, read by a batch in bands of a few rows: each texture holds what the
+// same file gives decoded whole, whether its last band is short or its height a whole number of
+// bands, with or without alpha; an interlaced PNG and a JPEG are decoded whole in the same
+// batch, and a PNG cut short in its pixel data gives no texture and no cache entry.
+TEST_F(ContentOpenGLTest, ABatchInBandsOfRowsMakesTheTexturesAWholeDecodeMakes) {
+  video::installVideoServices();
+  content::installContentServices();
+  gEngineImages = content::CContentProcessorsManager::getInstalledProcessor(ContentTypes::Image);
+  content::CContentProcessorsManager::installProcessor(ContentTypes::Image, &createCounting);
+  // As the game makes its textures.
+  driver->setTextureCreationFlag(video::ETCF_RELEASE_IMAGE, true);
+  driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, false);
+  {
+    ContentBed bed(driver);
+    // A band is 3840 bytes: 32 rows of the 40-pixel RGB file, 24 of the RGBA ones.
+    const struct {
+      const char* file;
+      const char* made;
+      bool banded;
+    } files[] = {
+        {"rgb_70.png", "-size 40x70 -seed 3 plasma: -type TrueColor", true},       // 32 + 32 + 6
+        {"rgba_48.png", "-size 40x48 -seed 4 plasma: -alpha set -channel A -fx 'i/w' +channel", true},  // 24 + 24
+        {"rgba_61.png", "-size 40x61 -seed 5 plasma: -alpha set -channel A -fx 'j/h' +channel", true},  // 24 + 24 + 13
+        {"interlaced.png", "-size 40x30 -seed 6 plasma: -interlace PNG", false},
+        {"photo.jpg", "-size 40x20 -seed 7 plasma:", false},
+    };
+    for (const auto& f : files) {
+      bed.write("pages/" + std::string(f.file), "");
+      ASSERT_EQ(runCommand(std::string("convert ") + f.made + " " + bed.dir.file("pages/" + std::string(f.file))), 0)
+          << f.file;
+    }
+    // Cut inside its pixel data: the header reads, the rows do not.
+    {
+      bed.write("pages/cut.png", "");
+      ASSERT_EQ(runCommand("convert -size 64x64 -seed 8 plasma: " + bed.dir.file("pages/whole.png")), 0);
+      std::ifstream in(bed.dir.file("pages/whole.png"), std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      bed.write("pages/cut.png", bytes.substr(0, bytes.size() / 2));
+    }
+
+    array<stringw> paths;
+    for (const auto& f : files) paths.push_back(stringw((std::string("pages/") + f.file).c_str()));
+    paths.push_back(stringw(u"pages/cut.png"));
+
+    // One request per file, whole decodes only.
+    content::CContentManager* single = new content::CContentManager(driver, bed.fileSystem, bed.processors);
+    single->setRowBandBytes(0);
+    std::vector<IContentObject*> one;
+    for (u32 i = 0; i < paths.size(); ++i) one.push_back(single->getContent(ContentTypes::ImageTexture, paths[i], true));
+
+    for (u32 threads : {1u, 3u}) {
+      SCOPED_TRACE(testing::Message() << threads << " threads");
+      content::CContentManager* batched = new content::CContentManager(driver, bed.fileSystem, bed.processors);
+      batched->setLoadThreads(threads);
+      batched->setRowBandBytes(3840);
+      gWholeLoads = 0;
+      gBandedFiles = 0;
+      array<IContentObject*> many;
+      {
+        LogCapture log;
+        batched->getImageTextures(paths, true, many);
+        EXPECT_TRUE(log.contains("Can't load image: pages/cut.png"));
+      }
+      EXPECT_EQ(gBandedFiles.load(), 4u) << "the three plain PNG files and the one cut short";
+      EXPECT_EQ(gWholeLoads.load(), 2u) << "the interlaced PNG and the JPEG";
+      ASSERT_EQ(many.size(), paths.size());
+      for (u32 i = 0; i + 1 < paths.size(); ++i) {
+        SCOPED_TRACE(files[i].file);
+        ASSERT_NE(one[i], nullptr);
+        ASSERT_NE(many[i], nullptr);
+        video::ITexture* texture = static_cast<content::CImageTexture*>(many[i])->getTexture();
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->getImageSize(), static_cast<content::CImageTexture*>(one[i])->getTexture()->getImageSize());
+        EXPECT_EQ(texture->getColorFormat(), static_cast<content::CImageTexture*>(one[i])->getTexture()->getColorFormat());
+        EXPECT_EQ(texture->getImage(), nullptr);
+        const std::vector<u8> whole = texturePixels(one[i]);
+        EXPECT_FALSE(whole.empty());
+        EXPECT_TRUE(texturePixels(many[i]) == whole) << "the bands do not make the whole image";
+        EXPECT_EQ(many[i]->getReferenceCount(), one[i]->getReferenceCount());
+        EXPECT_EQ(batched->findCached(ContentTypes::ImageTexture, many[i]->getContentKey()), many[i]);
+        // No decoded copy stays behind.
+        EXPECT_EQ(batched->findCached(ContentTypes::Image, ContentKey(batched, many[i]->getContentKey().getName())),
+                  nullptr);
+      }
+      EXPECT_EQ(many[paths.size() - 1], nullptr);
+      EXPECT_EQ(one[paths.size() - 1], nullptr);
+      EXPECT_EQ(batched->getCache(ContentTypes::ImageTexture)->size(), paths.size() - 1);
+      for (IContentObject* object : many)
+        if (object) object->drop();
+      batched->drop();
+    }
+    for (IContentObject* object : one)
+      if (object) object->drop();
+    single->drop();
+  }
+  content::CContentProcessorsManager::installProcessor(ContentTypes::Image, gEngineImages);
+}
 
 TEST_F(ContentOpenGLTest, TextureSurvivesADriverChangeAndDrawsInBetween) {
   video::installVideoServices();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -160,6 +161,89 @@ TEST(PngLoader, TransformsEveryLayoutToEightBitRgbOrBgra) {
     EXPECT_EQ(pixelsOf(image.get()), c.pixels);
     EXPECT_EQ(log.count(ELL_ERROR), 0u);
   }
+}
+
+// --- PNG rows a band at a time
+
+std::vector<u8> wholeDecodeBytes(const std::string& file) {
+  ImagePtr image(load(file, "whole.png"));
+  if (!image) return {};
+  return std::vector<u8>(image->getData(), image->getData() + image->getImageDataSizeInBytes());
+}
+
+// Bands of any height, the last one short or not, put together give the bytes of the whole
+// decode, for files with and without alpha; nothing is read past the last row.
+TEST(PngRows, BandsPutTogetherAreTheWholeDecode) {
+  for (ColorFormat format : {ECF_A8R8G8B8, ECF_R8G8B8}) {
+    const std::string file = encode(true, patternImage(format, 13, 37).get());
+    const std::vector<u8> whole = wholeDecodeBytes(file);
+    ASSERT_FALSE(whole.empty());
+    for (u32 band : {1u, 5u, 36u, 37u}) {
+      SCOPED_TRACE(testing::Message() << "format " << format << ", bands of " << band);
+      io::IReadFile* memory = io::createMemoryReadFile(const_cast<char*>(file.data()), static_cast<s32>(file.size()),
+                                                       stringw(u"bands.png"), false);
+      std::unique_ptr<IImageRowReader> rows = openPNGRows(memory);
+      ASSERT_NE(rows, nullptr);
+      EXPECT_TRUE(rows->readsInBands());
+      EXPECT_EQ(rows->getSize(), dimension2d<u32>(13, 37));
+      EXPECT_EQ(rows->getColorFormat(), format);
+      const u32 pitch = rows->getRowBytes();
+      EXPECT_EQ(pitch, 13 * getBytesPerPixel(format));
+      std::vector<u8> assembled;
+      // A band buffer with a little room after each row, as wider pages leave it.
+      std::vector<u8> buffer(static_cast<size_t>(band) * (pitch + 3));
+      for (u32 row = 0; row < 37; row += band) {
+        const u32 count = std::min(band, 37 - row);
+        ASSERT_TRUE(rows->readRows(buffer.data(), count, pitch + 3));
+        for (u32 i = 0; i < count; ++i)
+          assembled.insert(assembled.end(), buffer.begin() + i * (pitch + 3), buffer.begin() + i * (pitch + 3) + pitch);
+      }
+      EXPECT_TRUE(assembled == whole);
+      LogCapture log;
+      EXPECT_FALSE(rows->readRows(buffer.data(), 1, pitch)) << "past the last row";
+      rows.reset();
+      memory->drop();
+    }
+  }
+}
+
+TEST(PngRows, AnInterlacedFileGivesItsRowsOnlyAllAtOnce) {
+  const std::string file = makePng(2, 2, 8, 2, bytes({0, 1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 10, 11, 12}), "", 1);
+  for (u32 first : {1u, 2u}) {
+    io::IReadFile* memory = io::createMemoryReadFile(const_cast<char*>(file.data()), static_cast<s32>(file.size()),
+                                                     stringw(u"adam7.png"), false);
+    std::unique_ptr<IImageRowReader> rows = openPNGRows(memory);
+    ASSERT_NE(rows, nullptr);
+    EXPECT_FALSE(rows->readsInBands());
+    std::vector<u8> pixels(12, 0);
+    EXPECT_EQ(rows->readRows(pixels.data(), first, 6), first == 2);
+    if (first == 2) {
+      EXPECT_EQ(pixels, std::vector<u8>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    }
+    rows.reset();
+    memory->drop();
+  }
+}
+
+// Pixel data cut short: the header reads, a band that runs into the cut fails with libpng's
+// error logged, and nothing more is read.
+TEST(PngRows, ACutInThePixelDataFailsTheBandThatReachesIt) {
+  const std::string file = encode(true, patternImage(ECF_A8R8G8B8, 256, 256).get());
+  const std::string cut = file.substr(0, file.size() / 2);
+  io::IReadFile* memory = io::createMemoryReadFile(const_cast<char*>(cut.data()), static_cast<s32>(cut.size()),
+                                                   stringw(u"cut.png"), false);
+  std::unique_ptr<IImageRowReader> rows = openPNGRows(memory);
+  ASSERT_NE(rows, nullptr);
+  std::vector<u8> band(256 * 4 * 8);
+  LogCapture log;
+  u32 bandsRead = 0;
+  while (bandsRead < 32 && rows->readRows(band.data(), 8, 256 * 4)) ++bandsRead;
+  EXPECT_GT(bandsRead, 1u) << "the first bands lie before the cut";
+  EXPECT_LT(bandsRead, 32u);
+  EXPECT_EQ(log.count(ELL_ERROR), 1u);
+  EXPECT_FALSE(rows->readRows(band.data(), 1, 256 * 4));
+  rows.reset();
+  memory->drop();
 }
 
 // --- PNG writer

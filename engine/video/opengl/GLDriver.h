@@ -14,6 +14,7 @@
 #include "engine/video/Light.h"
 #include "engine/video/Material.h"
 #include "engine/video/Matrix4.h"
+#include "engine/video/ImageRows.h"
 #include "engine/video/NullDriver.h"
 #include "engine/video/opengl/GLExtensions.h"
 
@@ -50,7 +51,7 @@ struct SDynamicLight {
   bool wantedOn = true;
 };
 
-class COpenGLDriver : public CNullVideoDriver, public IMaterialRendererServices {
+class COpenGLDriver : public CNullVideoDriver, public IMaterialRendererServices, public ITextureRowWriter {
 public:
   // window is the layer's window the driver draws into; it belongs to the caller and must
   // outlive the driver. Nothing GL happens before initDriver.
@@ -101,6 +102,10 @@ public:
   ITexture* createTextureFromImage(CImage* image) override;
   ITexture* createRenderTargetTexture(const dimension2d<u32>& size, ColorFormat format) override;
   bool setRenderTarget(ITexture* texture, bool clearBackBuffer, bool clearZBuffer, SColor color) override;
+
+  // --- ITextureRowWriter (GLTexture.cpp)
+  ITexture* createTextureForRows(const dimension2d<u32>& size, ColorFormat format) override;
+  bool writeTextureRows(ITexture* texture, u32 firstRow, u32 rowCount, const u8* rows, u32 pitch) override;
 
   // --- IVideoDriver: drawing, transforms, lights, fog, viewport, clipping (GLDriverDraw.cpp)
   void setTransform(TransformState state, const matrix4& matrix) override;

@@ -126,6 +126,27 @@ COpenGLTexture::COpenGLTexture(CImage* sourceImage, COpenGLDriver* owner)
   if (driver->getTextureCreationFlag(ETCF_RELEASE_IMAGE)) dropImage();
 }
 
+COpenGLTexture::COpenGLTexture(const dimension2d<u32>& size, ColorFormat format, COpenGLDriver* owner, RowsLater)
+    : imageSize(size),
+      textureSize(size),
+      colorFormat(format),
+      driver(owner),
+      image(nullptr),
+      lockImage(nullptr),
+      textureName(0),
+      internalFormat(GL_RGBA),
+      pixelFormat(GL_BGRA_EXT),
+      pixelType(GL_UNSIGNED_BYTE),
+      mipMaps(false),
+      renderTarget(false),
+      automaticMipMapUpdate(false),
+      readOnlyLock(false) {
+  glGenTextures(1, &textureName);
+  prepareStorage();
+  glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, static_cast<GLsizei>(size.width), static_cast<GLsizei>(size.height), 0,
+               pixelFormat, pixelType, nullptr);
+}
+
 COpenGLTexture::COpenGLTexture(const dimension2d<u32>& size, COpenGLDriver* owner)
     : imageSize(size),
       textureSize(size),
@@ -189,6 +210,18 @@ void COpenGLTexture::uploadImage() {
     upload = makeConvertedCopy(image, colorFormat, textureSize);
   }
 
+  prepareStorage();
+
+  // A converted copy has no pixels when it was too large to allocate: GL keeps no storage then.
+  if (upload->getData()) {
+    setUnpackAlignment(upload->getPitch());
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, static_cast<GLsizei>(upload->getSize().width),
+                 static_cast<GLsizei>(upload->getSize().height), 0, pixelFormat, pixelType, upload->getData());
+  }
+  upload->drop();
+}
+
+void COpenGLTexture::prepareStorage() {
   SOpenGLPixelFormat layout;
   if (getOpenGLPixelFormat(colorFormat, driver->getExtensions().getVersion(), layout)) {
     internalFormat = layout.internalFormat;
@@ -215,14 +248,23 @@ void COpenGLTexture::uploadImage() {
 
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipMaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+}
 
-  // A converted copy has no pixels when it was too large to allocate: GL keeps no storage then.
-  if (upload->getData()) {
-    setUnpackAlignment(upload->getPitch());
-    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, static_cast<GLsizei>(upload->getSize().width),
-                 static_cast<GLsizei>(upload->getSize().height), 0, pixelFormat, pixelType, upload->getData());
-  }
-  upload->drop();
+bool COpenGLTexture::writeRows(u32 firstRow, u32 rowCount, const u8* rows, u32 pitch) {
+  const u32 bytesPerPixel = video::getBytesPerPixel(colorFormat);
+  if (!rows || rowCount == 0 || firstRow > imageSize.height || rowCount > imageSize.height - firstRow ||
+      bytesPerPixel == 0 || pitch % bytesPerPixel != 0 || pitch / bytesPerPixel < imageSize.width)
+    return false;
+  const GLint previous = bindForTransfer();
+  setUnpackAlignment(pitch);
+  // Rows longer than the image (a band buffer wider than this page) are skipped over.
+  const GLint rowLength = pitch / bytesPerPixel == imageSize.width ? 0 : static_cast<GLint>(pitch / bytesPerPixel);
+  if (rowLength) glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<GLint>(firstRow), static_cast<GLsizei>(imageSize.width),
+                  static_cast<GLsizei>(rowCount), pixelFormat, pixelType, rows);
+  if (rowLength) glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+  return true;
 }
 
 GLint COpenGLTexture::bindForTransfer() {
@@ -524,6 +566,25 @@ bool verifyOpenGLFrameBuffer(const COpenGLDriver& driver) {
 ITexture* COpenGLDriver::createTextureFromImage(CImage* image) {
   if (!image) return nullptr;
   return new COpenGLTexture(image, this);
+}
+
+ITexture* COpenGLDriver::createTextureForRows(const dimension2d<u32>& size, ColorFormat format) {
+  // Whatever would make a texture from an image differ from its rows (padding, a format change,
+  // mip levels made from the image, the image kept for later) needs the whole image.
+  if (size.width == 0 || size.height == 0 || !getTextureCreationFlag(ETCF_RELEASE_IMAGE) ||
+      getTextureCreationFlag(ETCF_CREATE_MIP_MAPS) || getTextureColorFormat(format) != format)
+    return nullptr;
+  if (!hasFeature(EVDF_TEXTURE_NPOT) && (!isPowerOfTwo(size.width) || !isPowerOfTwo(size.height))) return nullptr;
+  if (!hasFeature(EVDF_TEXTURE_NSQUARE) && size.width != size.height) return nullptr;
+  SOpenGLPixelFormat layout;
+  if (!getOpenGLPixelFormat(format, extensions.getVersion(), layout)) return nullptr;
+  return new COpenGLTexture(size, format, this, COpenGLTexture::RowsLater{});
+}
+
+bool COpenGLDriver::writeTextureRows(ITexture* texture, u32 firstRow, u32 rowCount, const u8* rows, u32 pitch) {
+  if (!texture || texture->getDriverType() != EDT_OPENGL || texture->isRenderTarget() || texture->getImage())
+    return false;
+  return static_cast<COpenGLTexture*>(texture)->writeRows(firstRow, rowCount, rows, pitch);
 }
 
 COpenGLDepthTexture* COpenGLDriver::makeDepthTexture(ITexture* target) {

@@ -33,6 +33,10 @@ class COpenGLTexture : public ITexture {
 public:
   // Grabs the image and uploads it. The driver is not grabbed: textures go before their driver.
   COpenGLTexture(CImage* image, COpenGLDriver* driver);
+  // GL storage of the size in the format, without pixels or mip levels: they come in bands of
+  // rows through writeRows.
+  struct RowsLater {};
+  COpenGLTexture(const dimension2d<u32>& size, ColorFormat format, COpenGLDriver* driver, RowsLater);
   ~COpenGLTexture() override;
 
   COpenGLTexture(const COpenGLTexture&) = delete;
@@ -67,6 +71,9 @@ public:
   GLuint getOpenGLTextureName() const { return textureName; }
   // Marks a plain texture as a render target drawn through the back buffer.
   void setIsRenderTarget(bool value) { renderTarget = value; }
+  // Rows of level 0 from firstRow down, in the texture's format, pitch bytes apart; false for
+  // rows outside the image.
+  bool writeRows(u32 firstRow, u32 rowCount, const u8* rows, u32 pitch);
 
 protected:
   // For render targets: sizes set, no image and no GL storage yet.
@@ -89,6 +96,9 @@ protected:
 
 private:
   void uploadImage();
+  // The GL layout of colorFormat, the texture bound on unit 0 and its filters and mip-level
+  // generation set, ready for level 0.
+  void prepareStorage();
   // Binds this texture on the active unit for a moment, behind the driver's back, and puts
   // the previous binding back.
   GLint bindForTransfer();

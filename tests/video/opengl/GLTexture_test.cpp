@@ -8,6 +8,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -169,6 +170,94 @@ TEST_F(GLTextureTest, WithoutNonPowerOfTwoSupportTheImageSitsInAPaddedCorner) {
   ITexture* square = makeTexture(ECF_A8R8G8B8, 300, 200, pixels);
   EXPECT_EQ(square->getSize(), dimension2d<u32>(512, 512));
   square->drop();
+}
+
+// --- textures filled in bands of rows
+
+// A pixel that differs from row to row and across a row, opaque so both formats keep it.
+u32 bandedPixel(u32 x, u32 y) { return 0xFF000000u | ((y * 37 + 11) % 256) << 16 | ((x * 53 + y) % 256) << 8 | (x ^ y) % 256; }
+
+// The image's rows written band by band, as a batch loader hands them over, must land where
+// the same image uploaded whole puts them: the last band may be short, or the height a whole
+// number of bands, or every band a single row.
+TEST_F(GLTextureTest, BandsOfRowsAssembleTheWholeImage) {
+  driver->setTextureCreationFlag(ETCF_RELEASE_IMAGE, true);
+  driver->setTextureCreationFlag(ETCF_CREATE_MIP_MAPS, false);
+  const struct {
+    u32 width, height, bandRows;
+  } cases[] = {{48, 70, 32}, {48, 64, 32}, {33, 5, 1}, {20, 9, 9}};
+  for (ColorFormat format : {ECF_A8R8G8B8, ECF_R8G8B8}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << "format " << format << ", " << c.width << "x" << c.height << " in bands of "
+                                      << c.bandRows);
+      std::vector<u32> argb;
+      for (u32 y = 0; y < c.height; ++y)
+        for (u32 x = 0; x < c.width; ++x) argb.push_back(bandedPixel(x, y));
+      CImage* image = makeImage(format, c.width, c.height, argb);
+      ITexture* texture = driver->createTextureForRows(image->getSize(), format);
+      ASSERT_NE(texture, nullptr);
+      EXPECT_EQ(texture->getSize(), image->getSize());
+      EXPECT_EQ(texture->getColorFormat(), format);
+      EXPECT_EQ(texture->getImage(), nullptr);
+      // Each band from a buffer of its own, as the loader's reused band buffers are.
+      std::vector<u8> band;
+      for (u32 row = 0; row < c.height; row += c.bandRows) {
+        const u32 rows = std::min(c.bandRows, c.height - row);
+        band.assign(image->getData() + static_cast<size_t>(row) * image->getPitch(),
+                    image->getData() + static_cast<size_t>(row + rows) * image->getPitch());
+        EXPECT_TRUE(driver->writeTextureRows(texture, row, rows, band.data(), image->getPitch()));
+      }
+      EXPECT_EQ(levelPixels(texture, 0, c.width * c.height), argb);
+
+      // And it draws as such: the top and bottom rows' first pixels, each texel two pixels wide.
+      LayerTexture layer(texture);
+      beginFrame(SColor(0xFF000000u));
+      addQuad(material2D(EMT_SOLID, &layer), 0, 0, static_cast<f32>(c.width * 2), static_cast<f32>(c.height * 2));
+      flush();
+      EXPECT_EQ(screenPixel(0, 0), rgbOf(argb[0]));
+      EXPECT_EQ(screenPixel(0, c.height * 2 - 1), rgbOf(argb[(c.height - 1) * c.width]));
+      EXPECT_TRUE(driver->endScene());
+      image->drop();
+      texture->drop();
+    }
+  }
+}
+
+TEST_F(GLTextureTest, RowsOutsideTheTextureAreRefused) {
+  driver->setTextureCreationFlag(ETCF_RELEASE_IMAGE, true);
+  driver->setTextureCreationFlag(ETCF_CREATE_MIP_MAPS, false);
+  ITexture* texture = driver->createTextureForRows(dimension2d<u32>(4, 6), ECF_A8R8G8B8);
+  ASSERT_NE(texture, nullptr);
+  std::vector<u8> rows(4 * 4 * 7, 0x7F);
+  EXPECT_TRUE(driver->writeTextureRows(texture, 4, 2, rows.data(), 16));
+  EXPECT_FALSE(driver->writeTextureRows(texture, 5, 2, rows.data(), 16));
+  EXPECT_FALSE(driver->writeTextureRows(texture, 0, 7, rows.data(), 16));
+  EXPECT_FALSE(driver->writeTextureRows(texture, 0, 1, rows.data(), 12));
+  EXPECT_FALSE(driver->writeTextureRows(texture, 0, 0, rows.data(), 16));
+  ForeignTexture foreign;
+  EXPECT_FALSE(driver->writeTextureRows(&foreign, 0, 1, rows.data(), 16));
+  texture->drop();
+}
+
+// Whatever a texture made from an image would do to it on the way (a kept image, mip levels
+// made from it, another stored format, padding) is left to the texture made from the image.
+TEST_F(GLTextureTest, BandsAreOnlyOfferedWhereTheImageWouldGoUpUnchanged) {
+  const dimension2d<u32> size(6, 4);
+  driver->setTextureCreationFlag(ETCF_CREATE_MIP_MAPS, false);
+  EXPECT_EQ(driver->createTextureForRows(size, ECF_A8R8G8B8), nullptr) << "the image would be kept";
+  driver->setTextureCreationFlag(ETCF_RELEASE_IMAGE, true);
+  driver->setTextureCreationFlag(ETCF_CREATE_MIP_MAPS, true);
+  EXPECT_EQ(driver->createTextureForRows(size, ECF_A8R8G8B8), nullptr) << "mip levels";
+  driver->setTextureCreationFlag(ETCF_CREATE_MIP_MAPS, false);
+  driver->setTextureCreationFlag(ETCF_ALWAYS_16_BIT, true);
+  EXPECT_EQ(driver->createTextureForRows(size, ECF_A8R8G8B8), nullptr) << "stored in 16 bits";
+  driver->setTextureCreationFlag(ETCF_ALWAYS_16_BIT, false);
+  driver->setFeatureEnabled(EVDF_TEXTURE_NPOT, false);
+  EXPECT_EQ(driver->createTextureForRows(size, ECF_A8R8G8B8), nullptr) << "padded";
+  driver->setFeatureEnabled(EVDF_TEXTURE_NPOT, true);
+  ITexture* texture = driver->createTextureForRows(size, ECF_A8R8G8B8);
+  EXPECT_NE(texture, nullptr);
+  if (texture) texture->drop();
 }
 
 TEST_F(GLTextureTest, AnImageWithoutSizeGivesATextureWithoutStorage) {

@@ -1,0 +1,45 @@
+// Images read, and textures filled, a band of rows at a time: a large picture then never exists
+// whole in memory beside the texture made from it, only the band in flight does.
+#pragma once
+
+#include "engine/core/Types.h"
+#include "engine/core/Vector.h"
+#include "engine/video/ColorFormat.h"
+
+namespace quarl::video {
+
+class ITexture;
+
+// The decoded rows of one image file, top row first, in the format and size it announces.
+class IImageRowReader {
+public:
+  virtual ~IImageRowReader() {}
+
+  virtual dimension2d<u32> getSize() const = 0;
+  virtual ColorFormat getColorFormat() const = 0;
+  // Bytes of one decoded row.
+  virtual u32 getRowBytes() const = 0;
+  // False when the rows only come all at once (an interlaced file): the caller then reads them
+  // in a single call.
+  virtual bool readsInBands() const = 0;
+  // The next rowCount rows into target, pitch bytes apart (at least getRowBytes()). False after
+  // an error (logged) or past the last row; no rows follow then.
+  virtual bool readRows(u8* target, u32 rowCount, u32 pitch) = 0;
+};
+
+// What a driver offers when it can fill a texture from bands of rows.
+class ITextureRowWriter {
+public:
+  virtual ~ITextureRowWriter() {}
+
+  // A texture of the size in the format whose pixels come through writeTextureRows, with no
+  // copy of an image kept; null when the driver could not give it as a texture made from an
+  // image of that size and format would be (padded, converted, with mip levels or keeping its
+  // image): the caller then makes it from a whole image. Pixels not written are undefined.
+  virtual ITexture* createTextureForRows(const dimension2d<u32>& size, ColorFormat format) = 0;
+  // rowCount rows from firstRow down, in the texture's format, pitch bytes apart. False for
+  // another driver's texture, a render target, a texture that keeps an image, or rows outside it.
+  virtual bool writeTextureRows(ITexture* texture, u32 firstRow, u32 rowCount, const u8* rows, u32 pitch) = 0;
+};
+
+}  // namespace quarl::video
