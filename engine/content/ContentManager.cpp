@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/content/ContentProcessorsManager.h"
+#include "engine/content/GrabIf_internal.h"
 #include "engine/core/Logger.h"
 #include "engine/core/ParallelJobs.h"
 #include "engine/platform/FileSystem.h"
@@ -16,11 +17,6 @@
 namespace quarl::content {
 
 namespace {
-
-template <typename T>
-void grabIf(T* object) {
-  if (object) object->grab();
-}
 
 bool triesQimgAlternative(ContentType type) {
   return type == ContentTypes::Image || type == ContentTypes::ImageTexture || type == ContentTypes::AtlasTexture;
