@@ -18,7 +18,7 @@ IContentProcessor* createAtlasTextureProcessor(const SContentProcessorServices& 
   return new CAtlasTextureProcessor(services.videoDriver);
 }
 
-IContentProcessor* createCollectionProcessor(const SContentProcessorServices& services) {
+IContentProcessor* createAtlasCollectionProcessor(const SContentProcessorServices& services) {
   return new CAtlasTextureCollectionProcessor(services.fileSystem);
 }
 
@@ -124,7 +124,7 @@ bool CFontProcessor::save(CContentManager*, IContentObject*, io::IWriteFile*, vo
 
 void installAtlasAndFontProcessors() {
   CContentProcessorsManager::installProcessor(ContentTypes::AtlasTexture, &createAtlasTextureProcessor);
-  CContentProcessorsManager::installProcessor(ContentTypes::AtlasTextureCollection, &createCollectionProcessor);
+  CContentProcessorsManager::installProcessor(ContentTypes::AtlasTextureCollection, &createAtlasCollectionProcessor);
   CContentProcessorsManager::installProcessor(ContentTypes::Font, &createFontProcessor);
 }
 

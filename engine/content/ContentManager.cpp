@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/content/ContentProcessorsManager.h"
+#include "engine/content/GrabIf_internal.h"
 #include "engine/content/ImageTexture.h"
 #include "engine/core/Logger.h"
 #include "engine/core/ParallelJobs.h"
@@ -26,11 +27,6 @@
 namespace quarl::content {
 
 namespace {
-
-template <typename T>
-void grabIf(T* object) {
-  if (object) object->grab();
-}
 
 bool triesQimgAlternative(ContentType type) {
   return type == ContentTypes::Image || type == ContentTypes::ImageTexture || type == ContentTypes::AtlasTexture;

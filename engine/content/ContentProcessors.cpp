@@ -3,6 +3,7 @@
 
 #include "engine/content/ContentCache.h"
 #include "engine/content/ContentManager.h"
+#include "engine/content/GrabIf_internal.h"
 #include "engine/content/ImageTexture.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/Logger.h"
@@ -18,11 +19,6 @@
 namespace quarl::content {
 
 namespace {
-
-template <typename T>
-void grabIf(T* object) {
-  if (object) object->grab();
-}
 
 video::CImage* asImage(IContentObject* object) {
   if (!object || object->getContentType() != ContentTypes::Image) return nullptr;

@@ -1,6 +1,7 @@
 // The processor registry and its table of installed creators.
 #include "engine/content/ContentProcessorsManager.h"
 
+#include "engine/content/GrabIf_internal.h"
 #include "engine/core/ContentManager.h"
 #include "engine/core/Logger.h"
 #include "engine/platform/FileSystem.h"
@@ -34,11 +35,6 @@ bool isEngineType(ContentType type) {
   for (ContentType engineType : kEngineOrder)
     if (engineType == type) return true;
   return false;
-}
-
-template <typename T>
-void grabIf(T* object) {
-  if (object) object->grab();
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ void refuseSave(io::IWriteFile* file) {
 
 CParticleEmitterFactory* createEmitterFactory() { return new CParticleEmitterFactory(); }
 
-IContentProcessor* createCollectionProcessor(const SContentProcessorServices& services) {
+IContentProcessor* createParticleCollectionProcessor(const SContentProcessorServices& services) {
   return new CParticleCollectionProcessor(services.fileSystem);
 }
 
@@ -110,7 +110,7 @@ bool CParticleEmitterProcessor::save(CContentManager*, IContentObject*, io::IWri
 
 void installParticleServices() {
   EngineServices::installCreator<CParticleEmitterFactory>(&createEmitterFactory);
-  CContentProcessorsManager::installProcessor(ContentTypes::ParticleSystem, &createCollectionProcessor);
+  CContentProcessorsManager::installProcessor(ContentTypes::ParticleSystem, &createParticleCollectionProcessor);
   CContentProcessorsManager::installProcessor(ContentTypes::ParticleEmitter, &createEmitterProcessor);
 }
 

@@ -6,21 +6,12 @@
 #include <string>
 
 #include "engine/core/Logger.h"
-#include "engine/core/Utf.h"
+#include "engine/platform/FileRules_internal.h"
+#include "engine/platform/Path.h"
 
 namespace quarl::io {
 
 namespace {
-
-constexpr s64 maxFileSize = 0x7FFFFFFF;
-
-// Engine paths may use either separator; the system only knows '/'.
-std::string toSystemPath(const stringw& path) {
-  std::string result = utf16ToUtf8(path.c_str(), path.size());
-  for (char& c : result)
-    if (c == '\\') c = '/';
-  return result;
-}
 
 // Positions are 32-bit: a target outside 0..0x7FFFFFFF is refused rather than wrapped.
 bool seekStream(std::FILE* file, s32 finalPos, bool relativeMovement) {

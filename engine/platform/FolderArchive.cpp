@@ -6,13 +6,12 @@
 
 #include "engine/core/Logger.h"
 #include "engine/platform/DiskFile.h"
+#include "engine/platform/FileRules_internal.h"
 #include "engine/platform/Path.h"
 
 namespace quarl::io {
 
 namespace {
-
-bool isSeparator(wchar c) { return c == u'/' || c == u'\\'; }
 
 // Absolute names and ".." segments would reach outside the folder.
 bool staysInsideFolder(const stringw& name) {

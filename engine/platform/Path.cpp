@@ -9,12 +9,11 @@
 
 #include "engine/core/Array.h"
 #include "engine/core/Utf.h"
+#include "engine/platform/FileRules_internal.h"
 
 namespace quarl::io {
 
 namespace {
-
-bool isSeparator(wchar c) { return c == u'/' || c == u'\\'; }
 
 // Last index holding one of the separators (and ':' when asked); -1 when none.
 s32 findLastSeparator(const stringw& path, bool withDriveMark) {

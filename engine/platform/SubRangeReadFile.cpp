@@ -1,11 +1,9 @@
 // A read-only view of a byte range of another read file.
 #include "engine/platform/SubRangeReadFile.h"
 
-namespace quarl::io {
+#include "engine/platform/FileRules_internal.h"
 
-namespace {
-constexpr s64 maxFileSize = 0x7FFFFFFF;
-}
+namespace quarl::io {
 
 CSubRangeReadFile::CSubRangeReadFile(IReadFile* parent, s32 start, s32 size, const stringw& fileName)
     : fileName(fileName), start(0), end(0), pos(0), parent(parent) {

@@ -6,12 +6,9 @@
 #include <new>
 
 #include "engine/core/Logger.h"
+#include "engine/platform/FileRules_internal.h"
 
 namespace quarl::io {
-
-namespace {
-constexpr s64 maxFileSize = 0x7FFFFFFF;
-}
 
 CVirtualFile::CVirtualFile(const stringw& fileName, s32 chunkSize)
     : chunkSize(chunkSize), size(0), pos(0), fileName(fileName) {

@@ -10,17 +10,13 @@
 #include "engine/core/IXMLWriter.h"
 #include "engine/core/Random.h"
 #include "engine/scene/BaseNode.h"
+#include "engine/scene/XmlElementNames_internal.h"
 
 namespace quarl::scene {
 
 namespace {
 
 constexpr u32 kDefaultPeriod = 20;
-
-const stringw& propertiesElement() {
-  static const stringw name(u"Properties");
-  return name;
-}
 
 const stringw& keyFrameElement() {
   static const stringw name(u"KeyFrame");

@@ -12,6 +12,7 @@
 #include "engine/scene/Animator.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/NodeFactory.h"
+#include "engine/scene/XmlElementNames_internal.h"
 
 namespace quarl::scene {
 
@@ -20,10 +21,6 @@ namespace {
 // Node events from the animators, and the user category the state also listens to.
 constexpr u32 kStateEventMask = EventCategory::Node | EventCategory::User;
 
-const stringw& stateElement() {
-  static const stringw name(u"State");
-  return name;
-}
 const stringw& animatorElement() {
   static const stringw name(u"Animator");
   return name;

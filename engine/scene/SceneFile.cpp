@@ -14,6 +14,7 @@
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/NodeState.h"
+#include "engine/scene/XmlElementNames_internal.h"
 
 namespace quarl::scene {
 
@@ -27,16 +28,8 @@ const stringw& usesElement() {
   static const stringw name(u"Uses");
   return name;
 }
-const stringw& propertiesElement() {
-  static const stringw name(u"Properties");
-  return name;
-}
 const stringw& statesElement() {
   static const stringw name(u"States");
-  return name;
-}
-const stringw& stateElement() {
-  static const stringw name(u"State");
   return name;
 }
 const stringw& atlasCollectionElement() {

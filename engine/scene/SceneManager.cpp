@@ -27,7 +27,7 @@ const SMessageBoxHooks* messageBoxHooks = nullptr;
 
 // Nodes hold their manager as an incomplete class: let them reach its queue.
 INodeEventQueue* queueOfManager(CSceneManager* manager) { return manager; }
-[[maybe_unused]] const bool linked = (setEventQueueOfManager(&queueOfManager), true);
+[[maybe_unused]] const bool queueOfManagerInstalled = (setEventQueueOfManager(&queueOfManager), true);
 
 CSceneManager* createSceneManager() { return new CSceneManager(nullptr, nullptr, nullptr); }
 

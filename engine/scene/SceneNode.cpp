@@ -12,11 +12,11 @@ namespace quarl::scene {
 
 namespace {
 
-core::ITaskScheduler* schedulerOfScene(CSceneNode* scene) { return scene ? scene->getTaskScheduler() : nullptr; }
+core::ITaskScheduler* taskSchedulerOfScene(CSceneNode* scene) { return scene ? scene->getTaskScheduler() : nullptr; }
 
 // Nodes hold their scene as an incomplete class; this is where the conversion can be made. It is
 // installed when this file is linked in, which any program that makes scenes does.
-[[maybe_unused]] const bool linked = (setSchedulerOfScene(&schedulerOfScene), true);
+[[maybe_unused]] const bool schedulerOfSceneInstalled = (setSchedulerOfScene(&taskSchedulerOfScene), true);
 
 }  // namespace
 

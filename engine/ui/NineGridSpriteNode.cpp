@@ -7,6 +7,7 @@
 #include "engine/content/AtlasTexture.h"
 #include "engine/core/ContentPropertyData.h"
 #include "engine/core/PropertyData.h"
+#include "engine/ui/SpriteHit_internal.h"
 #include "engine/ui/SpriteNode.h"
 #include "engine/video/VideoDriver.h"
 
@@ -14,11 +15,10 @@ namespace quarl::scene {
 
 namespace {
 
-constexpr u32 kHitAlpha = 20;
-const vector2df kDefaultDelta(10.0f, 10.0f);
+const vector2df kDefaultEdgeDelta(10.0f, 10.0f);
 
 bool differsFromDefault(const vector2df& delta) {
-  return std::fabs(delta.x - kDefaultDelta.x) > 0.000001f || std::fabs(delta.y - kDefaultDelta.y) > 0.000001f;
+  return std::fabs(delta.x - kDefaultEdgeDelta.x) > 0.000001f || std::fabs(delta.y - kDefaultEdgeDelta.y) > 0.000001f;
 }
 
 void setFrameProperty(CNineGridSpriteNode& node, const PropertyHolder& value) {
@@ -63,8 +63,8 @@ void insetToTexelCentres(f32 from, f32 to, f32 texels, f32 out[2]) {
 CNineGridSpriteNode::CNineGridSpriteNode(const ContentKey* key, CBaseNode* parentNode, CSceneManager* manager)
     : CBaseNode(key, parentNode, manager),
       frame(nullptr),
-      topLeftDelta(kDefaultDelta),
-      bottomRightDelta(kDefaultDelta),
+      topLeftDelta(kDefaultEdgeDelta),
+      bottomRightDelta(kDefaultEdgeDelta),
       rebuild(true) {
   setUpFlatMaterial(material, video::ETW_CLAMP);
   for (video::SQuad2D& quad : quads) {

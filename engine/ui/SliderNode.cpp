@@ -12,10 +12,10 @@ namespace quarl::scene {
 
 namespace {
 
-constexpr f32 kDefaultMin = 0.0f;
-constexpr f32 kDefaultMax = 100.0f;
-constexpr f32 kDefaultValue = 50.0f;
-constexpr f32 kDefaultDelta = 5.0f;
+constexpr f32 kSliderDefaultMin = 0.0f;
+constexpr f32 kSliderDefaultMax = 100.0f;
+constexpr f32 kSliderDefaultValue = 50.0f;
+constexpr f32 kSliderDefaultDelta = 5.0f;
 // A proportional knob never gets shorter than this, so it stays easy to grab.
 constexpr f32 kMinimumThumbLength = 25.0f;
 
@@ -50,11 +50,11 @@ CSliderNode::CSliderNode(const ContentKey* key, CBaseNode* parentNode, CSceneMan
       knob(nullptr),
       nextButton(nullptr),
       prevButton(nullptr),
-      minValue(kDefaultMin),
-      maxValue(kDefaultMax),
-      value(kDefaultValue),
+      minValue(kSliderDefaultMin),
+      maxValue(kSliderDefaultMax),
+      value(kSliderDefaultValue),
       pageSize(0.0f),
-      deltaValue(kDefaultDelta),
+      deltaValue(kSliderDefaultDelta),
       knobType(SliderKnobType::Sliding) {
   updateKnob();
 }
@@ -364,10 +364,10 @@ bool CSliderNode::sendEventToChildren(u32 mode, IEvent* event) {
 
 void CSliderNode::serialize(CPropertyCollection& collection) {
   CControlNode::serialize(collection);
-  if (minValue != kDefaultMin) collection.setFloat("MinValue", minValue);
-  if (maxValue != kDefaultMax) collection.setFloat("MaxValue", maxValue);
-  if (value != kDefaultValue) collection.setFloat("Value", value);
-  if (deltaValue != kDefaultDelta) collection.setFloat("DeltaValue", deltaValue);
+  if (minValue != kSliderDefaultMin) collection.setFloat("MinValue", minValue);
+  if (maxValue != kSliderDefaultMax) collection.setFloat("MaxValue", maxValue);
+  if (value != kSliderDefaultValue) collection.setFloat("Value", value);
+  if (deltaValue != kSliderDefaultDelta) collection.setFloat("DeltaValue", deltaValue);
   if (knobType != SliderKnobType::Sliding) collection.setInt("KnobType", knobType);
 }
 

@@ -5,6 +5,7 @@
 #include "engine/content/AtlasTexture.h"
 #include "engine/core/ContentPropertyData.h"
 #include "engine/core/PropertyData.h"
+#include "engine/ui/SpriteHit_internal.h"
 #include "engine/video/Image.h"
 #include "engine/video/QuadBatch.h"
 #include "engine/video/VideoDriver.h"
@@ -12,8 +13,6 @@
 namespace quarl::scene {
 
 namespace {
-
-constexpr u32 kHitAlpha = 20;
 
 void setStretchXProperty(CSpriteNode& node, const PropertyHolder& value) {
   node.setImageStretchX(static_cast<u32>(propertyToInt(value)));

@@ -20,6 +20,7 @@
 #include "game/app/HudLayout.h"
 #include "game/buildings/BuildingNames.h"
 #include "game/world/HitBounds.h"
+#include "game/world/NodeHelpers_internal.h"
 #include "game/world/WeatherNode.h"
 #include "game/world/WorldServices.h"
 
@@ -141,10 +142,6 @@ const CropProfile& coffeProfile() {
   static const CropProfile p =
       cropProfile(7, "coffe", "CoffeFarm", 150.0f, {60, 70}, {15, 35}, kLargeFarm, kAllNeedWords, true, true);
   return p;
-}
-
-vector3df offsetBy(const vector3df& position, const vector2df& offset) {
-  return vector3df(position.x + offset.x, position.y + offset.y, position.z);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "game/app/GameConfiguration.h"
 #include "game/buildings/BuildingNames.h"
 #include "game/world/HitBounds.h"
+#include "game/world/NodeHelpers_internal.h"
 #include "game/world/WorldServices.h"
 
 namespace game {
@@ -43,10 +44,6 @@ const FactoryNames& factoryNames() {
 ISoundCueInstance* playCue(const NameId& cue) {
   ISoundCuePlayer* player = getSoundCuePlayer();
   return player ? player->play(cue, false, 0) : nullptr;
-}
-
-void setText(CBaseNode* node, const stringw& text) {
-  if (scene::CTextNode* textNode = scene::castToTextNode(node)) textNode->setText(text);
 }
 
 }  // namespace

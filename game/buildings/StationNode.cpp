@@ -9,6 +9,7 @@
 #include "game/app/GameConfiguration.h"
 #include "game/app/HudLayout.h"
 #include "game/buildings/BuildingNames.h"
+#include "game/world/NodeHelpers_internal.h"
 #include "game/world/WorldServices.h"
 
 namespace game {
@@ -26,10 +27,6 @@ constexpr StationProfile kProfiles[] = {
 
 // Where the collected energy flies: the energy counter.
 const vector3df kEnergyTarget(hud::kEnergyTargetX, hud::kEnergyTargetY, 0.0f);
-
-vector3df offsetBy(const vector3df& position, const vector2df& offset) {
-  return vector3df(position.x + offset.x, position.y + offset.y, position.z);
-}
 
 stringc lookOf(const StationProfile& profile, u32 lookLevel) {
   stringc name(profile.lookPrefix);

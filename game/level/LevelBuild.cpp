@@ -42,8 +42,6 @@ namespace {
 
 constexpr u32 kLastEuroLevelIndex = 19;
 
-void logInfo(const char* text) { CLogger::getInstance()->log(text, ELL_INFORMATION); }
-
 const ContentKey& noKey() {
   static const ContentKey key;
   return key;
@@ -158,7 +156,7 @@ CSpriteNode* interfaceSprite(CBaseNode* ui, const char* path) { return castToSpr
 }  // namespace
 
 bool GMainGameScene::OnEventSceneTransitionStarted(CEventSceneTransitionStarted* event) {
-  logInfo("navigateprev");
+  level::logInfo("navigateprev");
   if (GBaseScene::OnEventSceneTransitionStarted(event)) return true;
   if (event->getFrom() == this) {
     stopSoundGroup(0);
@@ -225,10 +223,10 @@ void GMainGameScene::buildLevel() {
   }
 
   // 4. The interface scene over the field.
-  logInfo("bef");
+  level::logInfo("bef");
   if (content) content->collectGarbage();
   CSceneNode* ui = content ? game::loadSceneOfClass(content, stringw(u"scenes/GameInterfaceScene.qscn"), NodeClassId::Scene) : nullptr;
-  logInfo("aft");
+  level::logInfo("aft");
   if (ui) {
     level::holdCoordinates(ui, "scenes/GameInterfaceScene.qscn");
     Interface = ui;
@@ -372,7 +370,7 @@ void GMainGameScene::buildLevel() {
   if (LevelConfig->getWoodStonePanel() == 0)
     for (const char* name : {"woodStonePanel", "mine_count", "wood_count"}) setNodeVisible(interfaceNode(Interface, name), false);
 
-  logInfo("/-/-/-/-/-/-/-/-/-/-/-/-/-/-/-/-/-/-/");
+  level::logInfo("/-/-/-/-/-/-/-/-/-/-/-/-/-/-/-/-/-/-/");
   stopSoundGroup(1);
   const LevelMusic music = musicOfLevel(index);
   level::playCue(sceneName(music.music), true);

@@ -28,7 +28,6 @@ using scene::CBaseNode;
 namespace {
 
 constexpr f32 kHeldWeatherZ = 2000.0f;
-constexpr f32 kPointerZ = 5000.0f;
 constexpr f32 kPickedDepthRise = 1000.0f;
 constexpr f32 kDoubleReleaseMs = 1000.0f;
 constexpr f32 kBuildingApplicationMs = 8000.0f;
@@ -142,7 +141,7 @@ bool GMainGameScene::OnEventMouseInputMove(CEventMouseInputMove* event) {
   keepCursorOffShopPanel();
   const vector2df p = level::toDesignUnits(vector2di(event->getX(), event->getY()));
   if (CBaseNode* sprite = HeldWeather->getSpriteNode()) sprite->setPosition(vector3df(p.x, p.y, kHeldWeatherZ));
-  if (PointerSprite) PointerSprite->setPosition(vector3df(p.x, p.y, kPointerZ));
+  if (PointerSprite) PointerSprite->setPosition(vector3df(p.x, p.y, level::kPointerZ));
   return true;
 }
 

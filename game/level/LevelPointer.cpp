@@ -17,18 +17,13 @@ using namespace quarl::scene;
 
 namespace {
 
-ICursorControl* cursorControl() {
-  CQuarlDeviceWin32* device = level::device();
-  return device ? device->getCursorControl() : nullptr;
-}
-
 vector2di cursorInWindow() {
-  ICursorControl* cursor = cursorControl();
+  ICursorControl* cursor = level::cursorControl();
   return cursor ? cursor->getPosition() : vector2di(-1, -1);
 }
 
 void moveCursor(const vector2di& to) {
-  if (ICursorControl* cursor = cursorControl()) cursor->setPosition(to);
+  if (ICursorControl* cursor = level::cursorControl()) cursor->setPosition(to);
 }
 
 bool between(f32 low, s32 value, f32 high) {

@@ -35,7 +35,6 @@ namespace {
 constexpr f32 kUpgradeMs = 12000.0f;
 constexpr f32 kSiteWorkMs = 10000.0f;
 constexpr f32 kConstructionMs = 5000.0f;
-constexpr u32 kTopLevel = 4;
 
 bool hasName(const CBaseNode* node, const NameId& name) {
   return node && name != NameId() && node->getName() == name;
@@ -281,7 +280,7 @@ void GMainGameScene::selectBuilding(GFarmNode* building) {
   setNodeText(panelNode(n.object_name), building->getDisplayName());
   const u32 level = building->getLevel();
   setUpgradeButtonEnabled(building->getAppliedWeather() == nullptr);
-  if (level >= kTopLevel || building->isUpgradeDisabled()) {
+  if (level >= level::kTopLevel || building->isUpgradeDisabled()) {
     setNodeVisible(hudNode(n.upgr_button), false);
     setNodeVisible(panelNode(n.upgr_money), false);
     setNodeVisible(panelNode(n.upgr_energy), false);
@@ -402,7 +401,7 @@ bool GMainGameScene::pressUpgradeButton() {
   }
 
   selected->resetNeedTimer();
-  if (selected->getLevel() >= kTopLevel) return true;
+  if (selected->getLevel() >= level::kTopLevel) return true;
   const u32 moneyPrice = selected->getNextMoneyPrice();
   const u32 energyPrice = selected->getNextEnergyPrice();
   if (Money < moneyPrice || Energy < energyPrice) return false;

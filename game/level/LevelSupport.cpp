@@ -2,10 +2,12 @@
 
 #include <string>
 
+#include "engine/core/Logger.h"
 #include "engine/core/Math.h"
 #include "engine/core/Scalar.h"
 #include "engine/core/SoundCuePlayer.h"
 #include "engine/core/String.h"
+#include "engine/platform/CursorControl.h"
 #include "engine/platform/QuarlDeviceWin32.h"
 #include "engine/scene/BaseNode.h"
 #include "engine/scene/SceneManager.h"
@@ -21,6 +23,11 @@ GGameController* controller() { return getGameController(); }
 CQuarlDeviceWin32* device() {
   GGameController* game = controller();
   return game ? game->getDevice() : nullptr;
+}
+
+ICursorControl* cursorControl() {
+  CQuarlDeviceWin32* quarlDevice = device();
+  return quarlDevice ? quarlDevice->getCursorControl() : nullptr;
 }
 
 scene::CSceneManager* levelSceneManager() {
@@ -108,5 +115,7 @@ vector2df toDesignUnits(const vector2di& window) {
 void playCue(const NameId& name, bool onlyIfNotPlaying) {
   if (ISoundCuePlayer* player = getSoundCuePlayer()) player->play(name, onlyIfNotPlaying, 0);
 }
+
+void logInfo(const char* text) { CLogger::getInstance()->log(text, ELL_INFORMATION); }
 
 }  // namespace game::level

@@ -1,5 +1,5 @@
 // What the level scene's files share: the running game's services it reaches, node lookups by
-// path, and the one warning a missing node or template gives.
+// path, the one warning a missing node or template gives, and a few level-wide constants.
 #pragma once
 
 #include <string>
@@ -10,6 +10,7 @@
 
 namespace quarl {
 class CQuarlDeviceWin32;
+class ICursorControl;
 namespace scene {
 class CBaseNode;
 class CSceneManager;
@@ -22,8 +23,15 @@ class GGameController;
 
 namespace level {
 
+// The level a building stops being offered upgrades at.
+inline constexpr quarl::u32 kTopLevel = 4;
+// The depth of the sprite that follows the pointer: above everything else of the level.
+inline constexpr quarl::f32 kPointerZ = 5000.0f;
+
 GGameController* controller();
 quarl::CQuarlDeviceWin32* device();
+// The device's cursor; null without a device.
+quarl::ICursorControl* cursorControl();
 // The controller's level scene manager; null without a game.
 quarl::scene::CSceneManager* levelSceneManager();
 // The level index (0 to 39) of the running game; 0 without one.
@@ -51,6 +59,9 @@ quarl::vector2df toDesignUnits(const quarl::vector2di& window);
 
 // Plays a cue through the installed player, no fade-in.
 void playCue(const quarl::NameId& name, bool onlyIfNotPlaying);
+
+// An information line in the log.
+void logInfo(const char* text);
 
 }  // namespace level
 }  // namespace game

@@ -38,15 +38,8 @@ namespace {
 
 constexpr u32 kSplitDelayMs = 20;
 constexpr u32 kCelebrationMs = 3000;
-constexpr u32 kTopLevel = 4;
-constexpr f32 kPointerZ = 5000.0f;
 constexpr QuestKind kBrokenLighthouseKind = 15;
 constexpr QuestKind kStartedLighthouseKind = 16;
-
-ICursorControl* cursorControl() {
-  CQuarlDeviceWin32* device = level::device();
-  return device ? device->getCursorControl() : nullptr;
-}
 
 }  // namespace
 
@@ -167,11 +160,11 @@ bool GMainGameScene::run(u32 dt) {
 
 void GMainGameScene::hoverWeathers() {
   const LevelNames& n = levelNames();
-  ICursorControl* cursor = cursorControl();
+  ICursorControl* cursor = level::cursorControl();
   if (PointerSprite && cursor) {
     const vector2di pixel = cursor->getPosition();
     const vector2df p = level::toDesignUnits(pixel);
-    PointerSprite->setPosition(vector3df(p.x, p.y, kPointerZ));
+    PointerSprite->setPosition(vector3df(p.x, p.y, level::kPointerZ));
   }
   for (u32 i = 0; i < Weathers.size(); ++i) {
     GWeatherNode* weather = Weathers[i];
@@ -276,7 +269,7 @@ void GMainGameScene::refreshSelectedPanel() {
 
 void GMainGameScene::showPanelPrices(GFarmNode* building) {
   const LevelNames& n = levelNames();
-  const bool offered = building->getLevel() < kTopLevel && !building->isUpgradeDisabled();
+  const bool offered = building->getLevel() < level::kTopLevel && !building->isUpgradeDisabled();
   setNodeVisible(panelNode(n.upgr_money), offered);
   setNodeVisible(panelNode(n.upgr_energy), offered);
 }
@@ -302,7 +295,7 @@ void GMainGameScene::completeBuildingUpgrade(GFarmNode* building) {
   fillHarvestLook(building);
   setNodeText(panelNode(n.upgr_money), stringw(building->getNextMoneyPrice()));
   setNodeText(panelNode(n.upgr_energy), stringw(building->getNextEnergyPrice()));
-  if (building->getLevel() >= kTopLevel || building->isUpgradeDisabled()) {
+  if (building->getLevel() >= level::kTopLevel || building->isUpgradeDisabled()) {
     setNodeVisible(hudNode(n.upgr_button), false);
     setNodeVisible(panelNode(n.upgr_money), false);
     setNodeVisible(panelNode(n.upgr_energy), false);

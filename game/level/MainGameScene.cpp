@@ -34,8 +34,6 @@ using namespace quarl::scene;
 
 namespace {
 
-void logInfo(const char* text) { CLogger::getInstance()->log(text, ELL_INFORMATION); }
-
 // The configuration file read into config through the device's file system; a file that does
 // not read leaves the defaults (or what it held before it ended), with a line.
 void loadConfiguration(GConfigurationBase* config, const std::string& path) {
@@ -150,12 +148,12 @@ GMainGameScene::GMainGameScene(const ContentKey* key, CBaseNode* parentNode, CSc
   CQuarlDeviceWin32* device = level::device();
   video::IVideoDriver* driver = device ? device->getVideoDriver() : nullptr;
   if (driver) SceneScale = static_cast<f32>(driver->getScreenSize().height) / 768.0f;
-  logInfo("main const-r");
+  level::logInfo("main const-r");
 
   LevelConfig = new GLevelConfiguration();
   const std::string levelPath = levelConfigurationPath(level::levelIndex());
   loadConfiguration(LevelConfig, levelPath);
-  logInfo("main const-r2");
+  level::logInfo("main const-r2");
   Money = wholeStartAmount(LevelConfig->getStartMoney(), "StartMoney", levelPath);
   Energy = wholeStartAmount(LevelConfig->getStartEnergy(), "StartEnergy", levelPath);
   StartEmptyClouds = boundedStartCount(LevelConfig->getStartEmptyCloudCount(), "StartEmptyCloudCount", levelPath);
@@ -174,11 +172,11 @@ GMainGameScene::GMainGameScene(const ContentKey* key, CBaseNode* parentNode, CSc
   SnowPrice = static_cast<u32>(GameConfig->getSnowPrice());
   RainPrice = static_cast<u32>(GameConfig->getRainPrice());
   PeremCloudyPrice = static_cast<u32>(GameConfig->getPeremCloudyPrice());
-  logInfo("main const-r3");
+  level::logInfo("main const-r3");
 }
 
 GMainGameScene::~GMainGameScene() {
-  logInfo("destruct------------");
+  level::logInfo("destruct------------");
   if (LevelConfig) LevelConfig->drop();
   if (GameConfig) GameConfig->drop();
   if (PointerSprite) PointerSprite->drop();
@@ -192,7 +190,7 @@ GMainGameScene::~GMainGameScene() {
   dropAll(Weathers);
   dropAll(Quests);
   if (Interface) Interface->removeAllChildren();
-  logInfo("introScene removed");
+  level::logInfo("introScene removed");
 }
 
 const stringw& GMainGameScene::staticTypeName() {
@@ -220,10 +218,10 @@ void GMainGameScene::onLoaded() {}
 
 bool GMainGameScene::OnEventSystemFlowActivate(CEventSystemFlowWindowActivate* event) {
   if (event->isActive()) {
-    logInfo("--- active");
+    level::logInfo("--- active");
     return false;
   }
-  logInfo("---! active");
+  level::logInfo("---! active");
   static const NameId open = sceneName("open");
   level::setNodeState(namedChild(Interface, sceneName("helpPanel")), open);
   if (CBaseNode* pause = namedChild(Interface, sceneName("pause_text"))) {

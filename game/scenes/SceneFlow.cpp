@@ -39,6 +39,11 @@ const NameId& sceneChildName() {
   return id;
 }
 
+const NameId& okButtonName() {
+  static const NameId id(stringc("OkButton"));
+  return id;
+}
+
 const NameId& yesButtonName() {
   static const NameId id(stringc("YesButton"));
   return id;

@@ -30,6 +30,7 @@ quarl::NameId sceneName(const char* text);
 
 // Names the scenes look up and compare, interned once.
 const quarl::NameId& sceneChildName();    // "Scene", the root of a scene file's nodes
+const quarl::NameId& okButtonName();
 const quarl::NameId& yesButtonName();
 const quarl::NameId& noButtonName();
 const quarl::NameId& noTransToState();    // a scene below that stays as it is

@@ -23,11 +23,6 @@ QUARL_END_EVENT_MAP()
 
 namespace {
 
-const NameId& okButtonName() {
-  static const NameId id(stringc("OkButton"));
-  return id;
-}
-
 const NameId& cancelButtonName() {
   static const NameId id(stringc("CancelButton"));
   return id;

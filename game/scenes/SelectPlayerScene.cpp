@@ -20,11 +20,6 @@ using namespace quarl::scene;
 
 namespace {
 
-const NameId& okButtonName() {
-  static const NameId id(stringc("OkButton"));
-  return id;
-}
-
 const NameId& newPlayerButtonName() {
   static const NameId id(stringc("NewPlayerButton"));
   return id;

@@ -9,6 +9,7 @@
 #include "game/app/GameConfiguration.h"
 #include "game/buildings/BuildingNames.h"
 #include "game/world/HitBounds.h"
+#include "game/world/NodeHelpers_internal.h"
 #include "game/world/WorldServices.h"
 
 namespace game {
@@ -29,10 +30,6 @@ const MineNames& mineNames() {
                            NameId("text_center"),       NameId("bg_dark"),      NameId("upgr_money"),
                            NameId("upgr_energy"),       NameId("Collect_stone")};
   return n;
-}
-
-void setText(CBaseNode* node, const stringw& text) {
-  if (scene::CTextNode* textNode = scene::castToTextNode(node)) textNode->setText(text);
 }
 
 u32 priceOf(const GGameConfiguration& config) {

@@ -11,6 +11,7 @@
 #include "engine/ui/TextNode.h"
 #include "game/buildings/BuildingNames.h"
 #include "game/world/HitBounds.h"
+#include "game/world/NodeHelpers_internal.h"
 #include "game/world/WeatherNode.h"
 #include "game/world/WorldServices.h"
 
@@ -67,10 +68,6 @@ const Variant kCity{"city", hit::kCity.width, hit::kCity.height, "_city", "City"
                     {"sun", "rain", "emptyCloud", "partlyCloudy"}};
 const Variant kVolcano{"volcano", hit::kVolcano.width, hit::kVolcano.height, "_volcano", "Volcano", "Volcano", 30.0f,
                        {"rain", "emptyCloud", nullptr, nullptr}};
-
-void setText(CBaseNode* node, const stringw& text) {
-  if (scene::CTextNode* textNode = scene::castToTextNode(node)) textNode->setText(text);
-}
 
 void showOnly(CBaseNode* node, bool visible) {
   if (node) node->setVisible(visible);

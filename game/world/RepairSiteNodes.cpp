@@ -6,6 +6,7 @@
 #include "engine/ui/TextNode.h"
 #include "game/buildings/BuildingNames.h"
 #include "game/world/HitBounds.h"
+#include "game/world/NodeHelpers_internal.h"
 #include "game/world/WorldServices.h"
 
 namespace game {
@@ -44,10 +45,6 @@ const RepairNames& repairNames() {
 }
 
 NameId partName(const char* name) { return name ? NameId(name) : NameId(); }
-
-void setText(CBaseNode* node, const stringw& text) {
-  if (scene::CTextNode* textNode = scene::castToTextNode(node)) textNode->setText(text);
-}
 
 // The site whose workers' sound is on: only one plays at a time.
 GQuestRepairSiteNode* workersSoundSite = nullptr;

@@ -9,6 +9,7 @@
 
 #include "game/app/HudLayout.h"
 #include "game/world/HitBounds.h"
+#include "tools/contentcheck/ContentFiles_internal.h"
 #include "tools/contentcheck/RuleXmlReader.h"
 
 namespace quarl::tools {
@@ -105,16 +106,6 @@ struct Extent {
   }
 };
 
-// A scene node's vector property as x and y; zero when it has none.
-std::pair<double, double> vectorXY(const RuleXmlNode& sceneNode, const char* key) {
-  const RuleXmlNode* p = sceneProperty(sceneNode, key);
-  if (!p) return {0.0, 0.0};
-  const std::string v = p->value("Value");
-  char* end = nullptr;
-  const double x = std::strtod(v.c_str(), &end);
-  return {x, *end == ';' ? std::strtod(end + 1, nullptr) : 0.0};
-}
-
 bool hiddenNode(const RuleXmlNode& sceneNode) {
   const RuleXmlNode* p = sceneProperty(sceneNode, "Visible");
   return p && p->value("Value") == "false";
@@ -179,9 +170,6 @@ bool hitSize(const std::string& group, const std::string& look, game::hit::Size&
   size = l->second;
   return true;
 }
-
-// Levels 1 to 20 play in the European setting, the others in the tropical one.
-constexpr int kFirstTropicLevel = 21;
 
 void checkField(const std::string& file, const RuleXmlNode& level, const RuleXmlNode& templates,
                 std::vector<ContentProblem>& problems) {

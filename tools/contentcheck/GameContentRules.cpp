@@ -5,6 +5,7 @@
 #include <set>
 
 #include "tools/contentcheck/CentralAreaRules.h"
+#include "tools/contentcheck/ContentFiles_internal.h"
 #include "tools/contentcheck/LevelLimitRules.h"
 #include "tools/contentcheck/RuleXmlReader.h"
 
@@ -12,12 +13,8 @@ namespace quarl::tools {
 
 namespace {
 
-constexpr const char* kDictionaryFile = "strings/GameDictionary.xml";
 constexpr const char* kSoundPackFile = "sounds/SoundPack.xml";
 constexpr const char* kLogoListFile = "Rainholm/logo/Logos.xml";
-
-// The number of levels whose briefing text the controller asks for ("ttr" + N + "_first_meeting").
-constexpr int kLevelCount = 40;
 
 using Element = RuleXmlElement;
 

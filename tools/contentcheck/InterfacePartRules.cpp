@@ -5,13 +5,13 @@
 
 #include "game/app/HudLayout.h"
 #include "game/buildings/InterfaceParts.h"
+#include "tools/contentcheck/ContentFiles_internal.h"
 #include "tools/contentcheck/RuleXmlReader.h"
 
 namespace quarl::tools {
 
 namespace {
 
-const char* kInterfaceScene = "scenes/GameInterfaceScene.qscn";
 const char* kTemplateCollections[] = {"scenes/TemplateCollectionEuro.qscn", "scenes/TemplateCollectionTropic.qscn"};
 
 template <typename Paths>

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "game/world/RepairSiteBounds.h"
+#include "tools/contentcheck/ContentFiles_internal.h"
 #include "tools/contentcheck/GameContentRules.h"
 #include "tools/contentcheck/RuleXmlReader.h"
 
@@ -51,15 +52,8 @@ void forEachSceneNode(const XmlNode& node, Visit&& visit) {
 
 // --- files of the folder ---
 
-const char* kGameConfiguration = "scenes/GameConfiguration.xml";
-const char* kInterfaceScene = "scenes/GameInterfaceScene.qscn";
-constexpr int kLevelCount = 40;
-constexpr int kFirstTropicLevel = 21;
 const std::string kEuroTemplates = "scenes/TemplateCollectionEuro.qscn";
 const std::string kTropicTemplates = "scenes/TemplateCollectionTropic.qscn";
-
-std::string levelScene(int n) { return "scenes/Scene" + std::to_string(n) + ".qscn"; }
-std::string levelConfiguration(int n) { return "scenes/LevelConfiguration" + std::to_string(n) + ".xml"; }
 
 // The scene files of the folder, relative and '/'-separated, in name order.
 std::vector<std::string> sceneFiles(const std::string& folder) {
@@ -140,17 +134,6 @@ void checkSiteBubble(const std::string& file, const XmlNode& look, const std::st
                         "the need bubble of site template \"" + nodeName(look) + "\" shows \"" + value +
                             "\", but the site takes only " + weather + " (" + wanted + ")"});
   });
-}
-
-// A node's Position or Bounds as x and y; zero when it has none.
-std::pair<double, double> vectorXY(const XmlNode& sceneNode, const char* key) {
-  const XmlNode* p = sceneProperty(sceneNode, key);
-  if (!p) return {0.0, 0.0};
-  const std::string v = p->value("Value");
-  char* end = nullptr;
-  const double x = std::strtod(v.c_str(), &end);
-  const double y = *end == ';' ? std::strtod(end + 1, nullptr) : 0.0;
-  return {x, y};
 }
 
 // A node's depth: the third value of its Position; zero when it has none.

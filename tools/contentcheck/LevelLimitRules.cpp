@@ -9,6 +9,7 @@
 #include "game/app/ConfigurationLimits.h"
 #include "game/objectives/ObjectiveKeys.h"
 #include "tools/common/FileBytes.h"
+#include "tools/contentcheck/ContentFiles_internal.h"
 #include "tools/contentcheck/RuleXmlReader.h"
 
 namespace quarl::tools {
@@ -16,12 +17,6 @@ namespace quarl::tools {
 namespace {
 
 using Problems = std::vector<ContentProblem>;
-
-constexpr int kLevelCount = 40;
-const char* kGameConfiguration = "scenes/GameConfiguration.xml";
-
-std::string levelScene(int n) { return "scenes/Scene" + std::to_string(n) + ".qscn"; }
-std::string levelConfiguration(int n) { return "scenes/LevelConfiguration" + std::to_string(n) + ".xml"; }
 
 // A path that is there (a dangling link too) but gives no bytes: the game would open nothing.
 void checkReadable(const std::string& folder, const std::string& relative, Problems& problems) {
@@ -106,8 +101,6 @@ struct ReadObjective {
 };
 
 // --- the task texts ---
-
-constexpr const char* kDictionaryFile = "strings/GameDictionary.xml";
 
 // The tags the game's dictionary holds, in either layout; false when it cannot be read.
 bool readDictionaryTags(const std::string& folder, std::set<std::string>& tags) {

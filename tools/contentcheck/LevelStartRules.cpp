@@ -4,13 +4,12 @@
 #include <cstdlib>
 
 #include "game/objectives/ObjectiveLimits.h"
+#include "tools/contentcheck/ContentFiles_internal.h"
 #include "tools/contentcheck/RuleXmlReader.h"
 
 namespace quarl::tools {
 
 namespace {
-
-constexpr int kLevelCount = 40;
 
 // The tasks met by an amount the level starts with, and the key of that amount.
 struct AmountTask {

@@ -1,6 +1,7 @@
 #include "tools/contentcheck/RuleXmlReader.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/core/Utf.h"
 #include "engine/platform/MemoryFile.h"
@@ -105,6 +106,16 @@ const RuleXmlNode* sceneProperty(const RuleXmlNode& sceneNode, const char* key) 
       for (const auto& p : props->children)
         if (p->value("Name") == key) return p.get();
   return nullptr;
+}
+
+std::pair<double, double> vectorXY(const RuleXmlNode& sceneNode, const char* key) {
+  const RuleXmlNode* p = sceneProperty(sceneNode, key);
+  if (!p) return {0.0, 0.0};
+  const std::string v = p->value("Value");
+  char* end = nullptr;
+  const double x = std::strtod(v.c_str(), &end);
+  const double y = *end == ';' ? std::strtod(end + 1, nullptr) : 0.0;
+  return {x, y};
 }
 
 const RuleXmlNode* sceneChild(const RuleXmlNode& sceneNode, const std::string& name) {

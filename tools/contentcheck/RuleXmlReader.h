@@ -46,5 +46,8 @@ std::unique_ptr<RuleXmlNode> readRuleXmlTree(const std::string& folder, const st
 const RuleXmlNode* sceneProperty(const RuleXmlNode& sceneNode, const char* key);
 // A scene node's child scene node whose Name property is name, or null.
 const RuleXmlNode* sceneChild(const RuleXmlNode& sceneNode, const std::string& name);
+// A scene node's vector property (Position, Bounds) as x and y; zero when it has none, y zero
+// when the value has no ';' after x.
+std::pair<double, double> vectorXY(const RuleXmlNode& sceneNode, const char* key);
 
 }  // namespace quarl::tools

@@ -69,7 +69,7 @@ bool fillAddress(const std::string& path, sockaddr_un& address) {
   return true;
 }
 
-bool writeAll(int fd, const char* text, size_t length) {
+bool sendAll(int fd, const char* text, size_t length) {
   while (length > 0) {
     const ssize_t written = send(fd, text, length, MSG_NOSIGNAL);
     if (written < 0 && errno == EINTR) continue;
@@ -191,7 +191,7 @@ void SingleInstance::sendRaise() {
     }
     // Talk only to a first copy of our own user.
     char reply[8];
-    raiseDelivered_ = peerIsSameUser(fd) && writeAll(fd, kRaiseRequest, sizeof(kRaiseRequest) - 1) &&
+    raiseDelivered_ = peerIsSameUser(fd) && sendAll(fd, kRaiseRequest, sizeof(kRaiseRequest) - 1) &&
                       readLine(fd, reply, sizeof(reply)) && std::strcmp(reply, kAcknowledge) == 0;
     ::close(fd);
     return;
@@ -225,7 +225,7 @@ void SingleInstance::answer(int connection) {
     std::lock_guard<std::mutex> guard(callbackLock);
     if (callback_) callback_(callbackContext);
   }
-  writeAll(connection, kAcknowledge, sizeof(kAcknowledge) - 1);
+  sendAll(connection, kAcknowledge, sizeof(kAcknowledge) - 1);
 }
 
 void SingleInstance::setRaiseCallback(void (*callback)(void*), void* context) {

@@ -5,14 +5,13 @@
 #include "engine/core/Logger.h"
 #include "engine/core/String.h"
 #include "engine/video/ShaderMaterialServices.h"
+#include "engine/video/VideoLog_internal.h"
 #include "engine/video/direct3d/D3D8Driver_internal.h"
 #include "engine/video/direct3d/D3D8ShaderAssembler.h"
 
 namespace quarl::video {
 
 namespace {
-
-void logLine(const char* text, s32 level) { CLogger::getInstance()->log(text, level); }
 
 void grabIfSet(IReferenceCounted* object) {
   if (object) object->grab();

@@ -9,6 +9,7 @@
 #include "engine/core/Logger.h"
 #include "engine/platform/DeviceFactories.h"
 #include "engine/video/Image.h"
+#include "engine/video/VideoLog_internal.h"
 #include "engine/video/direct3d/D3D8Texture.h"
 
 namespace quarl::video {
@@ -16,8 +17,6 @@ namespace quarl::video {
 namespace {
 
 D3D8Interceptor interceptor = nullptr;
-
-void logLine(const char* text, s32 level) { CLogger::getInstance()->log(text, level); }
 
 bool succeeded(HRESULT result) { return SUCCEEDED(result); }
 
@@ -28,7 +27,6 @@ using D3DDevice = IDirect3DDevice8;
 using D3DAdapterIdentifier = D3DADAPTER_IDENTIFIER8;
 using D3DSurface = IDirect3DSurface8;
 using D3DViewport = D3DVIEWPORT8;
-constexpr u32 kThisDriverType = EDT_DIRECT3D8;
 constexpr const char* kD3DLibrary = "d3d8.dll";
 constexpr const char* kD3DCreate = "Direct3DCreate8";
 constexpr UINT kD3DSdkVersion = kD3D8SdkVersion;
@@ -201,3 +199,7 @@ DeviceObject<IVideoDriver> makeDirect3D8Driver(const SQuarlCreationParameters& p
 void installDirect3D8VideoDriver() { DeviceFactories::installVideoDriver(EDT_DIRECT3D8, &makeDirect3D8Driver); }
 
 }  // namespace quarl::video
+
+// This file's API only: a source compiled after it in the same unit defines its own.
+#undef QUARL_D3D_VERSION
+#undef QUARL_D3D_DRIVER

@@ -15,6 +15,9 @@
 
 namespace quarl::video {
 
+// The driver type this API's driver answers with.
+constexpr u32 kThisDriverType = EDT_DIRECT3D8;
+
 // The Direct3D 8 vertex layout code of each engine vertex type.
 inline constexpr DWORD kD3D8VertexLayouts[5] = {
     D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1,

@@ -12,9 +12,12 @@ using CD3DDriver = CD3D8Driver;
 using D3DDevice = IDirect3DDevice8;
 using D3DMaterialValues = D3DMATERIAL8;
 using D3DLightValues = D3DLIGHT8;
-constexpr u32 kThisDriverType = EDT_DIRECT3D8;
 IDirect3DBaseTexture8* baseTextureOf(ITexture* texture) { return getD3D8BaseTexture(texture); }
 }  // namespace
 }  // namespace quarl::video
 
 #include "engine/video/direct3d/D3DRenderStates.inl"
+
+// This file's API only: a source compiled after it in the same unit defines its own.
+#undef QUARL_D3D_VERSION
+#undef QUARL_SAMPLER_STATE

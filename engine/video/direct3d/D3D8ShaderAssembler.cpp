@@ -16,12 +16,12 @@ namespace {
 using AssembleFunction = HRESULT(WINAPI*)(const char*, UINT, const D3DXMACRO*, ID3DXInclude*, DWORD, ID3DXBuffer**,
                                           ID3DXBuffer**);
 
-const char* libraryName = "d3dx9_30.dll";
+const char* assemblerLibraryName = "d3dx9_30.dll";
 std::once_flag loaded;
 AssembleFunction assemble = nullptr;
 
 void load() {
-  HMODULE library = LoadLibraryExA(libraryName, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  HMODULE library = LoadLibraryExA(assemblerLibraryName, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   if (library) {
     assemble = reinterpret_cast<AssembleFunction>(
         reinterpret_cast<void (*)()>(GetProcAddress(library, "D3DXAssembleShader")));
@@ -29,7 +29,7 @@ void load() {
   // Said once: every shader material after it fails the same way.
   if (!assemble) {
     stringc text("Could not load the shader assembler D3DXAssembleShader from ");
-    text += libraryName;
+    text += assemblerLibraryName;
     CLogger::getInstance()->log(text, ELL_ERROR);
   }
 }
@@ -54,6 +54,6 @@ void releaseShaderBuffer(ID3DXBuffer* buffer) {
   if (buffer) buffer->Release();
 }
 
-void setD3D8ShaderAssemblerLibrary(const char* name) { libraryName = name ? name : "d3dx9_30.dll"; }
+void setD3D8ShaderAssemblerLibrary(const char* name) { assemblerLibraryName = name ? name : "d3dx9_30.dll"; }
 
 }  // namespace quarl::video

@@ -7,13 +7,12 @@
 
 #include "engine/core/Logger.h"
 #include "engine/video/Image.h"
+#include "engine/video/VideoLog_internal.h"
 #include "engine/video/direct3d/D3D8Driver_internal.h"
 
 namespace quarl::video {
 
 namespace {
-
-void logLine(const char* text, s32 level) { CLogger::getInstance()->log(text, level); }
 
 // Bytes per texel of a Direct3D format, and the engine format it holds (0 bytes: unknown).
 ColorFormat colorFormatFromD3D(D3DFORMAT format, u32& bytesPerTexel) {
@@ -60,7 +59,6 @@ using CD3DDriver = CD3D8Driver;
 using D3DDevice = IDirect3DDevice8;
 using D3DTextureObject = IDirect3DTexture8;
 using D3DSurface = IDirect3DSurface8;
-constexpr u32 kThisDriverType = EDT_DIRECT3D8;
 constexpr const char* kCreateFailed = "Could not create DIRECT3D8 Texture.";
 constexpr const char* kLockFailed = "Could not lock DIRECT3D8 Texture.";
 constexpr const char* kUploadLockFailed = "Could not lock D3D8 Texture.";
@@ -172,3 +170,6 @@ IDirect3DSurface8* getD3D8RenderTargetSurface(ITexture* texture) {
 }
 
 }  // namespace quarl::video
+
+// This file's API only: a source compiled after it in the same unit defines its own.
+#undef QUARL_D3D_VERSION

@@ -9,6 +9,7 @@
 #include "engine/core/Logger.h"
 #include "engine/platform/DeviceFactories.h"
 #include "engine/video/Image.h"
+#include "engine/video/VideoLog_internal.h"
 #include "engine/video/direct3d/D3D9ShaderRenderers.h"
 #include "engine/video/direct3d/D3D9Texture.h"
 
@@ -18,10 +19,7 @@ namespace {
 
 D3D9Interceptor interceptor = nullptr;
 
-void logLine(const char* text, s32 level) { CLogger::getInstance()->log(text, level); }
-
 bool succeeded(HRESULT result) { return SUCCEEDED(result); }
-
 
 constexpr u16 kVendorNvidia = 0x10DE;
 constexpr u16 kVendorAti = 0x1002;
@@ -52,7 +50,6 @@ using D3DDevice = IDirect3DDevice9;
 using D3DAdapterIdentifier = D3DADAPTER_IDENTIFIER9;
 using D3DSurface = IDirect3DSurface9;
 using D3DViewport = D3DVIEWPORT9;
-constexpr u32 kThisDriverType = EDT_DIRECT3D9;
 constexpr const char* kD3DLibrary = "d3d9.dll";
 constexpr const char* kD3DCreate = "Direct3DCreate9";
 constexpr UINT kD3DSdkVersion = kD3D9SdkVersion;
@@ -311,3 +308,7 @@ DeviceObject<IVideoDriver> makeDirect3D9Driver(const SQuarlCreationParameters& p
 void installDirect3D9VideoDriver() { DeviceFactories::installVideoDriver(EDT_DIRECT3D9, &makeDirect3D9Driver); }
 
 }  // namespace quarl::video
+
+// This file's API only: a source compiled after it in the same unit defines its own.
+#undef QUARL_D3D_VERSION
+#undef QUARL_D3D_DRIVER

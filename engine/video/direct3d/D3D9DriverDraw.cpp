@@ -12,3 +12,6 @@ constexpr const DWORD (&kVertexLayouts)[5] = kD3D9VertexLayouts;
 }  // namespace quarl::video
 
 #include "engine/video/direct3d/D3DDriverDraw.inl"
+
+// This file's API only: a source compiled after it in the same unit defines its own.
+#undef QUARL_D3D_VERSION

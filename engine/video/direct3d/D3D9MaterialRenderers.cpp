@@ -13,3 +13,6 @@ using FixedRendererBase = CD3D9MaterialRenderer;
 }  // namespace quarl::video
 
 #include "engine/video/direct3d/D3DMaterialRenderers.inl"
+
+// This file's API only: a source compiled after it in the same unit defines its own.
+#undef QUARL_D3D_VERSION

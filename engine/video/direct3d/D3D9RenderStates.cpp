@@ -13,7 +13,6 @@ using CD3DDriver = CD3D9Driver;
 using D3DDevice = IDirect3DDevice9;
 using D3DMaterialValues = D3DMATERIAL9;
 using D3DLightValues = D3DLIGHT9;
-constexpr u32 kThisDriverType = EDT_DIRECT3D9;
 IDirect3DBaseTexture9* baseTextureOf(ITexture* texture) { return getD3D9BaseTexture(texture); }
 
 }  // namespace
@@ -48,3 +47,7 @@ void CD3D9Driver::applyAntiAliasing(u8 flags, u8 lastFlags) {
 }  // namespace quarl::video
 
 #include "engine/video/direct3d/D3DRenderStates.inl"
+
+// This file's API only: a source compiled after it in the same unit defines its own.
+#undef QUARL_D3D_VERSION
+#undef QUARL_SAMPLER_STATE

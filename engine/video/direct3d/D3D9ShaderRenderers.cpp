@@ -10,13 +10,12 @@
 
 #include "engine/core/Logger.h"
 #include "engine/core/String.h"
+#include "engine/video/VideoLog_internal.h"
 #include "engine/video/direct3d/D3D9Driver_internal.h"
 
 namespace quarl::video {
 
 namespace {
-
-void logLine(const char* text, s32 level) { CLogger::getInstance()->log(text, level); }
 
 void grabIfSet(IReferenceCounted* object) {
   if (object) object->grab();

@@ -8,13 +8,12 @@
 
 #include "engine/core/Logger.h"
 #include "engine/video/Image.h"
+#include "engine/video/VideoLog_internal.h"
 #include "engine/video/direct3d/D3D9Driver_internal.h"
 
 namespace quarl::video {
 
 namespace {
-
-void logLine(const char* text, s32 level) { CLogger::getInstance()->log(text, level); }
 
 // The pitch a format gives a row of width texels; 0 for formats without a known texel size.
 u32 pitchOf(D3DFORMAT format, u32 width) {
@@ -39,7 +38,6 @@ using CD3DDriver = CD3D9Driver;
 using D3DDevice = IDirect3DDevice9;
 using D3DTextureObject = IDirect3DTexture9;
 using D3DSurface = IDirect3DSurface9;
-constexpr u32 kThisDriverType = EDT_DIRECT3D9;
 constexpr const char* kCreateFailed = "Could not create DIRECT3D9 Texture.";
 constexpr const char* kLockFailed = "Could not lock DIRECT3D9 Texture.";
 constexpr const char* kUploadLockFailed = "Could not lock D3D9 Texture.";
@@ -247,3 +245,6 @@ bool hasD3D9HardwareMipMaps(ITexture* texture) {
 }
 
 }  // namespace quarl::video
+
+// This file's API only: a source compiled after it in the same unit defines its own.
+#undef QUARL_D3D_VERSION

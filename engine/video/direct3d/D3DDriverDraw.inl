@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/core/Logger.h"
+#include "engine/video/direct3d/D3DConversions_internal.h"
 
 namespace quarl::video {
 
@@ -34,12 +35,6 @@ D3DPRIMITIVETYPE toD3D(PrimitiveType type) {
     default:
       return D3DPT_POINTLIST;
   }
-}
-
-DWORD floatBits(f32 value) {
-  DWORD bits;
-  std::memcpy(&bits, &value, sizeof(bits));
-  return bits;
 }
 
 }  // namespace

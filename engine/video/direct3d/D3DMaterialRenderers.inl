@@ -5,6 +5,8 @@
 // with QUARL_D3D_VERSION and the aliases CD3DDriver, D3DDevice and FixedRendererBase set.
 #include <cmath>
 
+#include "engine/video/direct3d/D3DConversions_internal.h"
+
 namespace quarl::video {
 
 namespace {
@@ -235,12 +237,6 @@ u32 unpackBlend(f32 parameter, u32& source, u32& destination) {
 }
 
 bool usesAlpha(u32 factor) { return factor >= 6 && factor <= 10; }
-
-D3DMATRIX toD3D(const matrix4& matrix) {
-  D3DMATRIX result;
-  for (u32 i = 0; i < 16; ++i) result.m[i / 4][i % 4] = matrix[i];
-  return result;
-}
 
 const D3DMATRIX& sphereMatrix() {
   static const D3DMATRIX matrix = toD3D(CD3DDriver::getSphereMapMatrix());

@@ -7,27 +7,15 @@
 #include <cstring>
 
 #include "engine/core/Logger.h"
+#include "engine/video/direct3d/D3DConversions_internal.h"
 
 namespace quarl::video {
 
 namespace {
 
-D3DMATRIX toD3D(const matrix4& matrix) {
-  D3DMATRIX result;
-  for (u32 i = 0; i < 16; ++i) result.m[i / 4][i % 4] = matrix[i];
-  return result;
-}
-
 D3DCOLORVALUE toColorValue(SColor color) {
   const SColorf c(color);
   return D3DCOLORVALUE{c.r, c.g, c.b, c.a};
-}
-
-DWORD floatBits(f32 value) {
-  DWORD bits;
-  static_assert(sizeof(bits) == sizeof(value));
-  std::memcpy(&bits, &value, sizeof(bits));
-  return bits;
 }
 
 const D3DMATRIX& identity() {

@@ -10,6 +10,7 @@
 #include "engine/platform/os/Error.h"
 #include "engine/platform/os/GLContext.h"
 #include "engine/video/Image.h"
+#include "engine/video/opengl/GLHelpers_internal.h"
 #include "engine/video/opengl/GLMaterialRenderers.h"
 #include "engine/video/opengl/GLShaderMaterialRenderers.h"
 
@@ -20,8 +21,6 @@ namespace {
 constexpr u32 kMaxSamples = 16;
 // glProvokingVertex's first-vertex convention (flat shading takes the first vertex's colour).
 constexpr GLenum kFirstVertexConvention = 0x8E4D;
-
-void logLine(const char* text, s32 level) { CLogger::getInstance()->log(text, level); }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "engine/core/String.h"
 #include "engine/platform/os/GLContext.h"
 #include "engine/video/VideoDriver.h"
+#include "engine/video/opengl/GLHelpers_internal.h"
 
 namespace quarl::video {
 
@@ -428,8 +429,6 @@ public:
   GLenum getError() override { return glGetError(); }
   void* getProcAddress(const char* name) override { return os::GLContext::getProcAddress(name); }
 };
-
-void logLine(const char* text, s32 level) { CLogger::getInstance()->log(text, level); }
 
 }  // namespace
 

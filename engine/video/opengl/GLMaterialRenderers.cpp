@@ -9,6 +9,7 @@
 
 #include "engine/video/Texture.h"
 #include "engine/video/opengl/GLDriver.h"
+#include "engine/video/opengl/GLHelpers_internal.h"
 
 namespace quarl::video {
 
@@ -21,12 +22,6 @@ void restoreDepthWrites(COpenGLDriver& driver) {
 }
 
 void setTexEnv(GLenum name, GLint value) { glTexEnvi(GL_TEXTURE_ENV, name, value); }
-
-ITexture* getLayerTexture(const SMaterial& material, u32 layer) {
-  if (layer >= material.getLayersInUse()) return nullptr;
-  const IImageTexture* object = material.textureLayers[layer].texture;
-  return object ? object->getTexture() : nullptr;
-}
 
 bool typeChanged(const SMaterial& material, const SMaterial& lastMaterial, bool reset) {
   return reset || material.materialType != lastMaterial.materialType;

@@ -9,12 +9,11 @@
 #include "engine/core/Logger.h"
 #include "engine/video/Texture.h"
 #include "engine/video/opengl/GLDriver.h"
+#include "engine/video/opengl/GLHelpers_internal.h"
 
 namespace quarl::video {
 
 namespace {
-
-void logError(const char* text) { CLogger::getInstance()->log(text, ELL_ERROR); }
 
 // Shader types go after the built-in ones, even while the driver's list is shorter: the last
 // built-in types have no renderer here, and materials of those types must not reach a shader.
@@ -22,12 +21,6 @@ s32 registerShaderRenderer(COpenGLDriver& driver, IMaterialRenderer* renderer) {
   u32 index = driver.getMaterialRendererCount();
   if (index < kBuiltInMaterialTypeCount) index = kBuiltInMaterialTypeCount;
   return driver.addMaterialRenderer(static_cast<s32>(index), renderer, nullptr);
-}
-
-ITexture* getLayerTexture(const SMaterial& material, u32 layer) {
-  if (layer >= material.getLayersInUse()) return nullptr;
-  const IImageTexture* object = material.textureLayers[layer].texture;
-  return object ? object->getTexture() : nullptr;
 }
 
 void bindMaterialTextures(COpenGLDriver& driver, const SMaterial& material) {

@@ -10,12 +10,11 @@
 #include "engine/video/Blitter.h"
 #include "engine/video/Image.h"
 #include "engine/video/opengl/GLDriver.h"
+#include "engine/video/opengl/GLHelpers_internal.h"
 
 namespace quarl::video {
 
 namespace {
-
-void logError(const char* text) { CLogger::getInstance()->log(text, ELL_ERROR); }
 
 u32 nextPowerOfTwo(u32 value) {
   u32 result = 1;
