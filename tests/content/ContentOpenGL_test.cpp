@@ -32,7 +32,7 @@ protected:
 // The engine's image processor, counting the files it decodes whole and those it reads in bands.
 std::atomic<u32> gWholeLoads{0};
 std::atomic<u32> gBandedFiles{0};
-content::ContentProcessorCreator gEngineImages = nullptr;
+content::ContentProcessorCreator gCountedEngineImages = nullptr;
 
 class CCountingImageProcessor : public content::IContentProcessor {
 public:
@@ -58,7 +58,7 @@ private:
 };
 
 content::IContentProcessor* createCounting(const content::SContentProcessorServices& services) {
-  return new CCountingImageProcessor(gEngineImages(services));
+  return new CCountingImageProcessor(gCountedEngineImages(services));
 }
 
 // The texture's pixels as GL holds them, through a read-only lock; empty without a texture.
@@ -78,7 +78,7 @@ std::vector<u8> texturePixels(IContentObject* object) {
 TEST_F(ContentOpenGLTest, ABatchInBandsOfRowsMakesTheTexturesAWholeDecodeMakes) {
   video::installVideoServices();
   content::installContentServices();
-  gEngineImages = content::CContentProcessorsManager::getInstalledProcessor(ContentTypes::Image);
+  gCountedEngineImages = content::CContentProcessorsManager::getInstalledProcessor(ContentTypes::Image);
   content::CContentProcessorsManager::installProcessor(ContentTypes::Image, &createCounting);
   // As the game makes its textures.
   driver->setTextureCreationFlag(video::ETCF_RELEASE_IMAGE, true);
@@ -166,7 +166,7 @@ TEST_F(ContentOpenGLTest, ABatchInBandsOfRowsMakesTheTexturesAWholeDecodeMakes) 
       if (object) object->drop();
     single->drop();
   }
-  content::CContentProcessorsManager::installProcessor(ContentTypes::Image, gEngineImages);
+  content::CContentProcessorsManager::installProcessor(ContentTypes::Image, gCountedEngineImages);
 }
 
 TEST_F(ContentOpenGLTest, TextureSurvivesADriverChangeAndDrawsInBetween) {
