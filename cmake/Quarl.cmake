@@ -16,12 +16,15 @@ function(quarl_library target)
   endif()
   add_library(${target} STATIC ${srcs})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  if(QUARL_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUARL_UNITY_BATCH})
+  endif()
   target_link_libraries(${target} PUBLIC ${Q_DEPS} ${Q_PUBLIC_LIBS})
 endfunction()
 
 # quarl_tests(<prefix> LIBS <libs>... [ONE_PROCESS_PER_TEST <test file names>...])
 # One test program per folder, <prefix>_tests, from every *_test.cpp in it, so a test file is added
-# by creating it. Its sources are compiled in batches (QUARL_TEST_UNITY): a separate program and
+# by creating it. Its sources are compiled in batches (QUARL_UNITY): a separate program and
 # translation unit per file made the build re-read GoogleTest and the engine headers, and link,
 # over two hundred times.
 # Each test file is one ctest entry, <prefix>_<file name>, running that file's tests in one
@@ -40,8 +43,8 @@ function(quarl_tests prefix)
   if(TARGET quarl_test_data_dir)
     target_link_libraries(${target} PRIVATE quarl_test_data_dir)
   endif()
-  if(QUARL_TEST_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUARL_TEST_UNITY_BATCH})
+  if(QUARL_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUARL_UNITY_BATCH})
   endif()
   set(timeouts "")
   foreach(src ${srcs})

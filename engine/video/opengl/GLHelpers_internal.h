@@ -1,6 +1,8 @@
-// Helpers the OpenGL driver's sources share: the video log calls, and the texture a material's
-// layer shows (none for a layer the material does not use).
+// Helpers the OpenGL driver's sources share: the video log calls, the texture a material's
+// layer shows (none for a layer the material does not use), and the texture environment's values.
 #pragma once
+
+#include <GL/gl.h>
 
 #include "engine/core/Types.h"
 #include "engine/video/Material.h"
@@ -14,5 +16,8 @@ inline ITexture* getLayerTexture(const SMaterial& material, u32 layer) {
   const IImageTexture* object = material.textureLayers[layer].texture;
   return object ? object->getTexture() : nullptr;
 }
+
+// Set as integers, like every environment value.
+inline void setTexEnv(GLenum name, GLenum value) { glTexEnvi(GL_TEXTURE_ENV, name, static_cast<GLint>(value)); }
 
 }  // namespace quarl::video

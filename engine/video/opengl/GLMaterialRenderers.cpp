@@ -21,8 +21,6 @@ void restoreDepthWrites(COpenGLDriver& driver) {
   glDepthMask(driver.getLastMaterial().depthWrite ? GL_TRUE : GL_FALSE);
 }
 
-void setTexEnv(GLenum name, GLint value) { glTexEnvi(GL_TEXTURE_ENV, name, value); }
-
 bool typeChanged(const SMaterial& material, const SMaterial& lastMaterial, bool reset) {
   return reset || material.materialType != lastMaterial.materialType;
 }

@@ -6,6 +6,7 @@
 
 #include "engine/core/Logger.h"
 #include "engine/video/opengl/GLDriver.h"
+#include "engine/video/opengl/GLHelpers_internal.h"
 #include "engine/video/opengl/GLTexture.h"
 
 namespace quarl::video {
@@ -34,9 +35,6 @@ void setMaterialColor(GLenum which, SColor color) {
   const GLfloat components[4] = {value.r, value.g, value.b, value.a};
   glMaterialfv(GL_FRONT_AND_BACK, which, components);
 }
-
-// Combine inputs of the texture environment, set as integers like every environment value.
-void setTexEnv(GLenum name, GLenum value) { glTexEnvi(GL_TEXTURE_ENV, name, static_cast<GLint>(value)); }
 
 void setTexParameter(GLenum name, GLenum value) {
   glTexParameteri(GL_TEXTURE_2D, name, static_cast<GLint>(value));
