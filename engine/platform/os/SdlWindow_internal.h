@@ -18,6 +18,9 @@ bool realWindowSize(SDL_Window* window, u32& width, u32& height);
 // The window system's own window behind the SDL window (the X window's id); null where there
 // is none.
 void* nativeWindow(SDL_Window* window);
+// Asks for the keyboard focus. On X a window the window manager has just iconified, before SDL
+// heard of it, is refused the focus; that refusal ends nothing: the window has no focus to take.
+void takeInputFocus(SDL_Window* window);
 
 class SdlWindow final : public Window {
 public:

@@ -201,7 +201,7 @@ void SdlWindow::raise() {
   SDL_ShowWindow(window);
   SDL_RaiseWindow(window);
   // Without a window manager nobody hands out the keyboard focus: take it ourselves.
-  SDL_SetWindowInputFocus(window);
+  takeInputFocus(window);
 }
 
 void SdlWindow::minimize() { SDL_MinimizeWindow(window); }
