@@ -2,6 +2,8 @@
 #include "engine/platform/os/Error_internal.h"
 #include "engine/platform/os/SdlVideo_internal.h"
 
+#include <cstdlib>
+
 namespace quarl::os::detail {
 
 namespace {
@@ -13,6 +15,11 @@ void setHints() {
   // A full-screen window that loses the focus stays where it is: the device stops updating
   // it, as it does for an inactive full-screen window.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // Mesa's software rasterizer has a second, "linear" path for 2D drawing; for our blended,
+  // filtered sprites it is the slower one (a third fewer frames at 5000 sprites). The driver
+  // reads this when the display's GL screen is made, so it is set before the first window;
+  // a value the user gave is kept.
+  setenv("LP_PERF", "no_linear", 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 #include <SDL.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -185,6 +186,34 @@ TEST_F(GLContextTest, AWindowMadeForAnotherFormatIsMadeAgain) {
   EXPECT_TRUE(window->isVisible());
   EXPECT_GE(context->format().stencilBits, 8u);
   expectClearedTo(1, 2, 3, 80, 60);
+}
+
+// Mesa's software rasterizer is told to keep off its slower 2D path before the first window
+// makes its GL screen; a setting the user made in the environment stands.
+TEST_F(GLContextTest, TheSoftwareRasterizerSettingIsMadeOnlyWhereTheUserMadeNone) {
+  const char* before = std::getenv("LP_PERF");
+  const std::string kept = before ? before : "";
+  const struct {
+    const char* user;
+    const char* expected;
+  } cases[] = {{nullptr, "no_linear"}, {"", ""}, {"no_tex", "no_tex"}};
+  for (const auto& c : cases) {
+    if (c.user) {
+      setenv("LP_PERF", c.user, 1);
+    } else {
+      unsetenv("LP_PERF");
+    }
+    auto window = makeWindow(true, GLRequest());
+    ASSERT_TRUE(window);
+    const char* now = std::getenv("LP_PERF");
+    ASSERT_NE(now, nullptr) << (c.user ? c.user : "(unset)");
+    EXPECT_STREQ(now, c.expected) << (c.user ? c.user : "(unset)");
+  }
+  if (before) {
+    setenv("LP_PERF", kept.c_str(), 1);
+  } else {
+    unsetenv("LP_PERF");
+  }
 }
 
 }  // namespace
