@@ -3,7 +3,11 @@
 // comes from a fresh child process: the bare program, and the game started over its built data
 // (OpenGL driver, as a player's start) driven through the logos to the main menu, then through
 // the map, the loading screen and the briefing into level 1, where it draws a second of frames.
-// "menu_over_bare_MB" and "level_over_bare_MB" are what the game adds; the other counters split
+// "menu_over_bare_MB" and "level_over_bare_MB" are what the game adds. "floor_MB" is a third
+// program: the bare one that also opens OpenAL (null device, as the game's child here) with a
+// context and the game's 64 sources, and draws one texture blended and filtered over the whole
+// window each frame, as a 2D game must. It is what the libraries alone add, before any content;
+// "menu_over_floor_MB" and "level_over_floor_MB" are then the game's own share. The other counters split
 // the level's process: what is resident at the end as anonymous memory and on huge pages. Needs an X display (run
 // under xvfb-run -s "-screen 0 1366x768x24"). With QUARL_SMAPS_DIR naming a folder, each child
 // leaves its memory map there (bare.smaps, menu.smaps, level.smaps) to see which mappings hold it.
@@ -11,6 +15,8 @@
 
 #include <SDL.h>
 #include <GL/gl.h>
+#include <AL/al.h>
+#include <AL/alc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -83,6 +89,67 @@ std::string bareWindow() {
   return out.str();
 }
 
+// --- the floor: the bare program with sound and one textured, blended quad drawn each frame
+
+std::string floorWindow() {
+  // The same driver paths the game takes (see the platform layer and the bench's game child).
+  setenv("LP_PERF", "no_linear", 0);
+  setenv("ALSOFT_DRIVERS", "null", 1);
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return "no video";
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_Window* window =
+      SDL_CreateWindow("floor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight, SDL_WINDOW_OPENGL);
+  if (!window) return "no window";
+  SDL_GLContext context = SDL_GL_CreateContext(window);
+  if (!context) return "no GL context";
+  ALCdevice* device = alcOpenDevice(nullptr);
+  ALCcontext* sound = device ? alcCreateContext(device, nullptr) : nullptr;
+  if (!sound || !alcMakeContextCurrent(sound)) return "no OpenAL context";
+  ALuint sources[64];
+  alGenSources(64, sources);
+
+  constexpr int kSide = 64;
+  static unsigned char pixels[kSide * kSide * 4];
+  for (int i = 0; i < kSide * kSide; ++i) {
+    pixels[i * 4 + 0] = static_cast<unsigned char>(i);
+    pixels[i * 4 + 1] = static_cast<unsigned char>(i / kSide * 4);
+    pixels[i * 4 + 2] = 200;
+    pixels[i * 4 + 3] = static_cast<unsigned char>(128 + i % 128);
+  }
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSide, kSide, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+  glEnable(GL_TEXTURE_2D);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  for (int i = 0; i < 60; ++i) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+    }
+    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBegin(GL_QUADS);
+    glColor4f(1.0f, 1.0f, 1.0f, 0.9f);
+    glTexCoord2f(0, 0);
+    glVertex2f(-1, -1);
+    glTexCoord2f(1, 0);
+    glVertex2f(1, -1);
+    glTexCoord2f(1, 1);
+    glVertex2f(1, 1);
+    glTexCoord2f(0, 1);
+    glVertex2f(-1, 1);
+    glEnd();
+    SDL_GL_SwapWindow(window);
+  }
+  std::ostringstream out;
+  out << "ok " << peakMB();
+  keepMemoryMap("floor");
+  return out.str();
+}
+
 // --- the game: the main menu, then level 1
 
 struct GamePeaks {
@@ -142,14 +209,18 @@ bool childAnswer(benchmark::State& state, std::string (*work)(), std::istringstr
 
 void BM_PeakMemory(benchmark::State& state) {
   if (!haveDisplay(state)) return;
-  double bare = 0;
+  double bare = 0, floor = 0;
   GamePeaks sum;
   for (auto _ : state) {
-    std::istringstream bareAnswer, gameAnswer;
-    if (!childAnswer(state, &bareWindow, bareAnswer) || !childAnswer(state, &gameToLevelOne, gameAnswer)) return;
-    double b = 0;
+    std::istringstream bareAnswer, floorAnswer, gameAnswer;
+    if (!childAnswer(state, &bareWindow, bareAnswer) || !childAnswer(state, &floorWindow, floorAnswer) ||
+        !childAnswer(state, &gameToLevelOne, gameAnswer))
+      return;
+    double b = 0, f = 0;
     GamePeaks g;
     bareAnswer >> b;
+    floorAnswer >> f;
+    floor += f;
     gameAnswer >> g.menu >> g.level >> g.levelAnon >> g.levelHuge;
     bare += b;
     sum.menu += g.menu;
@@ -163,6 +234,9 @@ void BM_PeakMemory(benchmark::State& state) {
   state.counters["level_MB"] = sum.level / n;
   state.counters["menu_over_bare_MB"] = (sum.menu - bare) / n;
   state.counters["level_over_bare_MB"] = (sum.level - bare) / n;
+  state.counters["floor_MB"] = floor / n;
+  state.counters["menu_over_floor_MB"] = (sum.menu - floor) / n;
+  state.counters["level_over_floor_MB"] = (sum.level - floor) / n;
   state.counters["level_anon_MB"] = sum.levelAnon / n;
   state.counters["level_hugepages_MB"] = sum.levelHuge / n;
 }
