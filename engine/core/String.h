@@ -408,6 +408,8 @@ private:
       if (text == data) return;
     }
     if (length == kWholeText) length = detail::textLength(text);
+    // The count with its terminator must not wrap round.
+    if (length >= kWholeText) length = kWholeText - 1;
     used = length + 1;
     // The old buffer lives until the copy is done: the text may lie inside it.
     T* target = data;

@@ -313,10 +313,9 @@ TEST(ConvertPixels, SupportedPairsFollowTheirRules) {
     in.insert(in.end(), c.in.begin(), c.in.end());
     Bytes out(c.out.size() * 2 + 2, 0xEE);
     CColorConverter::convertPixels(in.data() + 1, c.source, 2, out.data() + 1, c.target);
-    Bytes expected(1, 0xEE);
-    expected.insert(expected.end(), c.out.begin(), c.out.end());
-    expected.insert(expected.end(), c.out.begin(), c.out.end());
-    expected.push_back(0xEE);
+    Bytes expected(out.size(), 0xEE);
+    std::copy(c.out.begin(), c.out.end(), expected.begin() + 1);
+    std::copy(c.out.begin(), c.out.end(), expected.begin() + 1 + c.out.size());
     EXPECT_EQ(out, expected);
   }
 }
