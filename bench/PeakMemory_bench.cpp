@@ -67,26 +67,40 @@ void keepMemoryMap(const char* name) {
 
 // --- the bare program: a window, a GL context, frames cleared and shown
 
-std::string bareWindow() {
+// A window of the game's size with a GL context: empty, or why not.
+std::string openGLWindow(const char* caption, SDL_Window*& window) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return "no video";
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_Window* window =
-      SDL_CreateWindow("bare", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight, SDL_WINDOW_OPENGL);
+  window = SDL_CreateWindow(caption, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight, SDL_WINDOW_OPENGL);
   if (!window) return "no window";
-  SDL_GLContext context = SDL_GL_CreateContext(window);
-  if (!context) return "no GL context";
+  if (!SDL_GL_CreateContext(window)) return "no GL context";
+  return std::string();
+}
+
+// Sixty frames, each cleared, drawn by `draw` and shown; then the answer with the peak, and the
+// memory map kept under `name`.
+template <class Draw>
+std::string framesThenPeak(SDL_Window* window, const char* name, Draw draw) {
   for (int i = 0; i < 60; ++i) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
     }
     glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
+    draw();
     SDL_GL_SwapWindow(window);
   }
   std::ostringstream out;
   out << "ok " << peakMB();
-  keepMemoryMap("bare");
+  keepMemoryMap(name);
   return out.str();
+}
+
+std::string bareWindow() {
+  SDL_Window* window = nullptr;
+  const std::string error = openGLWindow("bare", window);
+  if (!error.empty()) return error;
+  return framesThenPeak(window, "bare", [] {});
 }
 
 // --- the floor: the bare program with sound and one textured, blended quad drawn each frame
@@ -95,13 +109,9 @@ std::string floorWindow() {
   // The same driver paths the game takes (see the platform layer and the bench's game child).
   setenv("LP_PERF", "no_linear", 0);
   setenv("ALSOFT_DRIVERS", "null", 1);
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return "no video";
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_Window* window =
-      SDL_CreateWindow("floor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight, SDL_WINDOW_OPENGL);
-  if (!window) return "no window";
-  SDL_GLContext context = SDL_GL_CreateContext(window);
-  if (!context) return "no GL context";
+  SDL_Window* window = nullptr;
+  const std::string error = openGLWindow("floor", window);
+  if (!error.empty()) return error;
   ALCdevice* device = alcOpenDevice(nullptr);
   ALCcontext* sound = device ? alcCreateContext(device, nullptr) : nullptr;
   if (!sound || !alcMakeContextCurrent(sound)) return "no OpenAL context";
@@ -125,12 +135,7 @@ std::string floorWindow() {
   glEnable(GL_TEXTURE_2D);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  for (int i = 0; i < 60; ++i) {
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-    }
-    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+  return framesThenPeak(window, "floor", [] {
     glBegin(GL_QUADS);
     glColor4f(1.0f, 1.0f, 1.0f, 0.9f);
     glTexCoord2f(0, 0);
@@ -142,12 +147,7 @@ std::string floorWindow() {
     glTexCoord2f(0, 1);
     glVertex2f(-1, 1);
     glEnd();
-    SDL_GL_SwapWindow(window);
-  }
-  std::ostringstream out;
-  out << "ok " << peakMB();
-  keepMemoryMap("floor");
-  return out.str();
+  });
 }
 
 // --- the game: the main menu, then level 1
