@@ -106,18 +106,9 @@ bool getOpenGLPixelFormat(ColorFormat format, u16 glVersion, SOpenGLPixelFormat&
 COpenGLTexture::COpenGLTexture(CImage* sourceImage, COpenGLDriver* owner)
     : imageSize(0, 0),
       textureSize(0, 0),
-      colorFormat(ECF_A8R8G8B8),
       driver(owner),
       image(sourceImage),
-      lockImage(nullptr),
-      textureName(0),
-      internalFormat(GL_RGBA),
-      pixelFormat(GL_BGRA_EXT),
-      pixelType(GL_UNSIGNED_BYTE),
-      mipMaps(owner->getTextureCreationFlag(ETCF_CREATE_MIP_MAPS)),
-      renderTarget(false),
-      automaticMipMapUpdate(false),
-      readOnlyLock(false) {
+      mipMaps(owner->getTextureCreationFlag(ETCF_CREATE_MIP_MAPS)) {
   if (!image) return;
   image->grab();
   glGenTextures(1, &textureName);
@@ -126,20 +117,7 @@ COpenGLTexture::COpenGLTexture(CImage* sourceImage, COpenGLDriver* owner)
 }
 
 COpenGLTexture::COpenGLTexture(const dimension2d<u32>& size, ColorFormat format, COpenGLDriver* owner, RowsLater)
-    : imageSize(size),
-      textureSize(size),
-      colorFormat(format),
-      driver(owner),
-      image(nullptr),
-      lockImage(nullptr),
-      textureName(0),
-      internalFormat(GL_RGBA),
-      pixelFormat(GL_BGRA_EXT),
-      pixelType(GL_UNSIGNED_BYTE),
-      mipMaps(false),
-      renderTarget(false),
-      automaticMipMapUpdate(false),
-      readOnlyLock(false) {
+    : imageSize(size), textureSize(size), colorFormat(format), driver(owner) {
   glGenTextures(1, &textureName);
   prepareStorage();
   glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, static_cast<GLsizei>(size.width), static_cast<GLsizei>(size.height), 0,
@@ -147,20 +125,7 @@ COpenGLTexture::COpenGLTexture(const dimension2d<u32>& size, ColorFormat format,
 }
 
 COpenGLTexture::COpenGLTexture(const dimension2d<u32>& size, COpenGLDriver* owner)
-    : imageSize(size),
-      textureSize(size),
-      colorFormat(ECF_A8R8G8B8),
-      driver(owner),
-      image(nullptr),
-      lockImage(nullptr),
-      textureName(0),
-      internalFormat(GL_RGBA),
-      pixelFormat(GL_BGRA_EXT),
-      pixelType(GL_UNSIGNED_BYTE),
-      mipMaps(false),
-      renderTarget(true),
-      automaticMipMapUpdate(false),
-      readOnlyLock(false) {}
+    : imageSize(size), textureSize(size), driver(owner), renderTarget(true) {}
 
 COpenGLTexture::~COpenGLTexture() {
   // The driver remembers bound textures by address; a later texture at the same address must

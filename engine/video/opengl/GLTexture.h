@@ -81,18 +81,18 @@ protected:
 
   dimension2d<u32> imageSize;
   dimension2d<u32> textureSize;
-  ColorFormat colorFormat;
+  ColorFormat colorFormat = ECF_A8R8G8B8;
   COpenGLDriver* driver;
-  CImage* image;
-  CImage* lockImage;
-  GLuint textureName;
-  GLint internalFormat;
-  GLenum pixelFormat;
-  GLenum pixelType;
-  bool mipMaps;
-  bool renderTarget;
-  bool automaticMipMapUpdate;
-  bool readOnlyLock;
+  CImage* image = nullptr;
+  CImage* lockImage = nullptr;
+  GLuint textureName = 0;
+  GLint internalFormat = GL_RGBA;
+  GLenum pixelFormat = GL_BGRA_EXT;
+  GLenum pixelType = GL_UNSIGNED_BYTE;
+  bool mipMaps = false;
+  bool renderTarget = false;
+  bool automaticMipMapUpdate = false;
+  bool readOnlyLock = false;
 
 private:
   void uploadImage();
