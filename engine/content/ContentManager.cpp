@@ -7,7 +7,6 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -232,7 +231,6 @@ void runBandedJobs(std::vector<SImageJob>& jobs, u32 helpers, size_t bandBytes, 
   };
 
   std::vector<std::thread> pool;
-  pool.reserve(helpers);
   {
     // The buffers exist before any helper looks for one.
     const std::lock_guard<std::mutex> lock(mutex);
@@ -241,14 +239,7 @@ void runBandedJobs(std::vector<SImageJob>& jobs, u32 helpers, size_t bandBytes, 
       buffers.emplace_back(new u8[bufferBytes]);
       freeBuffers.push_back(buffers.back().get());
     }
-    for (u32 i = 0; i < helpers; ++i) {
-      try {
-        pool.emplace_back(helper);
-      } catch (const std::system_error&) {
-        // No more threads to be had: the ones running do the rest.
-        break;
-      }
-    }
+    pool = startHelperThreads(helpers, helper);
   }
 
   std::unique_lock<std::mutex> lock(mutex);

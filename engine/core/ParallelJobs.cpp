@@ -34,16 +34,7 @@ void runParallelJobs(u32 count, u32 extraThreads, const std::function<void(u32)>
 
   // A helper for every job the caller does not start itself, at most.
   const u32 helpers = count > 1 ? (extraThreads < count - 1 ? extraThreads : count - 1) : 0;
-  std::vector<std::thread> pool;
-  pool.reserve(helpers);
-  for (u32 i = 0; i < helpers; ++i) {
-    try {
-      pool.emplace_back(helper);
-    } catch (const std::system_error&) {
-      // No more threads to be had: the ones running and the caller do the rest.
-      break;
-    }
-  }
+  std::vector<std::thread> pool = startHelperThreads(helpers, helper);
 
   std::unique_lock<std::mutex> lock(mutex);
   for (u32 finished = 0; finished < count; ++finished) {
@@ -62,6 +53,19 @@ void runParallelJobs(u32 count, u32 extraThreads, const std::function<void(u32)>
   }
   lock.unlock();
   for (std::thread& thread : pool) thread.join();
+}
+
+std::vector<std::thread> startHelperThreads(u32 count, const std::function<void()>& body) {
+  std::vector<std::thread> pool;
+  pool.reserve(count);
+  for (u32 i = 0; i < count; ++i) {
+    try {
+      pool.emplace_back(body);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  return pool;
 }
 
 }  // namespace quarl

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include "engine/core/Types.h"
 
@@ -16,5 +18,9 @@ namespace quarl {
 // helpers are gone. work must be safe to run for several jobs at once.
 void runParallelJobs(u32 count, u32 extraThreads, const std::function<void(u32)>& work,
                      const std::function<void(u32)>& finish);
+
+// Up to count threads running body, fewer when the system gives no more: the ones running and
+// the caller then do the rest. The caller joins them.
+std::vector<std::thread> startHelperThreads(u32 count, const std::function<void()>& body);
 
 }  // namespace quarl
