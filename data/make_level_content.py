@@ -300,6 +300,7 @@ BUTTON_LOOKS = {"CollectButton": "btn_collect", "SellButton": "btn_sell", "Overw
 BURSTS = {"MoneyBurst": (16, 4), "EnergyBurst": (61, 30)}
 BURST_DEPTH = 0.5  # over the building look, which stands at the harvest node's depth
 BUBBLE_DEPTH = 0.4  # a look's need bubble, over its pictures
+LOCK_DEPTH = 0.2  # a locked building's lock, over its fence and under its bubble
 
 
 def burst_states(x, y):
@@ -499,6 +500,10 @@ def convert(element, template, path, into_type=None):
             node.state(sname, xml)
     for c in element.findall("SceneNode"):
         node.add(convert(c, template, here))
+    if path == [template] and template == "lock":
+        # Over the fenced meadow of the farm it closes, which stands at the lock's own depth:
+        # at equal depth either may be drawn over the other.
+        node.set("pos", (0, 0, LOCK_DEPTH))
     if path == [template] and template == "Factory" and name in FACTORY_POPUPS:
         node.set("hit", False)
     if not path and template == "Factory":

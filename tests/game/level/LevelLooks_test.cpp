@@ -1,7 +1,8 @@
 // The game's own levels as the player sees and presses them, over the built data folder, full
 // screen on a private 1366 x 768 screen: the building panel's done marks beside the next weather
 // icon, a weather drifting over the tutor's bubble, a partly cloudy weather and a blind rain
-// (drawn and read back), and every site answering the pointer where its pictures are.
+// (drawn and read back), and every site, the factory and the farms answering the pointer where
+// their pictures are, their need bubbles apart.
 // Each frame looked at is kept as screenshots/looks_<name>.png beside the test.
 #include <gtest/gtest.h>
 
@@ -19,9 +20,9 @@
 #include "game/buildings/FarmNode.h"
 #include "game/objectives/Objectives.h"
 #include "game/objectives/Tutorials.h"
+#include "game/world/HitBounds.h"
 #include "game/world/MineNode.h"
 #include "game/world/QuestObjectNode.h"
-#include "game/world/HitBounds.h"
 #include "game/world/RepairSiteBounds.h"
 #include "game/world/ResourceSiteNodes.h"
 #include "game/world/WeatherNode.h"
