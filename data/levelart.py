@@ -379,7 +379,7 @@ SITE_FRAME_SIZES = (("road", "broken road", 52, 65), ("bridge", "bridge", 124, 8
                     ("storm", "storm at sea", 90, 70), ("baking", "baking sun", 90, 70), ("stones", "dam of stones", 90, 70),
                     ("hurricane", "hurricane", 90, 70), ("cow", "cow", 64, 45), ("mine", "mine", 119, 141),
                     ("fire", "fire on the road", 192, 183), ("forest", "forest", 192, 183), ("port", "port", 175, 94),
-                    ("factory", "factory", 200, 188))
+                    ("factory", "factory", 200, 188), ("city", "town", 280, 265), ("volcano", "volcano", 262, 139))
 
 SITES = {
     # picture: (width, height, comment, drawing)

@@ -278,7 +278,8 @@ SITE_FRAMES = {"broken_road": "site_road_hover", "broken_bridge": "site_bridge_h
                "dam": "site_dam_hover", "water_level": "site_water_hover", "storm_at_sea": "site_storm_hover",
                "baking_sun": "site_baking_hover", "dam_of_stones": "site_stones_hover",
                "hurricane_on_the_road": "site_hurricane_hover", "cow": "site_cow_hover", "mine": "site_mine_hover",
-               "fire_on_the_road": "site_fire_hover", "forest": "site_forest_hover", "Factory": "site_factory_hover"}
+               "fire_on_the_road": "site_fire_hover", "forest": "site_forest_hover", "Factory": "site_factory_hover",
+               "City": "site_city_hover", "Volcano": "site_volcano_hover"}
 # The lighthouse's beam starts at its lamp and shines out past the tower; being light, it
 # answers no press.
 BEAM_AT = (24 - 100, 17 - 40, 0)
@@ -287,6 +288,9 @@ FIRE_AT = {"fire1": (14, 72, 0.05), "fire2": (66, 58, 0.05), "fire3": (118, 74, 
 # What shows above the factory for a moment (the money it pays, the level of its goods, the
 # arrow at it) is no part of it to press: it stands outside the rectangle the factory is lit by.
 FACTORY_POPUPS = ("text", "moneyText", "image", "arrow")
+# The mood face and the bar above a town or a volcano tell how it fares; they stand above the
+# rectangle it is lit and dropped on by and are no part of it to press.
+MOOD_SIGNS = {(look, part) for look in ("City", "Volcano") for part in ("smile", "timing_empty", "timing_full")}
 SITE_BUBBLES = {"dam_of_stones": "need_lightning", "forest": "need_wind", "cow": "need_partlyCloudy"}
 BUTTON_LOOKS = {"CollectButton": "btn_collect", "SellButton": "btn_sell", "OverworkButton": "btn_overwork",
                 "TruckButton": "truck", "CollectWoodButton": "site_wood", "CollectStonesButton": "site_stone",
@@ -505,6 +509,8 @@ def convert(element, template, path, into_type=None):
         # at equal depth either may be drawn over the other.
         node.set("pos", (0, 0, LOCK_DEPTH))
     if path == [template] and template == "Factory" and name in FACTORY_POPUPS:
+        node.set("hit", False)
+    if path == [template] and (template, name) in MOOD_SIGNS:
         node.set("hit", False)
     if not path and template == "Factory":
         # Lit like the other sites, on the edges of its rectangle, over its picture.

@@ -88,7 +88,7 @@ inline constexpr const char* kNoPress = "<bool Name=\"CanBeHit\" Value=\"false\"
 // A site with its highlight and a button, a forest with its need bubble, a station look with
 // its closed lamp, the city with its wish bubble and mood face, and a farm of 171 x 110 with a
 // hidden highlight reaching 200 to its left and its need bubble (64 x 68) at farmBubble. The
-// bubbles and the far highlight take no press.
+// bubbles, the mood face and the far highlight take no press.
 inline std::string templatesText(const std::string& siteChildren = "hover", const std::string& hoverStates = "",
                                  const std::string& stationLamp = "indicator_close",
                                  const std::string& frame = "images/late.png",
@@ -134,7 +134,8 @@ inline std::string templatesText(const std::string& siteChildren = "hover", cons
          "\t\t\t<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"sun\" /><vector3d Name=\"Bounds\" Value=\"64;68;0\" /></Properties></SceneNode>\n"
          "\t\t</SceneNode>\n"
          "\t\t<SceneNode Type=\"BaseNode\">\n"
-         "\t\t\t<Properties><string Name=\"Name\" Value=\"smile\" /><vector3d Name=\"Position\" Value=\"" + cityFace + "\" /></Properties>\n"
+         "\t\t\t<Properties><string Name=\"Name\" Value=\"smile\" /><vector3d Name=\"Position\" Value=\"" + cityFace + "\" />" + kNoPress +
+         "</Properties>\n"
          "\t\t\t<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"smile1\" /><vector3d Name=\"Bounds\" Value=\"40;40;0\" /></Properties></SceneNode>\n"
          "\t\t</SceneNode>\n"
          "\t</SceneNode>\n"

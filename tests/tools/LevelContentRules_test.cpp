@@ -426,7 +426,8 @@ TEST(LevelContentRules, EachSitesPicturesLieInItsRectangle) {
                {"water_level", 90, 70},  {"storm_at_sea", 90, 70},    {"baking_sun", 90, 70},
                {"dam_of_stones", 90, 70}, {"hurricane_on_the_road", 90, 70}, {"cow", 64, 45},
                {"mine", 119, 141},       {"fire_on_the_road", 192, 183}, {"forest", 192, 183},
-               {"Factory", 200, 188},    {"grapefarm1", 180, 120, "farm"}, {"orangefarm4", 180, 120, "farm"},
+               {"Factory", 200, 188},    {"City", 280, 265},          {"Volcano", 262, 139},
+               {"grapefarm1", 180, 120, "farm"}, {"orangefarm4", 180, 120, "farm"},
                {"wheatfarm2", 175, 160, "farm"}, {"coffefarm3", 175, 160, "farm"}};
   for (const auto& site : sites) {
     const std::string rect = vec(site.w, site.h);

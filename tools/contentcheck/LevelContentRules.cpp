@@ -274,16 +274,19 @@ struct LookRectangle {
   double width, height;
 };
 
-// The rectangle a look answers the pointer with, by the look's name: the sites', the factory's
-// and the farms' of every level; false for the looks that take theirs elsewhere.
+// The rectangle a look answers the pointer with, by the look's name: the sites', the factory's,
+// the town's, the volcano's and the farms' of every level; false for the looks that take theirs
+// elsewhere (the stations, from their picture).
 bool lookRectangle(const std::string& look, LookRectangle& out) {
   for (const game::repair_sites::SiteBounds& site : game::repair_sites::kAll)
     if (look == site.look) {
       out = {"site", site.width, site.height};
       return true;
     }
-  if (look == "Factory") {
-    out = {"site", game::hit::kFactory.width, game::hit::kFactory.height};
+  static const std::map<std::string, game::hit::Size> others = {
+      {"Factory", game::hit::kFactory}, {"City", game::hit::kCity}, {"Volcano", game::hit::kVolcano}};
+  if (const auto other = others.find(look); other != others.end()) {
+    out = {"site", other->second.width, other->second.height};
     return true;
   }
   static const std::map<std::string, game::hit::Size> farms = {

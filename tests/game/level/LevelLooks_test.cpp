@@ -22,6 +22,7 @@
 #include "game/objectives/Tutorials.h"
 #include "game/world/HitBounds.h"
 #include "game/world/MineNode.h"
+#include "game/world/QuestCityNode.h"
 #include "game/world/QuestObjectNode.h"
 #include "game/world/RepairSiteBounds.h"
 #include "game/world/ResourceSiteNodes.h"
@@ -379,12 +380,15 @@ GFarmNode* farmOfType(GMainGameScene* level, s32 type) {
 }
 
 constexpr repair_sites::SiteBounds kFactoryBounds{"Factory", hit::kFactory.width, hit::kFactory.height};
+constexpr repair_sites::SiteBounds kTownBounds{"City", hit::kCity.width, hit::kCity.height};
+constexpr repair_sites::SiteBounds kVolcanoBounds{"Volcano", hit::kVolcano.width, hit::kVolcano.height};
 constexpr repair_sites::SiteBounds kSmallFarmBounds{"small farm", hit::kSmallFarm.width, hit::kSmallFarm.height};
 constexpr repair_sites::SiteBounds kLargeFarmBounds{"large farm", hit::kLargeFarm.width, hit::kLargeFarm.height};
 
 // Each site on a level that has it: the repair sites by their building type, the weather
 // obstacles by their quest, the cow, the mine and the forest as the level keeps them; the
-// factory; a small and a large farm, owned and locked (behind its fence). Those that ask for
+// factory, the town and the volcano; a small and a large farm, owned and locked (behind its
+// fence). Those that ask for
 // weather with a need bubble are pressed and dropped on there too.
 TEST(LevelLooks, EachSiteAnswersThePointerAtItsPicturesEdges) {
   using Find = GFarmNode* (*)(GMainGameScene*);
@@ -412,6 +416,8 @@ TEST(LevelLooks, EachSiteAnswersThePointerAtItsPicturesEdges) {
       {9, [](GMainGameScene* l) { return static_cast<GFarmNode*>(l->Mine); }, repair_sites::kMine, "mine", false},
       {9, [](GMainGameScene* l) { return static_cast<GFarmNode*>(l->Forest); }, repair_sites::kForest, "forest", true},
       {7, [](GMainGameScene* l) { return static_cast<GFarmNode*>(l->Factory); }, kFactoryBounds, "factory", false},
+      {8, [](GMainGameScene* l) { return static_cast<GFarmNode*>(l->City); }, kTownBounds, "town", true},
+      {32, [](GMainGameScene* l) { return static_cast<GFarmNode*>(l->City); }, kVolcanoBounds, "volcano", true},
       {10, [](GMainGameScene* l) { return farmOfType(l, 0); }, kSmallFarmBounds, "corn_farm", true},
       {10, [](GMainGameScene* l) { return farmOfType(l, 3); }, kLargeFarmBounds, "wheat_farm", true},
       {12, [](GMainGameScene* l) { return farmOfType(l, 4); }, kLargeFarmBounds, "melon_farm_locked", false},
