@@ -205,20 +205,54 @@ def pineapple(leaf, fruit):
 HARVEST_ICONS = {"ananas": pineapple}
 
 
+# The ground a farm stands on: it fills the rectangle the farm answers the pointer and a dropped
+# weather with (game/world/HitBounds.h), so the farm is pressed wherever it lights up.
+MEADOW = "#a9cf74"
+
+
+def plot(w, h, fill=MEADOW):
+    return f'  <rect x="2" y="2" width="{w - 4}" height="{h - 4}" rx="14" fill="{fill}" {outline()}/>\n'
+
+
+def frame(w, h, comment):
+    """A highlight on the edges of a w x h rectangle, drawn over the picture it lights; a touch
+    see-through, as the stations' ring, so it is never the very yellow of a sun drifting by."""
+    return (w, h, f'  <rect x="3" y="3" width="{w - 6}" height="{h - 6}" rx="{min(10, w / 5):g}" fill="none" stroke="{YELLOW}" stroke-width="6" opacity="0.9"/>\n',
+            comment)
+
+
+def fence(w, h, comment):
+    """The meadow of a farm not yet bought, fenced along its bottom: it fills the farm's w x h
+    rectangle as the farm's own pictures do, which it stands for until then."""
+    posts = round((w - 18) / 28) + 1
+    step = (w - 26) / (posts - 1)
+    return (w, h, plot(w, h) + f'  <g fill="{CREAM}" {outline(2)}>\n'
+            + "".join(f'    <rect x="{8 + k * step:.0f}" y="{h - 54}" width="10" height="48"/>\n' for k in range(posts))
+            + f'  </g>\n  <rect x="4" y="{h - 42}" width="{w - 8}" height="8" fill="{CREAM}" {outline(2)}/>\n', comment)
+
+
+# A farm's rectangle: small farms (corn, grape, orange) and large ones.
+FARM_SIZES = {True: (180, 120), False: (175, 160)}
+
+
 def farm_pictures():
     p = {}
     for crop, (leaf, fruit, small) in CROPS.items():
-        w, h = (180, 120) if small else (175, 160)
+        w, h = FARM_SIZES[small]
         for stage in range(1, 6):
-            p[f"f_{crop}{stage}"] = (w, h, field(w, h) + farm_house(w, h) + plants(w, h, leaf, fruit, stage, crop),
+            p[f"f_{crop}{stage}"] = (w, h, plot(w, h) + field(w, h) + farm_house(w, h) + plants(w, h, leaf, fruit, stage, crop),
                                      f"The {crop} farm at growth stage {stage} of 5.")
         p[f"i_{crop}"] = (48, 48, HARVEST_ICONS.get(crop, round_fruit)(leaf, fruit), f"The harvest of a {crop} farm.")
-    p["farm_hover"] = (180, 160, f'  <ellipse cx="90" cy="100" rx="86" ry="56" fill="none" stroke="{YELLOW}" stroke-width="6" opacity="0.9"/>\n',
-                       "The ring around the building the pointer is over.")
-    p["farm_closed"] = (180, 120, f'  <g fill="{CREAM}" {outline(2)}>\n'
-                        + "".join(f'    <rect x="{8 + k * 28}" y="66" width="10" height="48"/>\n' for k in range(7))
-                        + f'  </g>\n  <rect x="4" y="78" width="172" height="8" fill="{CREAM}" {outline(2)}/>\n',
-                        "The fence of a building not yet bought.")
+    for small, kind in ((True, "small"), (False, "large")):
+        w, h = FARM_SIZES[small]
+        p[f"farm_hover_{kind}"] = frame(w, h, f"The frame around the {kind} farm the pointer is over.")
+        p[f"farm_closed_{kind}"] = fence(w, h, f"The fenced meadow of a {kind} farm not yet bought.")
+    p["station_hover"] = (180, 160, f'  <ellipse cx="90" cy="100" rx="86" ry="56" fill="none" stroke="{YELLOW}" stroke-width="6" opacity="0.9"/>\n',
+                          "The ring around the station the pointer is over.")
+    p["station_closed"] = (180, 120, f'  <g fill="{CREAM}" {outline(2)}>\n'
+                           + "".join(f'    <rect x="{8 + k * 28}" y="66" width="10" height="48"/>\n' for k in range(7))
+                           + f'  </g>\n  <rect x="4" y="78" width="172" height="8" fill="{CREAM}" {outline(2)}/>\n',
+                           "The fence of a station not yet bought.")
     p["lock"] = (48, 56, f'  <path d="M12 26 V16 a12 12 0 0 1 24 0 V26" fill="none" stroke="{NAVY}" stroke-width="6"/>\n'
                  f'  <rect x="6" y="24" width="36" height="28" rx="5" fill="{YELLOW}" {outline()}/>\n'
                  f'  <circle cx="24" cy="36" r="4" fill="{NAVY}"/>\n', "The lock on a building not yet bought.")
@@ -283,6 +317,14 @@ def icon_pictures():
 
 # --- stations, factory, truck, city ---
 
+YARD = "#cbbd9c"
+
+
+def factory_yard(fill):
+    """The yard under a factory of 200 x 188, with the path from its door (x 80 to 120, y 156)."""
+    return (f'  <rect x="2" y="2" width="196" height="184" rx="14" fill="{fill}" {outline()}/>\n'
+            f'  <path d="M80 150 H120 L126 186 H74z" fill="#a99572" {outline(2)}/>\n')
+
 def station_pictures():
     p = {}
     base = lambda w, h: f'  <rect x="10" y="{h - 30}" width="{w - 20}" height="26" rx="4" fill="{GREY}" {outline()}/>\n'
@@ -303,10 +345,13 @@ def station_pictures():
     p["coin"] = (40, 40, f'  <circle cx="20" cy="20" r="16" fill="{YELLOW}" {outline()}/>\n'
                  f'  <text x="20" y="27" font-family="DejaVu Sans" font-weight="bold" font-size="18" text-anchor="middle" fill="{NAVY}">$</text>\n',
                  "A coin.")
-    p["factory"] = (200, 160, f'  <rect x="10" y="60" width="180" height="96" fill="{CREAM}" {outline()}/>\n'
+    # The factory fills the rectangle it answers the pointer with (200 x 188 from its top-left,
+    # game/world/HitBounds.h): the hall stands on its yard, whose path leads from the door down.
+    p["factory"] = (200, 188, factory_yard(YARD) +
+                    f'  <rect x="10" y="60" width="180" height="96" fill="{CREAM}" {outline()}/>\n'
                     f'  <path d="M10 60 L50 30 V60 L90 30 V60 L130 30 V60" fill="{GREY}" {outline()}/>\n'
                     f'  <rect x="150" y="6" width="22" height="54" fill="{RED}" {outline()}/>\n'
-                    f'  <rect x="80" y="110" width="40" height="46" fill="{SOIL}" {outline()}/>\n', "The factory.")
+                    f'  <rect x="80" y="110" width="40" height="46" fill="{SOIL}" {outline()}/>\n', "The factory on its yard.")
     p["arrow_down"] = (40, 50, f'  <path d="M12 2 H28 V28 H38 L20 48 L2 28 H12z" fill="{YELLOW}" {outline()}/>\n', "An arrow pointing down.")
     p["truck"] = (160, 90, f'  <rect x="4" y="20" width="100" height="50" fill="{RED}" {outline()}/>\n'
                   f'  <path d="M104 34 H136 L154 52 V70 H104z" fill="{CREAM}" {outline()}/>\n'
@@ -333,7 +378,8 @@ SITE_FRAME_SIZES = (("road", "broken road", 52, 65), ("bridge", "bridge", 124, 8
                     ("swamp", "swamp", 100, 75), ("dam", "dam", 72, 42), ("water", "flooded road", 90, 70),
                     ("storm", "storm at sea", 90, 70), ("baking", "baking sun", 90, 70), ("stones", "dam of stones", 90, 70),
                     ("hurricane", "hurricane", 90, 70), ("cow", "cow", 64, 45), ("mine", "mine", 119, 141),
-                    ("fire", "fire on the road", 192, 183), ("forest", "forest", 192, 183), ("port", "port", 175, 94))
+                    ("fire", "fire on the road", 192, 183), ("forest", "forest", 192, 183), ("port", "port", 175, 94),
+                    ("factory", "factory", 200, 188), ("city", "town", 280, 265), ("volcano", "volcano", 262, 139))
 
 SITES = {
     # picture: (width, height, comment, drawing)
@@ -532,13 +578,13 @@ def tropic_pictures():
     """The tropical looks of the buildings the two settings share; each has its Euro twin's size,
     so the templates place them alike."""
     p = {}
-    p["factory_tropic"] = (200, 160, f'  <rect x="10" y="66" width="180" height="90" fill="{SAND}" {outline()}/>\n'
+    p["factory_tropic"] = (200, 188, factory_yard("#d6bd84") + f'  <rect x="10" y="66" width="180" height="90" fill="{SAND}" {outline()}/>\n'
                            f'  <path d="M2 70 L60 26 L118 70z M82 70 L140 26 L198 70z" fill="#c99a4b" {outline()}/>\n'
                            f'  <rect x="150" y="6" width="20" height="40" fill="{GREY}" {outline()}/>\n'
                            f'  <rect x="80" y="110" width="40" height="46" fill="{SOIL}" {outline()}/>\n'
                            f'  <rect x="26" y="96" width="30" height="22" fill="{SEA}" {outline(2)}/>\n'
                            f'  <rect x="144" y="96" width="30" height="22" fill="{SEA}" {outline(2)}/>\n',
-                           "The cannery of the islands, under thatched roofs.")
+                           "The cannery of the islands, under thatched roofs, on its yard.")
     p["truck_tropic"] = (160, 90, f'  <rect x="4" y="20" width="100" height="50" fill="{GREEN}" {outline()}/>\n'
                          f'  <path d="M4 20 q50 -22 100 0" fill="{SAND}" {outline()}/>\n'
                          f'  <path d="M104 34 H136 L154 52 V70 H104z" fill="{YELLOW}" {outline()}/>\n'

@@ -278,12 +278,19 @@ SITE_FRAMES = {"broken_road": "site_road_hover", "broken_bridge": "site_bridge_h
                "dam": "site_dam_hover", "water_level": "site_water_hover", "storm_at_sea": "site_storm_hover",
                "baking_sun": "site_baking_hover", "dam_of_stones": "site_stones_hover",
                "hurricane_on_the_road": "site_hurricane_hover", "cow": "site_cow_hover", "mine": "site_mine_hover",
-               "fire_on_the_road": "site_fire_hover", "forest": "site_forest_hover"}
+               "fire_on_the_road": "site_fire_hover", "forest": "site_forest_hover", "Factory": "site_factory_hover",
+               "City": "site_city_hover", "Volcano": "site_volcano_hover"}
 # The lighthouse's beam starts at its lamp and shines out past the tower; being light, it
 # answers no press.
 BEAM_AT = (24 - 100, 17 - 40, 0)
 # The fire on the road's three fires stand side by side on its road, over it.
 FIRE_AT = {"fire1": (14, 72, 0.05), "fire2": (66, 58, 0.05), "fire3": (118, 74, 0.05)}
+# What shows above the factory for a moment (the money it pays, the level of its goods, the
+# arrow at it) is no part of it to press: it stands outside the rectangle the factory is lit by.
+FACTORY_POPUPS = ("text", "moneyText", "image", "arrow")
+# The mood face and the bar above a town or a volcano tell how it fares; they stand above the
+# rectangle it is lit and dropped on by and are no part of it to press.
+MOOD_SIGNS = {(look, part) for look in ("City", "Volcano") for part in ("smile", "timing_empty", "timing_full")}
 SITE_BUBBLES = {"dam_of_stones": "need_lightning", "forest": "need_wind", "cow": "need_partlyCloudy"}
 BUTTON_LOOKS = {"CollectButton": "btn_collect", "SellButton": "btn_sell", "OverworkButton": "btn_overwork",
                 "TruckButton": "truck", "CollectWoodButton": "site_wood", "CollectStonesButton": "site_stone",
@@ -297,6 +304,7 @@ BUTTON_LOOKS = {"CollectButton": "btn_collect", "SellButton": "btn_sell", "Overw
 BURSTS = {"MoneyBurst": (16, 4), "EnergyBurst": (61, 30)}
 BURST_DEPTH = 0.5  # over the building look, which stands at the harvest node's depth
 BUBBLE_DEPTH = 0.4  # a look's need bubble, over its pictures
+LOCK_DEPTH = 0.2  # a locked building's lock, over its fence and under its bubble
 
 
 def burst_states(x, y):
@@ -333,7 +341,8 @@ def picture_for(template, path):
     if crop in levelart.CROPS:
         if name.startswith("num"):
             return "f_%s%s" % (crop, name[3:])
-        return {"hover": "farm_hover", "close": "farm_closed", "indicator": "indicator_on",
+        kind = "small" if levelart.CROPS[crop][2] else "large"
+        return {"hover": "farm_hover_" + kind, "close": "farm_closed_" + kind, "indicator": "indicator_on",
                 "indicator_close": "indicator_off"}.get(name)
     station = template[:-1] if template[-1:].isdigit() else None
     if station in STATION_KINDS:
@@ -342,7 +351,7 @@ def picture_for(template, path):
             return "st_%s%s" % (kind, template[-1])
         if parent == "bubble" and name == "bubble":
             return "need_" + kind
-        return {"hover": "farm_hover", "close": "farm_closed"}.get(name)
+        return {"hover": "station_hover", "close": "station_closed"}.get(name)
     if template == "bubble":
         return "need_" + name
     if template == "workers" and name == "man":
@@ -415,6 +424,9 @@ def convert(element, template, path, into_type=None):
         # A site's frame lies on the edges of its picture, which would cover it from below (the
         # lighthouse's and the mine's two frames stand over their pictures already).
         node.set("pos", (0, 0, 0.1))
+    if path == [template] and name == "hover" and template[:-5] in levelart.CROPS and template[-5:-1] == "farm":
+        # A farm's frame too lies on the edges of its picture, over it.
+        node.set("pos", (0, 0, 0.1))
     if path == [template] and template == "fire_on_the_road" and name in FIRE_AT:
         node.set("pos", FIRE_AT[name])
     if path == [template] and template == "lighthouse" and name == "light":
@@ -423,6 +435,10 @@ def convert(element, template, path, into_type=None):
     if path == [template] and (template, name) in MOOD_LAYOUT:
         node.set("pos", MOOD_LAYOUT[(template, name)])
     if path == [template] and name == "bubble":
+        # The bubble tells what the building asks for. The building lights up and takes a dropped
+        # weather over its rectangle alone, which the bubble leaves; so the bubble takes no press
+        # either, and the pictures under its foot answer for the building.
+        node.set("hit", False)
         # Above the look's pictures: at equal depth the draw order of the two is not fixed, and
         # a farm's roof came out over the weather it asks for. A farm's bubble stands on its
         # roof, whose top is the picture's top, and hides none of the house.
@@ -430,6 +446,10 @@ def convert(element, template, path, into_type=None):
         if template[:-5] in levelart.CROPS and template[-5:-1] == "farm":
             y = -size("need_rain")[1]
         node.set("pos", (x, y, BUBBLE_DEPTH))
+    if type_ == "TextNode" and path == [template] and template in SITE_FRAMES:
+        # A site's texts pop up over it for a moment (what it gives, how many): they are read,
+        # not pressed, and their boxes need not keep to the site's rectangle.
+        node.set("hit", False)
     if type_ == "TextNode":
         node.set("font", "Text18")
         if not any(n == "TintColor" for _, n, _ in props):
@@ -484,6 +504,20 @@ def convert(element, template, path, into_type=None):
             node.state(sname, xml)
     for c in element.findall("SceneNode"):
         node.add(convert(c, template, here))
+    if path == [template] and template == "lock":
+        # Over the fenced meadow of the farm it closes, which stands at the lock's own depth:
+        # at equal depth either may be drawn over the other.
+        node.set("pos", (0, 0, LOCK_DEPTH))
+    if path == [template] and template == "Factory" and name in FACTORY_POPUPS:
+        node.set("hit", False)
+    if path == [template] and (template, name) in MOOD_SIGNS:
+        node.set("hit", False)
+    if not path and template == "Factory":
+        # Lit like the other sites, on the edges of its rectangle, over its picture.
+        hover = node.add(Node("SpriteNode", "hover", image="site_factory_hover", bounds=(*size("site_factory_hover"), 0),
+                              pos=(0, 0, 0.1), visible=False))
+        for sname, xml in HOVER_STATES:
+            hover.state(sname, xml)
     if not path and template == "cow":
         # The cow itself, under its bubble and frame.
         node.children.insert(0, Node("SpriteNode", "body", image="site_cow", bounds=(*size("site_cow"), 0)))

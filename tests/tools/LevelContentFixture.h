@@ -82,9 +82,13 @@ inline std::string timedState(const char* name) {
          "<KeyFrame t=\"0\" Value0=\"ffffffff\" /><KeyFrame t=\"500\" i=\"0\" Value0=\"00ffffff\" /></Animator></State>";
 }
 
+// Marks a node that takes no press.
+inline constexpr const char* kNoPress = "<bool Name=\"CanBeHit\" Value=\"false\" />";
+
 // A site with its highlight and a button, a forest with its need bubble, a station look with
 // its closed lamp, the city with its wish bubble and mood face, and a farm of 171 x 110 with a
-// hidden highlight reaching 200 to its left and its need bubble (64 x 68) at farmBubble.
+// hidden highlight reaching 200 to its left and its need bubble (64 x 68) at farmBubble. The
+// bubbles, the mood face and the far highlight take no press.
 inline std::string templatesText(const std::string& siteChildren = "hover", const std::string& hoverStates = "",
                                  const std::string& stationLamp = "indicator_close",
                                  const std::string& frame = "images/late.png",
@@ -107,7 +111,7 @@ inline std::string templatesText(const std::string& siteChildren = "hover", cons
          "\t\t\t<States>" + staticState("Move") + staticState("Hit") + staticState("AutoMove") + "</States>\n"
          "\t\t</SceneNode>\n"
          "\t\t<SceneNode Type=\"BaseNode\">\n"
-         "\t\t\t<Properties><string Name=\"Name\" Value=\"bubble\" /></Properties>\n"
+         "\t\t\t<Properties><string Name=\"Name\" Value=\"bubble\" />" + kNoPress + "</Properties>\n"
          "\t\t\t<SceneNode Type=\"SpriteNode\">\n"
          "\t\t\t\t<Properties><string Name=\"Name\" Value=\"bubble\" /><atlasTexture Name=\"AtlasTexture\" Value=\"" + forestNeed + "\" /></Properties>\n"
          "\t\t\t</SceneNode>\n"
@@ -126,11 +130,12 @@ inline std::string templatesText(const std::string& siteChildren = "hover", cons
          "\t\t\t<States>" + staticState("Move") + staticState("Hit") + staticState("AutoMove") + "</States>\n"
          "\t\t</SceneNode>\n"
          "\t\t<SceneNode Type=\"BaseNode\">\n"
-         "\t\t\t<Properties><string Name=\"Name\" Value=\"bubble\" /><vector3d Name=\"Position\" Value=\"-30;-56;0\" /></Properties>\n"
+         "\t\t\t<Properties><string Name=\"Name\" Value=\"bubble\" /><vector3d Name=\"Position\" Value=\"-30;-56;0\" />" + kNoPress + "</Properties>\n"
          "\t\t\t<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"sun\" /><vector3d Name=\"Bounds\" Value=\"64;68;0\" /></Properties></SceneNode>\n"
          "\t\t</SceneNode>\n"
          "\t\t<SceneNode Type=\"BaseNode\">\n"
-         "\t\t\t<Properties><string Name=\"Name\" Value=\"smile\" /><vector3d Name=\"Position\" Value=\"" + cityFace + "\" /></Properties>\n"
+         "\t\t\t<Properties><string Name=\"Name\" Value=\"smile\" /><vector3d Name=\"Position\" Value=\"" + cityFace + "\" />" + kNoPress +
+         "</Properties>\n"
          "\t\t\t<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"smile1\" /><vector3d Name=\"Bounds\" Value=\"40;40;0\" /></Properties></SceneNode>\n"
          "\t\t</SceneNode>\n"
          "\t</SceneNode>\n"
@@ -138,11 +143,11 @@ inline std::string templatesText(const std::string& siteChildren = "hover", cons
          "\t\t<Properties><string Name=\"Name\" Value=\"cornfarm1\" /></Properties>\n"
          "\t\t<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"num1\" /><vector3d Name=\"Bounds\" Value=\"171;110;0\" /></Properties></SceneNode>\n"
          "\t\t<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"hover\" /><vector3d Name=\"Position\" Value=\"-200;0;0\" />"
-         "<vector3d Name=\"Bounds\" Value=\"300;300;0\" /><bool Name=\"Visible\" Value=\"false\" /></Properties>\n"
+         "<vector3d Name=\"Bounds\" Value=\"300;300;0\" /><bool Name=\"Visible\" Value=\"false\" />" + kNoPress + "</Properties>\n"
          "\t\t\t<States>" + staticState("Move") + staticState("Hit") + staticState("AutoMove") + "</States>\n"
          "\t\t</SceneNode>\n"
          "\t\t<SceneNode Type=\"BaseNode\">\n"
-         "\t\t\t<Properties><string Name=\"Name\" Value=\"bubble\" /><vector3d Name=\"Position\" Value=\"" + farmBubble + "\" /></Properties>\n"
+         "\t\t\t<Properties><string Name=\"Name\" Value=\"bubble\" /><vector3d Name=\"Position\" Value=\"" + farmBubble + "\" />" + kNoPress + "</Properties>\n"
          "\t\t\t<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"rain\" /><vector3d Name=\"Bounds\" Value=\"64;68;0\" /></Properties></SceneNode>\n"
          "\t\t</SceneNode>\n"
          "\t</SceneNode>\n"

@@ -189,6 +189,14 @@ std::string bubbleFromTemplate(const std::string& farmBubble) {
                      "<bool Name=\"Visible\" Value=\"false\" /></Properties></SceneNode>\n\t</SceneNode>\n");
 }
 
+// The clean templates with the need bubble of the look named taking presses.
+std::string withPressableBubble(const std::string& look, std::string text = templatesText()) {
+  const std::size_t from = text.find("Value=\"" + look + "\"");
+  const std::size_t bubble = text.find("Value=\"bubble\"", from);
+  const std::size_t mark = text.find(kNoPress, bubble);
+  return text.erase(mark, std::string(kNoPress).size());
+}
+
 // A level scene with the farm of the templates at (x, y).
 std::string farmSceneText(int x, int y, const std::string& group = "cornFarms") {
   std::string text = levelSceneText(group);
@@ -242,6 +250,13 @@ TEST(LevelContentRules, EachRuleIsCaughtAtItsFileAndLine) {
        templates, "Value=\"120;-40;-0.1\"", "is not above its part \"num1\"", -1},
       {"farm's need bubble from the template at its picture's depth", {{templates, bubbleFromTemplate("120;-40;0")}}, templates,
        "Value=\"120;-40;0\"", "the need bubble of template \"cornfarm1\" is not above its part \"num1\"", -1},
+      {"forest's need bubble taking presses", {{templates, withPressableBubble("forest")}}, templates, "Value=\"bubble\"",
+       "the need bubble of template \"forest\" takes presses", -1},
+      {"city's wish bubble taking presses", {{templates, withPressableBubble("City")}}, templates, "Value=\"-30;-56;0\"",
+       "the need bubble of template \"City\" takes presses", -1},
+      {"farm's need bubble from the template taking presses",
+       {{templates, withPressableBubble("cornfarm1", bubbleFromTemplate("120;-40;0.4"))}}, templates,
+       "Value=\"120;-40;0.4\"", "the need bubble of template \"cornfarm1\" takes presses", -1},
       {"no cost row for wood", {{hud, interfaceText("corn1", "", "particles/Salut.xml", costRowsText("wood"))}}, hud,
        "Value=\"podl_weather\"", "no cost row \"upgrade\"/\"podl_weather\"/\"wood\" with its TextNode \"text\"", -1},
       {"energy cost row whose text is a sprite", {{hud, interfaceText("corn1", "", "particles/Salut.xml", costRowsText("", "energy"))}},
@@ -405,11 +420,15 @@ TEST(LevelContentRules, EachSitesPicturesLieInItsRectangle) {
   const struct {
     const char* site;
     float w, h;
+    const char* kind = "site";
   } sites[] = {{"broken_road", 52, 65},   {"broken_bridge", 124, 84},  {"lighthouse", 48, 108},
                {"port", 175, 94},        {"swamp", 100, 75},          {"dam", 72, 42},
                {"water_level", 90, 70},  {"storm_at_sea", 90, 70},    {"baking_sun", 90, 70},
                {"dam_of_stones", 90, 70}, {"hurricane_on_the_road", 90, 70}, {"cow", 64, 45},
-               {"mine", 119, 141},       {"fire_on_the_road", 192, 183}, {"forest", 192, 183}};
+               {"mine", 119, 141},       {"fire_on_the_road", 192, 183}, {"forest", 192, 183},
+               {"Factory", 200, 188},    {"City", 280, 265},          {"Volcano", 262, 139},
+               {"grapefarm1", 180, 120, "farm"}, {"orangefarm4", 180, 120, "farm"},
+               {"wheatfarm2", 175, 160, "farm"}, {"coffefarm3", 175, 160, "farm"}};
   for (const auto& site : sites) {
     const std::string rect = vec(site.w, site.h);
     const auto with = [&](const std::string& position, const std::string& bounds, bool shown = true, const std::string& extra = "") {
@@ -432,7 +451,18 @@ TEST(LevelContentRules, EachSitesPicturesLieInItsRectangle) {
         {"beside a larger picture that takes no press", with("0;0;0", rect, true,
           "\t\t<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"light\" />"
           "<bool Name=\"CanBeHit\" Value=\"false\" /><atlasTexture Name=\"AtlasTexture\" Value=\"images/late.png\" />"
-          "<vector3d Name=\"Position\" Value=\"-76;-23;0\" /><vector3d Name=\"Bounds\" Value=\"200;80;0\" /></Properties></SceneNode>\n"), true},
+          "<vector3d Name=\"Position\" Value=\"-76;-23;0\" /><vector3d Name=\"Bounds\" Value=\"200;80;0\" /></Properties></SceneNode>\n"), true},        {"beside a bubble that takes no press, out of it", with("0;0;0", rect, true,
+          "\t\t<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"bubble\" />" + std::string(kNoPress) +
+          "<vector3d Name=\"Position\" Value=\"40;-40;0.4\" /></Properties>\n"
+          "\t\t\t<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"rain\" />"
+          "<atlasTexture Name=\"AtlasTexture\" Value=\"images/late.png\" /><vector3d Name=\"Bounds\" Value=\"64;68;0\" /></Properties></SceneNode>\n"
+          "\t\t</SceneNode>\n"), true},
+        {"beside a button above it, which answers its own press", with("0;0;0", rect, true,
+          "\t\t<SceneNode Type=\"ControlNode\"><Properties><string Name=\"Name\" Value=\"CollectButton\" />"
+          "<vector3d Name=\"Position\" Value=\"10;-60;0\" /><vector3d Name=\"Bounds\" Value=\"60;60;0\" /></Properties>\n"
+          "\t\t\t<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"bg\" />"
+          "<atlasTexture Name=\"AtlasTexture\" Value=\"images/late.png\" /><vector3d Name=\"Bounds\" Value=\"40;40;0\" /></Properties></SceneNode>\n"
+          "\t\t</SceneNode>\n"), true},
     };
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(site.site) + ": " + c.what);
@@ -446,9 +476,88 @@ TEST(LevelContentRules, EachSitesPicturesLieInItsRectangle) {
       ASSERT_EQ(problems.size(), 1u) << describe(problems);
       EXPECT_EQ(problems[0].file, templates);
       EXPECT_EQ(problems[0].line, lineOf(c.text, "Value=\"look0\""));
-      EXPECT_NE(problems[0].message.find("the picture \"look0\" of site template \"" + std::string(site.site) + "\""), std::string::npos)
+      EXPECT_NE(problems[0].message.find("the picture \"look0\" of " + std::string(site.kind) + " template \"" + site.site + "\""),
+                std::string::npos)
           << problems[0].message;
     }
+  }
+}
+
+// What a site shows at rest reaches each edge of its rectangle, its lit frame left aside: a bare
+// strip is lit and dropped on but takes no press. Hidden pictures show only at times.
+TEST(LevelContentRules, ASitesShownPicturesReachEachEdgeOfItsRectangle) {
+  const std::string picture = "<atlasTexture Name=\"AtlasTexture\" Value=\"images/late.png\" />";
+  const auto extra = [&](const std::string& position, const std::string& bounds) {
+    return "\t\t<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"look1\" />" + picture +
+           "<vector3d Name=\"Position\" Value=\"" + position + "\" /><vector3d Name=\"Bounds\" Value=\"" + bounds +
+           "\" /></Properties></SceneNode>\n";
+  };
+  const struct {
+    const char* what;
+    std::string text;
+    std::string bare;  // "" for none
+  } cases[] = {
+      {"the factory's hall 28 short of its bottom", withSitePicture("Factory", "200;188;0", "0;0;0", "200;160;0"), "bottom"},
+      {"the factory's hall filling it", withSitePicture("Factory", "200;188;0", "0;0;0", "200;188;0"), ""},
+      {"a dam a unit in from its left", withSitePicture("dam", "72;42;0", "1;0;0", "71;42;0"), "left"},
+      {"a dam a unit short of its top and right", withSitePicture("dam", "72;42;0", "0;1;0", "71;41;0"), "top, right"},
+      {"a dam of two halves", withSitePicture("dam", "72;42;0", "0;0;0", "36;42;0", true, extra("36;0;0", "36;42;0")), ""},
+      {"a dam filled by a hidden picture, a small one shown",
+       withSitePicture("dam", "72;42;0", "0;0;0", "72;42;0", false, extra("0;0;0", "20;20;0")), "right, bottom"},
+      {"a dam showing nothing at rest", withSitePicture("dam", "72;42;0", "0;0;0", "72;42;0", false), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LevelFiles files = cleanLevelFiles();
+    files["scenes/TemplateCollectionEuro.qscn"] = c.text;
+    const std::vector<ContentProblem> problems = checkFolder(files);
+    if (c.bare.empty()) {
+      EXPECT_TRUE(problems.empty()) << describe(problems);
+      continue;
+    }
+    ASSERT_EQ(problems.size(), 1u) << describe(problems);
+    const std::string look = c.text.find("Value=\"Factory\"") != std::string::npos ? "Factory" : "dam";
+    // The look added last, after the clean templates' own dam.
+    EXPECT_EQ(problems[0].line, lineOf(c.text, "Value=\"look0\"") - 2);
+    EXPECT_NE(problems[0].message.find("site template \"" + look + "\" shows"), std::string::npos) << problems[0].message;
+    EXPECT_NE(problems[0].message.find("bare at its " + c.bare + " edge"), std::string::npos) << problems[0].message;
+  }
+}
+
+// A part that takes presses counts with all it holds, texts too: a need bubble marked as
+// pressable reaches out above a site with its picture, a text above a factory with its box.
+TEST(LevelContentRules, PressablePartsBelowAPartOrTextsOutOfTheRectangleAreReported) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::string marker;  // the line reported
+    std::string message;
+    std::size_t count;  // the dam's bubble is reported twice: it takes presses, and its picture lies out
+  } cases[] = {
+      {"a dam's pressable bubble",
+       withSitePicture("dam", "72;42;0", "0;0;0", "72;42;0", true,
+                       "\t\t<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"bubble\" />"
+                       "<vector3d Name=\"Position\" Value=\"40;-40;0.4\" /></Properties>\n"
+                       "\t\t\t<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"wind\" />"
+                       "<atlasTexture Name=\"AtlasTexture\" Value=\"images/late.png\" /><vector3d Name=\"Bounds\" Value=\"64;68;0\" /></Properties></SceneNode>\n"
+                       "\t\t</SceneNode>\n"),
+       "Value=\"wind\"", "the picture \"bubble/wind\" of site template \"dam\" (40,-40 - 104,28) reaches out", 2},
+      {"a factory's money text",
+       withSitePicture("Factory", "200;188;0", "0;0;0", "200;188;0", true,
+                       "\t\t<SceneNode Type=\"TextNode\"><Properties><string Name=\"Name\" Value=\"moneyText\" />"
+                       "<vector3d Name=\"Position\" Value=\"80;-20;0\" /><vector3d Name=\"Bounds\" Value=\"120;26;0\" /></Properties></SceneNode>\n"),
+       "Value=\"moneyText\"", "the picture \"moneyText\" of site template \"Factory\" (80,-20 - 200,6) reaches out", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LevelFiles files = cleanLevelFiles();
+    files["scenes/TemplateCollectionEuro.qscn"] = c.text;
+    const std::vector<ContentProblem> problems = checkFolder(files);
+    ASSERT_EQ(problems.size(), c.count) << describe(problems);
+    const auto found = std::find_if(problems.begin(), problems.end(),
+                                    [&](const ContentProblem& p) { return p.message.find(c.message) != std::string::npos; });
+    ASSERT_NE(found, problems.end()) << describe(problems);
+    EXPECT_EQ(found->line, lineOf(c.text, c.marker));
   }
 }
 

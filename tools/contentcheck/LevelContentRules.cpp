@@ -259,30 +259,113 @@ void checkBubbleDepth(const std::string& file, const XmlNode& look, const XmlNod
   }
 }
 
-// A site is pressed where its pictures' pixels are but lit and dropped on by its rectangle: a
-// picture reaching out of the rectangle is pressed there but never lights up. A picture that
-// takes no press (the lighthouse's beam) may shine past it.
+// A building or site is pressed where its pictures and texts are (over their whole boxes where
+// the driver keeps no pixels, as in the game), but lit and dropped on by its rectangle: a part
+// reaching out of the rectangle is pressed there but never lights up. A part that takes no press (the lighthouse's beam, a need bubble) may
+// stand past it, and so may a button, which answers its press under its own name.
 
 bool takesNoPress(const XmlNode& sceneNode) {
   const XmlNode* p = sceneProperty(sceneNode, "CanBeHit");
   return p && p->name == "bool" && p->value("Value") == "false";
 }
 
-void checkSitePicturesInBounds(const std::string& file, const XmlNode& look, Problems& problems) {
-  for (const game::repair_sites::SiteBounds& site : game::repair_sites::kAll) {
-    if (nodeName(look) != site.look) continue;
-    for (const XmlNode* part : sceneChildren(look)) {
-      Box b{};
-      if (!sceneProperty(*part, "AtlasTexture") || takesNoPress(*part) || !partBox(*part, b)) continue;
-      if (b.left >= 0 && b.top >= 0 && b.right <= site.width && b.bottom <= site.height) continue;
-      problems.push_back({file, part->line,
-                          "the picture \"" + nodeName(*part) + "\" of site template \"" + site.look + "\" (" +
-                              std::to_string(static_cast<int>(b.left)) + "," + std::to_string(static_cast<int>(b.top)) + " - " +
-                              std::to_string(static_cast<int>(b.right)) + "," + std::to_string(static_cast<int>(b.bottom)) +
-                              ") reaches out of the rectangle the site answers the pointer with (0,0 - " +
-                              std::to_string(static_cast<int>(site.width)) + "," + std::to_string(static_cast<int>(site.height)) + ")"});
+struct LookRectangle {
+  const char* kind;  // "site", "farm"
+  double width, height;
+};
+
+// The rectangle a look answers the pointer with, by the look's name: the sites', the factory's,
+// the town's, the volcano's and the farms' of every level; false for the looks that take theirs
+// elsewhere (the stations, from their picture).
+bool lookRectangle(const std::string& look, LookRectangle& out) {
+  for (const game::repair_sites::SiteBounds& site : game::repair_sites::kAll)
+    if (look == site.look) {
+      out = {"site", site.width, site.height};
+      return true;
     }
+  static const std::map<std::string, game::hit::Size> others = {
+      {"Factory", game::hit::kFactory}, {"City", game::hit::kCity}, {"Volcano", game::hit::kVolcano}};
+  if (const auto other = others.find(look); other != others.end()) {
+    out = {"site", other->second.width, other->second.height};
+    return true;
   }
+  static const std::map<std::string, game::hit::Size> farms = {
+      {"corn", game::hit::kSmallFarm},  {"grape", game::hit::kSmallFarm},  {"orange", game::hit::kSmallFarm},
+      {"wheat", game::hit::kLargeFarm}, {"melon", game::hit::kLargeFarm},  {"banana", game::hit::kLargeFarm},
+      {"ananas", game::hit::kLargeFarm}, {"coffe", game::hit::kLargeFarm}};
+  const std::size_t at = look.size() > 5 ? look.size() - 5 : std::string::npos;
+  if (at == std::string::npos || look.compare(at, 4, "farm") != 0 || look[at + 4] < '1' || look[at + 4] > '4') return false;
+  const auto farm = farms.find(look.substr(0, at));
+  if (farm == farms.end()) return false;
+  out = {"farm", farm->second.width, farm->second.height};
+  return true;
+}
+
+using NamedBoxes = std::vector<std::pair<Box, std::pair<std::string, const XmlNode*>>>;
+
+// The parts below node that take presses, shown or hidden (a hidden one shows at times), or
+// only those shown with the look at rest (not its highlight): the pictures and the texts, with
+// their boxes from the look's corner and their paths.
+void pressableParts(const XmlNode& node, double ox, double oy, const std::string& prefix, bool atRest, NamedBoxes& out) {
+  for (const XmlNode* child : sceneChildren(node)) {
+    if (takesNoPress(*child) || child->value("Type") == "ControlNode") continue;
+    if (atRest && (isHidden(*child) || nodeName(*child).rfind("hover", 0) == 0)) continue;
+    const auto [x, y] = vectorXY(*child, "Position");
+    const auto [w, h] = vectorXY(*child, "Bounds");
+    const std::string path = prefix.empty() ? nodeName(*child) : prefix + "/" + nodeName(*child);
+    const bool pressed = sceneProperty(*child, "AtlasTexture") || child->value("Type") == "TextNode";
+    if (pressed && w > 0 && h > 0) out.push_back({boxAt(*child, ox + x, oy + y), {path, child}});
+    pressableParts(*child, ox + x, oy + y, path, atRest, out);
+  }
+}
+
+void checkPressablePartsInBounds(const std::string& file, const XmlNode& look, Problems& problems) {
+  LookRectangle r{};
+  if (!lookRectangle(nodeName(look), r)) return;
+  const auto at = [](double v) { return std::to_string(static_cast<int>(v)); };
+  NamedBoxes parts;
+  pressableParts(look, 0, 0, "", false, parts);
+  bool inside = true;
+  for (const auto& [b, named] : parts) {
+    if (b.left >= 0 && b.top >= 0 && b.right <= r.width && b.bottom <= r.height) continue;
+    inside = false;
+    problems.push_back({file, named.second->line,
+                        "the picture \"" + named.first + "\" of " + r.kind + " template \"" + nodeName(look) + "\" (" + at(b.left) +
+                            "," + at(b.top) + " - " + at(b.right) + "," + at(b.bottom) + ") reaches out of the rectangle the " +
+                            r.kind + " answers the pointer with (0,0 - " + at(r.width) + "," + at(r.height) + ")"});
+  }
+  // Inside it, what a site shows at rest reaches each of its edges: a strip left over would light
+  // up and take a dropped weather but no press (the factory's hall once left its bottom bare).
+  if (!inside || std::string(r.kind) != "site") return;
+  NamedBoxes shown;
+  pressableParts(look, 0, 0, "", true, shown);
+  if (shown.empty()) return;
+  Box b = shown.front().first;
+  for (const auto& part : shown) b = b.joined(part.first);
+  const struct {
+    bool bare;
+    const char* name;
+  } sides[] = {{b.left > 0, "left"}, {b.top > 0, "top"}, {b.right < r.width, "right"}, {b.bottom < r.height, "bottom"}};
+  std::string edges;
+  for (const auto& side : sides)
+    if (side.bare) edges += (edges.empty() ? "" : ", ") + std::string(side.name);
+  if (edges.empty()) return;
+  problems.push_back({file, look.line,
+                      "the pictures " + std::string(r.kind) + " template \"" + nodeName(look) + "\" shows (" + at(b.left) + "," + at(b.top) +
+                          " - " + at(b.right) + "," + at(b.bottom) + ") leave its rectangle (0,0 - " + at(r.width) + "," +
+                          at(r.height) + ") bare at its " + edges + " edge: lit and dropped on there, it takes no press"});
+}
+
+// A look's need bubble shows what the building asks for and takes no press: the building is lit
+// and takes a dropped weather over its rectangle only, and the bubble stands out of it, so a press
+// there would select a building that never lit up and refuses the weather its bubble names.
+void checkBubbleTakesNoPress(const std::string& file, const XmlNode& look, Problems& problems) {
+  const XmlNode* bubble = sceneChild(look, "bubble");
+  if (!bubble || takesNoPress(*bubble)) return;
+  problems.push_back({file, bubble->line,
+                      "the need bubble of template \"" + nodeName(look) +
+                          "\" takes presses: it is no part of the rectangle the building is lit and dropped on by "
+                          "(CanBeHit false)"});
 }
 
 void checkTemplateCollection(const std::string& file, const XmlNode& root, Problems& problems) {
@@ -294,7 +377,8 @@ void checkTemplateCollection(const std::string& file, const XmlNode& root, Probl
     const auto oneWeather = oneWeatherSites().find(name);
     if (oneWeather != oneWeatherSites().end()) checkSiteBubble(file, *look, oneWeather->second, problems);
     if (name == "City" || name == "Volcano") checkMoodFace(file, *look, problems);
-    checkSitePicturesInBounds(file, *look, problems);
+    checkPressablePartsInBounds(file, *look, problems);
+    checkBubbleTakesNoPress(file, *look, problems);
     checkBubbleDepth(file, *look, sceneChild(root, "bubble"), problems);
     if (std::find(sites.begin(), sites.end(), name) != sites.end() && !sceneChild(*look, "hover"))
       problems.push_back({file, look->line, "site template \"" + name + "\" has no child \"hover\": the site cannot be highlighted or selected"});

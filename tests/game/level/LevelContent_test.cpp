@@ -158,7 +158,8 @@ TEST(LevelContent, LevelOneDrawsItsFieldFarmsWeatherAndInterface) {
         {"the corn farm's need bubble over its house", 548, 262, 0xffffff},
         {"the locked grape farm's lock", 804, 372, 0xf4c542},
         {"the locked grape farm's fence", 792, 430, 0xf7f1e1},
-        {"no harvest over the locked grape farm", 836, 400, 0x79b356},
+        // Its bare meadow, fenced, where the harvest would show.
+        {"no harvest over the locked grape farm", 836, 400, 0xa9cf74},
         {"the cloud button under the tutorial's arrow", 240, 14, 0xdcdcdc},
         {"the sun button under the tutorial's arrow", 390, 14, 0xdcdcdc},
         {"the shop's board", 120, 60, 0xf7f1e1},

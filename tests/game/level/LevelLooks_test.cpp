@@ -1,7 +1,8 @@
 // The game's own levels as the player sees and presses them, over the built data folder, full
 // screen on a private 1366 x 768 screen: the building panel's done marks beside the next weather
 // icon, a weather drifting over the tutor's bubble, a partly cloudy weather and a blind rain
-// (drawn and read back), and every site answering the pointer where its pictures are.
+// (drawn and read back), and every site, the factory and the farms answering the pointer where
+// their pictures are, their need bubbles apart.
 // Each frame looked at is kept as screenshots/looks_<name>.png beside the test.
 #include <gtest/gtest.h>
 
@@ -15,10 +16,13 @@
 #include "engine/content/AtlasTextureCollection.h"
 #include "engine/video/Image.h"
 #include "engine/video/VideoDriver.h"
+#include "game/buildings/FactoryNode.h"
 #include "game/buildings/FarmNode.h"
 #include "game/objectives/Objectives.h"
 #include "game/objectives/Tutorials.h"
+#include "game/world/HitBounds.h"
 #include "game/world/MineNode.h"
+#include "game/world/QuestCityNode.h"
 #include "game/world/QuestObjectNode.h"
 #include "game/world/RepairSiteBounds.h"
 #include "game/world/ResourceSiteNodes.h"
@@ -242,13 +246,45 @@ TEST(LevelLooks, WeathersWithASunShowItBesideTheirCloud) {
   });
 }
 
-// A site takes presses on the pixels of its pictures, and lights up and takes the drop
-// test by its bounds: both are its pictures' rectangle. Points 3 units inside each edge select
-// it, light it and are over it; points 3 units outside do none of it. A site's need bubble
-// stands up and right of its corner (40, -40) and selects it when pressed, so the points above
-// and right of it stay left of and below the bubble. The lit site is kept as
-// screenshots/looks_<shot>.png.
-void answersThePointerAtItsEdges(GGameController* controller, GMainGameScene* level, GQuestObjectNode* site,
+// The weather of a kind the building asks for now, added to the level; null when it asks for
+// none (the kinds are tried in turn, each refused one leaves again).
+GWeatherNode* weatherAskedBy(GMainGameScene* level, GFarmNode* building) {
+  for (WeatherKind kind : {WeatherRainCloud, WeatherSun, WeatherEmptyCloud, WeatherWind, WeatherPartlyCloudy,
+                           WeatherLightningCloud}) {
+    GWeatherNode* weather = level->addWeather(kind);
+    if (weather && building->acceptsWeather(weather)) return weather;
+    if (weather) level->discardWeather(level->Weathers.size() - 1);
+  }
+  return nullptr;
+}
+
+// The press of the button at a design point: down, then up.
+void pressAt(GGameController* controller, f32 x, f32 y) {
+  const vector2di at = windowOf(controller, x, y);
+  controller->injectMouseMove(at.x, at.y);
+  update(controller, kFrameMs);
+  controller->injectMouseDown(at.x, at.y);
+  update(controller, kFrameMs);
+  controller->injectMouseUp(at.x, at.y);
+  update(controller, kFrameMs);
+}
+
+// The weather held and let go at a design point, as a drag ends there.
+void dropAt(GGameController* controller, GMainGameScene* level, GWeatherNode* weather, f32 x, f32 y) {
+  weather->setFree(false);
+  level->HeldWeather = weather;
+  const vector2di at = windowOf(controller, x, y);
+  controller->injectMouseMove(at.x, at.y);
+  update(controller, kFrameMs);
+  controller->injectMouseUp(at.x, at.y);
+  update(controller, kFrameMs);
+}
+
+// A building or site takes presses on the pixels of its pictures, and lights up and takes the
+// drop test by its bounds: both are its pictures' rectangle. Points 3 units inside each edge and
+// its middle select it, light it and are over it; points 3 units outside do none of it. The lit building is
+// kept as screenshots/looks_<shot>.png.
+void answersThePointerAtItsEdges(GGameController* controller, GMainGameScene* level, GFarmNode* site,
                                  const repair_sites::SiteBounds& bounds, const char* shot) {
   scene::CBaseNode* look = site->getBuildingNode();
   ASSERT_NE(look, nullptr);
@@ -265,6 +301,8 @@ void answersThePointerAtItsEdges(GGameController* controller, GMainGameScene* le
   } cases[] = {
       {"inside its left edge", r.left + 3, midY, true},     {"inside its right edge", r.right - 3, midY, true},
       {"inside its bottom edge", midX, r.bottom - 3, true}, {"inside its top edge", midX, r.top + 3, true},
+      // Off the frame that lights it, which lies along its edges.
+      {"in its middle", midX, midY, true},
       {"left of it", r.left - 3, midY, false},              {"right of it", r.right + 3, r.bottom - 8, false},
       {"below it", midX, r.bottom + 3, false},              {"above it", r.left + 12, r.top - 3, false},
   };
@@ -291,47 +329,106 @@ void answersThePointerAtItsEdges(GGameController* controller, GMainGameScene* le
   if (image) image->drop();
 }
 
-GQuestObjectNode* siteOfType(GMainGameScene* level, s32 type) { return level->findQuestSiteByType(type); }
+// A need bubble stands out of its building's rectangle, up on its roof or at its corner: it tells
+// what the building asks for and is no part of it. Pressed there, the building is neither lit
+// nor selected; the weather it asks for, dropped there, is not taken, and dropped on the
+// building itself it is.
+void needBubbleIsNoPartOfIt(GGameController* controller, GMainGameScene* level, GFarmNode* building,
+                            const char* what) {
+  SCOPED_TRACE(std::string(what) + "'s need bubble");
+  while (!level->Weathers.empty()) level->discardWeather(0);
+  scene::CBaseNode* look = building->getBuildingNode();
+  scene::CBaseNode* bubble = nodeAt(look, "bubble");
+  ASSERT_TRUE(bubble && bubble->isVisible()) << "the building shows no bubble";
+  scene::CBaseNode* shown = nullptr;
+  for (scene::CBaseNode* icon : bubble->getChildren())
+    if (icon->isVisible()) shown = icon;
+  ASSERT_NE(shown, nullptr) << "the bubble shows no weather";
+  controller->getSceneManager()->refreshWorldTransform();
+  const WorldRect r = worldRect(look), b = worldRect(shown);
+  // The middle of the bubble's body, above its tail.
+  const f32 x = (b.left + b.right) / 2, y = b.top + (b.bottom - b.top) * 0.4f;
+  ASSERT_FALSE(x > r.left && x < r.right && y > r.top && y < r.bottom) << "the point lies in the rectangle";
+  GWeatherNode* weather = weatherAskedBy(level, building);
+  ASSERT_NE(weather, nullptr) << "the building asks for no weather";
 
-GQuestObjectNode* siteOfKind(GMainGameScene* level, QuestKind kind) {
+  level->SelectedBuilding = nullptr;
+  pressAt(controller, x, y);
+  EXPECT_NE(level->SelectedBuilding, building) << "press";
+  EXPECT_FALSE(level->isCursorOverNode(look)) << "hover";
+  EXPECT_EQ(stateName(nodeAt(look, "hover")), "AutoMove") << "highlight";
+
+  dropAt(controller, level, weather, x, y);
+  EXPECT_EQ(building->getAppliedWeather(), nullptr) << "the drop on the bubble was taken";
+  EXPECT_FALSE(weather->isApplying());
+  dropAt(controller, level, weather, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  EXPECT_EQ(building->getAppliedWeather(), weather) << "the drop on the building was refused";
+}
+
+GFarmNode* siteOfType(GMainGameScene* level, s32 type) { return level->findQuestSiteByType(type); }
+
+GFarmNode* siteOfKind(GMainGameScene* level, QuestKind kind) {
   for (u32 i = 0; i < level->Quests.size(); ++i)
     if (level->Quests[i]->getQuestKind() == kind) return level->Quests[i];
   return nullptr;
 }
 
+GFarmNode* farmOfType(GMainGameScene* level, s32 type) {
+  for (u32 i = 0; i < level->Buildings.size(); ++i)
+    if (level->Buildings[i]->getBuildingType() == type) return level->Buildings[i];
+  return nullptr;
+}
+
+constexpr repair_sites::SiteBounds kFactoryBounds{"Factory", hit::kFactory.width, hit::kFactory.height};
+constexpr repair_sites::SiteBounds kTownBounds{"City", hit::kCity.width, hit::kCity.height};
+constexpr repair_sites::SiteBounds kVolcanoBounds{"Volcano", hit::kVolcano.width, hit::kVolcano.height};
+constexpr repair_sites::SiteBounds kSmallFarmBounds{"small farm", hit::kSmallFarm.width, hit::kSmallFarm.height};
+constexpr repair_sites::SiteBounds kLargeFarmBounds{"large farm", hit::kLargeFarm.width, hit::kLargeFarm.height};
+
 // Each site on a level that has it: the repair sites by their building type, the weather
-// obstacles by their quest, the cow, the mine and the forest as the level keeps them.
+// obstacles by their quest, the cow, the mine and the forest as the level keeps them; the
+// factory, the town and the volcano; a small and a large farm, owned and locked (behind its
+// fence). Those that ask for
+// weather with a need bubble are pressed and dropped on there too.
 TEST(LevelLooks, EachSiteAnswersThePointerAtItsPicturesEdges) {
-  using Find = GQuestObjectNode* (*)(GMainGameScene*);
+  using Find = GFarmNode* (*)(GMainGameScene*);
   const struct {
     u32 level;
     Find find;
     const repair_sites::SiteBounds& bounds;
     const char* shot;
+    bool bubble;
   } sites[] = {
-      {4, [](GMainGameScene* l) { return siteOfType(l, 16); }, repair_sites::kBrokenRoad, "road"},
-      {18, [](GMainGameScene* l) { return siteOfType(l, 17); }, repair_sites::kBrokenBridge, "bridge"},
-      {16, [](GMainGameScene* l) { return siteOfType(l, 28); }, repair_sites::kLighthouse, "lighthouse_ruin"},
-      {17, [](GMainGameScene* l) { return siteOfType(l, 29); }, repair_sites::kLighthouse, "lighthouse"},
-      {14, [](GMainGameScene* l) { return siteOfType(l, 18); }, repair_sites::kPort, "port"},
-      {22, [](GMainGameScene* l) { return siteOfKind(l, 0); }, repair_sites::kSwamp, "swamp"},
-      {8, [](GMainGameScene* l) { return siteOfKind(l, 1); }, repair_sites::kDam, "dam"},
-      {9, [](GMainGameScene* l) { return siteOfKind(l, 2); }, repair_sites::kDamOfStones, "dam_of_stones"},
-      {10, [](GMainGameScene* l) { return siteOfKind(l, 6); }, repair_sites::kWaterLevel, "water_level"},
-      {14, [](GMainGameScene* l) { return siteOfKind(l, 7); }, repair_sites::kStormAtSea, "storm_at_sea"},
-      {12, [](GMainGameScene* l) { return siteOfKind(l, 8); }, repair_sites::kHurricane, "hurricane"},
-      {13, [](GMainGameScene* l) { return siteOfKind(l, 9); }, repair_sites::kFire, "fire"},
-      {11, [](GMainGameScene* l) { return siteOfKind(l, 10); }, repair_sites::kBakingSun, "baking_sun"},
-      {10, [](GMainGameScene* l) { return static_cast<GQuestObjectNode*>(l->Cow); }, repair_sites::kCow, "cow"},
-      {9, [](GMainGameScene* l) { return static_cast<GQuestObjectNode*>(l->Mine); }, repair_sites::kMine, "mine"},
-      {9, [](GMainGameScene* l) { return static_cast<GQuestObjectNode*>(l->Forest); }, repair_sites::kForest, "forest"},
+      {4, [](GMainGameScene* l) { return siteOfType(l, 16); }, repair_sites::kBrokenRoad, "road", false},
+      {18, [](GMainGameScene* l) { return siteOfType(l, 17); }, repair_sites::kBrokenBridge, "bridge", false},
+      {16, [](GMainGameScene* l) { return siteOfType(l, 28); }, repair_sites::kLighthouse, "lighthouse_ruin", false},
+      {17, [](GMainGameScene* l) { return siteOfType(l, 29); }, repair_sites::kLighthouse, "lighthouse", false},
+      {14, [](GMainGameScene* l) { return siteOfType(l, 18); }, repair_sites::kPort, "port", false},
+      {22, [](GMainGameScene* l) { return siteOfKind(l, 0); }, repair_sites::kSwamp, "swamp", true},
+      {8, [](GMainGameScene* l) { return siteOfKind(l, 1); }, repair_sites::kDam, "dam", true},
+      {9, [](GMainGameScene* l) { return siteOfKind(l, 2); }, repair_sites::kDamOfStones, "dam_of_stones", true},
+      {10, [](GMainGameScene* l) { return siteOfKind(l, 6); }, repair_sites::kWaterLevel, "water_level", true},
+      {14, [](GMainGameScene* l) { return siteOfKind(l, 7); }, repair_sites::kStormAtSea, "storm_at_sea", true},
+      {12, [](GMainGameScene* l) { return siteOfKind(l, 8); }, repair_sites::kHurricane, "hurricane", true},
+      {13, [](GMainGameScene* l) { return siteOfKind(l, 9); }, repair_sites::kFire, "fire", true},
+      {11, [](GMainGameScene* l) { return siteOfKind(l, 10); }, repair_sites::kBakingSun, "baking_sun", true},
+      {10, [](GMainGameScene* l) { return static_cast<GFarmNode*>(l->Cow); }, repair_sites::kCow, "cow", true},
+      {9, [](GMainGameScene* l) { return static_cast<GFarmNode*>(l->Mine); }, repair_sites::kMine, "mine", false},
+      {9, [](GMainGameScene* l) { return static_cast<GFarmNode*>(l->Forest); }, repair_sites::kForest, "forest", true},
+      {7, [](GMainGameScene* l) { return static_cast<GFarmNode*>(l->Factory); }, kFactoryBounds, "factory", false},
+      {8, [](GMainGameScene* l) { return static_cast<GFarmNode*>(l->City); }, kTownBounds, "town", true},
+      {32, [](GMainGameScene* l) { return static_cast<GFarmNode*>(l->City); }, kVolcanoBounds, "volcano", true},
+      {10, [](GMainGameScene* l) { return farmOfType(l, 0); }, kSmallFarmBounds, "corn_farm", true},
+      {10, [](GMainGameScene* l) { return farmOfType(l, 3); }, kLargeFarmBounds, "wheat_farm", true},
+      {12, [](GMainGameScene* l) { return farmOfType(l, 4); }, kLargeFarmBounds, "melon_farm_locked", false},
   };
   for (const auto& s : sites) {
-    SCOPED_TRACE("level " + std::to_string(s.level) + ", " + s.bounds.look);
+    SCOPED_TRACE("level " + std::to_string(s.level) + ", " + s.shot);
     inGameLevel(s.level, [&](GGameController* controller, GMainGameScene* level) {
-      GQuestObjectNode* site = s.find(level);
+      GFarmNode* site = s.find(level);
       ASSERT_NE(site, nullptr);
       answersThePointerAtItsEdges(controller, level, site, s.bounds, s.shot);
+      if (s.bubble) needBubbleIsNoPartOfIt(controller, level, site, s.shot);
     });
   }
 }
