@@ -10,7 +10,7 @@
 // "menu_over_floor_MB" and "level_over_floor_MB" are then the game's own share. The other counters split
 // the level's process: what is resident at the end as anonymous memory and on huge pages. Needs an X display (run
 // under xvfb-run -s "-screen 0 1366x768x24"). With QUARL_SMAPS_DIR naming a folder, each child
-// leaves its memory map there (bare.smaps, menu.smaps, level.smaps) to see which mappings hold it.
+// leaves its memory map there (bare.smaps, floor.smaps, menu.smaps, level.smaps) to see which mappings hold it.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>

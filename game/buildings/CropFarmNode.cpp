@@ -2,6 +2,7 @@
 #include "game/buildings/CropFarmNode.h"
 
 #include <string>
+#include <string_view>
 
 #include "engine/core/EngineServices.h"
 #include "engine/core/Logger.h"
@@ -58,7 +59,7 @@ constexpr u32 kCornApplyWords = needBit(NeedRain) | needBit(NeedSun);
 // Profiles with the values every crop shares: four steps, growth at a release at need index 0,
 // the crop's own words for every operation.
 CropProfile cropProfile(s32 type, const char* crop, const char* nameKey, f32 startValue, vector2df harvest,
-                        vector2df scaffold, vector3df bounds, u32 words, bool randomWorkers, bool reshown) {
+                        vector2df scaffold, hit::Size bounds, u32 words, bool randomWorkers, bool reshown) {
   CropProfile p{};
   p.type = type;
   p.crop = crop;
@@ -67,7 +68,7 @@ CropProfile cropProfile(s32 type, const char* crop, const char* nameKey, f32 sta
   p.startMoney = p.startEnergy = static_cast<u32>(startValue);
   p.harvestOffset = harvest;
   p.scaffoldOffset = scaffold;
-  p.bounds = bounds;
+  p.bounds = vector3df(bounds.width, bounds.height, 0.0f);
   p.anchorDrop = 0;
   p.acceptWords = p.hintWords = p.applyWords = words;
   p.releaseGrowth = 1u;
@@ -78,12 +79,16 @@ CropProfile cropProfile(s32 type, const char* crop, const char* nameKey, f32 sta
   return p;
 }
 
-const vector3df kSmallFarm(hit::kSmallFarm.width, hit::kSmallFarm.height, 0.0f);
-const vector3df kLargeFarm(hit::kLargeFarm.width, hit::kLargeFarm.height, 0.0f);
+// The crop's rectangle from the shared table; a crop missing there does not compile.
+consteval hit::Size farmSize(std::string_view crop) {
+  for (const hit::CropFarm& farm : hit::kCropFarms)
+    if (crop == farm.crop) return farm.size;
+  throw "no farm rectangle for this crop";
+}
 
 const CropProfile& cornProfile() {
   static const CropProfile p = [] {
-    CropProfile c = cropProfile(0, "corn", "CornFarm", 100.0f, {62, 43}, {0, 0}, kSmallFarm, 0, true, false);
+    CropProfile c = cropProfile(0, "corn", "CornFarm", 100.0f, {62, 43}, {0, 0}, farmSize("corn"), 0, true, false);
     c.acceptWords = kCornAcceptWords;
     c.hintWords = kCornHintWords;
     c.applyWords = kCornApplyWords;
@@ -97,8 +102,8 @@ const CropProfile& cornProfile() {
 
 const CropProfile& grapeProfile() {
   static const CropProfile p = [] {
-    CropProfile c = cropProfile(1, "grape", "GrapeFarm", 200.0f, {50, 60}, {0, 0}, kSmallFarm, kNeedWordsButSlepRain,
-                                true, false);
+    CropProfile c = cropProfile(1, "grape", "GrapeFarm", 200.0f, {50, 60}, {0, 0}, farmSize("grape"),
+                                kNeedWordsButSlepRain, true, false);
     c.releaseGrowth = 0;
     c.steps = 3;
     c.workerTimes = kGrapeWorkerTimes;
@@ -109,24 +114,25 @@ const CropProfile& grapeProfile() {
 }
 
 const CropProfile& orangeProfile() {
-  static const CropProfile p = cropProfile(2, "orange", "OrangeFarm", 150.0f, {50, 60}, {0, 0}, kSmallFarm,
+  static const CropProfile p = cropProfile(2, "orange", "OrangeFarm", 150.0f, {50, 60}, {0, 0}, farmSize("orange"),
                                            kNeedWordsButSlepRain, false, true);
   return p;
 }
 const CropProfile& wheatProfile() {
   static const CropProfile p =
-      cropProfile(3, "wheat", "WheatFarm", 150.0f, {50, 80}, {12, 23}, kLargeFarm, kAllNeedWords, true, false);
+      cropProfile(3, "wheat", "WheatFarm", 150.0f, {50, 80}, {12, 23}, farmSize("wheat"), kAllNeedWords, true, false);
   return p;
 }
 const CropProfile& melonProfile() {
   static const CropProfile p =
-      cropProfile(4, "melon", "MelonFarm", 150.0f, {50, 60}, {20, 10}, kLargeFarm, kAllNeedWords, false, true);
+      cropProfile(4, "melon", "MelonFarm", 150.0f, {50, 60}, {20, 10}, farmSize("melon"), kAllNeedWords, false, true);
   return p;
 }
 const CropProfile& bananaProfile() {
   static const CropProfile p = [] {
     CropProfile c =
-        cropProfile(5, "banana", "BananaFarm", 150.0f, {50, 60}, {12, 35}, kLargeFarm, kAllNeedWords, true, true);
+        cropProfile(5, "banana", "BananaFarm", 150.0f, {50, 60}, {12, 35}, farmSize("banana"), kAllNeedWords, true,
+                    true);
     // A weather object stands lower on the banana farm's look.
     c.anchorDrop = 30;
     return c;
@@ -135,12 +141,12 @@ const CropProfile& bananaProfile() {
 }
 const CropProfile& ananasProfile() {
   static const CropProfile p =
-      cropProfile(6, "ananas", "AnanasFarm", 150.0f, {50, 60}, {0, 0}, kLargeFarm, kAllNeedWords, true, false);
+      cropProfile(6, "ananas", "AnanasFarm", 150.0f, {50, 60}, {0, 0}, farmSize("ananas"), kAllNeedWords, true, false);
   return p;
 }
 const CropProfile& coffeProfile() {
   static const CropProfile p =
-      cropProfile(7, "coffe", "CoffeFarm", 150.0f, {60, 70}, {15, 35}, kLargeFarm, kAllNeedWords, true, true);
+      cropProfile(7, "coffe", "CoffeFarm", 150.0f, {60, 70}, {15, 35}, farmSize("coffe"), kAllNeedWords, true, true);
   return p;
 }
 

@@ -12,8 +12,17 @@ struct Size {
   float height;
 };
 
-inline constexpr Size kSmallFarm{180.0f, 120.0f};  // corn, grape, orange
-inline constexpr Size kLargeFarm{175.0f, 160.0f};  // wheat, melon, banana, ananas, coffe
+inline constexpr Size kSmallFarm{180.0f, 120.0f};
+inline constexpr Size kLargeFarm{175.0f, 160.0f};
+
+// Each crop's farm, by the crop's name in its looks ("cornfarm1" ... "cornfarm4").
+struct CropFarm {
+  const char* crop;
+  Size size;
+};
+inline constexpr CropFarm kCropFarms[] = {{"corn", kSmallFarm},  {"grape", kSmallFarm}, {"orange", kSmallFarm},
+                                          {"wheat", kLargeFarm}, {"melon", kLargeFarm}, {"banana", kLargeFarm},
+                                          {"ananas", kLargeFarm}, {"coffe", kLargeFarm}};
 inline constexpr Size kFactory{200.0f, 188.0f};
 inline constexpr Size kCity{280.0f, 265.0f};
 inline constexpr Size kVolcano{262.0f, 139.0f};

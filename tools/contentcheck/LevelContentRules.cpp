@@ -261,8 +261,9 @@ void checkBubbleDepth(const std::string& file, const XmlNode& look, const XmlNod
 
 // A building or site is pressed where its pictures and texts are (over their whole boxes where
 // the driver keeps no pixels, as in the game), but lit and dropped on by its rectangle: a part
-// reaching out of the rectangle is pressed there but never lights up. A part that takes no press (the lighthouse's beam, a need bubble) may
-// stand past it, and so may a button, which answers its press under its own name.
+// reaching out of the rectangle is pressed there but never lights up. A part that takes no press
+// (the lighthouse's beam, a need bubble) may stand past it, and so may a button, which answers its
+// press under its own name.
 
 bool takesNoPress(const XmlNode& sceneNode) {
   const XmlNode* p = sceneProperty(sceneNode, "CanBeHit");
@@ -289,16 +290,14 @@ bool lookRectangle(const std::string& look, LookRectangle& out) {
     out = {"site", other->second.width, other->second.height};
     return true;
   }
-  static const std::map<std::string, game::hit::Size> farms = {
-      {"corn", game::hit::kSmallFarm},  {"grape", game::hit::kSmallFarm},  {"orange", game::hit::kSmallFarm},
-      {"wheat", game::hit::kLargeFarm}, {"melon", game::hit::kLargeFarm},  {"banana", game::hit::kLargeFarm},
-      {"ananas", game::hit::kLargeFarm}, {"coffe", game::hit::kLargeFarm}};
   const std::size_t at = look.size() > 5 ? look.size() - 5 : std::string::npos;
   if (at == std::string::npos || look.compare(at, 4, "farm") != 0 || look[at + 4] < '1' || look[at + 4] > '4') return false;
-  const auto farm = farms.find(look.substr(0, at));
-  if (farm == farms.end()) return false;
-  out = {"farm", farm->second.width, farm->second.height};
-  return true;
+  for (const game::hit::CropFarm& farm : game::hit::kCropFarms)
+    if (look.compare(0, at, farm.crop) == 0 && std::char_traits<char>::length(farm.crop) == at) {
+      out = {"farm", farm.size.width, farm.size.height};
+      return true;
+    }
+  return false;
 }
 
 using NamedBoxes = std::vector<std::pair<Box, std::pair<std::string, const XmlNode*>>>;
