@@ -1,7 +1,8 @@
 // The task panel of every level of the game's built data folder, in a started game with the
 // game's own objectives and dictionary: each task reads as words, as a player sees it, and not
-// as a dictionary key or an unknown "%tag%". Level 39's frame, whose task adds the farms' level
-// to its words, is kept as screenshots/level39_tasks.png beside this test.
+// as a dictionary key or an unknown "%tag%", on one line that ends before its count. Level 39's
+// frame, whose task adds the farms' level to its words, is kept as screenshots/level39_tasks.png
+// beside this test.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,9 +10,12 @@
 #include <string>
 
 #include "engine/content/AtlasTextureCollection.h"
+#include "engine/content/BitmapFont.h"
 #include "engine/ui/TextNode.h"
 #include "engine/video/Image.h"
 #include "engine/video/VideoDriver.h"
+#include "game/app/LevelObjectives.h"
+#include "game/app/LevelConfiguration.h"
 #include "game/objectives/Objectives.h"
 #include "game/objectives/Tutorials.h"
 #include "tests/game/level/LevelGame.h"
@@ -26,6 +30,40 @@ constexpr u32 kLevels = 40;
 std::string shownText(scene::CBaseNode* node) {
   scene::CTextNode* text = scene::castToTextNode(node);
   return text ? quarl::test::narrow(text->getDisplayText()) : std::string("(no text node)");
+}
+
+// The drawn width of text in node's font, at its scale.
+f32 drawnWidth(scene::CTextNode* node, const stringw& text) {
+  return node->getFont()->getTextExtent(text, node->getKerning()).x * node->getFontScale();
+}
+
+// Task i's text stays on one line of its box (a longer one would be struck through as two
+// lines, the second over the next row) and ends before its count begins, the count as wide as
+// it gets: its target over itself.
+void expectTaskFitsItsRow(GMainGameScene* level, u32 i) {
+  const std::string n = std::to_string(i);
+  scene::CTextNode* task = scene::castToTextNode(nodeAt(level->Interface, "task" + n));
+  scene::CTextNode* remain = scene::castToTextNode(nodeAt(level->Interface, "task" + n + "Remain"));
+  ASSERT_TRUE(task && remain && task->getFont() && remain->getFont());
+  const f32 taskWidth = drawnWidth(task, task->getDisplayText());
+  EXPECT_LT(taskWidth, task->getBounds().x) << "the task runs out of its " << task->getBounds().x << " wide box";
+  // Its strike-through, measured on the dictionary's words, is one line too.
+  scene::CBaseNode* secondLine = nodeAt(level->Interface, "_line" + n);
+  ASSERT_NE(secondLine, nullptr);
+  EXPECT_EQ(secondLine->getBounds().x, 0.0f) << "struck through as two lines";
+
+  stringw count = level->LevelConfig->getObjectives().at(i - 1)->getProgressText(level);
+  const s32 slash = count.find(" / ");
+  if (slash >= 0) {
+    const stringw target = count.subString(static_cast<u32>(slash) + 3, count.size());
+    count = target + stringw(u" / ") + target;
+  }
+  const f32 countWidth = drawnWidth(remain, count);
+  EXPECT_LE(countWidth, remain->getBounds().x) << quarl::test::narrow(count);
+  // Left-aligned task, right-aligned count; a space's width between them at least.
+  const f32 taskEnd = task->getPosition().x + taskWidth;
+  const f32 countStart = remain->getPosition().x + remain->getBounds().x - countWidth;
+  EXPECT_LE(taskEnd + 6.0f, countStart) << "the task runs into \"" << quarl::test::narrow(count) << "\"";
 }
 
 TEST(LevelTaskTexts, EveryLevelsTasksReadAsWords) {
@@ -51,6 +89,7 @@ TEST(LevelTaskTexts, EveryLevelsTasksReadAsWords) {
             EXPECT_EQ(text.find('%'), std::string::npos);
             EXPECT_EQ(text.find('_'), std::string::npos);
             EXPECT_NE(text.find(' '), std::string::npos);
+            expectTaskFitsItsRow(level, i);
           }
           if (number != 39) continue;
           // The task shows the words and "Value", 3; it is met with every farm and station at 4.
