@@ -219,6 +219,8 @@ void CSceneManager::processRemovals() {
   for (u32 i = 0; i < removals.size(); ++i) {
     CBaseNode* scene = removals[i];
     removeSceneTaskScheduler(scene);
+    // The scene under it may go too; shown again from the cache, it must not lead back there.
+    if (CSceneNode* leaving = castToSceneNode(scene)) leaving->setPreviousScene(nullptr);
     removeChild(scene);
     scene->drop();
   }

@@ -494,6 +494,32 @@ TEST_F(SceneManagerTest, SetSceneNullEmptiesTheManagerAtTheNextUpdate) {
   EXPECT_EQ(manager->getSceneTaskScheduler(b), nullptr);
 }
 
+// A removed scene forgets the scene it was opened over: shown again (a scene file's scene stays
+// in the content cache), it has nothing under it, and its old link would name a freed scene.
+TEST_F(SceneManagerTest, ASceneTheManagerRemovesLosesTheSceneUnderIt) {
+  CSceneNode* a = loadOwnedScene(sceneXml("A", 100));
+  CSceneNode* b = loadScene(sceneXml("B", 100));
+  ASSERT_TRUE(manager->setScene(a, NameId()));
+  a->drop();
+  ASSERT_TRUE(settle());
+  ASSERT_TRUE(manager->navigateTo(a, b, NameId(), NameId(), false));
+  ASSERT_TRUE(settle());
+  ASSERT_EQ(b->getPreviousScene(), a);
+
+  ASSERT_TRUE(manager->setScene(nullptr, NameId()));
+  update();
+  // a had only the manager's reference: it is gone.
+  EXPECT_EQ(manager->getChildCount(), 0u);
+  EXPECT_EQ(b->getPreviousScene(), nullptr);
+
+  ASSERT_TRUE(manager->setScene(b, NameId()));
+  ASSERT_TRUE(settle());
+  EXPECT_FALSE(b->navigateBack(0, NameId(), NameId()));
+  // Both are plain scenes: the walk down the chain would read the freed one.
+  EXPECT_FALSE(b->navigateBackToType(b->getTypeId(), NameId(), NameId()));
+  EXPECT_EQ(manager->getCurrentScene(), b);
+}
+
 TEST_F(SceneManagerTest, MessageBoxOpensCentredAndClosesWithItsResultToTheOwner) {
   CTemplateCollectionNode* collection = new CTemplateCollectionNode(nullptr, nullptr, nullptr);
   CBaseNode* boxTemplate = new CBaseNode(nullptr, collection, nullptr);
