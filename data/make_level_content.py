@@ -785,14 +785,16 @@ def hud():
     ub.add(sprite("bg_dark", "hud_upgrade_button_dark", (0, 0, 0.05), visible=False))
     ub.add(text("text", (0, 2, 0.1), (150, 24, 0), halign=2, tint="ffffffff", hit=False))
     ub.add(text("text_center", (0, 0, 0.1), (150, 50, 0), halign=2, tint="ffffffff", hit=False))
-    # The tasks at the bottom right, their counts and marks against the right edge: a count wider
-    # than its box grows to the left, so that it stays inside the central 1024 units.
-    tasks_x = panel_x + button_x + 195
+    # The tasks at the bottom right, clear of the energy price's tag, their counts and marks
+    # against the right edge of the central 1024 units. A task's box reaches that edge: a text
+    # narrower than its box is struck through as one line. The count lies over the box's end,
+    # right-aligned, where no task's words reach (the level task test measures both).
+    tasks_x = panel_x + button_x + 189
     for k in range(1, 5):
         y = 666 + (k - 1) * 24
         root.add(sprite("circle%d" % k, "hud_bullet", (tasks_x, y + 4, 2)))
-        root.add(text("task%d" % k, (tasks_x + 18, y, 2), (220, 24, 0), font="DejaVuSans14"))
-        root.add(text("task%dRemain" % k, (tasks_x + 238, y, 2), (right - 3 - tasks_x - 238, 24, 0), font="DejaVuSans14", halign=3))
+        root.add(text("task%d" % k, (tasks_x + 18, y, 2), (right - 1 - tasks_x - 18, 24, 0), font="DejaVuSans14"))
+        root.add(text("task%dRemain" % k, (right - 1 - 120, y, 2), (120, 24, 0), font="DejaVuSans14", halign=3))
         root.add(sprite("coml%d" % k, "hud_check", (right - 1 - 28, y - 2, 2.1), visible=False))
         root.add(Node("SpriteNode", "line%d" % k, image="hud_line", pos=(tasks_x + 18, y + 10, 2.2), bounds=(100, 4, 0), stretch=True,
                       visible=False))

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "engine/content/AtlasTextureCollection.h"
@@ -66,6 +67,34 @@ void expectTaskFitsItsRow(GMainGameScene* level, u32 i) {
   EXPECT_LE(taskEnd + 6.0f, countStart) << "the task runs into \"" << quarl::test::narrow(count) << "\"";
 }
 
+// Every picture and text of the building panel beside the tasks (its prices' tags, its buy
+// button) ends left of the tasks' bullets, in the rows the tasks use.
+void expectBuildingPanelLeftOfTasks(GMainGameScene* level) {
+  level->Interface->refreshWorldTransform();
+  scene::CBaseNode* bullet = nodeAt(level->Interface, "circle1");
+  ASSERT_NE(bullet, nullptr);
+  const f32 tasksLeft = bullet->getWorldPosition().x;
+  const f32 rowsTop = bullet->getWorldPosition().y - 4.0f;
+  u32 checked = 0;
+  std::function<void(scene::CBaseNode*)> visit = [&](scene::CBaseNode* node) {
+    const vector3df at = node->getWorldPosition();
+    const vector3df& size = node->getBounds();
+    // Pictures and texts; a grouping node's box holds nothing drawn.
+    const bool drawn = node->isKindOf(scene::NodeClassId::Sprite) || node->isKindOf(scene::NodeClassId::Text);
+    if (drawn && size.x > 0.0f && size.y > 0.0f && at.y + size.y > rowsTop) {
+      ++checked;
+      EXPECT_LE(at.x + size.x, tasksLeft) << node->getName().getName().c_str() << " reaches into the tasks";
+    }
+    for (u32 i = 0; i < node->getChildCount(); ++i) visit(node->getChild(i));
+  };
+  for (const char* panel : {"upgrade", "upgr_button"}) {
+    scene::CBaseNode* node = nodeAt(level->Interface, panel);
+    ASSERT_NE(node, nullptr) << panel;
+    visit(node);
+  }
+  EXPECT_GT(checked, 10u);
+}
+
 TEST(LevelTaskTexts, EveryLevelsTasksReadAsWords) {
   if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
   // The game goes full screen on the 1366 x 768 screen, which shows the canvas 1:1.
@@ -82,6 +111,7 @@ TEST(LevelTaskTexts, EveryLevelsTasksReadAsWords) {
           ASSERT_NE(level, nullptr) << "level " << number;
           const u32 tasks = level->getObjectiveCount() < 4 ? level->getObjectiveCount() : 4;
           EXPECT_GT(tasks, 0u) << "level " << number;
+          if (number == 1) expectBuildingPanelLeftOfTasks(level);
           for (u32 i = 1; i <= tasks; ++i) {
             const std::string text = shownText(nodeAt(level->Interface, "task" + std::to_string(i)));
             SCOPED_TRACE("level " + std::to_string(number) + ", task " + std::to_string(i) + ": \"" + text + "\"");
@@ -93,7 +123,7 @@ TEST(LevelTaskTexts, EveryLevelsTasksReadAsWords) {
           }
           if (number != 39) continue;
           // The task shows the words and "Value", 3; it is met with every farm and station at 4.
-          EXPECT_EQ(shownText(nodeAt(level->Interface, "task3")), "Bring every farm and station above level 3");
+          EXPECT_EQ(shownText(nodeAt(level->Interface, "task3")), "Get every farm and station above level 3");
           video::IVideoDriver* driver = controller->getDevice()->getVideoDriver();
           ASSERT_NE(driver, nullptr);
           // The frame is taken once the window is full screen with the canvas fitted 1:1, however
