@@ -544,6 +544,22 @@ def hud_pictures():
     return p
 
 
+def backdrop_pieces(name, width, height, body, comment, ground_row):
+    """A full-screen backdrop as the frames a scene puts together, both of the picture's size
+    with transparent margins (which the atlas trims): <name>_sky, the rows above ground_row of
+    its left twelve columns, which the scene stretches across the screen, and <name>_ground, the
+    whole picture from ground_row down, opaque. ground_row is the first row holding anything but
+    sky, so every row above it is one colour all along. The pieces are cut out by filter regions
+    rather than clips: a clip renders the gradient with other rounding, a filter region leaves
+    every pixel as the full picture has it."""
+    def cut(x, y, w, h):
+        return (f'  <filter id="cut" filterUnits="userSpaceOnUse" x="{x}" y="{y}" width="{w}" height="{h}">'
+                f'<feOffset/></filter>\n  <g filter="url(#cut)">\n{body}  </g>\n')
+    return {name + "_sky": svg(12, height, cut(0, 0, 12, ground_row), comment + f" Its sky column, rows 0 to {ground_row - 1}."),
+            name + "_ground": svg(width, height, cut(0, ground_row, width, height - ground_row),
+                                  comment + f" Its rows from {ground_row} down.")}
+
+
 def backdrop_level1():
     body = (f'  <defs>\n    <linearGradient id="sky" x1="0" y1="0" x2="0" y2="1">\n'
             f'      <stop offset="0" stop-color="#6fa8dc"/><stop offset="1" stop-color="#cfe6f5"/>\n'
@@ -555,7 +571,7 @@ def backdrop_level1():
             f'  <g fill="{DARK_GREEN}" stroke="{NAVY}" stroke-width="2">\n'
             + "".join(f'    <circle cx="{x}" cy="{y}" r="{r}"/>\n' for x, y, r in ((90, 330, 30), (130, 320, 24), (1250, 330, 34), (1300, 345, 26), (760, 310, 22)))
             + "  </g>\n")
-    return (1366, 768, body, "The fields of level 1 under a spring sky.")
+    return (1366, 768, body, "The fields of level 1 under a spring sky.", 237)
 
 
 # --- the tropical setting ---
@@ -611,7 +627,7 @@ def backdrop_tropic1():
             f'  <path d="M-20 640 C300 560 700 600 1386 520 V560 C700 640 300 600 -20 690z" fill="#d6b878" stroke="#a08a55" stroke-width="3"/>\n'
             + palm(70, 380, 90) + palm(140, 370, 70) + palm(1280, 370, 96) + palm(1210, 360, 66) + palm(720, 340, 54)
             + f'  <path d="M980 250 q60 -90 120 0z" fill="#5a8a4a" {outline(2)}/>\n')
-    return (1366, 768, body, "A tropical coast: the sea behind the beach and the fields, palms at the edges.")
+    return (1366, 768, body, "A tropical coast: the sea behind the beach and the fields, palms at the edges.", 204)
 
 
 def backdrop_coast1():
@@ -627,4 +643,4 @@ def backdrop_coast1():
             f'  <g fill="{DARK_GREEN}" stroke="{NAVY}" stroke-width="2">\n'
             + "".join(f'    <circle cx="{x}" cy="{y}" r="{r}"/>\n' for x, y, r in ((60, 380, 30), (110, 372, 24), (700, 362, 22)))
             + "  </g>\n")
-    return (1366, 768, body, "A stretch of coast: the sea behind a shingle beach and the fields.")
+    return (1366, 768, body, "A stretch of coast: the sea behind a shingle beach and the fields.", 256)

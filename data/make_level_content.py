@@ -79,8 +79,10 @@ def write_pictures():
         write(os.path.join(folder, name + ".svg"), levelart.svg(w, h, body, comment))
     for name, drawing in (("bg_level1", levelart.backdrop_level1), ("bg_tropic1", levelart.backdrop_tropic1),
                           ("bg_coast1", levelart.backdrop_coast1)):
-        w, h, body, comment = drawing()
-        write(os.path.join(HERE, "art", "backdrops", name + ".svg"), levelart.svg(w, h, body, comment))
+        folder = os.path.join(HERE, "art", "backdrops", name)
+        os.makedirs(folder, exist_ok=True)
+        for piece, text in levelart.backdrop_pieces(name, *drawing()).items():
+            write(os.path.join(folder, piece + ".svg"), text)
 
 
 def write(path, text):

@@ -85,7 +85,7 @@ TEST(LevelGen, RowBecomesGroupsMarkersAndProperties) {
     if (e.attr("Name") == "Position" || e.attr("Name") == "TemplateName") nodes.back() += " " + e.attr("Value");
   }
   const std::vector<std::string> expected = {
-      "Scene1", "Scene", "Background 0;0;0", "cornFarms", "cornFarm1 1.5;-2;10 cornfarm4", "withFactory", "withCity",
+      "Scene1", "Scene", "Background 0;0;0", "BackgroundGround 0;0;0", "cornFarms", "cornFarm1 1.5;-2;10 cornfarm4", "withFactory", "withCity",
       "cornFarm2 7;8;10 cornfarm2", "orangeFarms", "orangeFarm1 10;20;10 orangefarm0", "sunStations",
       "sunStation1 5;6;10 sunstation1", "truck", "truck1 3;4;10 Truck", "roadQuest", "swamp1 5;6;10 swamp",
       "cow1 7;8;10 cow", "swamp2 9;9;10 swamp", "buildResource", "mine1 1;2;10 mine0"};

@@ -129,6 +129,33 @@ TEST_F(NineGridTest, TrimsInsetTheGrid) {
   EXPECT_FLOAT_EQ(grid->getQuads()[1].vertices[0].textureCoords.x, 0.085f);
 }
 
+// A backdrop's sky column: the frame's own height is the screen's, the rows below the sky are
+// trimmed away, and the deltas give the whole height to the bottom border. Every row it has is
+// drawn one to one from the top, nothing below them, and only its middle column stretches.
+TEST_F(NineGridTest, ASkyColumnTrimmedBelowDrawsItsRowsOneToOne) {
+  // 12 x 20 texels of the 100 x 50 page, 30 rows trimmed below: a 12 x 50 frame.
+  SAtlasTexture* column =
+      test::addFrame(manager, u"sky.png", page, rectf(0.0f, 0.0f, 0.12f, 0.4f), vector2df(), vector2df(0.0f, 30.0f));
+  grid->setAtlasTexture(column);
+  grid->setTopLeftDelta(vector2df(4.0f, 0.0f));
+  grid->setBottomRightDelta(vector2df(4.0f, 50.0f));
+  grid->setBounds(vector3df(200.0f, 50.0f, 0.0f));
+  build();
+  const video::SQuad2D* q = grid->getQuads();
+  for (u32 r = 0; r < 3; ++r) EXPECT_FLOAT_EQ(rowEdge(r), 0.0f) << r;
+  EXPECT_FLOAT_EQ(rowEdge(3), 20.0f);
+  for (u32 c = 0; c < 3; ++c) {
+    SCOPED_TRACE(c);
+    EXPECT_FLOAT_EQ(q[6 + c].vertices[0].textureCoords.y, 0.0f);
+    EXPECT_FLOAT_EQ(q[6 + c].vertices[3].textureCoords.y, 0.4f);
+  }
+  EXPECT_FLOAT_EQ(columnEdge(1), 4.0f);
+  EXPECT_FLOAT_EQ(columnEdge(2), 196.0f);
+  EXPECT_FLOAT_EQ(columnEdge(3), 200.0f);
+  EXPECT_FLOAT_EQ(q[7].vertices[0].textureCoords.x, 0.045f);
+  EXPECT_FLOAT_EQ(q[7].vertices[1].textureCoords.x, 0.075f);
+}
+
 // Borders that take the whole frame leave the middle no texels: it samples the one place
 // between the borders.
 TEST_F(NineGridTest, AMiddleWithoutTexelsSamplesBetweenTheBorders) {

@@ -385,8 +385,15 @@ std::string levelSceneText(const LevelRow& row) {
   s += "\t<Properties>\n\t\t<string Name=\"Name\" Value=\"Scene" + n + "\" />\n\t\t<vector3d Name=\"Bounds\" Value=\"1366;768;0\" />\n\t</Properties>\n";
   s += "\t<SceneNode Type=\"SceneNode\">\n\t\t<Properties>\n\t\t\t<string Name=\"Name\" Value=\"Scene\" />\n"
        "\t\t\t<vector3d Name=\"Bounds\" Value=\"1366;768;0\" />\n\t\t</Properties>\n";
-  s += "\t\t<SceneNode Type=\"SpriteNode\">\n\t\t\t<Properties>\n\t\t\t\t<string Name=\"Name\" Value=\"Background\" />\n"
-       "\t\t\t\t<atlasTexture Name=\"AtlasTexture\" Value=\"images/" + row.backdrop + ".png\" />\n"
+  // The backdrop in two frames: its sky column, every row drawn one to one and the middle
+  // column stretched across the screen, and the ground over it.
+  s += "\t\t<SceneNode Type=\"NineGridSpriteNode\">\n\t\t\t<Properties>\n\t\t\t\t<string Name=\"Name\" Value=\"Background\" />\n"
+       "\t\t\t\t<atlasTexture Name=\"AtlasTexture\" Value=\"images/" + row.backdrop + "_sky.png\" />\n"
+       "\t\t\t\t<vector3d Name=\"Position\" Value=\"0;0;0\" />\n\t\t\t\t<vector3d Name=\"Bounds\" Value=\"1366;768;0\" />\n"
+       "\t\t\t\t<vector2d Name=\"TopLeftDelta\" Value=\"4;0\" />\n\t\t\t\t<vector2d Name=\"BottomRightDelta\" Value=\"4;768\" />\n"
+       "\t\t\t\t<bool Name=\"CanBeHit\" Value=\"false\" />\n\t\t\t</Properties>\n\t\t</SceneNode>\n";
+  s += "\t\t<SceneNode Type=\"SpriteNode\">\n\t\t\t<Properties>\n\t\t\t\t<string Name=\"Name\" Value=\"BackgroundGround\" />\n"
+       "\t\t\t\t<atlasTexture Name=\"AtlasTexture\" Value=\"images/" + row.backdrop + "_ground.png\" />\n"
        "\t\t\t\t<vector3d Name=\"Position\" Value=\"0;0;0\" />\n\t\t\t\t<bool Name=\"CanBeHit\" Value=\"false\" />\n"
        "\t\t\t</Properties>\n\t\t</SceneNode>\n";
   std::string groups;
