@@ -292,8 +292,14 @@ const std::vector<Probe> kLogo = {{"backdrop", 40, 40, 0xf4f7fb}, {"logo mark", 
 const std::vector<Probe> kNameEntry = {
     {"name field", 683, 372, 0xffffff}, {"board", 400, 520, kBoard}, {"house", 165, 600, kHouseUnderTwoDialogs}};
 const std::vector<Probe> kPlayerSelection = {{"board", 340, 630, kBoard}, {"house", 165, 600, kHouseUnderDialog}};
-// The main menu with a player: the bare house and the welcome plate over the sky.
-const std::vector<Probe> kMainMenu = {{"house", 165, 600, kHouse}, {"welcome plate", 683, 300, 0x37577d}};
+// The main menu with a player: the bare house and the welcome plate over the sky; the sky as
+// its picture has it just above the roofs and at the screen's edge (a column stretched across),
+// and a cloud over it.
+const std::vector<Probe> kMainMenu = {{"house", 165, 600, kHouse},
+                                      {"welcome plate", 683, 300, 0x37577d},
+                                      {"sky over the roofs", 1340, 510, 0x9dc5e6},
+                                      {"sky at the edge", 1364, 200, 0x75a4d3},
+                                      {"cloud", 250, 100, 0xdbe6f1}};
 // The options over the main menu: the board and the effects switch, on.
 const std::vector<Probe> kOptions = {
     {"board", 340, 630, kBoard}, {"effects switch", 530, 246, 0x3571c3}, {"house", 165, 600, kHouseUnderDialog}};
