@@ -487,23 +487,49 @@ def site_pictures():
 
 # --- the interface ---
 
-def panel(w, h, comment):
+def panel(w, h, comment, glare=None):
+    """A cream board with rounded corners and a glare along its top, a quarter of its height
+    unless given."""
+    glare = f"{h * 0.25:.0f}" if glare is None else glare
     return (w, h, f'  <rect x="3" y="3" width="{w - 6}" height="{h - 6}" rx="18" fill="{CREAM}" {outline(4)}/>\n'
-            f'  <rect x="12" y="10" width="{w - 24}" height="{h * 0.25:.0f}" rx="10" fill="#ffffff" opacity="0.5"/>\n', comment)
+            f'  <rect x="12" y="10" width="{w - 24}" height="{glare}" rx="10" fill="#ffffff" opacity="0.5"/>\n', comment)
+
+
+# Large boards are drawn as nine-grids from small frames: the full boards' shapes cut narrow and
+# short where they are flat. By frame, its borders (left, top, right, bottom) drawn one to one
+# around the flat middle that stretches.
+GRID_BORDERS = {
+    # The glare ends 10 + 28 down: every row is drawn one to one, only the middle columns stretch.
+    "hud_shop": (30, 55, 30, 55),
+    # The glare ends 10 + 105 down; under it the board is flat down to its bottom corners.
+    "hud_help": (30, 120, 30, 30),
+    # A band: every row drawn one to one, a narrow column stretched across the screen.
+    "hud_bottom": (4, 55, 4, 55),
+    # The tail and the left corners in the left border, the right corners in the right one.
+    "tutor_bubble": (70, 20, 20, 36),
+}
+
+
+def bubble(w, h, comment):
+    """The speech bubble: a rounded box with its tail at the bottom left, 20 below its body."""
+    return (w, h, f'  <path d="M14 4 H{w - 14} a10 10 0 0 1 10 10 V{h - 30} a10 10 0 0 1 -10 10 H60 L20 {h - 4} L34 {h - 20} H14 '
+            f'a10 10 0 0 1 -10 -10 V14 a10 10 0 0 1 10 -10z" fill="#ffffff" {outline(4)}/>\n', comment)
 
 
 def hud_pictures():
     p = {}
-    for count in (3, 4, 5, 6):
-        p[f"hud_shop{count}"] = panel(90 + 75 * count + 15, 110, f"The weather shop's board for {count} buttons.")
+    # One frame for the shop's boards of 3 to 6 buttons, which differ only in width.
+    p["hud_shop"] = panel(64, 110, "The weather shop's board, drawn as a nine-grid as wide as its buttons need.",
+                          glare=f"{110 * 0.25:.0f}")
     p["hud_button"] = (70, 70, f'  <rect x="3" y="3" width="64" height="64" rx="14" fill="#ffffff" {outline(3)}/>\n', "A shop button's plate.")
     p["hud_button_hit"] = (70, 70, f'  <rect x="3" y="3" width="64" height="64" rx="14" fill="{YELLOW}" {outline(3)}/>\n', "A shop button under the pointer.")
     p["hud_snow"] = (44, 44, f'  <g stroke="{BLUE}" stroke-width="4" stroke-linecap="round">\n'
                      f'    <path d="M22 4 V40 M6 13 L38 31 M6 31 L38 13"/>\n  </g>\n', "Snow.")
     p["hud_small_button"] = (84, 44, f'  <rect x="3" y="3" width="78" height="38" rx="12" fill="{YELLOW}" {outline(3)}/>\n', "A small HUD button.")
     p["hud_counter"] = panel(220, 44, "The board behind a counter.")
-    p["hud_bottom"] = (1366, 110, f'  <rect x="-10" y="4" width="1386" height="120" fill="{CREAM}" {outline(4)}/>\n'
-                       f'  <rect x="0" y="14" width="1366" height="18" fill="#ffffff" opacity="0.4"/>\n', "The board along the bottom of the screen.")
+    p["hud_bottom"] = (12, 110, f'  <rect x="-10" y="4" width="32" height="120" fill="{CREAM}" {outline(4)}/>\n'
+                       f'  <rect x="0" y="14" width="12" height="18" fill="#ffffff" opacity="0.4"/>\n',
+                       "A column of the board along the bottom of the screen, stretched across it.")
     p["hud_upgrade_button"] = (150, 50, f'  <rect x="3" y="3" width="144" height="44" rx="14" fill="{GREEN}" {outline(3)}/>\n', "The buy and upgrade button.")
     p["hud_upgrade_button_dark"] = (150, 50, f'  <rect x="3" y="3" width="144" height="44" rx="14" fill="{GREY}" {outline(3)}/>\n', "The buy and upgrade button while it cannot be pressed.")
     p["hud_progress_empty"] = (200, 16, f'  <rect x="2" y="2" width="196" height="12" rx="6" fill="#ffffff" {outline(2)}/>\n', "The groove of the upgrade bar.")
@@ -521,14 +547,13 @@ def hud_pictures():
     p["hud_check"] = (28, 28, f'  <path d="M4 14 L11 22 L25 5" fill="none" stroke="{GREEN}" stroke-width="5" stroke-linecap="round"/>\n', "A finished task's mark.")
     p["hud_bullet"] = (16, 16, f'  <circle cx="8" cy="8" r="5" fill="{NAVY}"/>\n', "A task's bullet.")
     p["hud_wood_stone"] = panel(200, 44, "The board behind the wood and stone counters.")
-    p["hud_help"] = panel(720, 420, "The help board.")
+    p["hud_help"] = panel(64, 154, "The help board, drawn as a nine-grid 720 x 420.", glare=f"{420 * 0.25:.0f}")
     p["tutor"] = (120, 150, f'  <circle cx="60" cy="40" r="28" fill="#f1c27d" {outline(3)}/>\n'
                   f'  <path d="M26 30 q34 -40 68 0 z" fill="{SOIL}" {outline(3)}/>\n'
                   f'  <circle cx="50" cy="40" r="4" fill="{NAVY}"/><circle cx="70" cy="40" r="4" fill="{NAVY}"/>\n'
                   f'  <path d="M48 54 q12 10 24 0" fill="none" stroke="{NAVY}" stroke-width="3"/>\n'
                   f'  <path d="M20 146 q0 -70 40 -76 q40 6 40 76z" fill="{GREEN}" {outline(3)}/>\n', "The farmer who explains the game.")
-    p["tutor_bubble"] = (460, 170, f'  <path d="M14 4 H446 a10 10 0 0 1 10 10 V140 a10 10 0 0 1 -10 10 H60 L20 166 L34 150 H14 a10 10 0 0 1 -10 -10 V14 a10 10 0 0 1 10 -10z" '
-                         f'fill="#ffffff" {outline(4)}/>\n', "The farmer's speech bubble.")
+    p["tutor_bubble"] = bubble(94, 60, "The farmer's speech bubble, drawn as a nine-grid 460 x 170.")
     p["t_arrow_up"] = (40, 60, f'  <path d="M20 2 L38 26 H27 V58 H13 V26 H2z" fill="{RED}" {outline(3)}/>\n', "The tutorial's arrow pointing up.")
     p["t_arrow_down"] = (40, 60, f'  <path d="M20 58 L38 34 H27 V2 H13 V34 H2z" fill="{RED}" {outline(3)}/>\n', "The tutorial's arrow pointing down.")
     p["t_circle"] = (120, 120, f'  <circle cx="60" cy="60" r="54" fill="none" stroke="{RED}" stroke-width="6"/>\n', "The tutorial's circle.")

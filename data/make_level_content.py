@@ -630,6 +630,14 @@ def sprite(name, picture, pos, bounds=None, **more):
     return Node("SpriteNode", name, image=picture, pos=pos, bounds=bounds or (w, h, 0), **more)
 
 
+def nine_grid(name, picture, pos, bounds, **more):
+    """A large flat board drawn as a nine-grid from its small frame, the frame's borders one to one."""
+    left, top, right, bottom = levelart.GRID_BORDERS[picture]
+    n = Node("NineGridSpriteNode", name, image=picture, pos=pos, bounds=(bounds[0], bounds[1], 0), **more)
+    n.prop("vector2d", "TopLeftDelta", "%d;%d" % (left, top))
+    return n.prop("vector2d", "BottomRightDelta", "%d;%d" % (right, bottom))
+
+
 def fitted_icon(name, picture, box, pos, **more):
     """A sprite drawn stretched into a square box (the panel shows every building at one size)."""
     n = Node("SpriteNode", name, image=picture, pos=pos, bounds=(box, box, 0), stretch=True, **more)
@@ -653,7 +661,7 @@ def hud():
     # board's free left end, which a narrow window cuts off, holds nothing).
     panel = root.add(Node("BaseNode", "panel", pos=(0, 0, 1), comment="The shop's boards; the level shows the one for its button count."))
     for count in (3, 4, 5, 6):
-        panel.add(sprite("panel%d" % count, "hud_shop%d" % count, (100, 0, 0), visible=False).decoration())
+        panel.add(nine_grid("panel%d" % count, "hud_shop", (100, 0, 0), (90 + 75 * count + 15, 110), visible=False).decoration())
     for k, (name, icon) in enumerate(SHOP):
         b = root.add(Node("ControlNode", name, pos=(LAYOUT["kShopFirstButtonX"] + k * LAYOUT["kShopButtonStep"], 8, 2),
                           bounds=(70, 90, 0)))
@@ -718,7 +726,7 @@ def hud():
     img = basket.add(sprite("image", "coin", (35, -40, 0.1), tint="00ffffff", hit=False))
     img.state("moneyText", keyframes("color", "TintColor", [(0, "ffffffff"), (800, "ffffffff"), (600, "00ffffff")]))
     # The bottom board: the building panel and the tasks.
-    root.add(sprite("bottom_board", "hud_bottom", (0, LAYOUT["kFieldBottom"], 1)).decoration())
+    root.add(nine_grid("bottom_board", "hud_bottom", (0, LAYOUT["kFieldBottom"], 1), (1366, 110)).decoration())
     panel_x = left + 5
     up = root.add(Node("BaseNode", "upgrade", pos=(panel_x, 662, 2), comment="The building panel."))
     icons = up.add(Node("BaseNode", "icon", pos=(0, 8, 0.1)))
@@ -806,7 +814,7 @@ def hud():
     for name, y_open in (("helpPanel", 140), ("helpPanelWeather", 230)):
         p = root.add(Node("BaseNode", name, pos=(323, -600, 4000 if name == "helpPanel" else 4001), visible=name == "helpPanel"))
         if name == "helpPanel":
-            p.add(sprite("board", "hud_help", (0, 0, 0)))
+            p.add(nine_grid("board", "hud_help", (0, 0, 0), (720, 420)))
             p.add(text("title", (40, 30, 0.1), (640, 40, 0), "%Level_HelpTitle%", font="Button24", halign=2))
             p.add(text("body", (60, 90, 0.1), (600, 250, 0), "%Level_HelpText%", valign=0)).prop("bool", "WordWrap", "true")
         else:
@@ -832,7 +840,7 @@ def hud():
     tutor = root.add(Node("SpriteNode", "mr_tutorial", image="tutor", pos=(left - 110, 505, tutor_z), bounds=(120, 150, 0), visible=False,
                           hit=False, comment="The farmer who explains the game; \"open\" shows him with his bubble.").decoration())
     tutor.state("open", set_props(visible=True, tint="ffffffff"))
-    tutor.add(sprite("bubble_board", "tutor_bubble", (110, -20, 0.1), hit=False))
+    tutor.add(nine_grid("bubble_board", "tutor_bubble", (110, -20, 0.1), (460, 170), hit=False))
     tutor.add(text("text", (140, -6, 0.2), (400, 120, 0), font="Text18", hit=False, valign=0)).prop("bool", "WordWrap", "true")
     for name, picture in (("rain_cloud_bubble", ("icon_emptyCloud", "icon_emptyCloud", "icon_rain")),
                           ("sun_cloud_bubble", ("icon_emptyCloud", "icon_sun", "icon_partlyCloudy")),

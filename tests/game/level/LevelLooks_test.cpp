@@ -200,6 +200,77 @@ TEST(LevelLooks, AWeatherOverTheTutorsBubbleIsDrawnOverIt) {
   });
 }
 
+// The interface's large boards are drawn from small frames stretched where they are flat: each
+// keeps its glare, its fill and its outline where its full picture has them, the glare ending
+// on its own row and the outline at the box's far edges.
+TEST(LevelLooks, TheLargeBoardsShowTheirGlareFillAndOutlineInPlace) {
+  inGameLevel(1, [](GGameController* controller, GMainGameScene* level) {
+    update(controller, kFrameMs);
+    scene::CBaseNode* ui = level->Interface;
+    // The help board where it opens, the widest shop board alone.
+    scene::CBaseNode* help = nodeAt(ui, "helpPanel");
+    ASSERT_NE(help, nullptr);
+    help->setPosition(vector3df(323, 140, help->getPosition().z));
+    help->setVisible(true);
+    for (const char* panel : {"panel/panel3", "panel/panel4", "panel/panel5", "panel/panel6"}) {
+      scene::CBaseNode* node = nodeAt(ui, panel);
+      ASSERT_NE(node, nullptr) << panel;
+      node->setVisible(std::string(panel) == "panel/panel6");
+    }
+    scene::CBaseNode* tutor = nodeAt(ui, "mr_tutorial");
+    ASSERT_TRUE(tutor && tutor->isVisible()) << "the first step opens the tutor";
+    // The SVG sources' colours: the cream fill, the glare over it (white at half, along the
+    // bottom at 0.4), the navy outline, the bubble's white.
+    constexpr u32 kCream = 0xf7f1e1, kGlare = 0xfbf8f0, kBandGlare = 0xfaf7ed, kNavy = 0x1e3a5f, kWhite = 0xffffff;
+    struct Probe {
+      const char* board;
+      f32 dx, dy;  // from the board's top-left corner
+      u32 rgb;
+    };
+    const Probe probes[] = {
+        // The help board's glare ends 115 down, left and right of the text; its outline all round.
+        {"helpPanel/board", 30, 112, kGlare},
+        {"helpPanel/board", 690, 112, kGlare},
+        {"helpPanel/board", 30, 118, kCream},
+        {"helpPanel/board", 690, 300, kCream},
+        {"helpPanel/board", 360, 417, kNavy},
+        {"helpPanel/board", 3, 210, kNavy},
+        {"helpPanel/board", 717, 210, kNavy},
+        // The shop's board: glare and fill left of the buttons, its outline under them and at its right end.
+        {"panel/panel6", 30, 34, kGlare},
+        {"panel/panel6", 30, 40, kCream},
+        {"panel/panel6", 300, 102, kCream},
+        {"panel/panel6", 300, 107, kNavy},
+        {"panel/panel6", 552, 55, kNavy},
+        // The bottom board's glare row and outline at both ends of the screen.
+        {"bottom_board", 3, 20, kBandGlare},
+        {"bottom_board", 1362, 20, kBandGlare},
+        {"bottom_board", 1362, 40, kCream},
+        {"bottom_board", 1362, 4, kNavy},
+        // The bubble: its body, its tail's middle, its outline right and along the bottom.
+        {"mr_tutorial/bubble_board", 15, 100, kWhite},
+        {"mr_tutorial/bubble_board", 38, 155, kWhite},
+        {"mr_tutorial/bubble_board", 456, 80, kNavy},
+        {"mr_tutorial/bubble_board", 250, 150, kNavy},
+    };
+    controller->getSceneManager()->refreshWorldTransform();
+    video::CImage* image = drawFrame(controller, "boards");
+    ASSERT_NE(image, nullptr);
+    for (const Probe& p : probes) {
+      scene::CBaseNode* board = nodeAt(ui, p.board);
+      ASSERT_NE(board, nullptr) << p.board;
+      const WorldRect r = worldRect(board);
+      const vector2di at = windowOf(controller, r.left + p.dx, r.top + p.dy);
+      const SColor c = image->getPixel(static_cast<u32>(at.x), static_cast<u32>(at.y));
+      const auto near = [](u32 seen, u32 want) { return std::abs(static_cast<int>(seen) - static_cast<int>(want)) <= 2; };
+      EXPECT_TRUE(near(c.getRed(), (p.rgb >> 16) & 0xff) && near(c.getGreen(), (p.rgb >> 8) & 0xff) && near(c.getBlue(), p.rgb & 0xff))
+          << p.board << " at " << p.dx << "," << p.dy << " shows " << std::hex << ((c.getRed() << 16) | (c.getGreen() << 8) | c.getBlue())
+          << ", not " << p.rgb;
+    }
+    image->drop();
+  });
+}
+
 // A partly cloudy weather drifts as a sun half behind a cloud, a blind rain as rain from a cloud
 // with the sun peeping out: each shows its sun at its top right, clear of the cloud, and its cloud
 // (and drops) below and left of its centre, at the size the field draws it.
