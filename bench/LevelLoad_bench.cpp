@@ -126,14 +126,12 @@ public:
     return engine->save(manager, object, file, parameter);
   }
   // Files read a band of rows at a time are decodes of the load too: their bands' time counts.
+  // A file counts once its rows are read: a page whose header alone was read (its rows come when
+  // it is drawn) is no decode.
   bool openImageRows(io::IReadFile* file, std::unique_ptr<video::IImageRowReader>& rows) override {
     const bool taken = engine->openImageRows(file, rows);
     if (!taken || !rows || !gImages.on) return taken;
-    {
-      const std::lock_guard<std::mutex> lock(gImages.mutex);
-      gImages.files.push_back(stringc(file->getFileName()).c_str());
-    }
-    rows = std::make_unique<TimedRows>(std::move(rows));
+    rows = std::make_unique<TimedRows>(std::move(rows), stringc(file->getFileName()).c_str());
     return true;
   }
   void update(IEvent* event, content::CContentTypeCache& cache) override { engine->update(event, cache); }
@@ -141,7 +139,8 @@ public:
 private:
   class TimedRows : public video::IImageRowReader {
   public:
-    explicit TimedRows(std::unique_ptr<video::IImageRowReader> rows) : rows(std::move(rows)) {}
+    TimedRows(std::unique_ptr<video::IImageRowReader> rows, std::string name)
+        : rows(std::move(rows)), name(std::move(name)) {}
     dimension2d<u32> getSize() const override { return rows->getSize(); }
     video::ColorFormat getColorFormat() const override { return rows->getColorFormat(); }
     u32 getRowBytes() const override { return rows->getRowBytes(); }
@@ -152,11 +151,16 @@ private:
       const double seconds = secondsSince(start);
       const std::lock_guard<std::mutex> lock(gImages.mutex);
       gImages.seconds += seconds;
+      if (!name.empty()) {
+        gImages.files.push_back(name);
+        name.clear();
+      }
       return read;
     }
 
   private:
     std::unique_ptr<video::IImageRowReader> rows;
+    std::string name;
   };
 
   content::IContentProcessor* engine;

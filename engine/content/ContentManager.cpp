@@ -3,6 +3,7 @@
 #include "engine/content/ContentManager.h"
 
 #include <condition_variable>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -151,6 +152,63 @@ io::IReadFile* readWhole(io::IReadFile* file) {
   CLogger::getInstance()->log(stringw(u"Can't read file: ") + file->getFileName(), ELL_ERROR);
   return nullptr;
 }
+
+// A page whose rows are read when the driver first needs them: its file is opened again then, on
+// that thread, and read a band at a time into the texture.
+class CRowsFromFile : public video::ITextureRowSource {
+public:
+  CRowsFromFile(io::IFileSystem* fileSystem, IContentProcessor* imageProcessor, const stringw& fileName, u32 bandBytes)
+      : fileSystem(fileSystem), imageProcessor(imageProcessor), fileName(fileName), bandBytes(bandBytes) {
+    fileSystem->grab();
+    imageProcessor->grab();
+  }
+  ~CRowsFromFile() override {
+    fileSystem->drop();
+    imageProcessor->drop();
+  }
+
+  bool writeRows(video::ITextureRowWriter* writer, video::ITexture* texture) override {
+    const dimension2d<u32> size = texture->getImageSize();
+    const u32 pitch = size.width * video::getBytesPerPixel(texture->getColorFormat());
+    if (pitch == 0) return false;
+    const u32 bandRows = bandBytes / pitch > 1 ? bandBytes / pitch : 1;
+    std::unique_ptr<u8[]> band(new (std::nothrow) u8[static_cast<size_t>(bandRows) * pitch]);
+    if (!band) return false;
+
+    u32 row = 0;
+    io::IReadFile* file = fileSystem->createAndOpenFile(fileName);
+    if (file) {
+      std::unique_ptr<video::IImageRowReader> rows;
+      // The file may have changed since its header was read: only rows that still fit are taken.
+      if (imageProcessor->openImageRows(file, rows) && rows && rows->getSize() == size &&
+          rows->getColorFormat() == texture->getColorFormat() && rows->getRowBytes() == pitch) {
+        while (row < size.height) {
+          const u32 count = bandRows < size.height - row ? bandRows : size.height - row;
+          if (!rows->readRows(band.get(), count, pitch) ||
+              !writer->writeTextureRows(texture, row, count, band.get(), pitch))
+            break;
+          row += count;
+        }
+      }
+      // The reader reads from the file: it goes first.
+      rows.reset();
+      file->drop();
+    }
+    if (row == size.height) return true;
+    CLogger::getInstance()->log(stringw(u"Can't load image: ") + fileName, 2);
+    std::memset(band.get(), 0, static_cast<size_t>(bandRows) * pitch);
+    for (; row < size.height; row += bandRows)
+      writer->writeTextureRows(texture, row, bandRows < size.height - row ? bandRows : size.height - row, band.get(),
+                               pitch);
+    return false;
+  }
+
+private:
+  io::IFileSystem* fileSystem;
+  IContentProcessor* imageProcessor;
+  stringw fileName;
+  u32 bandBytes;
+};
 
 // Rows of one banded job that a decoding thread filled; null rows mark the job's end (every
 // band of it came before).
@@ -331,6 +389,21 @@ void CContentManager::getImageTextures(const array<stringw>& paths, bool relativ
           file->drop();
           continue;
         }
+        if (decodeWhenDrawn) {
+          texture = textureWhenDrawn(rowWriter, imageProcessor, *rows, file->getFileName());
+          if (texture) {
+            // Nothing to decode now: the texture is made and cached as a finished job's would be.
+            rows.reset();
+            inMemory->drop();
+            IContentObject* made = new CImageTexture(key, file->getFileName(), texture);
+            texture->drop();
+            const bool cached = addToCache(made);
+            if (cached) made->drop();
+            out[i] = cached ? applyReturnRule(made) : made;
+            file->drop();
+            continue;
+          }
+        }
         if (rows->readsInBands()) texture = rowWriter->createTextureForRows(rows->getSize(), rows->getColorFormat());
         if (!texture) {
           rows.reset();
@@ -377,6 +450,31 @@ void CContentManager::getImageTextures(const array<stringw>& paths, bool relativ
     IContentObject* cached = findCached(ContentTypes::ImageTexture, twin.textureKey);
     out[twin.slot] = cached ? applyReturnRule(cached) : nullptr;
   }
+}
+
+video::ITexture* CContentManager::textureWhenDrawn(video::ITextureRowWriter* writer, IContentProcessor* imageProcessor,
+                                                  const video::IImageRowReader& rows, const stringw& fileName) {
+  if (!rows.readsInBands() || !rowBandBytes || !fileSystem) return nullptr;
+  CRowsFromFile* source = new CRowsFromFile(fileSystem, imageProcessor, fileName, rowBandBytes);
+  video::ITexture* texture = writer->createTextureForRows(rows.getSize(), rows.getColorFormat(), source);
+  source->drop();
+  return texture;
+}
+
+video::ITexture* CContentManager::createTextureWhenDrawn(video::IVideoDriver* driver, const stringw& sourceFile) {
+  video::ITextureRowWriter* writer = dynamic_cast<video::ITextureRowWriter*>(driver);
+  IContentProcessor* imageProcessor = processors ? processors->findProcessor(ContentTypes::Image) : nullptr;
+  if (!decodeWhenDrawn || !writer || !imageProcessor || !fileSystem) return nullptr;
+  io::IReadFile* file = fileSystem->createAndOpenFile(sourceFile);
+  if (!file) return nullptr;
+  std::unique_ptr<video::IImageRowReader> rows;
+  video::ITexture* texture = nullptr;
+  if (imageProcessor->openImageRows(file, rows) && rows)
+    texture = textureWhenDrawn(writer, imageProcessor, *rows, file->getFileName());
+  // The reader reads from the file: it goes first.
+  rows.reset();
+  file->drop();
+  return texture;
 }
 
 IContentObject* CContentManager::loadWithProcessor(ContentType type, const ContentKey& key, io::IReadFile* file,

@@ -21,6 +21,9 @@ class IFileSystem;
 namespace video {
 class IVideoDriver;
 class CImage;
+class ITexture;
+class IImageRowReader;
+class ITextureRowWriter;
 }  // namespace video
 namespace scene {
 class CBaseNode;
@@ -30,6 +33,7 @@ class CBaseNode;
 namespace quarl::content {
 
 class CContentProcessorsManager;
+class IContentProcessor;
 
 class CContentManager : public IContentManager, public IEventHandler {
   QUARL_DECLARE_EVENT_MAP()
@@ -69,6 +73,16 @@ public:
   // held beside its texture; 0 always decodes whole images.
   void setRowBandBytes(u32 bytes) { rowBandBytes = bytes; }
   u32 getRowBandBytes() const { return rowBandBytes; }
+  // While on, a batch reads only the header of each file it could hand the driver in bands: the
+  // texture gets its rows when it is first drawn (or locked), read again from its file then, on
+  // that thread. Pages of a collection that a scene never draws are then never decoded and take
+  // no memory; the first frame that draws a page pays for its decode. Off by default.
+  void setDecodeWhenDrawn(bool on) { decodeWhenDrawn = on; }
+  bool getDecodeWhenDrawn() const { return decodeWhenDrawn; }
+  // While decodeWhenDrawn is on: a texture of the driver whose rows are read from the file when
+  // it is first drawn, as a batch makes it. Null while off, or when the file or the driver cannot
+  // give it so (the caller then makes the texture from the whole image).
+  video::ITexture* createTextureWhenDrawn(video::IVideoDriver* driver, const stringw& sourceFile);
   // The cached object or null; no new reference.
   virtual IContentObject* findCached(ContentType type, const ContentKey& key) const;
   // Writes the object to exactly that path through the type's processor (parameter passes
@@ -118,6 +132,10 @@ protected:
   virtual bool onVideoDriverCreated(CEventVideoDriverCreated* event);
 
 private:
+  // The texture of a file whose rows come when it is first drawn; null when the rows only come
+  // whole or the writer cannot.
+  video::ITexture* textureWhenDrawn(video::ITextureRowWriter* writer, IContentProcessor* imageProcessor,
+                                    const video::IImageRowReader& rows, const stringw& fileName);
   // getContent after the search path was applied.
   IContentObject* getResolvedContent(ContentType type, const stringw& fullPath);
   // The file of a request: the path, else its .qimg alternative for image kinds. A new
@@ -139,6 +157,7 @@ private:
   bool cachingEnabled;
   u32 loadThreads;
   u32 rowBandBytes;
+  bool decodeWhenDrawn = false;
   CContentProcessorsManager* processors;
   array<stringw> searchPaths;
   // One cache per type ever cached, in ascending type code; never removed until destruction.

@@ -131,6 +131,13 @@ void CImageTextureProcessor::update(IEvent* event, CContentTypeCache& cache) {
     CImageTexture* imageTexture = static_cast<CImageTexture*>(cache[i].object);
     IContentManager* owner = imageTexture->getContentKey().getOwner();
     if (!owner) continue;
+    CContentManager* manager = dynamic_cast<CContentManager*>(owner);
+    if (video::ITexture* later = manager ? manager->createTextureWhenDrawn(videoDriver, imageTexture->getSourceFile())
+                                         : nullptr) {
+      imageTexture->setTexture(later);
+      later->drop();
+      continue;
+    }
     IContentObject* loaded = owner->getContent(ContentTypes::Image, imageTexture->getSourceFile(), false);
     video::CImage* image = asImage(loaded);
     if (!image) {

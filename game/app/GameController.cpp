@@ -455,7 +455,12 @@ bool GGameController::init() {
 
   device->addEventHandler(this, 0);
   contentManager = device->createContentManager();
-  if (contentManager) device->addEventHandler(contentManager, 1);
+  if (contentManager) {
+    // A level's collections hold every building, crop and site of the game; only what it
+    // shows is decoded.
+    contentManager->setDecodeWhenDrawn(true);
+    device->addEventHandler(contentManager, 1);
+  }
   taskScheduler = device->createTaskScheduler();
   if (taskScheduler) device->addEventHandler(taskScheduler, 2);
   levelTaskScheduler = device->createTaskScheduler();

@@ -104,7 +104,8 @@ public:
   bool setRenderTarget(ITexture* texture, bool clearBackBuffer, bool clearZBuffer, SColor color) override;
 
   // --- ITextureRowWriter (GLTexture.cpp)
-  ITexture* createTextureForRows(const dimension2d<u32>& size, ColorFormat format) override;
+  ITexture* createTextureForRows(const dimension2d<u32>& size, ColorFormat format,
+                                 ITextureRowSource* later = nullptr) override;
   bool writeTextureRows(ITexture* texture, u32 firstRow, u32 rowCount, const u8* rows, u32 pitch) override;
 
   // --- IVideoDriver: drawing, transforms, lights, fog, viewport, clipping (GLDriverDraw.cpp)

@@ -405,6 +405,12 @@ void COpenGLDriver::setTextureWrapModes(const SMaterial& m) {
 
 bool COpenGLDriver::bindTexture(u32 stage, const ITexture* texture) {
   if (stage >= extensions.getTextureUnitCount()) return false;
+  // Its pixels are read the first time it is drawn, even when it was bound while it was made;
+  // the fetch puts the active unit's binding back.
+  if (texture && texture->getDriverType() == EDT_OPENGL) {
+    const COpenGLTexture* glTexture = static_cast<const COpenGLTexture*>(texture);
+    if (glTexture->hasRowsPending()) const_cast<COpenGLTexture*>(glTexture)->fetchRows();
+  }
   if (currentTexture[stage] == texture) return true;
   if (extensions.isMultitextureEnabled()) extensions.extGlActiveTexture(GL_TEXTURE0_ARB + stage);
   currentTexture[stage] = texture;

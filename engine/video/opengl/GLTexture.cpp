@@ -116,12 +116,32 @@ COpenGLTexture::COpenGLTexture(CImage* sourceImage, COpenGLDriver* owner)
   if (driver->getTextureCreationFlag(ETCF_RELEASE_IMAGE)) dropImage();
 }
 
-COpenGLTexture::COpenGLTexture(const dimension2d<u32>& size, ColorFormat format, COpenGLDriver* owner, RowsLater)
+COpenGLTexture::COpenGLTexture(const dimension2d<u32>& size, ColorFormat format, COpenGLDriver* owner, RowsLater,
+                               ITextureRowSource* source)
     : imageSize(size), textureSize(size), colorFormat(format), driver(owner) {
   glGenTextures(1, &textureName);
   prepareStorage();
+  if (source) {
+    // Set after prepareStorage, whose binding must not fetch yet.
+    rowSource = source;
+    rowSource->grab();
+    return;
+  }
   glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, static_cast<GLsizei>(size.width), static_cast<GLsizei>(size.height), 0,
                pixelFormat, pixelType, nullptr);
+}
+
+void COpenGLTexture::fetchRows() {
+  if (!rowSource) return;
+  // Cleared first: the source writes through writeRows, which must find the storage made.
+  ITextureRowSource* source = rowSource;
+  rowSource = nullptr;
+  const GLint previous = bindForTransfer();
+  glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, static_cast<GLsizei>(imageSize.width),
+               static_cast<GLsizei>(imageSize.height), 0, pixelFormat, pixelType, nullptr);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+  source->writeRows(driver, this);
+  source->drop();
 }
 
 COpenGLTexture::COpenGLTexture(const dimension2d<u32>& size, COpenGLDriver* owner)
@@ -138,6 +158,7 @@ COpenGLTexture::~COpenGLTexture() {
   if (driver->getExtensions().isMultitextureEnabled()) driver->getExtensions().extGlActiveTexture(GL_TEXTURE0);
 
   if (textureName) glDeleteTextures(1, &textureName);
+  dropAndNull(rowSource);
   dropAndNull(lockImage);
   dropAndNull(image);
 }
@@ -215,6 +236,8 @@ void COpenGLTexture::prepareStorage() {
 }
 
 bool COpenGLTexture::writeRows(u32 firstRow, u32 rowCount, const u8* rows, u32 pitch) {
+  // Rows written over a texture still waiting for its own go over those.
+  fetchRows();
   const u32 bytesPerPixel = video::getBytesPerPixel(colorFormat);
   if (!rows || rowCount == 0 || firstRow > imageSize.height || rowCount > imageSize.height - firstRow ||
       bytesPerPixel == 0 || pitch % bytesPerPixel != 0 || pitch / bytesPerPixel < imageSize.width)
@@ -285,6 +308,7 @@ void COpenGLTexture::rebuildMipMaps() {
 }
 
 void* COpenGLTexture::lock(bool readOnly) {
+  fetchRows();
   if (readOnly) readOnlyLock = true;
   // What was drawn into a render target changes behind the copy, so it is read every time.
   if (lockImage && !renderTarget) return lockImage->getData();
@@ -532,7 +556,8 @@ ITexture* COpenGLDriver::createTextureFromImage(CImage* image) {
   return new COpenGLTexture(image, this);
 }
 
-ITexture* COpenGLDriver::createTextureForRows(const dimension2d<u32>& size, ColorFormat format) {
+ITexture* COpenGLDriver::createTextureForRows(const dimension2d<u32>& size, ColorFormat format,
+                                             ITextureRowSource* later) {
   // Whatever would make a texture from an image differ from its rows (padding, a format change,
   // mip levels made from the image, the image kept for later) needs the whole image.
   if (size.width == 0 || size.height == 0 || !getTextureCreationFlag(ETCF_RELEASE_IMAGE) ||
@@ -542,7 +567,7 @@ ITexture* COpenGLDriver::createTextureForRows(const dimension2d<u32>& size, Colo
   if (!hasFeature(EVDF_TEXTURE_NSQUARE) && size.width != size.height) return nullptr;
   SOpenGLPixelFormat layout;
   if (!getOpenGLPixelFormat(format, extensions.getVersion(), layout)) return nullptr;
-  return new COpenGLTexture(size, format, this, COpenGLTexture::RowsLater{});
+  return new COpenGLTexture(size, format, this, COpenGLTexture::RowsLater{}, later);
 }
 
 bool COpenGLDriver::writeTextureRows(ITexture* texture, u32 firstRow, u32 rowCount, const u8* rows, u32 pitch) {

@@ -9,6 +9,7 @@
 #include "engine/core/Types.h"
 #include "engine/core/Vector.h"
 #include "engine/video/ColorFormat.h"
+#include "engine/video/ImageRows.h"
 #include "engine/video/Texture.h"
 
 namespace quarl::video {
@@ -35,8 +36,11 @@ public:
   COpenGLTexture(CImage* image, COpenGLDriver* driver);
   // GL storage of the size in the format, without pixels or mip levels: they come in bands of
   // rows through writeRows.
+  // With a source (grabbed) there is no storage yet either: both come when the pixels are
+  // first needed (fetchRows).
   struct RowsLater {};
-  COpenGLTexture(const dimension2d<u32>& size, ColorFormat format, COpenGLDriver* driver, RowsLater);
+  COpenGLTexture(const dimension2d<u32>& size, ColorFormat format, COpenGLDriver* driver, RowsLater,
+                 ITextureRowSource* source = nullptr);
   ~COpenGLTexture() override;
 
   COpenGLTexture(const COpenGLTexture&) = delete;
@@ -74,6 +78,10 @@ public:
   // Rows of level 0 from firstRow down, in the texture's format, pitch bytes apart; false for
   // rows outside the image.
   bool writeRows(u32 firstRow, u32 rowCount, const u8* rows, u32 pitch);
+  // Whether the pixels still wait in a row source.
+  bool hasRowsPending() const { return rowSource != nullptr; }
+  // Makes the storage and fills it from the row source, once; nothing without one.
+  void fetchRows();
 
 protected:
   // For render targets: sizes set, no image and no GL storage yet.
@@ -85,6 +93,7 @@ protected:
   COpenGLDriver* driver;
   CImage* image = nullptr;
   CImage* lockImage = nullptr;
+  ITextureRowSource* rowSource = nullptr;
   GLuint textureName = 0;
   GLint internalFormat = GL_RGBA;
   GLenum pixelFormat = GL_BGRA_EXT;

@@ -223,6 +223,90 @@ TEST_F(GLTextureTest, BandsOfRowsAssembleTheWholeImage) {
   }
 }
 
+// Rows of a picture handed over in bands of three when the texture asks, counting the asks.
+class CountedRowSource : public ITextureRowSource {
+public:
+  CountedRowSource(u32 width, u32 height, u32& asked) : width(width), height(height), asked(asked) {}
+  bool writeRows(ITextureRowWriter* writer, ITexture* texture) override {
+    ++asked;
+    std::vector<u32> band;
+    for (u32 row = 0; row < height; row += 3) {
+      const u32 rows = std::min(3u, height - row);
+      band.clear();
+      for (u32 y = row; y < row + rows; ++y)
+        for (u32 x = 0; x < width; ++x) band.push_back(bandedPixel(x, y));
+      if (!writer->writeTextureRows(texture, row, rows, reinterpret_cast<const u8*>(band.data()), width * 4))
+        return false;
+    }
+    return true;
+  }
+
+private:
+  u32 width, height;
+  u32& asked;
+};
+
+// A texture whose rows wait in a source takes no GL storage until it is first drawn, then asks
+// the source once and draws its rows; a lock asks as a draw does, rows written over a waiting
+// texture land over the source's, and a texture dropped unused never asks.
+TEST_F(GLTextureTest, ATextureWhoseRowsWaitAsksForThemWhenFirstNeeded) {
+  driver->setTextureCreationFlag(ETCF_RELEASE_IMAGE, true);
+  driver->setTextureCreationFlag(ETCF_CREATE_MIP_MAPS, false);
+  const u32 width = 20, height = 10;
+  std::vector<u32> argb;
+  for (u32 y = 0; y < height; ++y)
+    for (u32 x = 0; x < width; ++x) argb.push_back(bandedPixel(x, y));
+
+  u32 asked = 0;
+  CountedRowSource* source = new CountedRowSource(width, height, asked);
+  ITexture* drawn = driver->createTextureForRows(dimension2d<u32>(width, height), ECF_A8R8G8B8, source);
+  ASSERT_NE(drawn, nullptr);
+  EXPECT_EQ(drawn->getImageSize(), dimension2d<u32>(width, height));
+  EXPECT_EQ(levelWidth(drawn, 0), 0) << "no storage yet";
+  EXPECT_EQ(asked, 0u);
+  {
+    LayerTexture layer(drawn);
+    for (int frame = 0; frame < 2; ++frame) {
+      beginFrame(SColor(0xFF000000u));
+      addQuad(material2D(EMT_SOLID, &layer), 0, 0, static_cast<f32>(width * 2), static_cast<f32>(height * 2));
+      flush();
+      EXPECT_EQ(screenPixel(0, 0), rgbOf(argb[0]));
+      EXPECT_EQ(screenPixel(width * 2 - 1, height * 2 - 1), rgbOf(argb.back()));
+      EXPECT_TRUE(driver->endScene());
+      EXPECT_EQ(asked, 1u) << "frame " << frame;
+    }
+  }
+  EXPECT_EQ(levelPixels(drawn, 0, width * height), argb);
+  drawn->drop();
+
+  ITexture* locked = driver->createTextureForRows(dimension2d<u32>(width, height), ECF_A8R8G8B8, source);
+  ASSERT_NE(locked, nullptr);
+  const u32* pixels = static_cast<const u32*>(locked->lock(true));
+  ASSERT_NE(pixels, nullptr);
+  EXPECT_EQ(std::vector<u32>(pixels, pixels + width * height), argb);
+  locked->unlock();
+  EXPECT_EQ(asked, 2u);
+  locked->drop();
+
+  ITexture* written = driver->createTextureForRows(dimension2d<u32>(width, height), ECF_A8R8G8B8, source);
+  ASSERT_NE(written, nullptr);
+  const std::vector<u32> grey(width, 0xFF808080u);
+  EXPECT_TRUE(driver->writeTextureRows(written, 4, 1, reinterpret_cast<const u8*>(grey.data()), width * 4));
+  EXPECT_EQ(asked, 3u);
+  std::vector<u32> expected = argb;
+  std::fill(expected.begin() + 4 * width, expected.begin() + 5 * width, 0xFF808080u);
+  EXPECT_EQ(levelPixels(written, 0, width * height), expected);
+  written->drop();
+
+  ITexture* unused = driver->createTextureForRows(dimension2d<u32>(width, height), ECF_A8R8G8B8, source);
+  ASSERT_NE(unused, nullptr);
+  EXPECT_EQ(source->getReferenceCount(), 2);
+  unused->drop();
+  EXPECT_EQ(source->getReferenceCount(), 1) << "the texture lets its source go";
+  EXPECT_EQ(asked, 3u);
+  source->drop();
+}
+
 TEST_F(GLTextureTest, RowsOutsideTheTextureAreRefused) {
   driver->setTextureCreationFlag(ETCF_RELEASE_IMAGE, true);
   driver->setTextureCreationFlag(ETCF_CREATE_MIP_MAPS, false);
