@@ -30,10 +30,17 @@ function(quarl_content_svg out_var source output)
   set(${out_var} ${${out_var}} "${output}" PARENT_SCOPE)
 endfunction()
 
-# quarl_content_atlas(<out var> <collection.xml> PREFIX <name prefix> [PAGES <n>] FRAMES <png>...)
-# Packs the frames with atlaspack; frames are named <prefix><file name>.
+# quarl_content_atlas(<out var> <collection.xml> PREFIX <name prefix> [PAGES <n>] [GROUPS <patterns>...]
+#                     FRAMES <png>...)
+# Packs the frames with atlaspack; frames are named <prefix><file name>. Each GROUPS entry is one
+# comma-separated list of file name patterns (atlaspack --page-group) whose frames get pages of
+# their own. PAGES (default 1) is the number of pages the packing makes: the tool fails when it
+# makes another number, so the build never lists a page it does not write nor leaves one unlisted.
 function(quarl_content_atlas out_var collection)
-  cmake_parse_arguments(A "" "PREFIX;PAGES" "FRAMES" ${ARGN})
+  cmake_parse_arguments(A "" "PREFIX;PAGES" "GROUPS;FRAMES" ${ARGN})
+  if(A_GROUPS AND NOT A_PAGES)
+    message(FATAL_ERROR "quarl_content_atlas(${collection}): GROUPS needs PAGES, the number of pages made")
+  endif()
   if(NOT A_PAGES)
     set(A_PAGES 1)
   endif()
@@ -44,9 +51,14 @@ function(quarl_content_atlas out_var collection)
   foreach(i RANGE ${last})
     list(APPEND pages "${dir}/${stem}_${i}.png")
   endforeach()
+  set(groups "")
+  foreach(group ${A_GROUPS})
+    list(APPEND groups --page-group "${group}")
+  endforeach()
   add_custom_command(OUTPUT "${collection}" ${pages}
     COMMAND ${CMAKE_COMMAND} -E make_directory "${dir}"
-    COMMAND $<TARGET_FILE:atlaspack> -o "${collection}" --prefix "${A_PREFIX}" ${A_FRAMES}
+    COMMAND $<TARGET_FILE:atlaspack> -o "${collection}" --prefix "${A_PREFIX}" --expect-pages ${A_PAGES} ${groups}
+            ${A_FRAMES}
     DEPENDS atlaspack ${A_FRAMES}
     COMMENT "Packing ${collection}"
     VERBATIM)

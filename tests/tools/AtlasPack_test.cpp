@@ -1,6 +1,6 @@
 // atlaspack: frames come back pixel for pixel at the rectangles the collection gives, trimmed
-// margins add up to the frame size, frames never touch, pages end at their frames' padding, and a failed
-// run leaves no collection behind.
+// margins add up to the frame size, frames never touch, pages end at their frames' padding, page
+// groups keep their frames on pages of their own, and a failed run leaves no collection behind.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -150,6 +150,141 @@ TEST(AtlasPack, FramesBeyondOnePageGoOnMorePagesNoLargerThanTheLimit) {
   for (const PackedFrame& f : frames) EXPECT_LT(f.page, 2);
 }
 
+// Every frame's rectangle on its page holds the frame's own opaque pixels (frames drawn by
+// framePixel over their whole size).
+void expectPixelsOnPages(const std::string& folder, const std::vector<std::string>& pages,
+                         const std::vector<PackedFrame>& frames, const std::map<std::string, FrameShape>& shapes) {
+  std::vector<video::CImage*> images;
+  for (const std::string& p : pages) {
+    images.push_back(loadPng(folder + "/" + p));
+    ASSERT_NE(images.back(), nullptr) << p;
+  }
+  for (const PackedFrame& f : frames) {
+    SCOPED_TRACE(f.name);
+    ASSERT_GE(f.page, 0);
+    ASSERT_LT(f.page, static_cast<long>(images.size()));
+    ASSERT_EQ(f.r.size(), 4u);
+    const FrameShape& shape = shapes.at(f.name);
+    const video::CImage* page = images[static_cast<std::size_t>(f.page)];
+    ASSERT_LE(f.r[2], static_cast<long>(page->getSize().width));
+    ASSERT_LE(f.r[3], static_cast<long>(page->getSize().height));
+    for (long y = f.r[1]; y < f.r[3]; ++y)
+      for (long x = f.r[0]; x < f.r[2]; ++x)
+        ASSERT_EQ(page->getPixel(static_cast<u32>(x), static_cast<u32>(y)).value,
+                  framePixel(shape, static_cast<u32>(x - f.r[0] + shape.x0), static_cast<u32>(y - f.r[1] + shape.y0)).value)
+            << x << "," << y;
+  }
+  for (video::CImage* image : images) image->drop();
+}
+
+// Each --page-group gets pages of its own after the shared ones, in option order: a frame goes to
+// the first group one of whose patterns matches its file name (not its folders), a group that
+// matches nothing makes no page, and a group too large for one page takes several.
+TEST(AtlasPack, PageGroupsGetPagesOfTheirOwnInOptionOrder) {
+  TempDir dir;
+  // The 30-pixel frames fill a 64-pixel page four at a time, so the first group takes two pages.
+  const std::set<long> shared = {0}, wheat = {1, 2}, hovers = {3}, sun = {4};
+  const struct {
+    const char* file;
+    const char* name;
+    const std::set<long>& pages;
+  } placed[] = {
+      {"in/coin.png", "coin.png", shared},  // no group matches these three
+      {"in/lock.png", "lock.png", shared},
+      {"in/hover.png", "hover.png", shared},
+      {"folder/crops/f_wheat1.png", "crops/f_wheat1.png", wheat},  // by its file name, not its folders
+      {"in/f_wheat2.png", "f_wheat2.png", wheat},
+      {"in/f_wheat3.png", "f_wheat3.png", wheat},
+      {"in/f_wheat4.png", "f_wheat4.png", wheat},
+      {"in/f_wheat5.png", "f_wheat5.png", wheat},
+      {"in/f_wheat_hover.png", "f_wheat_hover.png", wheat},  // later groups match it too: the first wins
+      {"in/farm_hover_large.png", "farm_hover_large.png", hovers},  // the second group, by either pattern
+      {"in/site_cow_hover.png", "site_cow_hover.png", hovers},
+      {"in/st_sun1.png", "st_sun1.png", sun},  // the fourth group; the third matches nothing
+  };
+  std::map<std::string, FrameShape> shapes;
+  std::vector<std::string> args = {"-o", dir.file("out/Grouped.xml"), "--prefix", "scenes/images/",
+                                   "--max-size", "64", "--padding", "1",
+                                   "--page-group", "f_wheat*.png,*_wheat_hover.png",
+                                   "--page-group", "*_hover_large*,site_*_hover*",
+                                   "--page-group", "medal_big_*",
+                                   "--page-group", "st_sun?.png,*_hover*",
+                                   "--expect-pages", "5", dir.file("folder")};
+  for (const auto& p : placed) {
+    const u32 n = static_cast<u32>(shapes.size());
+    // Transparent margins of their own, so a frame read from the wrong place shows.
+    const FrameShape shape{p.file, 34, 33, 2 + n % 3, 1 + n % 2, 32 + n % 3, 31 + n % 2};
+    shapes[std::string("scenes/images/") + p.name] = shape;
+    fs::create_directories(fs::path(dir.file(p.file)).parent_path());
+    ASSERT_TRUE(savePng(dir.file(p.file), shape.width, shape.height, [&](u32 x, u32 y) { return framePixel(shape, x, y); }));
+    if (std::string(p.file).rfind("in/", 0) == 0) args.push_back(dir.file(p.file));
+  }
+  fs::create_directories(dir.file("out"));
+  const ToolRun run = runTool(QUARL_ATLASPACK, args);
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  std::vector<std::string> pages;
+  const std::vector<PackedFrame> frames = framesOf(readXmlElements(dir.file("out/Grouped.xml")), &pages);
+  EXPECT_EQ(pages, (std::vector<std::string>{"Grouped_0.png", "Grouped_1.png", "Grouped_2.png", "Grouped_3.png",
+                                             "Grouped_4.png"}));
+  ASSERT_EQ(frames.size(), std::size(placed));
+  std::set<long> used;
+  for (const auto& p : placed) {
+    const std::string name = std::string("scenes/images/") + p.name;
+    const auto it = std::find_if(frames.begin(), frames.end(), [&](const PackedFrame& f) { return f.name == name; });
+    ASSERT_NE(it, frames.end()) << name;
+    EXPECT_TRUE(p.pages.count(it->page)) << name << " on page " << it->page;
+    used.insert(it->page);
+  }
+  EXPECT_EQ(used, (std::set<long>{0, 1, 2, 3, 4}));
+  // Only the listed pages were written, and each holds its frames' pixels.
+  std::set<std::string> written;
+  for (const auto& entry : fs::directory_iterator(dir.file("out"))) written.insert(entry.path().filename().string());
+  std::set<std::string> listed(pages.begin(), pages.end());
+  listed.insert("Grouped.xml");
+  EXPECT_EQ(written, listed);
+  expectPixelsOnPages(dir.file("out"), pages, frames, shapes);
+}
+
+// Every frame in a group: no shared page, the groups start at page 0; without groups the same
+// frames share one page.
+TEST(AtlasPack, GroupsWithoutSharedFramesStartAtTheFirstPage) {
+  TempDir dir;
+  std::map<std::string, FrameShape> shapes;
+  std::vector<std::string> files;
+  for (const char* file : {"a1.png", "a2.png", "b1.png"}) {
+    const FrameShape shape{file, 10, 12, 1, 2, 9, 12};
+    shapes[file] = shape;
+    files.push_back(dir.file(file));
+    ASSERT_TRUE(savePng(files.back(), shape.width, shape.height, [&](u32 x, u32 y) { return framePixel(shape, x, y); }));
+  }
+  struct Case {
+    std::vector<std::string> options;
+    std::map<std::string, long> pages;
+  } cases[] = {
+      {{"--page-group", "b*", "--page-group", "a*"}, {{"b1.png", 0}, {"a1.png", 1}, {"a2.png", 1}}},
+      {{"--page-group", "a1.png", "--page-group", "*"}, {{"a1.png", 0}, {"a2.png", 1}, {"b1.png", 1}}},
+      {{}, {{"a1.png", 0}, {"a2.png", 0}, {"b1.png", 0}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"-o", dir.file("out/Set.xml")};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), files.begin(), files.end());
+    fs::remove_all(dir.file("out"));
+    fs::create_directories(dir.file("out"));
+    const ToolRun run = runTool(QUARL_ATLASPACK, args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> pages;
+    const std::vector<PackedFrame> frames = framesOf(readXmlElements(dir.file("out/Set.xml")), &pages);
+    std::map<std::string, long> got;
+    long last = 0;
+    for (const PackedFrame& f : frames) got[f.name] = f.page, last = std::max(last, f.page);
+    EXPECT_EQ(got, c.pages) << run.err;
+    EXPECT_EQ(pages.size(), static_cast<std::size_t>(last + 1));
+    expectPixelsOnPages(dir.file("out"), pages, frames, shapes);
+  }
+}
+
 TEST(AtlasPack, HelpGoesToStandardOutput) {
   const ToolRun run = runTool(QUARL_ATLASPACK, {"--help"});
   EXPECT_EQ(run.status, 0);
@@ -181,6 +316,16 @@ TEST(AtlasPack, BadInputFailsAndLeavesNoPartialOutput) {
       {{dir.file("ok.png"), "-o"}, 2, "-o needs a value"},
       {{"-o", dir.file("Old.xml"), dir.file("ok.png"), "--prefix"}, 2, "--prefix needs a value"},
       {{"-o", dir.file("Out"), dir.file("ok.png")}, 1, "is a folder"},
+      {{"-o", dir.file("Old.xml"), "--page-group", "", dir.file("ok.png")}, 2, "--page-group needs patterns"},
+      {{"-o", dir.file("Old.xml"), "--page-group", "a*,,b*", dir.file("ok.png")}, 2, "--page-group needs patterns"},
+      {{"-o", dir.file("Old.xml"), "--page-group", "ok*,", dir.file("ok.png")}, 2, "--page-group needs patterns"},
+      {{"-o", dir.file("Old.xml"), dir.file("ok.png"), "--page-group"}, 2, "--page-group needs a value"},
+      {{"-o", dir.file("Old.xml"), "--expect-pages", "0", dir.file("ok.png")}, 2, "--expect-pages must be"},
+      // One frame in a group and one shared make two pages, not the one expected (and the other way round).
+      {{"-o", dir.file("Old.xml"), "--page-group", "o*", "--expect-pages", "1", dir.file("ok.png"), dir.file("huge.png")},
+       1, "made 2 pages, expected 1"},
+      {{"-o", dir.file("Old.xml"), "--expect-pages", "2", dir.file("ok.png"), dir.file("huge.png")},
+       1, "made 1 pages, expected 2"},
   };
   for (const Case& c : cases) {
     const ToolRun run = runTool(QUARL_ATLASPACK, c.args);

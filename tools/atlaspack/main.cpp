@@ -1,7 +1,11 @@
 // atlaspack: packs PNG frames into atlas pages and writes the atlas texture collection that
 // lists them. Frames are trimmed of their transparent margins (the margins are recorded, so a
 // sprite still has the frame's full size) and registered under their file names, so numbered
-// animation frames (walk0000.png, walk0001.png, ...) step through the atlas by name.
+// animation frames (walk0000.png, walk0001.png, ...) step through the atlas by name. Frames can
+// be put in groups with pages of their own, so that a game decodes only the pages of the groups
+// it draws.
+#include <fnmatch.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -21,14 +25,22 @@ using namespace quarl::tools;
 namespace {
 
 const char* kUsage =
-    "usage: atlaspack -o COLLECTION.xml [--prefix TEXT] [--max-size N] [--padding N] INPUT...\n"
+    "usage: atlaspack -o COLLECTION.xml [--prefix TEXT] [--max-size N] [--padding N]\n"
+    "                 [--page-group PATTERNS]... [--expect-pages N] INPUT...\n"
     "  Packs PNG frames into pages of at most N x N pixels (N a power of two, default and\n"
-    "  largest 2048), each as large as what it holds, and writes the collection and its pages COLLECTION_0.png, COLLECTION_1.png, ...\n"
-    "  beside it. An INPUT file is named by its file name, a folder adds every .png below it\n"
-    "  named by its path relative to that folder; --prefix is put before every name (frames\n"
-    "  are found by the path a scene requests, e.g. --prefix scenes/images/).\n"
-    "  --padding  transparent pixels around every frame (default 2)\n"
-    "  --help     this text\n";
+    "  largest 2048), each as large as what it holds, and writes the collection and its pages\n"
+    "  COLLECTION_0.png, COLLECTION_1.png, ... beside it. An INPUT file is named by its file\n"
+    "  name, a folder adds every .png below it named by its path relative to that folder;\n"
+    "  --prefix is put before every name (frames are found by the path a scene requests,\n"
+    "  e.g. --prefix scenes/images/).\n"
+    "  --padding       transparent pixels around every frame (default 2)\n"
+    "  --page-group    comma-separated glob patterns (e.g. f_wheat*.png,*_hover*) matched\n"
+    "                  against a frame's file name without its folders; each option makes one\n"
+    "                  group, a frame joins the first group that matches it and the frames of\n"
+    "                  no group are shared. Every group gets pages of its own: the shared pages\n"
+    "                  first, then each group's in option order; a group of no frame has none\n"
+    "  --expect-pages  fail, writing nothing, unless exactly N pages are made\n"
+    "  --help          this text\n";
 
 struct Frame {
   std::string name;
@@ -36,7 +48,57 @@ struct Frame {
   video::CImage* image = nullptr;
   // Trimmed rectangle in the frame's own pixels.
   std::uint32_t left = 0, top = 0, right = 0, bottom = 0;
+  // 0 for the shared pages, g + 1 for the g-th --page-group.
+  std::size_t group = 0;
 };
+
+using PatternList = std::vector<std::string>;
+
+// The patterns of one --page-group; false when the list or one of its patterns is empty.
+bool splitPatterns(const std::string& text, PatternList& patterns) {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    const std::string pattern = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    if (pattern.empty()) return false;
+    patterns.push_back(pattern);
+    if (comma == std::string::npos) return true;
+    start = comma + 1;
+  }
+}
+
+std::size_t groupOf(const Frame& frame, const std::vector<PatternList>& groups) {
+  const std::string file = fs::path(frame.path).filename().string();
+  for (std::size_t g = 0; g < groups.size(); ++g)
+    for (const std::string& pattern : groups[g])
+      if (fnmatch(pattern.c_str(), file.c_str(), 0) == 0) return g + 1;
+  return 0;
+}
+
+// Packs each group on pages of its own, the shared group's first; a group of no frame makes no
+// page. items[i] belongs to frames[i] and gets its page number across all groups.
+bool packGroups(const std::vector<Frame>& frames, std::size_t groupCount, std::vector<PackItem>& items,
+                std::uint32_t maxSide, std::uint32_t padding, std::vector<PackPage>& pages, std::string& error) {
+  for (std::size_t g = 0; g <= groupCount; ++g) {
+    std::vector<std::size_t> members;
+    std::vector<PackItem> groupItems;
+    for (std::size_t i = 0; i < frames.size(); ++i)
+      if (frames[i].group == g) {
+        members.push_back(i);
+        groupItems.push_back(items[i]);
+      }
+    if (members.empty()) continue;
+    std::vector<PackPage> groupPages;
+    if (!packRectangles(groupItems, maxSide, padding, groupPages, error)) return false;
+    const std::uint32_t first = static_cast<std::uint32_t>(pages.size());
+    for (std::size_t k = 0; k < members.size(); ++k) {
+      items[members[k]] = groupItems[k];
+      items[members[k]].page += first;
+    }
+    pages.insert(pages.end(), groupPages.begin(), groupPages.end());
+  }
+  return true;
+}
 
 bool isPng(const fs::path& p) {
   std::string ext = p.extension().string();
@@ -100,11 +162,13 @@ bool collectInputs(const std::vector<std::string>& inputs, const std::string& pr
 
 int main(int argc, char** argv) {
   std::string output, prefix;
-  std::uint32_t maxSide = 2048, padding = 2;
+  std::uint32_t maxSide = 2048, padding = 2, expectPages = 0;
   std::vector<std::string> inputs;
+  std::vector<PatternList> groups;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (valueMissing("atlaspack", arg, i + 1 < argc, {"-o", "--output", "--prefix", "--max-size", "--padding"})) {
+    if (valueMissing("atlaspack", arg, i + 1 < argc,
+                     {"-o", "--output", "--prefix", "--max-size", "--padding", "--page-group", "--expect-pages"})) {
       std::fputs(kUsage, stderr);
       return 2;
     }
@@ -123,6 +187,17 @@ int main(int argc, char** argv) {
     } else if (arg == "--padding") {
       if (!parseNumber(argv[++i], 0, 64, padding)) {
         std::fprintf(stderr, "atlaspack: --padding must be a number from 0 to 64\n");
+        return 2;
+      }
+    } else if (arg == "--page-group") {
+      groups.emplace_back();
+      if (!splitPatterns(argv[++i], groups.back())) {
+        std::fprintf(stderr, "atlaspack: --page-group needs patterns separated by single commas, got \"%s\"\n", argv[i]);
+        return 2;
+      }
+    } else if (arg == "--expect-pages") {
+      if (!parseNumber(argv[++i], 1, 1000, expectPages)) {
+        std::fprintf(stderr, "atlaspack: --expect-pages must be a number from 1 to 1000\n");
         return 2;
       }
     } else if (arg == "--") {
@@ -168,6 +243,7 @@ int main(int argc, char** argv) {
       break;
     }
     trim(f);
+    f.group = groupOf(f, groups);
     PackItem item;
     item.width = f.right - f.left;
     item.height = f.bottom - f.top;
@@ -176,8 +252,14 @@ int main(int argc, char** argv) {
 
   std::vector<PackPage> pages;
   std::string error;
-  if (ok && !packRectangles(items, maxSide, padding, pages, error)) {
+  if (ok && !packGroups(frames, groups.size(), items, maxSide, padding, pages, error)) {
     std::fprintf(stderr, "atlaspack: %s\n", error.c_str());
+    ok = false;
+  }
+  // The build lists every page file it expects; another count would leave one stale or unlisted.
+  if (ok && expectPages != 0 && pages.size() != expectPages) {
+    std::fprintf(stderr, "atlaspack: %s: made %zu pages, expected %u (--expect-pages)\n", output.c_str(), pages.size(),
+                 expectPages);
     ok = false;
   }
 
