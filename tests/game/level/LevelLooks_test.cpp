@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/AtlasTexture.h"
 #include "engine/content/AtlasTextureCollection.h"
 #include "engine/video/Image.h"
 #include "engine/video/VideoDriver.h"
+#include "engine/video/opengl/GLTexture.h"
 #include "game/buildings/FactoryNode.h"
 #include "game/buildings/FarmNode.h"
 #include "game/objectives/Objectives.h"
@@ -127,6 +129,33 @@ bool shows(GGameController* controller, video::CImage* image, f32 x, f32 y, u32 
 
 std::string text(const WorldRect& r) {
   return std::to_string(r.left) + "," + std::to_string(r.top) + " - " + std::to_string(r.right) + "," + std::to_string(r.bottom);
+}
+
+// Whether the page of the named picture still waits to be decoded (nothing on it drawn yet).
+bool pageWaits(GGameController* controller, const char16_t* name) {
+  IContentObject* loaded = controller->getContentManager()->getContent(ContentTypes::AtlasTexture, stringw(name), false);
+  auto* frame = static_cast<scene::SAtlasTexture*>(loaded);
+  EXPECT_NE(frame, nullptr) << stringc(stringw(name)).c_str();
+  const video::ITexture* page = frame ? frame->getDriverTexture() : nullptr;
+  const bool waits = page && static_cast<const video::COpenGLTexture*>(page)->hasRowsPending();
+  if (loaded) loaded->drop();
+  return waits;
+}
+
+// Level 1 decodes the pages of what it shows, and none of the pictures of other crops, of the
+// islands, of the sites or of the level's end: those pages take no memory in it.
+TEST(LevelLooks, LevelOneDecodesOnlyThePagesOfWhatItShows) {
+  inGameLevel(1, [](GGameController* controller, GMainGameScene*) {
+    video::CImage* image = drawFrame(controller, "pages");
+    if (image) image->drop();
+    for (const char16_t* shown : {u"scenes/images/bg_level1_ground.png", u"scenes/images/f_corn1.png",
+                                  u"scenes/images/hud_bottom.png"})
+      EXPECT_FALSE(pageWaits(controller, shown)) << stringc(stringw(shown)).c_str();
+    for (const char16_t* unseen : {u"scenes/images/f_wheat1.png", u"scenes/images/f_banana1.png",
+                                   u"scenes/images/city_tropic.png", u"scenes/images/site_forest.png",
+                                   u"scenes/images/site_forest_hover.png", u"scenes/images/medal_big_gold.png"})
+      EXPECT_TRUE(pageWaits(controller, unseen)) << stringc(stringw(unseen)).c_str();
+  });
 }
 
 // The panel packs a farm's weather icons edge to edge; every crop's need list of the game's
