@@ -31,6 +31,11 @@ class ContentOpenGLTest : public GLWindowTest {
 protected:
   ContentOpenGLTest() : GLWindowTest(128, 96, u"Content on OpenGL") {}
 
+  // The services with the image processor counted (put back after the test), and the texture
+  // flags the game sets: no mip levels, no image kept.
+  void countDecodesOfTexturesAsTheGameMakesThem();
+  void TearDown() override;
+
   void driverChange(bool whenDrawn);
 };
 
@@ -102,6 +107,21 @@ content::IContentProcessor* createCounting(const content::SContentProcessorServi
   return new CCountingImageProcessor(gCountedEngineImages(services));
 }
 
+void ContentOpenGLTest::countDecodesOfTexturesAsTheGameMakesThem() {
+  video::installVideoServices();
+  content::installContentServices();
+  gCountedEngineImages = content::CContentProcessorsManager::getInstalledProcessor(ContentTypes::Image);
+  content::CContentProcessorsManager::installProcessor(ContentTypes::Image, &createCounting);
+  driver->setTextureCreationFlag(video::ETCF_RELEASE_IMAGE, true);
+  driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, false);
+}
+
+void ContentOpenGLTest::TearDown() {
+  if (gCountedEngineImages) content::CContentProcessorsManager::installProcessor(ContentTypes::Image, gCountedEngineImages);
+  gCountedEngineImages = nullptr;
+  GLWindowTest::TearDown();
+}
+
 // The texture's pixels as GL holds them, through a read-only lock; empty without a texture.
 std::vector<u8> texturePixels(IContentObject* object) {
   video::ITexture* texture = object ? static_cast<content::CImageTexture*>(object)->getTexture() : nullptr;
@@ -117,13 +137,7 @@ std::vector<u8> texturePixels(IContentObject* object) {
 // bands, with or without alpha; an interlaced PNG and a JPEG are decoded whole in the same
 // batch, and a PNG cut short in its pixel data gives no texture and no cache entry.
 TEST_F(ContentOpenGLTest, ABatchInBandsOfRowsMakesTheTexturesAWholeDecodeMakes) {
-  video::installVideoServices();
-  content::installContentServices();
-  gCountedEngineImages = content::CContentProcessorsManager::getInstalledProcessor(ContentTypes::Image);
-  content::CContentProcessorsManager::installProcessor(ContentTypes::Image, &createCounting);
-  // As the game makes its textures.
-  driver->setTextureCreationFlag(video::ETCF_RELEASE_IMAGE, true);
-  driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, false);
+  countDecodesOfTexturesAsTheGameMakesThem();
   {
     ContentBed bed(driver);
     // A band is 3840 bytes: 32 rows of the 40-pixel RGB file, 24 of the RGBA ones.
@@ -207,7 +221,6 @@ TEST_F(ContentOpenGLTest, ABatchInBandsOfRowsMakesTheTexturesAWholeDecodeMakes) 
       if (object) object->drop();
     single->drop();
   }
-  content::CContentProcessorsManager::installProcessor(ContentTypes::Image, gCountedEngineImages);
 }
 
 // With decodeWhenDrawn a batch reads only each banded file's header: its texture has no storage
@@ -215,12 +228,7 @@ TEST_F(ContentOpenGLTest, ABatchInBandsOfRowsMakesTheTexturesAWholeDecodeMakes) 
 // decode gives. A file decoded whole (interlaced) is still decoded at once; a file cut inside its
 // pixel data gets a texture whose rows past the cut are transparent black, and says so when drawn.
 TEST_F(ContentOpenGLTest, PagesDecodedWhenDrawnAreReadOnlyWhenFirstDrawn) {
-  video::installVideoServices();
-  content::installContentServices();
-  gCountedEngineImages = content::CContentProcessorsManager::getInstalledProcessor(ContentTypes::Image);
-  content::CContentProcessorsManager::installProcessor(ContentTypes::Image, &createCounting);
-  driver->setTextureCreationFlag(video::ETCF_RELEASE_IMAGE, true);
-  driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, false);
+  countDecodesOfTexturesAsTheGameMakesThem();
   {
     ContentBed bed(driver);
     const struct {
@@ -318,18 +326,12 @@ TEST_F(ContentOpenGLTest, PagesDecodedWhenDrawnAreReadOnlyWhenFirstDrawn) {
     later->drop();
     single->drop();
   }
-  content::CContentProcessorsManager::installProcessor(ContentTypes::Image, gCountedEngineImages);
 }
 
 // A driver change leaves every texture remade from its file, drawn again; decoded when drawn,
 // its rows are read only then.
 void ContentOpenGLTest::driverChange(bool whenDrawn) {
-  video::installVideoServices();
-  content::installContentServices();
-  gCountedEngineImages = content::CContentProcessorsManager::getInstalledProcessor(ContentTypes::Image);
-  content::CContentProcessorsManager::installProcessor(ContentTypes::Image, &createCounting);
-  driver->setTextureCreationFlag(video::ETCF_RELEASE_IMAGE, true);
-  driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, false);
+  countDecodesOfTexturesAsTheGameMakesThem();
   {
     ContentBed bed(driver);
     bed.manager->setDecodeWhenDrawn(whenDrawn);
@@ -373,7 +375,6 @@ void ContentOpenGLTest::driverChange(bool whenDrawn) {
     EXPECT_EQ(rowsReadOf("images/red.png"), whenDrawn ? 1u : 0u);
     texture->drop();
   }
-  content::CContentProcessorsManager::installProcessor(ContentTypes::Image, gCountedEngineImages);
 }
 
 TEST_F(ContentOpenGLTest, TextureSurvivesADriverChangeAndDrawsInBetween) { driverChange(false); }
