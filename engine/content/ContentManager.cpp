@@ -350,6 +350,13 @@ void CContentManager::getImageTextures(const array<stringw>& paths, bool relativ
           ? dynamic_cast<video::ITextureRowWriter*>(videoDriver)
           : nullptr;
 
+  // A texture made here is cached and handed out as a load through the manager would be.
+  auto handOutTexture = [&](u32 slot, const ContentKey& key, const stringw& fileName, video::ITexture* texture) {
+    IContentObject* made = new CImageTexture(key, fileName, texture);
+    const bool cached = addToCache(made);
+    if (cached) made->drop();
+    out[slot] = cached ? applyReturnRule(made) : made;
+  };
   std::vector<SImageJob> jobs;
   // Slots whose texture an earlier job of the batch makes: answered from the cache after it.
   std::vector<SImageJob> twins;
@@ -379,7 +386,29 @@ void CContentManager::getImageTextures(const array<stringw>& paths, bool relativ
     // A cached image needs no decode: the texture processor takes it from the cache.
     if (findCached(ContentTypes::Image, imageKey)) {
       out[i] = loadAndHandOut(ContentTypes::ImageTexture, key, file);
-    } else if (io::IReadFile* inMemory = readWhole(file)) {
+      file->drop();
+      continue;
+    }
+    if (decodeWhenDrawn && rowWriter) {
+      // Only the header now: the texture reads the file again when it is first drawn.
+      const s32 start = file->getPos();
+      std::unique_ptr<video::IImageRowReader> rows;
+      const bool taken = imageProcessor->openImageRows(file, rows);
+      // Refused at its header, and logged: no texture, as a failed load gives none.
+      const bool refused = taken && !rows;
+      video::ITexture* texture = rows ? textureWhenDrawn(rowWriter, imageProcessor, *rows, file->getFileName()) : nullptr;
+      rows.reset();
+      if (texture) {
+        handOutTexture(i, key, file->getFileName(), texture);
+        texture->drop();
+      }
+      if (texture || refused) {
+        file->drop();
+        continue;
+      }
+      file->seek(start);
+    }
+    if (io::IReadFile* inMemory = readWhole(file)) {
       std::unique_ptr<video::IImageRowReader> rows;
       video::ITexture* texture = nullptr;
       if (rowWriter && imageProcessor->openImageRows(inMemory, rows)) {
@@ -388,21 +417,6 @@ void CContentManager::getImageTextures(const array<stringw>& paths, bool relativ
           inMemory->drop();
           file->drop();
           continue;
-        }
-        if (decodeWhenDrawn) {
-          texture = textureWhenDrawn(rowWriter, imageProcessor, *rows, file->getFileName());
-          if (texture) {
-            // Nothing to decode now: the texture is made and cached as a finished job's would be.
-            rows.reset();
-            inMemory->drop();
-            IContentObject* made = new CImageTexture(key, file->getFileName(), texture);
-            texture->drop();
-            const bool cached = addToCache(made);
-            if (cached) made->drop();
-            out[i] = cached ? applyReturnRule(made) : made;
-            file->drop();
-            continue;
-          }
         }
         if (rows->readsInBands()) texture = rowWriter->createTextureForRows(rows->getSize(), rows->getColorFormat());
         if (!texture) {
@@ -424,10 +438,7 @@ void CContentManager::getImageTextures(const array<stringw>& paths, bool relativ
       const bool whole = !job.rowsFailed && !job.writeFailed;
       job.rows.reset();
       if (whole) {
-        IContentObject* made = new CImageTexture(job.textureKey, job.file->getFileName(), job.texture);
-        const bool cached = addToCache(made);
-        if (cached) made->drop();
-        out[job.slot] = cached ? applyReturnRule(made) : made;
+        handOutTexture(job.slot, job.textureKey, job.file->getFileName(), job.texture);
       } else {
         CLogger::getInstance()->log(stringw(u"Can't load image: ") + job.file->getFileName(), 2);
       }
