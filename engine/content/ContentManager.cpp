@@ -390,14 +390,10 @@ void CContentManager::getImageTextures(const array<stringw>& paths, bool relativ
       continue;
     }
     if (decodeWhenDrawn && rowWriter) {
-      // Only the header now: the texture reads the file again when it is first drawn.
       const s32 start = file->getPos();
-      std::unique_ptr<video::IImageRowReader> rows;
-      const bool taken = imageProcessor->openImageRows(file, rows);
       // Refused at its header, and logged: no texture, as a failed load gives none.
-      const bool refused = taken && !rows;
-      video::ITexture* texture = rows ? textureWhenDrawn(rowWriter, imageProcessor, *rows, file->getFileName()) : nullptr;
-      rows.reset();
+      bool refused = false;
+      video::ITexture* texture = textureWhenDrawn(rowWriter, imageProcessor, file, refused);
       if (texture) {
         handOutTexture(i, key, file->getFileName(), texture);
         texture->drop();
@@ -464,10 +460,13 @@ void CContentManager::getImageTextures(const array<stringw>& paths, bool relativ
 }
 
 video::ITexture* CContentManager::textureWhenDrawn(video::ITextureRowWriter* writer, IContentProcessor* imageProcessor,
-                                                  const video::IImageRowReader& rows, const stringw& fileName) {
-  if (!rows.readsInBands() || !rowBandBytes || !fileSystem) return nullptr;
-  CRowsFromFile* source = new CRowsFromFile(fileSystem, imageProcessor, fileName, rowBandBytes);
-  video::ITexture* texture = writer->createTextureForRows(rows.getSize(), rows.getColorFormat(), source);
+                                                  io::IReadFile* file, bool& refused) {
+  std::unique_ptr<video::IImageRowReader> rows;
+  const bool taken = imageProcessor->openImageRows(file, rows);
+  refused = taken && !rows;
+  if (!rows || !rows->readsInBands() || !rowBandBytes || !fileSystem) return nullptr;
+  CRowsFromFile* source = new CRowsFromFile(fileSystem, imageProcessor, file->getFileName(), rowBandBytes);
+  video::ITexture* texture = writer->createTextureForRows(rows->getSize(), rows->getColorFormat(), source);
   source->drop();
   return texture;
 }
@@ -478,12 +477,8 @@ video::ITexture* CContentManager::createTextureWhenDrawn(video::IVideoDriver* dr
   if (!decodeWhenDrawn || !writer || !imageProcessor || !fileSystem) return nullptr;
   io::IReadFile* file = fileSystem->createAndOpenFile(sourceFile);
   if (!file) return nullptr;
-  std::unique_ptr<video::IImageRowReader> rows;
-  video::ITexture* texture = nullptr;
-  if (imageProcessor->openImageRows(file, rows) && rows)
-    texture = textureWhenDrawn(writer, imageProcessor, *rows, file->getFileName());
-  // The reader reads from the file: it goes first.
-  rows.reset();
+  bool refused = false;
+  video::ITexture* texture = textureWhenDrawn(writer, imageProcessor, file, refused);
   file->drop();
   return texture;
 }

@@ -22,7 +22,6 @@ namespace video {
 class IVideoDriver;
 class CImage;
 class ITexture;
-class IImageRowReader;
 class ITextureRowWriter;
 }  // namespace video
 namespace scene {
@@ -132,10 +131,10 @@ protected:
   virtual bool onVideoDriverCreated(CEventVideoDriverCreated* event);
 
 private:
-  // The texture of a file whose rows come when it is first drawn; null when the rows only come
-  // whole or the writer cannot.
+  // The texture of a file whose rows come when it is first drawn, its header read now; null when
+  // the rows only come whole, the writer cannot, or the header is refused (refused set, logged).
   video::ITexture* textureWhenDrawn(video::ITextureRowWriter* writer, IContentProcessor* imageProcessor,
-                                    const video::IImageRowReader& rows, const stringw& fileName);
+                                    io::IReadFile* file, bool& refused);
   // getContent after the search path was applied.
   IContentObject* getResolvedContent(ContentType type, const stringw& fullPath);
   // The file of a request: the path, else its .qimg alternative for image kinds. A new

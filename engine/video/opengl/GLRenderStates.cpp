@@ -405,12 +405,6 @@ void COpenGLDriver::setTextureWrapModes(const SMaterial& m) {
 
 bool COpenGLDriver::bindTexture(u32 stage, const ITexture* texture) {
   if (stage >= extensions.getTextureUnitCount()) return false;
-  // Its pixels are read the first time it is drawn, even when it was bound while it was made;
-  // the fetch puts the active unit's binding back.
-  if (texture && texture->getDriverType() == EDT_OPENGL) {
-    const COpenGLTexture* glTexture = static_cast<const COpenGLTexture*>(texture);
-    if (glTexture->hasRowsPending()) const_cast<COpenGLTexture*>(glTexture)->fetchRows();
-  }
   if (currentTexture[stage] == texture) return true;
   if (extensions.isMultitextureEnabled()) extensions.extGlActiveTexture(GL_TEXTURE0_ARB + stage);
   currentTexture[stage] = texture;
@@ -425,8 +419,11 @@ bool COpenGLDriver::bindTexture(u32 stage, const ITexture* texture) {
     CLogger::getInstance()->log("Fatal Error: Tried to set a texture not owned by this driver.", ELL_ERROR);
     return false;
   }
+  const COpenGLTexture* glTexture = static_cast<const COpenGLTexture*>(texture);
+  // Its pixels are read the first time it is drawn; the fetch puts the unit's binding back.
+  if (glTexture->hasRowsPending()) const_cast<COpenGLTexture*>(glTexture)->fetchRows();
   glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, static_cast<const COpenGLTexture*>(texture)->getOpenGLTextureName());
+  glBindTexture(GL_TEXTURE_2D, glTexture->getOpenGLTextureName());
   return true;
 }
 

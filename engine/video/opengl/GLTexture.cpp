@@ -122,7 +122,8 @@ COpenGLTexture::COpenGLTexture(const dimension2d<u32>& size, ColorFormat format,
   glGenTextures(1, &textureName);
   prepareStorage();
   if (source) {
-    // Set after prepareStorage, whose binding must not fetch yet.
+    // Not left bound: the first draw binds it and so fetches its rows.
+    driver->bindTexture(0, nullptr);
     rowSource = source;
     rowSource->grab();
     return;
