@@ -1,5 +1,6 @@
 #include "engine/audio/SoundLoaderRegistry.h"
 
+#include "engine/core/Logger.h"
 #include "engine/platform/Path.h"
 
 namespace quarl {
@@ -46,19 +47,41 @@ CSoundReader* CSoundLoaderRegistry::createReader(io::IReadFile* file, const Cont
   if (!file) return nullptr;
   stringw extension = io::getFileExtension(file->getFileName());
   extension.toLower();
-  for (ISoundLoader* loader : loaders) {
-    if (!loader->isLoadableExtension(extension)) continue;
+  CSoundReader* reader = nullptr;
+  for (u32 i = 0; i < loaders.size() && !reader; ++i) {
+    if (!loaders[i]->isLoadableExtension(extension)) continue;
     file->seek(0);
-    if (CSoundReader* reader = loader->createReader(file, key)) return reader;
+    reader = loaders[i]->createReader(file, key);
   }
   // A file whose name lies about its kind is still found by what it holds.
-  for (ISoundLoader* loader : loaders) {
+  for (u32 i = 0; i < loaders.size() && !reader; ++i) {
     file->seek(0);
-    if (!loader->isLoadableContent(file)) continue;
+    if (!loaders[i]->isLoadableContent(file)) continue;
     file->seek(0);
-    if (CSoundReader* reader = loader->createReader(file, key)) return reader;
+    reader = loaders[i]->createReader(file, key);
   }
-  return nullptr;
+  if (reader) warnOnceIfCutShort(reader, file->getFileName());
+  return reader;
+}
+
+void CSoundLoaderRegistry::warnOnceIfCutShort(const CSoundReader* reader, const stringw& fileName) {
+  if (!reader->isCutShort() || reader->getSampleRate() == 0) return;
+  warnLock.lock();
+  const bool first = cutFilesWarned.linear_search(fileName) < 0;
+  if (first) cutFilesWarned.push_back(fileName);
+  warnLock.unlock();
+  if (!first) return;
+  // How long it plays, in hundredths of a second, whatever the format.
+  const u64 hundredths = static_cast<u64>(reader->getFrames()) * 100 / reader->getSampleRate();
+  stringw text(u"Sound file ");
+  text += fileName;
+  text += u": cut short, it ends after ";
+  text += static_cast<u32>(hundredths / 100);
+  text += u".";
+  if (hundredths % 100 < 10) text += u"0";
+  text += static_cast<u32>(hundredths % 100);
+  text += u" s of its sound";
+  CLogger::getInstance()->log(text, ELL_WARNING);
 }
 
 bool CSoundLoaderRegistry::writeSound(CSoundReader* reader, io::IWriteFile* file) {

@@ -5,6 +5,7 @@
 #include "engine/audio/SoundReader.h"
 #include "engine/core/Array.h"
 #include "engine/core/ContentKey.h"
+#include "engine/core/CriticalSection.h"
 #include "engine/core/EventHandler.h"
 #include "engine/core/ReadFile.h"
 #include "engine/core/WriteFile.h"
@@ -57,6 +58,8 @@ public:
   CSoundLoaderRegistry();
   ~CSoundLoaderRegistry() override;
 
+  // A reader of a file cut short is still handed out, and the file is warned about once,
+  // however many readers are made of it (a streamed sound makes one per play).
   CSoundReader* createReader(io::IReadFile* file, const ContentKey& key);
   bool writeSound(CSoundReader* reader, io::IWriteFile* file);
   // Appended with a reference; null is ignored.
@@ -64,8 +67,13 @@ public:
   void addWriter(ISoundWriter* writer);
 
 private:
+  void warnOnceIfCutShort(const CSoundReader* reader, const stringw& fileName);
+
   array<ISoundLoader*> loaders;
   array<ISoundWriter*> writers;
+  // The cut files warned about; sounds may be made off the main thread too.
+  array<stringw> cutFilesWarned;
+  CCriticalSection warnLock;
 };
 
 }  // namespace quarl

@@ -28,7 +28,7 @@ constexpr u64 kMaxDecodedBytes = 256ull * 1024 * 1024;
 
 class CSoundReader : public IReferenceCounted {
 public:
-  CSoundReader() : channels(0), sampleRate(0), format(ESF_UNSUPPORTED), frames(0) {}
+  CSoundReader() : channels(0), sampleRate(0), format(ESF_UNSUPPORTED), frames(0), cutShort(false) {}
   ~CSoundReader() override {}
 
   // Back to the first frame.
@@ -43,6 +43,9 @@ public:
   // 0: the reader is unusable.
   u32 getFrames() const { return frames; }
   u32 getBytesPerFrame() const { return bytesPerSample(format) * channels; }
+  // The file ends before its sound does (a cut copy or download): the frames it holds still
+  // play, and the sound stops, or loops, where the file ends. The registry warns about it.
+  bool isCutShort() const { return cutShort; }
 
 protected:
   stringc name;
@@ -50,6 +53,7 @@ protected:
   u32 sampleRate;
   s32 format;
   u32 frames;
+  bool cutShort;
 };
 
 struct WavHeader {
@@ -78,7 +82,7 @@ bool writeWavFile(io::IWriteFile* file, CSoundReader* reader);
 
 class CSoundReaderWav : public CSoundReader {
 public:
-  // A file cut short plays what it holds, with a warning naming it.
+  // A file cut short plays what it holds: its "data" chunk claims more than the file has.
   explicit CSoundReaderWav(io::IReadFile* file);
   ~CSoundReaderWav() override;
 
@@ -97,6 +101,7 @@ bool probeOggFile(io::IReadFile* file);
 
 class CSoundReaderOgg : public CSoundReader {
 public:
+  // A file cut short plays what it holds: its last whole page does not end the stream.
   explicit CSoundReaderOgg(io::IReadFile* file);
   ~CSoundReaderOgg() override;
 

@@ -39,6 +39,32 @@ long oggTellCallback(void* source) { return static_cast<io::IReadFile*>(source)-
 
 const ov_callbacks kCallbacks = {oggReadCallback, oggSeekCallback, oggCloseCallback, oggTellCallback};
 
+// Whether the last whole page of the file ends its stream, as the last page of every complete
+// file does. Only the tail is read: a page is at most 27 + 255 + 255 x 255 bytes long. The
+// file's position is kept, since vorbisfile reads on from where it left it.
+bool lastPageEndsStream(io::IReadFile* file) {
+  constexpr s64 kMaxPageBytes = 27 + 255 + 255 * 255;
+  const s64 size = file->getSize();
+  const s64 start = size > kMaxPageBytes ? size - kMaxPageBytes : 0;
+  const s32 saved = file->getPos();
+  ogg_sync_state sync;
+  ogg_sync_init(&sync);
+  bool ends = false;
+  char* tail = ogg_sync_buffer(&sync, static_cast<long>(size - start));
+  if (tail && file->seek(static_cast<s32>(start))) {
+    const s32 got = file->read(tail, static_cast<s32>(size - start));
+    if (got > 0 && ogg_sync_wrote(&sync, got) == 0) {
+      ogg_page page;
+      // Bytes before the first page found are skipped; a page cut off at the end is none.
+      for (long step = ogg_sync_pageseek(&sync, &page); step != 0; step = ogg_sync_pageseek(&sync, &page))
+        if (step > 0) ends = ogg_page_eos(&page) != 0;
+    }
+  }
+  ogg_sync_clear(&sync);
+  file->seek(saved);
+  return ends;
+}
+
 }  // namespace
 
 bool probeOggFile(io::IReadFile* file) {
@@ -67,7 +93,10 @@ CSoundReaderOgg::CSoundReaderOgg(io::IReadFile* file) : file(file), decoder(null
     // Refused rather than cut: an unknown or out-of-range length is no usable length.
     const ogg_int64_t total = ov_pcm_total(vf, -1);
     if (total > 0 && total <= static_cast<ogg_int64_t>(0xFFFFFFFFu)) frames = static_cast<u32>(total);
-    if (frames != 0) name = stringc(file->getFileName());
+    if (frames != 0) {
+      name = stringc(file->getFileName());
+      cutShort = !lastPageEndsStream(file);
+    }
   }
   if (frames == 0) {
     ov_clear(vf);

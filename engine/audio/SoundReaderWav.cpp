@@ -2,7 +2,6 @@
 #include <cstring>
 
 #include "engine/audio/SoundReader.h"
-#include "engine/core/Logger.h"
 #include "engine/core/OsUtils.h"
 
 namespace quarl {
@@ -114,16 +113,7 @@ CSoundReaderWav::CSoundReaderWav(io::IReadFile* file) : file(file) {
   if (format == ESF_UNSUPPORTED) return;
   frames = header.dataSize / getBytesPerFrame();
   name = stringc(file->getFileName());
-  if (frames != 0 && header.declaredSize > header.dataSize) {
-    stringw text(u"Sound file ");
-    text += file->getFileName();
-    text += u": cut short, ";
-    text += header.dataSize;
-    text += u" of ";
-    text += header.declaredSize;
-    text += u" bytes of samples";
-    CLogger::getInstance()->log(text, ELL_WARNING);
-  }
+  cutShort = frames != 0 && header.declaredSize > header.dataSize;
 }
 
 CSoundReaderWav::~CSoundReaderWav() {

@@ -15,6 +15,7 @@
 #include "engine/audio/OpenALSound.h"
 #include "engine/audio/SoundLoaderRegistry.h"
 #include "engine/audio/SoundManager.h"
+#include "engine/core/Logger.h"
 #include "engine/platform/DiskFile.h"
 #include "engine/platform/XMLReader.h"
 #include "tests/audio/AudioTestSupport.h"
@@ -250,6 +251,92 @@ TEST_F(OpenALOutput, TestPackCuePlaysThroughTheContentManager) {
   // 60 ms, of which the faded last 30 ms fall below the threshold early.
   EXPECT_GT(m.seconds, 0.03);
   EXPECT_LT(m.seconds, 0.065);
+}
+
+// A sound file cut short (as the menu music cut with truncate at 70,000 of its 149,138 bytes)
+// plays what it holds through its cue, and one warning names it, however many readers are made
+// of it: a streamed sound reads its file anew for every play. Whole files play whole, unwarned.
+TEST_F(OpenALOutput, CutSoundFilesPlayWhatTheyHoldWithOneWarning) {
+  // Noise, which Vorbis cannot shrink much, so that the cut falls well after the headers.
+  ASSERT_TRUE(run("sox -n -r 44100 -c 2 -b 16 -e signed-integer '" + dir.file("tone.wav") + "' synth 2.0 whitenoise vol 0.5"));
+  ASSERT_TRUE(run("oggenc -Q -q 3 -o '" + dir.file("tone.ogg") + "' '" + dir.file("tone.wav") + "'"));
+  struct Case {
+    const char* what;
+    const char* source;
+    const char* name;  // each its own: the warning is once per file
+    u64 keptOf149138;
+    bool streamed;  // else decoded whole
+    bool cut;
+  } cases[] = {
+      {"streamed ogg, cut", "tone.ogg", "music1.ogg", 70000, true, true},
+      {"ogg decoded whole, cut", "tone.ogg", "music2.ogg", 70000, false, true},
+      {"streamed wav, cut", "tone.wav", "music3.wav", 70000, true, true},
+      {"streamed ogg, whole", "tone.ogg", "music4.ogg", 149138, true, false},
+      {"streamed wav, whole", "tone.wav", "music5.wav", 149138, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string sound = dir.file(c.name);
+    const u64 size = readFileBytes(dir.file(c.source)).size();
+    ASSERT_TRUE(run("cp '" + dir.file(c.source) + "' '" + sound + "' && truncate -s " +
+                    std::to_string(size * c.keptOf149138 / 149138) + " '" + sound + "'"));
+    const std::string pack = "<SoundPack><SoundCue Name=\"Music\" GroupID=\"1\"><Sound Filename=\"" +
+                             std::string(c.name) + "\"/></SoundCue></SoundPack>";
+    ASSERT_TRUE(writeFileBytes(dir.file("SoundPack.xml"), pack));
+    // What the file holds, by a registry of its own.
+    u32 frames = 0;
+    {
+      CSoundLoaderRegistry own;
+      io::IReadFile* file = io::createReadFile(wide(sound));
+      ASSERT_NE(file, nullptr);
+      CSoundReader* reader = own.createReader(file, ContentKey());
+      file->drop();
+      ASSERT_NE(reader, nullptr);
+      frames = reader->getFrames();
+      reader->drop();
+    }
+
+    LogCapture log;
+    ASSERT_NE(openDriver(true), nullptr);
+    // A streamed sound is read anew for each play, by a reader of its own.
+    driver->setStreamingThreshold(c.streamed ? 0 : 0xFFFFFFFFu);
+    {
+      TestPackContent content(driver, dir.path());
+      auto* soundPack =
+          static_cast<CSoundPack*>(content.manager->getContent(ContentTypes::SoundPack, stringw(u"SoundPack.xml"), false));
+      ASSERT_NE(soundPack, nullptr);
+      {
+        CSoundManager manager(driver);
+        soundPack->registerCues(&manager);
+        CSoundCue* instance = manager.play(NameId("Music"), false, -1);
+        ASSERT_NE(instance, nullptr);
+        ASSERT_EQ(instance->getVariantCount(), 1u);
+        EXPECT_EQ(dynamic_cast<COpenALStreamedSoundSource*>(instance->getVariant(0)) != nullptr, c.streamed);
+        runUpdates(driver, manager, 5000, [](CSoundManager& m) { return m.getPlayingCount() == 0; });
+        EXPECT_EQ(manager.getPlayingCount(), 0u);
+        soundPack->unregisterCues(&manager);
+      }
+      soundPack->drop();
+      content.manager->clearCache();
+    }
+    int warnings = 0;
+    for (const auto& line : log.lines)
+      if (line.second.find("cut short") != std::string::npos) {
+        EXPECT_EQ(line.first, ELL_WARNING);
+        EXPECT_NE(line.second.find(c.name), std::string::npos) << line.second;
+        ++warnings;
+      }
+    EXPECT_EQ(warnings, c.cut ? 1 : 0);
+    // The noise sounds for as long as the file holds it: the cut half, or the whole 2 s.
+    const ToneMeasure m = measureLeft(closeAndReadOutput(), 1000);
+    EXPECT_NEAR(m.seconds, frames / 44100.0, 0.05);
+    if (c.cut) {
+      EXPECT_GT(m.seconds, 0.2);
+      EXPECT_LT(m.seconds, 1.5);
+    } else {
+      EXPECT_NEAR(m.seconds, 2.0, 0.05);
+    }
+  }
 }
 
 TEST_F(OpenALOutput, LongToneStreamsFromTheUpdateThreadWithoutGaps) {

@@ -241,6 +241,47 @@ TEST_F(OggFiles, HoleInTheStreamEndsIt) {
   reader->drop();
 }
 
+// A file cut short: its last whole page (or, for WAV, its "data" chunk) says more was to come.
+// The boundary is a cut just before the last page, which leaves only whole pages; bytes after
+// a complete stream are no cut.
+TEST_F(OggFiles, CutFilesAreToldFromWholeOnes) {
+  // Noise, which Vorbis cannot shrink much: half the file is well past the headers.
+  const std::string path = dir.file("noise.ogg");
+  ASSERT_TRUE(run("sox -n -r 44100 -c 2 -b 16 -e signed-integer '" + dir.file("noise.wav") + "' synth 2.0 whitenoise vol 0.5"));
+  ASSERT_TRUE(run("oggenc -Q -q 3 -o '" + path + "' '" + dir.file("noise.wav") + "'"));
+  const std::string whole = readFileBytes(path);
+  const std::size_t lastPage = whole.rfind("OggS");
+  ASSERT_NE(lastPage, std::string::npos);
+  const std::string wav = wav16(1000, 2, 22050);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* name;
+    bool cut;
+  } cases[] = {
+      {"ogg whole", whole, "a.ogg", false},
+      {"ogg with bytes after its end", whole + std::string(100, 'x'), "b.ogg", false},
+      {"ogg cut in half", whole.substr(0, whole.size() * 70000 / 149138), "c.ogg", true},
+      {"ogg without its last page", whole.substr(0, lastPage), "d.ogg", true},
+      {"ogg cut one byte short", whole.substr(0, whole.size() - 1), "e.ogg", true},
+      {"wav whole", wav, "f.wav", false},
+      {"wav cut one byte short", wav.substr(0, wav.size() - 1), "g.wav", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    io::IReadFile* file = memoryFile(c.bytes, c.name);
+    CSoundReader* reader = registry.createReader(file, ContentKey());
+    file->drop();
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->isCutShort(), c.cut);
+    // What there is still decodes, to the frame count announced.
+    std::vector<s16> samples(static_cast<std::size_t>(reader->getFrames()) * reader->getChannels() + 64);
+    ASSERT_TRUE(reader->rewind());
+    EXPECT_EQ(reader->read(samples.data(), reader->getFrames() + 16), reader->getFrames());
+    reader->drop();
+  }
+}
+
 TEST_F(OggFiles, RegistryTriesExtensionsFirstThenContent) {
   const std::string ogg = makeOgg("pass", 1, 0.1);
   ASSERT_FALSE(ogg.empty());
