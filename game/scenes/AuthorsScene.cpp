@@ -1,6 +1,5 @@
 #include "game/scenes/AuthorsScene.h"
 
-#include "engine/scene/KeyCodes.h"
 #include "game/app/GameSceneRegistry.h"
 #include "game/scenes/SceneFlow.h"
 
@@ -10,7 +9,9 @@ using namespace quarl;
 using namespace quarl::scene;
 
 GAuthorsScene::GAuthorsScene(const ContentKey* key, CBaseNode* parentNode, CSceneManager* manager)
-    : GBaseScene(key, parentNode, manager), okButton(nullptr) {}
+    : GBaseScene(key, parentNode, manager), okButton(nullptr) {
+  enterGoesBack = true;
+}
 
 GAuthorsScene::~GAuthorsScene() = default;
 
@@ -44,16 +45,9 @@ void GAuthorsScene::onLoaded() {
   appendControl(okButton);
 }
 
-void GAuthorsScene::goBack() {
+bool GAuthorsScene::goBack() {
   static const NameId slideIn(stringc("NavBackToSlide"));
   navigateBack(0, NameId(), slideIn);
-}
-
-bool GAuthorsScene::OnEventKeyInputUp(CEventKeyInputUp* event) {
-  if (GBaseScene::OnEventKeyInputUp(event)) return true;
-  const u32 key = event->getKeyCode();
-  if (key != kKeyEscape && key != kKeyEnter) return false;
-  goBack();
   return true;
 }
 

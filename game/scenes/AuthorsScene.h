@@ -1,5 +1,6 @@
-// The credits: what its scene file shows, and back to the main menu with the OK button or the
-// release of Escape or Enter.
+// The credits: what its scene file shows, and back to the scene below with the OK button or the
+// release of Escape or Enter. The help and the full-screen notice are such panels too: their
+// files name this class, so that they go back the same ways.
 #pragma once
 
 #include "game/scenes/BaseScene.h"
@@ -21,8 +22,9 @@ public:
   // Lists "OkButton" under "Scene" for the focus pass.
   void onLoaded() override;
 
-  // Escape and Enter go back on their release, with or without an OK button.
-  bool OnEventKeyInputUp(quarl::CEventKeyInputUp* event) override;
+  // Back to the scene below, which arrives with its "NavBackToSlide" state: the OK button's way
+  // back, which Escape and Enter take too, with or without an OK button.
+  bool goBack() override;
   bool OnEventSceneTransitionStarted(quarl::CEventSceneTransitionStarted* event) override;
   bool OnEventNodePressed(quarl::CEventNodePressedNotify* event) override;
 
@@ -33,9 +35,6 @@ public:
   const quarl::array<quarl::scene::CControlNode*>& getControls() const { return controls; }
 
 private:
-  // Back to the scene below, which arrives with its "NavBackToSlide" state.
-  void goBack();
-
   quarl::scene::CControlNode* okButton;
 };
 

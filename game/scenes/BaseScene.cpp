@@ -1,6 +1,7 @@
 #include "game/scenes/BaseScene.h"
 
 #include "engine/core/Logger.h"
+#include "engine/scene/KeyCodes.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/core/SoundCuePlayer.h"
 #include "engine/platform/QuarlDeviceWin32.h"
@@ -36,7 +37,7 @@ QUARL_BEGIN_EVENT_MAP(GBaseScene, CSceneNode)
 QUARL_END_EVENT_MAP()
 
 GBaseScene::GBaseScene(const ContentKey* key, CBaseNode* parentNode, CSceneManager* manager)
-    : CSceneNode(key, parentNode, manager), backNavigationEnabled(false) {
+    : CSceneNode(key, parentNode, manager), backNavigationEnabled(false), enterGoesBack(false) {
   interval = 30;
   // Every request for a scene file gives a fresh scene.
   setContentFlags(ContentFlags::NotCached);
@@ -76,8 +77,13 @@ bool GBaseScene::OnEventMouseInputLMouseUp(CEventMouseInputLMouseUp*) { return t
 
 bool GBaseScene::OnEventKeyInputUp(CEventKeyInputUp* event) {
   if (CSceneNode::OnEventKeyInputUp(event)) return true;
+  const u32 key = event->getKeyCode();
+  const bool back = key == kKeyEscape || (key == kKeyEnter && (backNavigationEnabled || enterGoesBack));
+  return back && goBack();
+}
+
+bool GBaseScene::goBack() {
   if (!backNavigationEnabled) return false;
-  if (!isEscapeOrEnter(event->getKeyCode())) return false;
   // Handled whether or not there was a scene to go back to.
   navigateBack(0, navBackFromState(), navBackToState());
   return true;

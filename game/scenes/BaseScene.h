@@ -1,6 +1,7 @@
 // The base of every game scene: an update task on the scene's own scheduler while it is shown,
-// the scene events mapped to handlers the scenes override, back navigation with Escape or
-// Enter, a focus pass over a list of controls, and the click sound of buttons and list items.
+// the scene events mapped to handlers the scenes override, the one rule for Escape (it takes a
+// screen's way back) and Enter, a focus pass over a list of controls, and the click sound of
+// buttons and list items.
 #pragma once
 
 #include "engine/core/Array.h"
@@ -37,8 +38,13 @@ public:
   bool OnEventMouseInputMove(quarl::CEventMouseInputMove* event) override;
   bool OnEventMouseInputLMouseDown(quarl::CEventMouseInputLMouseDown* event) override;
   bool OnEventMouseInputLMouseUp(quarl::CEventMouseInputLMouseUp* event) override;
-  // Back navigation on the release of Escape or Enter when the scene enables it.
+  // On its release, Escape takes the scene's way back (goBack) on every screen that has one;
+  // Enter too where back navigation is on or the scene says Enter leaves it the same way.
   bool OnEventKeyInputUp(quarl::CEventKeyInputUp* event) override;
+  // The scene's way back, which Escape takes. The base goes back to the scene below when back
+  // navigation is on, and has none otherwise (false: the key is left unhandled). Scenes whose
+  // way back is a button of their own do what that button does.
+  virtual bool goBack();
 
   virtual bool OnEventSystemFlowClose(quarl::CEventSystemFlowClose* event);
   virtual bool OnEventSystemFlowActivate(quarl::CEventSystemFlowWindowActivate* event);
@@ -93,6 +99,8 @@ protected:
   void releaseControls();
 
   bool backNavigationEnabled;
+  // Enter takes the way back too: the screen's one answer is to leave.
+  bool enterGoesBack;
   quarl::array<quarl::scene::CControlNode*> controls;
 };
 

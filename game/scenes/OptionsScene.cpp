@@ -5,7 +5,6 @@
 #include "engine/content/ProfileManager.h"
 #include "engine/platform/QuarlDeviceWin32.h"
 #include "engine/platform/VideoModeList.h"
-#include "engine/scene/KeyCodes.h"
 #include "engine/ui/ButtonNode.h"
 #include "engine/ui/SliderNode.h"
 #include "game/app/GameController.h"
@@ -47,7 +46,9 @@ GOptionsScene::GOptionsScene(const ContentKey* key, CBaseNode* parentNode, CScen
       muteSoundButton(nullptr),
       muteMusicButton(nullptr),
       backButton(nullptr),
-      unsavedVolume(false) {}
+      unsavedVolume(false) {
+  enterGoesBack = true;
+}
 
 const stringw& GOptionsScene::staticTypeName() {
   static const stringw typeName(u"GOptionsScene");
@@ -103,13 +104,8 @@ void GOptionsScene::setOnOffButton(CButtonNode* button, bool on) {
   button->setText(stringw(on ? u"%On%" : u"%Off%"));
 }
 
-void GOptionsScene::goBack() { navigateBack(0, navBackFromState(), navBackToState()); }
-
-bool GOptionsScene::OnEventKeyInputUp(CEventKeyInputUp* event) {
-  if (GBaseScene::OnEventKeyInputUp(event)) return true;
-  const u32 key = event->getKeyCode();
-  if (key != kKeyEscape && key != kKeyEnter) return false;
-  goBack();
+bool GOptionsScene::goBack() {
+  navigateBack(0, navBackFromState(), navBackToState());
   return true;
 }
 

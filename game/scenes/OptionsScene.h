@@ -29,8 +29,8 @@ public:
   // Finds the sliders and switches below "Scene".
   void onLoaded() override;
 
-  // Escape and Enter go back.
-  bool OnEventKeyInputUp(quarl::CEventKeyInputUp* event) override;
+  // The back button's way back, which Escape and Enter take too.
+  bool goBack() override;
   // Arriving shows the stored settings (and writes nothing); leaving writes a volume not yet
   // written.
   bool OnEventSceneTransitionStarted(quarl::CEventSceneTransitionStarted* event) override;
@@ -49,7 +49,6 @@ public:
   bool hasUnsavedVolume() const { return unsavedVolume; }
 
 private:
-  void goBack();
   // Switches a sound setting of the active player; nothing without one. Answers the new state.
   bool toggleSoundSwitch(quarl::scene::CButtonNode* button, const char* key);
   // Switches a display setting of the common profile; nothing without it.

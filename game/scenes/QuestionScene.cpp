@@ -1,6 +1,5 @@
 #include "game/scenes/QuestionScene.h"
 
-#include "engine/scene/KeyCodes.h"
 #include "engine/ui/ButtonNode.h"
 #include "game/scenes/SceneFlow.h"
 
@@ -26,9 +25,7 @@ bool GQuestionScene::OnEventSceneTransitionStarted(CEventSceneTransitionStarted*
   return handled || event->getTo() == this;
 }
 
-bool GQuestionScene::OnEventKeyInputUp(CEventKeyInputUp* event) {
-  if (GBaseScene::OnEventKeyInputUp(event)) return true;
-  if (event->getKeyCode() != kKeyEscape) return false;
+bool GQuestionScene::goBack() {
   closeQuestion(this);
   return true;
 }

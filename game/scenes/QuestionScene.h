@@ -11,8 +11,8 @@ class GQuestionScene : public GBaseScene {
 public:
   GQuestionScene(const quarl::ContentKey* key, quarl::scene::CBaseNode* parent, quarl::scene::CSceneManager* manager);
 
-  // Escape answers no; Enter does nothing.
-  bool OnEventKeyInputUp(quarl::CEventKeyInputUp* event) override;
+  // The way back answers no, which Escape takes; Enter does nothing.
+  bool goBack() override;
   // Finds "Scene" and the two buttons again on every transition; handled when arriving.
   bool OnEventSceneTransitionStarted(quarl::CEventSceneTransitionStarted* event) override;
   // Focus follows the pointer over the two buttons.

@@ -121,10 +121,7 @@ bool GSelectPlayerInputNameScene::OnEventNodePressed(CEventNodePressedNotify* ev
     createPlayer();
     return true;
   }
-  if (node->getName() == cancelButtonName()) {
-    navigateBack(0, navBackFromState(), navBackToState());
-    return true;
-  }
+  if (node->getName() == cancelButtonName()) return goBack();
   return false;
 }
 
@@ -132,16 +129,14 @@ bool GSelectPlayerInputNameScene::OnEventKeyInputDown(CEventKeyInputDown*) { ret
 
 bool GSelectPlayerInputNameScene::OnEventKeyInputUp(CEventKeyInputUp* event) {
   if (GBaseScene::OnEventKeyInputUp(event)) return true;
-  const u32 key = event->getKeyCode();
-  if (key == kKeyEscape) {
-    navigateBack(0, navBackFromState(), navBackToState());
-    return true;
-  }
-  if (key == kKeyEnter) {
-    if (okButton && okButton->isEnabled()) createPlayer();
-    return true;
-  }
-  return false;
+  if (event->getKeyCode() != kKeyEnter) return false;
+  if (okButton && okButton->isEnabled()) createPlayer();
+  return true;
+}
+
+bool GSelectPlayerInputNameScene::goBack() {
+  navigateBack(0, navBackFromState(), navBackToState());
+  return true;
 }
 
 void GSelectPlayerInputNameScene::updateButtonHighlights() {

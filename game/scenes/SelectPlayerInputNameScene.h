@@ -31,8 +31,10 @@ public:
   // Every key-down that reaches the scene stops here: the arrows never move the focus off
   // the edit field.
   bool OnEventKeyInputDown(quarl::CEventKeyInputDown* event) override;
-  // Escape cancels; Enter creates the player while OK is available.
+  // Enter creates the player while OK is available (Escape takes the way back).
   bool OnEventKeyInputUp(quarl::CEventKeyInputUp* event) override;
+  // Cancel's way back, which Escape takes.
+  bool goBack() override;
   // Each arrival starts from an empty name with OK unavailable.
   bool OnEventSceneTransitionStarted(quarl::CEventSceneTransitionStarted* event) override;
   bool OnEventNodePressed(quarl::CEventNodePressedNotify* event) override;

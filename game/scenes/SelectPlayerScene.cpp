@@ -4,7 +4,6 @@
 #include "engine/content/Profile.h"
 #include "engine/content/ProfileManager.h"
 #include "engine/core/ContentObject.h"
-#include "engine/scene/KeyCodes.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/ui/ListNode.h"
 #include "game/app/GameController.h"
@@ -52,7 +51,9 @@ GSelectPlayerScene::GSelectPlayerScene(const ContentKey* key, CBaseNode* parentN
       playersList(nullptr),
       okButton(nullptr),
       newPlayerButton(nullptr),
-      deleteButton(nullptr) {}
+      deleteButton(nullptr) {
+  enterGoesBack = true;
+}
 
 const stringw& GSelectPlayerScene::staticTypeName() {
   static const stringw typeName(u"GSelectPlayerScene");
@@ -201,10 +202,7 @@ bool GSelectPlayerScene::OnEventNodePressed(CEventNodePressedNotify* event) {
   return false;
 }
 
-bool GSelectPlayerScene::OnEventKeyInputUp(CEventKeyInputUp* event) {
-  if (GBaseScene::OnEventKeyInputUp(event)) return true;
-  const u32 key = event->getKeyCode();
-  if (key != kKeyEscape && key != kKeyEnter) return false;
+bool GSelectPlayerScene::goBack() {
   confirmSelection();
   return true;
 }

@@ -28,8 +28,9 @@ public:
   // Finds the list and the three buttons below "Scene".
   void onLoaded() override;
 
-  // Escape and Enter confirm the selection.
-  bool OnEventKeyInputUp(quarl::CEventKeyInputUp* event) override;
+  // The way back is the confirmation of the selection (OK), which Escape and Enter take too;
+  // handled also when nothing happens.
+  bool goBack() override;
   // A forward arrival selects the active player; coming back selects the newest item when
   // the number of players changed meanwhile.
   bool OnEventSceneTransitionStarted(quarl::CEventSceneTransitionStarted* event) override;
