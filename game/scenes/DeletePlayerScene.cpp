@@ -1,8 +1,13 @@
 #include "game/scenes/DeletePlayerScene.h"
 
+#include "engine/content/Dictionary.h"
+#include "engine/content/Profile.h"
 #include "engine/content/ProfileManager.h"
+#include "engine/core/EngineServices.h"
+#include "engine/ui/TextNode.h"
 #include "game/app/GameController.h"
 #include "game/app/GameSceneRegistry.h"
+#include "game/scenes/ChoiceLevelScene.h"
 #include "game/scenes/SceneFlow.h"
 
 namespace game {
@@ -32,6 +37,22 @@ const stringw& GDeletePlayerScene::getClassName() const { return staticTypeName(
 s32 GDeletePlayerScene::getTypeId() const { return GameSceneClassId::DeletePlayerScene; }
 bool GDeletePlayerScene::isKindOf(s32 classId) const {
   return classId == GameSceneClassId::DeletePlayerScene || GQuestionScene::isKindOf(classId);
+}
+
+void GDeletePlayerScene::namePlayer() {
+  CTextNode* question = castToTextNode(namedChild(getSceneRoot(), sceneName("Question")));
+  content::CDictionary* dictionary = EngineServices::get()->getDictionary();
+  content::CProfileManager* profiles = playerProfiles();
+  content::CProfile* player = profiles ? profiles->getUserProfile(playerIndex) : nullptr;
+  if (!question || !dictionary || !player) return;
+  const stringw name = escapeTextTags(player->getName());
+  question->setText(dictionary->format(stringc("DeletePlayer_QuestionNamed"), name, stringw(), stringw(), stringw()));
+}
+
+bool GDeletePlayerScene::OnEventSceneTransitionStarted(CEventSceneTransitionStarted* event) {
+  const bool handled = GQuestionScene::OnEventSceneTransitionStarted(event);
+  if (event->getTo() == this) namePlayer();
+  return handled;
 }
 
 void GDeletePlayerScene::deletePlayer() {

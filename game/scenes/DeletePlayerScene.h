@@ -1,6 +1,6 @@
-// The question before a player is deleted: YesButton removes the player's profile and saved
-// files and leaves no player active; NoButton and Escape go back without a change. The player
-// list below stays visible and arrives again with "NoTransTo".
+// The question before a player is deleted, naming the player: YesButton removes the player's
+// profile and saved files and leaves no player active; NoButton and Escape go back without a
+// change. The player list below stays visible and arrives again with "NoTransTo".
 #pragma once
 
 #include "game/scenes/QuestionScene.h"
@@ -21,12 +21,17 @@ public:
   bool isKindOf(quarl::s32 classId) const override;
 
   bool OnEventNodePressed(quarl::CEventNodePressedNotify* event) override;
+  // Arriving, the question names the player it is about.
+  bool OnEventSceneTransitionStarted(quarl::CEventSceneTransitionStarted* event) override;
 
   // The player to delete, by its index in the profile store (the order of the player list).
   void setPlayerIndex(quarl::u32 index) { playerIndex = index; }
   quarl::u32 getPlayerIndex() const { return playerIndex; }
 
 private:
+  // "Scene"/"Question" asks about the player by name, as typed; without that player it keeps
+  // the scene file's question.
+  void namePlayer();
   // Saved files, then the profile; the profile file is written even when the index names no
   // player, so that no player is left marked active in it.
   void deletePlayer();

@@ -1,11 +1,17 @@
 // The front end's screens as the game's own built scene files make them, over its main menu:
-// Escape takes the way back of every screen that has one.
+// Escape takes the way back of every screen that has one, and the delete question names the
+// player it is about, within its box.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
 #include "engine/scene/KeyCodes.h"
+#include "engine/ui/EditNode.h"
+#include "engine/ui/ListNode.h"
+#include "engine/ui/TextNode.h"
+#include "game/scenes/DeletePlayerScene.h"
+#include "game/scenes/SelectPlayerScene.h"
 #include "tests/game/scenes/StartedGame.h"
 
 namespace game {
@@ -64,6 +70,61 @@ TEST(FrontEndScreens, EscapeTakesTheWayBackOfEveryScreen) {
       }
       settle(controller);
       EXPECT_EQ(currentScene(controller), menu);
+    }
+  });
+}
+
+// The longest name the name field takes, of its widest letters, still fits the question's box:
+// every letter drawn lies inside it. A name is shown as typed, '%' and '#' included.
+TEST(FrontEndScreens, TheDeleteQuestionNamesThePlayerWithinItsBox) {
+  inBuiltGame([](GGameController* controller) {
+    scene::CSceneNode* entry = loadScene(controller, u"scenes/SelectPlayerInputNameScene.qscn");
+    ASSERT_NE(entry, nullptr);
+    auto* field = scene::castToEditNode(sceneChild(entry, "EditNode"));
+    ASSERT_NE(field, nullptr);
+    const s32 longest = field->getMaxTextLength();
+    entry->drop();
+    ASSERT_GT(longest, 0);
+    const std::u16string names[] = {u"Bob", std::u16string(static_cast<size_t>(longest), u'W'),
+                                    std::u16string(static_cast<size_t>(longest), u'M'),
+                                    (std::u16string(static_cast<size_t>(longest) / 2, u'W') + u" " +
+                                     std::u16string(static_cast<size_t>(longest) - longest / 2 - 1, u'W')),
+                                    u"100% #p Rain"};
+    for (const std::u16string& name : names) {
+      SCOPED_TRACE(quarl::test::narrow(stringw(name.c_str())));
+      content::CProfileManager* profiles = profilesOf(controller);
+      while (profiles->getProfileCount() > 1) profiles->removeUserProfile(1);
+      usePlayers(controller, {name.c_str()}, 0);
+
+      ASSERT_NE(showOnly(controller, u"scenes/ChoiceLevelScene.qscn"), nullptr);
+      auto* selection = scene::nodeCast<GSelectPlayerScene>(openOver(controller, u"scenes/SelectPlayerScene.qscn"),
+                                                            GameSceneClassId::SelectPlayerScene);
+      ASSERT_NE(selection, nullptr);
+      settle(controller);
+      selection->getPlayersList()->selectItem(1);
+      click(controller, sceneChild(selection, "DeletePlayerButton"));
+      settle(controller);
+      GDeletePlayerScene* question = castToDeletePlayerScene(currentScene(controller));
+      ASSERT_NE(question, nullptr);
+
+      scene::CTextNode* text = scene::castToTextNode(sceneChild(question, "Question"));
+      ASSERT_NE(text, nullptr);
+      const std::string shown = quarl::test::narrow(text->getDisplayText());
+      EXPECT_NE(shown.find("\"" + quarl::test::narrow(stringw(name.c_str())) + "\""), std::string::npos) << shown;
+      EXPECT_NE(shown.find("Delete"), std::string::npos) << shown;
+      const vector3df box = text->getBounds();
+      EXPECT_LE(text->getTextHeight(), box.y) << shown;
+      for (const video::SQuad2D& glyph : text->getQuads()) {
+        EXPECT_GE(glyph.vertices[0].position.x, 0.0f) << shown;
+        EXPECT_GE(glyph.vertices[0].position.y, 0.0f) << shown;
+        EXPECT_LE(glyph.vertices[2].position.x, box.x) << shown;
+        EXPECT_LE(glyph.vertices[2].position.y, box.y) << shown;
+      }
+      // No leaves the player there.
+      click(controller, sceneChild(question, "NoButton"));
+      settle(controller);
+      EXPECT_EQ(currentScene(controller), selection);
+      EXPECT_EQ(profiles->getProfileCount(), 2u);
     }
   });
 }
