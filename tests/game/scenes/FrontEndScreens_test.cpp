@@ -1,6 +1,6 @@
 // The front end's screens as the game's own built scene files make them, over its main menu:
-// Escape takes the way back of every screen that has one, and the delete question names the
-// player it is about, within its box.
+// Escape takes the way back of every screen that has one, and the delete question and the main
+// menu's welcome name the player within their boxes.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -21,10 +21,11 @@ using namespace quarl;
 using namespace game::test;
 
 // The game started in a child over its built data, with the player Ann current; the child's
-// failures fail the test.
-void inBuiltGame(const std::function<void(GGameController*)>& body) {
+// failures fail the test. Text is laid out only with fonts, which want a driver that draws
+// ("3", OpenGL); "0" is the null driver.
+void inBuiltGame(const std::function<void(GGameController*)>& body, const char* videoDriver = "0") {
   if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
-  GameEnvironment environment("0");
+  GameEnvironment environment(videoDriver);
   const int code = runStartedGame(RAINHOLM_DATA_DIR, [&](GGameController* controller) {
     usePlayers(controller, {u"Ann"}, 0);
     body(controller);
@@ -74,16 +75,57 @@ TEST(FrontEndScreens, EscapeTakesTheWayBackOfEveryScreen) {
   });
 }
 
+// The longest name the name field takes, as the name entry scene's field holds it.
+s32 longestName(GGameController* controller) {
+  scene::CSceneNode* entry = loadScene(controller, u"scenes/SelectPlayerInputNameScene.qscn");
+  if (!entry) return 0;
+  auto* field = scene::castToEditNode(sceneChild(entry, "EditNode"));
+  const s32 longest = field ? field->getMaxTextLength() : 0;
+  entry->drop();
+  return longest;
+}
+
+// The welcome with the longest name of the widest letters lies on its plate and in its own box.
+TEST(FrontEndScreens, TheMainMenuWelcomesTheLongestNameOnItsPlate) {
+  inBuiltGame([](GGameController* controller) {
+    const s32 longest = longestName(controller);
+    ASSERT_GT(longest, 0);
+    for (const char16_t letter : {u'W', u'M', u'm'}) {
+      const std::u16string name(static_cast<size_t>(longest), letter);
+      SCOPED_TRACE(quarl::test::narrow(stringw(name.c_str())));
+      content::CProfileManager* profiles = profilesOf(controller);
+      while (profiles->getProfileCount() > 1) profiles->removeUserProfile(1);
+      usePlayers(controller, {name.c_str()}, 1);
+      scene::CSceneNode* menu = showOnly(controller, u"scenes/ChoiceLevelScene.qscn");
+      ASSERT_NE(menu, nullptr);
+      settle(controller);
+      scene::CTextNode* text = scene::castToTextNode(sceneChild(menu, "WelcomeText"));
+      scene::CBaseNode* plate = sceneChild(menu, "WelcomePlate");
+      ASSERT_NE(text, nullptr);
+      ASSERT_NE(plate, nullptr);
+      const std::string shown = quarl::test::narrow(text->getDisplayText());
+      ASSERT_NE(shown.find(quarl::test::narrow(stringw(name.c_str()))), std::string::npos) << shown;
+      const vector3df at = text->getPosition(), box = text->getBounds();
+      const vector3df plateAt = plate->getPosition(), plateSize = plate->getSize();
+      ASSERT_GT(plateSize.x, 0.0f);
+      ASSERT_FALSE(text->getQuads().empty());
+      for (const video::SQuad2D& glyph : text->getQuads()) {
+        EXPECT_GE(glyph.vertices[0].position.x, 0.0f) << shown;
+        EXPECT_LE(glyph.vertices[2].position.x, box.x) << shown;
+        EXPECT_GE(at.x + glyph.vertices[0].position.x, plateAt.x) << shown;
+        EXPECT_LE(at.x + glyph.vertices[2].position.x, plateAt.x + plateSize.x) << shown;
+        EXPECT_GE(at.y + glyph.vertices[0].position.y, plateAt.y) << shown;
+        EXPECT_LE(at.y + glyph.vertices[2].position.y, plateAt.y + plateSize.y) << shown;
+      }
+    }
+  }, "3");
+}
+
 // The longest name the name field takes, of its widest letters, still fits the question's box:
 // every letter drawn lies inside it. A name is shown as typed, '%' and '#' included.
 TEST(FrontEndScreens, TheDeleteQuestionNamesThePlayerWithinItsBox) {
   inBuiltGame([](GGameController* controller) {
-    scene::CSceneNode* entry = loadScene(controller, u"scenes/SelectPlayerInputNameScene.qscn");
-    ASSERT_NE(entry, nullptr);
-    auto* field = scene::castToEditNode(sceneChild(entry, "EditNode"));
-    ASSERT_NE(field, nullptr);
-    const s32 longest = field->getMaxTextLength();
-    entry->drop();
+    const s32 longest = longestName(controller);
     ASSERT_GT(longest, 0);
     const std::u16string names[] = {u"Bob", std::u16string(static_cast<size_t>(longest), u'W'),
                                     std::u16string(static_cast<size_t>(longest), u'M'),
@@ -114,11 +156,13 @@ TEST(FrontEndScreens, TheDeleteQuestionNamesThePlayerWithinItsBox) {
       EXPECT_NE(shown.find("Delete"), std::string::npos) << shown;
       const vector3df box = text->getBounds();
       EXPECT_LE(text->getTextHeight(), box.y) << shown;
+      EXPECT_FALSE(text->getQuads().empty());
+      // Centred text lands on half units: half a unit over is the same row of pixels.
       for (const video::SQuad2D& glyph : text->getQuads()) {
-        EXPECT_GE(glyph.vertices[0].position.x, 0.0f) << shown;
-        EXPECT_GE(glyph.vertices[0].position.y, 0.0f) << shown;
-        EXPECT_LE(glyph.vertices[2].position.x, box.x) << shown;
-        EXPECT_LE(glyph.vertices[2].position.y, box.y) << shown;
+        EXPECT_GE(glyph.vertices[0].position.x, -0.5f) << shown;
+        EXPECT_GE(glyph.vertices[0].position.y, -0.5f) << shown;
+        EXPECT_LE(glyph.vertices[2].position.x, box.x + 0.5f) << shown;
+        EXPECT_LE(glyph.vertices[2].position.y, box.y + 0.5f) << shown;
       }
       // No leaves the player there.
       click(controller, sceneChild(question, "NoButton"));
@@ -126,7 +170,7 @@ TEST(FrontEndScreens, TheDeleteQuestionNamesThePlayerWithinItsBox) {
       EXPECT_EQ(currentScene(controller), selection);
       EXPECT_EQ(profiles->getProfileCount(), 2u);
     }
-  });
+  }, "3");
 }
 
 }  // namespace
