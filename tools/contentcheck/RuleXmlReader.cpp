@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include "engine/core/Utf.h"
 #include "engine/platform/MemoryFile.h"
@@ -25,6 +26,18 @@ std::size_t findStartTag(const std::string& bytes, const std::string& name, std:
 
 }  // namespace
 
+bool readDocumentBytes(const std::string& path, std::string& bytes, std::string& reason) {
+  bytes.clear();
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec && size > kMaxDocumentBytes) {
+    reason = "is " + std::to_string(size) + " bytes; files above " + std::to_string(kMaxDocumentBytes) +
+             " bytes are not checked";
+    return false;
+  }
+  return readFileBytes(path, bytes, reason);
+}
+
 std::string RuleXmlElement::value(const char* key) const {
   for (const auto& a : attributes)
     if (a.first == key) return a.second;
@@ -39,7 +52,7 @@ bool readRuleXml(const std::string& folder, const std::string& relative,
                  const std::function<void(RuleXmlEvent, RuleXmlElement&&)>& visit) {
   const std::string full = folder + "/" + relative;
   std::string bytes, reason;
-  if (!readFileBytes(full, bytes, reason)) return false;
+  if (!readDocumentBytes(full, bytes, reason)) return false;
   io::IReadFile* file =
       io::createMemoryReadFile(bytes.data(), static_cast<s32>(bytes.size()), utf8ToUtf16(full.c_str()), false);
   if (!file) return false;
@@ -80,6 +93,17 @@ bool readRuleXml(const std::string& folder, const std::string& relative,
 }  // namespace quarl::tools
 
 namespace quarl::tools {
+
+RuleXmlNode::~RuleXmlNode() {
+  std::vector<std::unique_ptr<RuleXmlNode>> doomed = std::move(children);
+  while (!doomed.empty()) {
+    std::unique_ptr<RuleXmlNode> node = std::move(doomed.back());
+    doomed.pop_back();
+    if (!node) continue;
+    for (auto& child : node->children) doomed.push_back(std::move(child));
+    node->children.clear();
+  }
+}
 
 std::unique_ptr<RuleXmlNode> readRuleXmlTree(const std::string& folder, const std::string& relative) {
   auto top = std::make_unique<RuleXmlNode>();  // holds the document element
