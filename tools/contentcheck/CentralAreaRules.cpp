@@ -36,7 +36,9 @@ std::string number(double v) {
   return text;
 }
 
-void checkScene(const std::string& folder, const std::string& file, std::vector<ContentProblem>& problems) {
+void checkScene(const std::string& folder, const std::string& file, std::vector<ContentProblem>& found) {
+  // Kept only when the whole file is read: the game refuses a file nested too deeply.
+  std::vector<ContentProblem> problems;
   std::vector<std::string> open;  // element names, outermost first
   std::vector<OpenNode> nodes;    // the open SceneNode elements
   bool skipped = false;
@@ -54,7 +56,7 @@ void checkScene(const std::string& folder, const std::string& file, std::vector<
                             ") that every window shows; a picture the player neither reads nor presses is marked "
                             "Decoration=\"true\""});
   };
-  readRuleXml(folder, file, [&](RuleXmlEvent event, RuleXmlElement&& e) {
+  const bool read = readRuleXml(folder, file, [&](RuleXmlEvent event, RuleXmlElement&& e) {
     if (skipped || event == RuleXmlEvent::Text) return;
     if (event == RuleXmlEvent::End) {
       if (open.empty()) return;
@@ -88,6 +90,7 @@ void checkScene(const std::string& folder, const std::string& file, std::vector<
     }
     if (event == RuleXmlEvent::Element) open.push_back(e.name);
   });
+  if (read) found.insert(found.end(), problems.begin(), problems.end());
 }
 
 // The part of a level's field that every window shows.

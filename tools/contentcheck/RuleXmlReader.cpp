@@ -7,6 +7,7 @@
 #include "engine/core/Utf.h"
 #include "engine/platform/MemoryFile.h"
 #include "engine/platform/XMLReader.h"
+#include "engine/scene/SceneFile.h"
 #include "tools/common/FileBytes.h"
 
 namespace quarl::tools {
@@ -61,15 +62,27 @@ bool readRuleXml(const std::string& folder, const std::string& relative,
   if (!reader) return false;
   std::size_t searchFrom = 0;
   int line = 1;
+  u32 openNodes = 0;  // SceneNode elements around the reader
+  bool refused = false;
   while (reader->read()) {
     const io::XMLNodeType type = reader->getNodeType();
-    if (type == io::EXN_ELEMENT_END) visit(RuleXmlEvent::End, RuleXmlElement());
+    if (type == io::EXN_ELEMENT_END) {
+      if (openNodes > 0 && reader->getNodeName() == u"SceneNode") --openNodes;
+      visit(RuleXmlEvent::End, RuleXmlElement());
+    }
     if (type == io::EXN_TEXT) {
       RuleXmlElement t;
       t.text = utf16ToUtf8(reader->getNodeData().c_str(), reader->getNodeData().size());
       visit(RuleXmlEvent::Text, std::move(t));
     }
     if (type != io::EXN_ELEMENT) continue;
+    if (reader->getNodeName() == u"SceneNode") {
+      if (openNodes >= scene::kMaxSceneNodeDepth) {
+        refused = true;
+        break;
+      }
+      if (!reader->isEmptyElement()) ++openNodes;
+    }
     RuleXmlElement e;
     e.name = utf16ToUtf8(reader->getNodeName().c_str(), reader->getNodeName().size());
     for (u32 i = 0; i < reader->getAttributeCount(); ++i) {
@@ -87,7 +100,7 @@ bool readRuleXml(const std::string& folder, const std::string& relative,
     visit(reader->isEmptyElement() ? RuleXmlEvent::EmptyElement : RuleXmlEvent::Element, std::move(e));
   }
   reader->drop();
-  return true;
+  return !refused;
 }
 
 }  // namespace quarl::tools

@@ -37,7 +37,9 @@ enum class RuleXmlEvent { Element, EmptyElement, End, Text };
 // Reads folder/relative and calls visit for each start tag (EmptyElement when it closes
 // itself), end tag and text; the element is filled for start tags, its text for texts. A start tag's line is
 // that of the next "<name" in the raw text after the last one found. False when the file
-// cannot be read or is above kMaxDocumentBytes.
+// cannot be read or is above kMaxDocumentBytes, and false, with the reading stopped there, at a
+// SceneNode element nested deeper than the game reads (kMaxSceneNodeDepth): the game refuses
+// the whole file, and the rules have nothing of it to check.
 bool readRuleXml(const std::string& folder, const std::string& relative,
                  const std::function<void(RuleXmlEvent, RuleXmlElement&&)>& visit);
 
