@@ -36,7 +36,9 @@ std::string number(double v) {
   return text;
 }
 
-void checkScene(const std::string& folder, const std::string& file, std::vector<ContentProblem>& problems) {
+void checkScene(const std::string& folder, const std::string& file, std::vector<ContentProblem>& found) {
+  // Kept only when the whole file is read: the game refuses a file nested too deeply.
+  std::vector<ContentProblem> problems;
   std::vector<std::string> open;  // element names, outermost first
   std::vector<OpenNode> nodes;    // the open SceneNode elements
   bool skipped = false;
@@ -54,7 +56,7 @@ void checkScene(const std::string& folder, const std::string& file, std::vector<
                             ") that every window shows; a picture the player neither reads nor presses is marked "
                             "Decoration=\"true\""});
   };
-  readRuleXml(folder, file, [&](RuleXmlEvent event, RuleXmlElement&& e) {
+  const bool read = readRuleXml(folder, file, [&](RuleXmlEvent event, RuleXmlElement&& e) {
     if (skipped || event == RuleXmlEvent::Text) return;
     if (event == RuleXmlEvent::End) {
       if (open.empty()) return;
@@ -88,6 +90,7 @@ void checkScene(const std::string& folder, const std::string& file, std::vector<
     }
     if (event == RuleXmlEvent::Element) open.push_back(e.name);
   });
+  if (read) found.insert(found.end(), problems.begin(), problems.end());
 }
 
 // The part of a level's field that every window shows.
@@ -113,13 +116,24 @@ bool hiddenNode(const RuleXmlNode& sceneNode) {
 
 // Grows extent by the pictures of node placed from (ox, oy) and by those below it; hidden ones
 // count only when hiddenToo (they show for a moment, or only while hovered).
-void addPictures(const RuleXmlNode& node, double ox, double oy, bool hiddenToo, Extent& extent) {
-  if (!hiddenToo && hiddenNode(node)) return;
-  const auto [x, y] = vectorXY(node, "Position");
-  const auto [w, h] = vectorXY(node, "Bounds");
-  if (w > 0 && h > 0) extent.add(ox + x, oy + y, ox + x + w, oy + y + h);
-  for (const auto& child : node.children)
-    if (child->name == "SceneNode") addPictures(*child, ox + x, oy + y, hiddenToo, extent);
+// Walked without recursion: a file may nest its nodes many thousands deep.
+void addPictures(const RuleXmlNode& top, double ox, double oy, bool hiddenToo, Extent& extent) {
+  struct Placed {
+    const RuleXmlNode* node;
+    double ox, oy;
+  };
+  std::vector<Placed> pending = {{&top, ox, oy}};
+  while (!pending.empty()) {
+    const Placed placed = pending.back();
+    pending.pop_back();
+    const RuleXmlNode& node = *placed.node;
+    if (!hiddenToo && hiddenNode(node)) continue;
+    const auto [x, y] = vectorXY(node, "Position");
+    const auto [w, h] = vectorXY(node, "Bounds");
+    if (w > 0 && h > 0) extent.add(placed.ox + x, placed.oy + y, placed.ox + x + w, placed.oy + y + h);
+    for (const auto& child : node.children)
+      if (child->name == "SceneNode") pending.push_back({child.get(), placed.ox + x, placed.oy + y});
+  }
 }
 
 // The template a level node's TemplateName shows: the name itself, or its kind without the
@@ -231,14 +245,10 @@ void checkField(const std::string& file, const RuleXmlNode& level, const RuleXml
 }  // namespace
 
 std::vector<ContentProblem> checkCentralArea(const std::string& folder) {
-  std::vector<std::string> files;
-  std::error_code ec;
-  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec); !ec && it != std::filesystem::recursive_directory_iterator();
-       it.increment(ec))
-    if (it->is_regular_file(ec) && it->path().extension() == ".qscn")
-      files.push_back(it->path().lexically_relative(folder).generic_string());
-  std::sort(files.begin(), files.end());
   std::vector<ContentProblem> problems;
+  std::vector<std::string> files;
+  for (std::string& file : listDataFolder(folder).files)
+    if (std::filesystem::path(file).extension() == ".qscn") files.push_back(std::move(file));
   for (const std::string& file : files) checkScene(folder, file, problems);
   return problems;
 }

@@ -1,18 +1,23 @@
 #include "tools/contentcheck/ContentCheck.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <utility>
 
+#include "engine/content/NumberList_internal.h"
 #include "engine/core/Utf.h"
 #include "engine/platform/MemoryFile.h"
 #include "engine/platform/XMLReader.h"
+#include "engine/scene/SceneFile.h"
 #include "game/objectives/ObjectiveLimits.h"
-#include "tools/common/FileBytes.h"
+#include "tools/contentcheck/ContentFiles_internal.h"
+#include "tools/contentcheck/RuleXmlReader.h"
 
 namespace fs = std::filesystem;
 
@@ -116,11 +121,16 @@ std::vector<TagMark> scanTags(const std::u16string& text) {
   return tags;
 }
 
-bool loadDocument(const std::string& root, const std::string& relative, Document& doc) {
+// False when the file cannot be read, with the reason when it is too large to check.
+bool loadDocument(const std::string& root, const std::string& relative, Document& doc, std::string* tooLarge = nullptr) {
   doc.path = relative;
   const std::string full = root + "/" + relative;
   std::string bytes, reason;
-  if (!readFileBytes(full, bytes, reason)) return false;
+  if (!readDocumentBytes(full, bytes, reason)) {
+    std::error_code ec;
+    if (tooLarge && fs::file_size(full, ec) > kMaxDocumentBytes && !ec) *tooLarge = reason;
+    return false;
+  }
   const std::vector<TagMark> tags = scanTags(decodeForLines(bytes));
   std::size_t nextTag = 0;
 
@@ -163,9 +173,6 @@ bool loadDocument(const std::string& root, const std::string& relative, Document
   return true;
 }
 
-// Far above any hand-written content file, and low enough that checking one stays well
-// inside a machine's memory.
-constexpr std::uintmax_t kMaxDocumentBytes = 16u << 20;
 
 // ---------------------------------------------------------------------------------------------
 // What the code registers and reads.
@@ -250,6 +257,44 @@ std::string lowerExtension(const std::string& path) {
   return ext;
 }
 
+// How many numbers a value of each number type holds, read as the engine reads them.
+const std::map<std::string, u32>& numberTypes() {
+  static const std::map<std::string, u32> types = {{"int", 0},  {"float", 1}, {"vector2d", 2},
+                                                   {"vector3d", 3}, {"rect", 4},  {"colorf", 4}};
+  return types;
+}
+
+// Whether a number field's text spells NaN or an infinity (as this tool's own readers would take
+// it), or the engine reads a number past the float range from it.
+// count 0 takes the text alone (an int, which the engine reads saturating).
+bool notFinite(const std::string& text, u32 count, bool listed = true) {
+  std::string lower = text;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (lower.find("nan") != std::string::npos || lower.find("inf") != std::string::npos) return true;
+  if (count == 0) return false;
+  f32 values[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  const stringw wide = utf8ToUtf16(text.c_str());
+  if (listed) content::parseNumberList(wide, values, count < 4 ? count : 4);
+  else parseFloat(wide.c_str(), values[0]);
+  return std::any_of(values, values + 4, [](f32 v) { return !std::isfinite(v); });
+}
+
+// The pixel size in a PNG file's header, or false when the file is no PNG.
+bool pngSize(const std::string& path, u32& width, u32& height) {
+  unsigned char header[24] = {};
+  std::ifstream file(path, std::ios::binary);
+  if (!file.read(reinterpret_cast<char*>(header), sizeof header)) return false;
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (!std::equal(kSignature, kSignature + 8, header) || std::string(reinterpret_cast<char*>(header + 12), 4) != "IHDR")
+    return false;
+  const auto big = [&](int at) {
+    return (u32(header[at]) << 24) | (u32(header[at + 1]) << 16) | (u32(header[at + 2]) << 8) | u32(header[at + 3]);
+  };
+  width = big(16);
+  height = big(20);
+  return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 class Checker {
@@ -277,6 +322,7 @@ public:
         report(path, 0, "cannot be read");
         continue;
       }
+      checkNumbers(doc);
       const std::string& r = doc.root;
       if (r == "AtlasTextureCollection") checkAtlasCollection(doc);
       else if (r == "Font") checkFont(doc);
@@ -305,60 +351,19 @@ private:
   void report(const std::string& file, int line, const std::string& message) { problems_.push_back({file, line, message}); }
 
   void listFiles() {
-    std::error_code ec;
-    canonicalRoot_ = fs::canonical(root_, ec);
-    listFolder(fs::path(root_));
-    std::sort(files_.begin(), files_.end());
+    DataFolderListing listing = listDataFolder(root_);
+    files_ = std::move(listing.files);
+    folders_ = std::move(listing.folders);
+    problems_.insert(problems_.end(), listing.problems.begin(), listing.problems.end());
     fileSet_.insert(files_.begin(), files_.end());
-  }
-
-  // A folder that cannot be listed is reported and the walk goes on past it. Links are not
-  // walked into, and one whose target lies outside the data folder is reported: the engine
-  // would read whatever is there.
-  void listFolder(const fs::path& folder) {
-    const std::string here = folder.lexically_relative(root_).generic_string();
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-      const std::string relative = it->path().lexically_relative(root_).generic_string();
-      std::error_code entryError;
-      const bool link = it->is_symlink(entryError);
-      if (link && leavesRoot(it->path())) {
-        report(relative, 0, std::string(it->is_directory(entryError) ? "a linked folder" : "a link") +
-                                " that leaves the data folder; what it names is not checked");
-      } else if (it->is_directory(entryError)) {
-        folders_.insert(relative);
-        if (!link) listFolder(it->path());
-      } else if (it->is_regular_file(entryError)) {
-        files_.push_back(relative);
-      }
-    }
-    if (ec) report(here, 0, "cannot list this folder: " + ec.message());
-  }
-
-  // Whether the link's target, followed to its end, lies outside the data folder.
-  bool leavesRoot(const fs::path& link) const {
-    std::error_code ec;
-    fs::path target = fs::read_symlink(link, ec);
-    if (ec) return false;
-    if (target.is_relative()) target = link.parent_path() / target;
-    target = fs::weakly_canonical(target, ec);
-    if (ec) return false;
-    return std::mismatch(canonicalRoot_.begin(), canonicalRoot_.end(), target.begin(), target.end()).first !=
-           canonicalRoot_.end();
   }
 
   // The whole document is held in memory several times over while it is checked, so a file
   // above the limit is refused before it is read.
   bool loadWithinLimit(const std::string& path, Document& doc) {
-    std::error_code ec;
-    const std::uintmax_t size = fs::file_size(root_ + "/" + path, ec);
-    if (!ec && size > kMaxDocumentBytes) {
-      report(path, 0, "is " + std::to_string(size) + " bytes; files above " + std::to_string(kMaxDocumentBytes) +
-                          " bytes are not checked");
-      return false;
-    }
-    if (!loadDocument(root_, path, doc)) {
-      report(path, 0, "cannot be read");
+    std::string reason;
+    if (!loadDocument(root_, path, doc, &reason)) {
+      report(path, 0, reason.empty() ? "cannot be read" : reason);
       return false;
     }
     return true;
@@ -541,6 +546,22 @@ private:
         checkPropertyTypes(doc, i, keys, nullptr);
   }
 
+  // A value that is no finite number is no place, size, time or amount: the game refuses it or
+  // holds it at a bound, and this tool's own comparisons would pass it.
+  void checkNumbers(const Document& doc) {
+    for (const Node& n : doc.nodes) {
+      if (n.type != io::EXN_ELEMENT) continue;
+      const std::string* value = n.attribute("Value");
+      if (!value) continue;
+      const auto type = numberTypes().find(n.name);
+      const bool objective = n.name == "Objective";
+      if (type == numberTypes().end() && !objective) continue;
+      if (!notFinite(*value, objective ? 1 : type->second, !objective && n.name != "float")) continue;
+      const std::string what = objective ? "objective \"" + n.value("Type") + "\"" : n.name + " \"" + n.value("Name") + "\"";
+      report(doc.path, n.line, what + " is \"" + *value + "\", which is no finite number");
+    }
+  }
+
   // --- the file kinds ---------------------------------------------------------------------------
 
   void collectAtlasNames(const Document& doc) {
@@ -549,30 +570,55 @@ private:
   }
 
   void checkAtlasCollection(const Document& doc) {
-    u32 pages = 0;
+    struct Page {
+      std::string file;
+      u32 width = 0, height = 0;
+      bool sized = false;  // a PNG whose header gave its size
+    };
+    std::vector<Page> pages;
     for (const Node& n : doc.nodes) {
       if (n.type != io::EXN_ELEMENT) continue;
       if (n.name == "a") {
-        ++pages;
-        requireFile(doc, n.line, n.value("f"), "atlas page", true);
+        Page page;
+        page.file = n.value("f");
+        requireFile(doc, n.line, page.file, "atlas page", true);
+        const std::string resolved = resolve(doc, n.line, page.file);
+        if (!resolved.empty() && fileExists(resolved))
+          page.sized = pngSize(root_ + "/" + resolved, page.width, page.height);
+        pages.push_back(page);
       } else if (n.name == "t") {
-        if (n.value("n").empty()) report(doc.path, n.line, "frame without a name (\"n\"); it is skipped");
-        const s32 page = std::atoi(n.value("i").c_str());
-        if (page < 0 || static_cast<u32>(page) >= pages)
-          report(doc.path, n.line, "frame \"" + n.value("n") + "\" names page " + n.value("i") + " of " +
-                                       std::to_string(pages) + " pages listed before it; it is skipped");
-        long v[4] = {0, 0, 0, 0};
-        const std::string r = n.value("r");
-        const char* s = r.c_str();
-        for (int k = 0; k < 4 && *s; ++k) {
-          while (*s && *s != '-' && (*s < '0' || *s > '9')) ++s;
-          char* end = nullptr;
-          v[k] = std::strtol(s, &end, 10);
-          s = end ? end : s;
-          while (*s == '.' || (*s >= '0' && *s <= '9')) ++s;
+        const std::string name = n.value("n");
+        if (name.empty()) report(doc.path, n.line, "frame without a name (\"n\"); it is skipped");
+        const s32 index = std::atoi(n.value("i").c_str());
+        const bool listed = index >= 0 && static_cast<std::size_t>(index) < pages.size();
+        if (!listed)
+          report(doc.path, n.line, "frame \"" + name + "\" names page " + n.value("i") + " of " +
+                                       std::to_string(pages.size()) + " pages listed before it; it is skipped");
+        for (const char* key : {"r", "b", "a"})
+          if (notFinite(n.value(key), key[0] == 'r' ? 4 : 2))
+            report(doc.path, n.line, "frame \"" + name + "\": \"" + key + "\" is \"" + n.value(key) + "\", which holds no finite number");
+        // The engine's reading: numbers truncated to pixels; one past the pixel range, or an
+        // inverted rectangle, shows the whole page.
+        f32 numbers[4];
+        content::parseNumberList(utf8ToUtf16(n.value("r").c_str()), numbers, 4);
+        double v[4];
+        bool inRange = true;
+        for (int k = 0; k < 4; ++k) {
+          inRange = inRange && numbers[k] >= -2147483648.0f && numbers[k] < 2147483648.0f;
+          v[k] = inRange ? std::trunc(static_cast<double>(numbers[k])) : 0.0;
         }
-        if (v[2] < v[0] || v[3] < v[1])
-          report(doc.path, n.line, "frame \"" + n.value("n") + "\" has an inverted rectangle; the whole page is shown");
+        if (!inRange) continue;
+        if (v[2] < v[0] || v[3] < v[1]) {
+          report(doc.path, n.line, "frame \"" + name + "\" has an inverted rectangle; the whole page is shown");
+          continue;
+        }
+        if (!listed || !pages[static_cast<std::size_t>(index)].sized) continue;
+        const Page& page = pages[static_cast<std::size_t>(index)];
+        if (v[0] >= 0 && v[1] >= 0 && v[2] <= page.width && v[3] <= page.height) continue;
+        char text[160];
+        std::snprintf(text, sizeof text, "(%.0f,%.0f - %.0f,%.0f) leaves its page %s of %u x %u pixels", v[0], v[1], v[2],
+                      v[3], page.file.c_str(), page.width, page.height);
+        report(doc.path, n.line, "frame \"" + name + "\" " + text + "; it would show what lies beyond the page's edge");
       }
     }
   }
@@ -686,12 +732,23 @@ private:
   }
 
   void checkScene(const Document& doc) {
-    std::vector<bool> usesFile;  // per open SceneNode: written with File
+    std::size_t openNodes = 0;  // SceneNode elements around the current element
+    bool tooDeep = false;
     for (std::size_t i = 0; i < doc.nodes.size(); ++i) {
       const Node& n = doc.nodes[i];
-      if (n.type == io::EXN_ELEMENT_END) continue;
+      if (n.type == io::EXN_ELEMENT_END) {
+        if (n.name == "SceneNode" && openNodes > 0) --openNodes;
+        continue;
+      }
       if (n.type != io::EXN_ELEMENT) continue;
       if (n.name == "SceneNode") {
+        const std::size_t depth = openNodes + 1;
+        if (!n.empty) ++openNodes;
+        if (depth > scene::kMaxSceneNodeDepth && !tooDeep) {
+          tooDeep = true;
+          report(doc.path, n.line, "scene nodes nested " + std::to_string(depth) + " deep: the game refuses a scene whose nodes nest deeper than " +
+                                       std::to_string(scene::kMaxSceneNodeDepth));
+        }
         const bool isRoot = i == 0 || std::none_of(doc.nodes.begin(), doc.nodes.begin() + static_cast<long>(i),
                                                    [](const Node& m) { return m.type == io::EXN_ELEMENT; });
         const std::string file = n.value("File");
@@ -809,13 +866,75 @@ private:
   std::vector<std::string> files_;
   std::set<std::string> fileSet_;
   std::set<std::string> folders_;
-  fs::path canonicalRoot_;
   std::set<std::string> atlasNames_;
   std::set<std::string> tags_;
   std::vector<ContentProblem> problems_;
 };
 
+// Whether path lies in folder or below it (both canonical).
+bool within(const fs::path& path, const fs::path& folder) {
+  return std::mismatch(folder.begin(), folder.end(), path.begin(), path.end()).first == folder.end();
+}
+
 }  // namespace
+
+DataFolderListing listDataFolder(const std::string& root) {
+  DataFolderListing listing;
+  std::error_code rootError;
+  const fs::path canonicalRoot = fs::canonical(root, rootError);
+  std::vector<fs::path> pending = {fs::path(root)};
+  while (!pending.empty()) {
+    const fs::path folder = std::move(pending.back());
+    pending.pop_back();
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string relative = it->path().lexically_relative(root).generic_string();
+      std::error_code entryError;
+      if (!it->is_symlink(entryError)) {
+        if (it->is_directory(entryError)) {
+          listing.folders.insert(relative);
+          pending.push_back(it->path());
+        } else if (it->is_regular_file(entryError)) {
+          listing.files.push_back(relative);
+        }
+        continue;
+      }
+      // The target, followed to its end; a link that loops names nothing.
+      std::error_code targetError;
+      const fs::path target = fs::canonical(it->path(), targetError);
+      if (targetError == std::errc::too_many_symbolic_link_levels) {
+        listing.problems.push_back({relative, 0, "a link that loops; it names nothing"});
+        continue;
+      }
+      if (targetError) {
+        // Dangling: nothing to read, unless what it would name is outside.
+        fs::path named = fs::read_symlink(it->path(), targetError);
+        if (targetError) continue;
+        if (named.is_relative()) named = it->path().parent_path() / named;
+        named = fs::weakly_canonical(named, targetError);
+        if (!targetError && !rootError && !within(named, canonicalRoot))
+          listing.problems.push_back({relative, 0, "a link that leaves the data folder; what it names is not checked"});
+        continue;
+      }
+      const bool folderLink = fs::is_directory(target, entryError);
+      if (!rootError && !within(target, canonicalRoot)) {
+        listing.problems.push_back({relative, 0, std::string(folderLink ? "a linked folder" : "a link") +
+                                                     " that leaves the data folder; what it names is not checked"});
+      } else if (folderLink) {
+        listing.folders.insert(relative);
+        std::error_code hereError;
+        const fs::path here = fs::canonical(folder, hereError);
+        if (!hereError && within(here, target))
+          listing.problems.push_back({relative, 0, "a linked folder that holds its own link: a walk through it would never end"});
+      } else if (fs::is_regular_file(target, entryError)) {
+        listing.files.push_back(relative);
+      }
+    }
+    if (ec) listing.problems.push_back({folder.lexically_relative(root).generic_string(), 0, "cannot list this folder: " + ec.message()});
+  }
+  std::sort(listing.files.begin(), listing.files.end());
+  return listing;
+}
 
 std::vector<ContentProblem> checkDataFolder(const std::string& folder) { return Checker(folder).run(); }
 

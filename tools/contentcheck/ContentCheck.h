@@ -19,8 +19,8 @@ struct ContentProblem {
 };
 
 // Every problem of the folder's XML files (.xml, .qscn, .qfnt), in file order and then line order,
-// with the folders that cannot be listed, the links that leave the folder and the XML files
-// too large to check (above 16 MiB).
+// with the folders that cannot be listed, the links that leave the folder or loop and the XML
+// files too large to check (above 16 MiB, refused by their size).
 std::vector<ContentProblem> checkDataFolder(const std::string& folder);
 
 // The names scene files may give as a node's "Type" or "ClassOverride", and as an animator's type.

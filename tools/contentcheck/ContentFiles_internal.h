@@ -2,9 +2,27 @@
 // configuration, the interface scene and the dictionary are, and each level's two files.
 #pragma once
 
+#include <set>
 #include <string>
+#include <vector>
+
+#include "tools/contentcheck/ContentCheck.h"
 
 namespace quarl::tools {
+
+// What a walk through a data folder finds: its regular files (links to files included) and its
+// folders, relative and '/'-separated, files in name order, and what stops the walk somewhere.
+struct DataFolderListing {
+  std::vector<std::string> files;
+  std::set<std::string> folders;
+  std::vector<ContentProblem> problems;
+};
+
+// Walks the data folder without recursing, whatever its depth. A folder that cannot be listed
+// is reported and the walk goes on past it. Links to folders are not walked into: one whose target
+// lies outside the data folder is reported (the engine would read whatever is there), and so are
+// links that loop, to themselves or to a folder that holds them.
+DataFolderListing listDataFolder(const std::string& root);
 
 inline constexpr const char* kGameConfiguration = "scenes/GameConfiguration.xml";
 inline constexpr const char* kInterfaceScene = "scenes/GameInterfaceScene.qscn";

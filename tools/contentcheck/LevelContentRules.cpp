@@ -44,10 +44,31 @@ bool isHidden(const XmlNode& sceneNode) {
   return p && p->name == "bool" && p->value("Value") == "false";
 }
 
+// Every scene node of the tree, in file order. Trees are walked without recursion here and
+// below: a file may nest its nodes many thousands deep.
 template <typename Visit>
-void forEachSceneNode(const XmlNode& node, Visit&& visit) {
-  if (node.name == "SceneNode") visit(node);
-  for (const auto& child : node.children) forEachSceneNode(*child, visit);
+void forEachSceneNode(const XmlNode& root, Visit&& visit) {
+  std::vector<const XmlNode*> pending = {&root};
+  while (!pending.empty()) {
+    const XmlNode* node = pending.back();
+    pending.pop_back();
+    if (node->name == "SceneNode") visit(*node);
+    for (auto child = node->children.rbegin(); child != node->children.rend(); ++child) pending.push_back(child->get());
+  }
+}
+
+// A scene node with the origin its parents give it, and the path of names down to it.
+struct PlacedNode {
+  const XmlNode* node;
+  double ox, oy;
+  std::string path;
+};
+
+// Pushes the scene children of node in reverse, so that they come off pending in file order.
+void pushChildren(const XmlNode& node, double ox, double oy, const std::string& path, std::vector<PlacedNode>& pending) {
+  const auto& children = node.children;
+  for (auto child = children.rbegin(); child != children.rend(); ++child)
+    if ((*child)->name == "SceneNode") pending.push_back({child->get(), ox, oy, path});
 }
 
 // --- files of the folder ---
@@ -58,14 +79,8 @@ const std::string kTropicTemplates = "scenes/TemplateCollectionTropic.qscn";
 // The scene files of the folder, relative and '/'-separated, in name order.
 std::vector<std::string> sceneFiles(const std::string& folder) {
   std::vector<std::string> files;
-  std::error_code ec;
-  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec); !ec && it != std::filesystem::recursive_directory_iterator();
-       it.increment(ec)) {
-    if (!it->is_regular_file(ec)) continue;
-    if (it->path().extension() == ".qscn")
-      files.push_back(it->path().lexically_relative(folder).generic_string());
-  }
-  std::sort(files.begin(), files.end());
+  for (std::string& file : listDataFolder(folder).files)
+    if (std::filesystem::path(file).extension() == ".qscn") files.push_back(std::move(file));
   return files;
 }
 
@@ -161,16 +176,22 @@ Box boxAt(const XmlNode& sceneNode, double x, double y) {
 
 // Grows box by the rectangle of node, placed at its Position from (ox, oy), and by its
 // children's below it; hidden nodes count only when hiddenToo. Nodes without a size add nothing.
-void growBox(const XmlNode& node, double ox, double oy, bool hiddenToo, Box& box, bool& any) {
-  if (!hiddenToo && isHidden(node)) return;
-  const auto [x, y] = vectorXY(node, "Position");
-  const auto [w, h] = vectorXY(node, "Bounds");
-  if (w > 0 && h > 0) {
-    const Box b = boxAt(node, ox + x, oy + y);
-    box = any ? box.joined(b) : b;
-    any = true;
+void growBox(const XmlNode& top, double ox, double oy, bool hiddenToo, Box& box, bool& any) {
+  std::vector<PlacedNode> pending = {{&top, ox, oy, std::string()}};
+  while (!pending.empty()) {
+    const PlacedNode placed = std::move(pending.back());
+    pending.pop_back();
+    const XmlNode& node = *placed.node;
+    if (!hiddenToo && isHidden(node)) continue;
+    const auto [x, y] = vectorXY(node, "Position");
+    const auto [w, h] = vectorXY(node, "Bounds");
+    if (w > 0 && h > 0) {
+      const Box b = boxAt(node, placed.ox + x, placed.oy + y);
+      box = any ? box.joined(b) : b;
+      any = true;
+    }
+    pushChildren(node, placed.ox + x, placed.oy + y, std::string(), pending);
   }
-  for (const XmlNode* child : sceneChildren(node)) growBox(*child, ox + x, oy + y, hiddenToo, box, any);
 }
 
 // The rectangle a look's part covers on the field: its place plus the places and sizes of its
@@ -195,10 +216,14 @@ void checkMoodFace(const std::string& file, const XmlNode& look, Problems& probl
 
 // The pictures below node that are not hidden, with the node that names each.
 void shownPictures(const XmlNode& node, std::vector<std::pair<std::string, const XmlNode*>>& out) {
-  for (const XmlNode* child : sceneChildren(node)) {
+  std::vector<PlacedNode> pending;
+  pushChildren(node, 0, 0, std::string(), pending);
+  while (!pending.empty()) {
+    const XmlNode* child = pending.back().node;
+    pending.pop_back();
     if (isHidden(*child)) continue;
     if (const XmlNode* picture = sceneProperty(*child, "AtlasTexture")) out.emplace_back(picture->value("Value"), child);
-    shownPictures(*child, out);
+    pushChildren(*child, 0, 0, std::string(), pending);
   }
 }
 
@@ -306,15 +331,20 @@ using NamedBoxes = std::vector<std::pair<Box, std::pair<std::string, const XmlNo
 // only those shown with the look at rest (not its highlight): the pictures and the texts, with
 // their boxes from the look's corner and their paths.
 void pressableParts(const XmlNode& node, double ox, double oy, const std::string& prefix, bool atRest, NamedBoxes& out) {
-  for (const XmlNode* child : sceneChildren(node)) {
+  std::vector<PlacedNode> pending;
+  pushChildren(node, ox, oy, prefix, pending);
+  while (!pending.empty()) {
+    const PlacedNode placed = std::move(pending.back());
+    pending.pop_back();
+    const XmlNode* child = placed.node;
     if (takesNoPress(*child) || child->value("Type") == "ControlNode") continue;
     if (atRest && (isHidden(*child) || nodeName(*child).rfind("hover", 0) == 0)) continue;
     const auto [x, y] = vectorXY(*child, "Position");
     const auto [w, h] = vectorXY(*child, "Bounds");
-    const std::string path = prefix.empty() ? nodeName(*child) : prefix + "/" + nodeName(*child);
+    const std::string path = placed.path.empty() ? nodeName(*child) : placed.path + "/" + nodeName(*child);
     const bool pressed = sceneProperty(*child, "AtlasTexture") || child->value("Type") == "TextNode";
-    if (pressed && w > 0 && h > 0) out.push_back({boxAt(*child, ox + x, oy + y), {path, child}});
-    pressableParts(*child, ox + x, oy + y, path, atRest, out);
+    if (pressed && w > 0 && h > 0) out.push_back({boxAt(*child, placed.ox + x, placed.oy + y), {path, child}});
+    pushChildren(*child, placed.ox + x, placed.oy + y, path, pending);
   }
 }
 
@@ -388,12 +418,16 @@ void checkTemplateCollection(const std::string& file, const XmlNode& root, Probl
 
 // The paths of a collection's named nodes below its templates ("Truck/bg", ...), in file order.
 void namedPaths(const XmlNode& node, const std::string& prefix, std::vector<std::pair<std::string, const XmlNode*>>& out) {
-  for (const XmlNode* child : sceneChildren(node)) {
-    const std::string name = nodeName(*child);
+  std::vector<PlacedNode> pending;
+  pushChildren(node, 0, 0, prefix, pending);
+  while (!pending.empty()) {
+    const PlacedNode placed = std::move(pending.back());
+    pending.pop_back();
+    const std::string name = nodeName(*placed.node);
     if (name.empty()) continue;
-    const std::string path = prefix.empty() ? name : prefix + "/" + name;
-    out.emplace_back(path, child);
-    namedPaths(*child, path, out);
+    const std::string path = placed.path.empty() ? name : placed.path + "/" + name;
+    out.emplace_back(path, placed.node);
+    pushChildren(*placed.node, 0, 0, path, pending);
   }
 }
 
@@ -529,17 +563,19 @@ void checkTextsClearOfBasket(const XmlNode& hud, Problems& problems) {
   if (!basket) return;
   const auto [bx, by] = vectorXY(*basket, "Position");
   const Box basketBox = boxAt(*basket, bx, by);
-  const auto visit = [&](const auto& self, const XmlNode& node, double ox, double oy, const std::string& path) -> void {
-    for (const XmlNode* child : sceneChildren(node)) {
-      if (child == basket) continue;
-      const auto [x, y] = vectorXY(*child, "Position");
-      const std::string name = path.empty() ? nodeName(*child) : path + "/" + nodeName(*child);
-      if (child->value("Type") == "TextNode" && boxAt(*child, ox + x, oy + y).overlaps(basketBox))
-        problems.push_back({kInterfaceScene, child->line, "the text \"" + name + "\" lies under the basket \"korzina\""});
-      self(self, *child, ox + x, oy + y, name);
-    }
-  };
-  visit(visit, hud, 0, 0, "");
+  std::vector<PlacedNode> pending;
+  pushChildren(hud, 0, 0, std::string(), pending);
+  while (!pending.empty()) {
+    const PlacedNode placed = std::move(pending.back());
+    pending.pop_back();
+    const XmlNode* child = placed.node;
+    if (child == basket) continue;
+    const auto [x, y] = vectorXY(*child, "Position");
+    const std::string name = placed.path.empty() ? nodeName(*child) : placed.path + "/" + nodeName(*child);
+    if (child->value("Type") == "TextNode" && boxAt(*child, placed.ox + x, placed.oy + y).overlaps(basketBox))
+      problems.push_back({kInterfaceScene, child->line, "the text \"" + name + "\" lies under the basket \"korzina\""});
+    pushChildren(*child, placed.ox + x, placed.oy + y, name, pending);
+  }
 }
 
 // The buildings and sites of a level stand clear of the task list: the interface lies under the

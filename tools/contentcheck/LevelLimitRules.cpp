@@ -23,6 +23,9 @@ void checkReadable(const std::string& folder, const std::string& relative, Probl
   const std::string full = folder + "/" + relative;
   std::error_code ec;
   if (!std::filesystem::exists(std::filesystem::symlink_status(full, ec))) return;
+  // One too large to check is reported by its size, unread.
+  const std::uintmax_t size = std::filesystem::file_size(full, ec);
+  if (!ec && size > kMaxDocumentBytes) return;
   std::string bytes, reason;
   if (!readFileBytes(full, bytes, reason)) problems.push_back({relative, 0, "cannot be read: " + reason});
 }

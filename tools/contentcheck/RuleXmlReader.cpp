@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include "engine/core/Utf.h"
 #include "engine/platform/MemoryFile.h"
 #include "engine/platform/XMLReader.h"
+#include "engine/scene/SceneFile.h"
 #include "tools/common/FileBytes.h"
 
 namespace quarl::tools {
@@ -25,6 +27,18 @@ std::size_t findStartTag(const std::string& bytes, const std::string& name, std:
 
 }  // namespace
 
+bool readDocumentBytes(const std::string& path, std::string& bytes, std::string& reason) {
+  bytes.clear();
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec && size > kMaxDocumentBytes) {
+    reason = "is " + std::to_string(size) + " bytes; files above " + std::to_string(kMaxDocumentBytes) +
+             " bytes are not checked";
+    return false;
+  }
+  return readFileBytes(path, bytes, reason);
+}
+
 std::string RuleXmlElement::value(const char* key) const {
   for (const auto& a : attributes)
     if (a.first == key) return a.second;
@@ -39,7 +53,7 @@ bool readRuleXml(const std::string& folder, const std::string& relative,
                  const std::function<void(RuleXmlEvent, RuleXmlElement&&)>& visit) {
   const std::string full = folder + "/" + relative;
   std::string bytes, reason;
-  if (!readFileBytes(full, bytes, reason)) return false;
+  if (!readDocumentBytes(full, bytes, reason)) return false;
   io::IReadFile* file =
       io::createMemoryReadFile(bytes.data(), static_cast<s32>(bytes.size()), utf8ToUtf16(full.c_str()), false);
   if (!file) return false;
@@ -48,15 +62,27 @@ bool readRuleXml(const std::string& folder, const std::string& relative,
   if (!reader) return false;
   std::size_t searchFrom = 0;
   int line = 1;
+  u32 openNodes = 0;  // SceneNode elements around the reader
+  bool refused = false;
   while (reader->read()) {
     const io::XMLNodeType type = reader->getNodeType();
-    if (type == io::EXN_ELEMENT_END) visit(RuleXmlEvent::End, RuleXmlElement());
+    if (type == io::EXN_ELEMENT_END) {
+      if (openNodes > 0 && reader->getNodeName() == u"SceneNode") --openNodes;
+      visit(RuleXmlEvent::End, RuleXmlElement());
+    }
     if (type == io::EXN_TEXT) {
       RuleXmlElement t;
       t.text = utf16ToUtf8(reader->getNodeData().c_str(), reader->getNodeData().size());
       visit(RuleXmlEvent::Text, std::move(t));
     }
     if (type != io::EXN_ELEMENT) continue;
+    if (reader->getNodeName() == u"SceneNode") {
+      if (openNodes >= scene::kMaxSceneNodeDepth) {
+        refused = true;
+        break;
+      }
+      if (!reader->isEmptyElement()) ++openNodes;
+    }
     RuleXmlElement e;
     e.name = utf16ToUtf8(reader->getNodeName().c_str(), reader->getNodeName().size());
     for (u32 i = 0; i < reader->getAttributeCount(); ++i) {
@@ -74,12 +100,23 @@ bool readRuleXml(const std::string& folder, const std::string& relative,
     visit(reader->isEmptyElement() ? RuleXmlEvent::EmptyElement : RuleXmlEvent::Element, std::move(e));
   }
   reader->drop();
-  return true;
+  return !refused;
 }
 
 }  // namespace quarl::tools
 
 namespace quarl::tools {
+
+RuleXmlNode::~RuleXmlNode() {
+  std::vector<std::unique_ptr<RuleXmlNode>> doomed = std::move(children);
+  while (!doomed.empty()) {
+    std::unique_ptr<RuleXmlNode> node = std::move(doomed.back());
+    doomed.pop_back();
+    if (!node) continue;
+    for (auto& child : node->children) doomed.push_back(std::move(child));
+    node->children.clear();
+  }
+}
 
 std::unique_ptr<RuleXmlNode> readRuleXmlTree(const std::string& folder, const std::string& relative) {
   auto top = std::make_unique<RuleXmlNode>();  // holds the document element

@@ -2,6 +2,7 @@
 // and each element carries the line of its start tag, so that a rule can say where a fault is.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,6 +10,14 @@
 #include <vector>
 
 namespace quarl::tools {
+
+// Far above any hand-written content file, and low enough that checking one stays well inside a
+// machine's memory: every document is held several times over while it is checked.
+inline constexpr std::uintmax_t kMaxDocumentBytes = 16u << 20;
+
+// The bytes of the file at path; false with the reason when it cannot be read or is above
+// kMaxDocumentBytes, which is told by its size before anything is read.
+bool readDocumentBytes(const std::string& path, std::string& bytes, std::string& reason);
 
 struct RuleXmlElement {
   std::string name;
@@ -28,7 +37,9 @@ enum class RuleXmlEvent { Element, EmptyElement, End, Text };
 // Reads folder/relative and calls visit for each start tag (EmptyElement when it closes
 // itself), end tag and text; the element is filled for start tags, its text for texts. A start tag's line is
 // that of the next "<name" in the raw text after the last one found. False when the file
-// cannot be read.
+// cannot be read or is above kMaxDocumentBytes, and false, with the reading stopped there, at a
+// SceneNode element nested deeper than the game reads (kMaxSceneNodeDepth): the game refuses
+// the whole file, and the rules have nothing of it to check.
 bool readRuleXml(const std::string& folder, const std::string& relative,
                  const std::function<void(RuleXmlEvent, RuleXmlElement&&)>& visit);
 
@@ -36,6 +47,12 @@ bool readRuleXml(const std::string& folder, const std::string& relative,
 // its start tag.
 struct RuleXmlNode : RuleXmlElement {
   std::vector<std::unique_ptr<RuleXmlNode>> children;
+
+  RuleXmlNode() = default;
+  RuleXmlNode(const RuleXmlNode&) = delete;
+  RuleXmlNode& operator=(const RuleXmlNode&) = delete;
+  // Frees the tree below without recursing: a file may nest elements many thousands deep.
+  ~RuleXmlNode();
 };
 
 // The document element of folder/relative with its tree; null when the file cannot be read or

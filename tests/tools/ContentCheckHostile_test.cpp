@@ -1,0 +1,232 @@
+// contentcheck on hostile data folders, made at test time: nesting far past what the game
+// reads, numbers that are no finite number, atlas frames past their page, links that loop, and
+// files too large to check. Each ends in a report, never a crash or an endless walk.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+#include "tests/tools/LevelContentFixture.h"
+#include "tests/tools/ToolTestSupport.h"
+#include "tools/contentcheck/ContentCheck.h"
+#include "tools/contentcheck/GameContentRules.h"
+
+namespace quarl::test {
+namespace {
+
+namespace fs = std::filesystem;
+using tools::ContentProblem;
+using Files = std::map<std::string, std::string>;
+
+constexpr std::uintmax_t kLimit = 16u << 20;
+
+// A level scene whose nodes nest depth deep, the root included, one start tag a line: the node
+// at depth d starts on line d + 1.
+std::string nestedScene(int depth) {
+  std::string text = std::string(kXmlHeader) + "<SceneNode Type=\"GMainGameScene\">\n";
+  text.reserve(text.size() + static_cast<std::size_t>(depth) * 42);
+  for (int d = 2; d <= depth; ++d) text += "<SceneNode Type=\"SceneNode\">\n";
+  for (int d = 1; d <= depth; ++d) text += "</SceneNode>\n";
+  return text;
+}
+
+std::string nestingProblem(int depth) {
+  return depth <= 256 ? ""
+                      : "scenes/Scene1.qscn:258: scene nodes nested 257 deep: the game refuses a scene whose nodes nest "
+                        "deeper than 256\n";
+}
+
+// The game refuses a scene file whose nodes nest deeper than 256; the level rules of --game walk
+// the tree of any depth without recursing.
+TEST(ContentCheckHostile, ScenesNestedPastTheGamesLimitAreRefused) {
+  for (const int depth : {256, 257, 300, 40000}) {
+    SCOPED_TRACE(depth);
+    TempDir dir;
+    writeFolder(dir.path(), {{"scenes/Scene1.qscn", nestedScene(depth)}});
+    EXPECT_EQ(describe(tools::checkDataFolder(dir.path())), nestingProblem(depth));
+    const std::vector<ContentProblem> level = tools::checkLevelContent(dir.path());
+    EXPECT_FALSE(level.empty());  // the interface and the configuration are missing
+    for (const ContentProblem& p : level) EXPECT_NE(p.file, "scenes/Scene1.qscn") << p.message;
+  }
+}
+
+std::string levelConfiguration(const std::string& properties, const std::string& objectives = "") {
+  return std::string(kXmlHeader) + "<Level>\n\t<Properties>\n" + properties + "\t</Properties>\n\t<Objectives>\n" +
+         objectives + "\t</Objectives>\n</Level>\n";
+}
+
+std::string sceneWithProperty(const std::string& property) {
+  return std::string(kXmlHeader) + "<SceneNode Type=\"SceneNode\">\n\t<Properties>\n" + property +
+         "\t</Properties>\n</SceneNode>\n";
+}
+
+// Every number field: as spelled ("nan", "inf", which this tool's own readers would take) and as
+// the engine reads it (digits or an exponent past the float range).
+TEST(ContentCheckHostile, NumbersThatAreNoFiniteNumberAreRefused) {
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string text;
+    std::string problem;  // "" when the value is sound
+  };
+  const std::string config = "scenes/LevelConfiguration1.xml";
+  const std::string scene = "scenes/Part.qscn";
+  auto energy = [](const char* value) { return "\t\t<float Name=\"StartEnergy\" Value=\"" + std::string(value) + "\" />\n"; };
+  auto scale = [](const char* value) { return "\t\t<vector2d Name=\"Scale\" Value=\"" + std::string(value) + "\" />\n"; };
+  const Case cases[] = {
+      {"NaN start energy", config, levelConfiguration(energy("nan")),
+       config + ":4: float \"StartEnergy\" is \"nan\", which is no finite number\n"},
+      {"infinite start energy", config, levelConfiguration(energy("-Infinity")),
+       config + ":4: float \"StartEnergy\" is \"-Infinity\", which is no finite number\n"},
+      {"start energy past the float range", config, levelConfiguration(energy("1e39")),
+       config + ":4: float \"StartEnergy\" is \"1e39\", which is no finite number\n"},
+      {"largest start energy", config, levelConfiguration(energy("3.4e38")), ""},
+      {"int spelled infinite", config, levelConfiguration("\t\t<int Name=\"task1Count\" Value=\"inf\" />\n"),
+       config + ":4: int \"task1Count\" is \"inf\", which is no finite number\n"},
+      {"NaN objective", config, levelConfiguration("", "\t\t<Objective Type=\"money\" Value=\"NaN\" />\n"),
+       config + ":6: objective \"money\" is \"NaN\", which is no finite number\n"},
+      {"NaN scale", scene, sceneWithProperty(scale("1;nan")),
+       scene + ":4: vector2d \"Scale\" is \"1;nan\", which is no finite number\n"},
+      {"scale past the float range", scene, sceneWithProperty(scale("1;2e40")),
+       scene + ":4: vector2d \"Scale\" is \"1;2e40\", which is no finite number\n"},
+      {"sound scale", scene, sceneWithProperty(scale("1.5;-2")), ""},
+      {"NaN position depth", scene, sceneWithProperty("\t\t<vector3d Name=\"Position\" Value=\"1;2;nan\" />\n"),
+       scene + ":4: vector3d \"Position\" is \"1;2;nan\", which is no finite number\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    writeFolder(dir.path(), {{c.file, c.text}});
+    EXPECT_EQ(describe(tools::checkDataFolder(dir.path())), c.problem);
+  }
+}
+
+// The page's pixel size comes from its PNG header; a frame reaching past it would show whatever
+// the page's neighbours in memory hold.
+TEST(ContentCheckHostile, AtlasFramesStayInsideTheirPage) {
+  struct Frame {
+    const char* name;
+    const char* rectangle;
+    const char* problem;  // "" when the frame is sound
+  };
+  const Frame frames[] = {
+      {"whole", "0,0,16,8", ""},
+      {"corner", "15,7,16,8", ""},
+      {"wide", "0,0,17,8", "(0,0 - 17,8) leaves its page P.png of 16 x 8 pixels"},
+      {"tall", "8,4,16,9", "(8,4 - 16,9) leaves its page P.png of 16 x 8 pixels"},
+      {"left", "-1,0,4,4", "(-1,0 - 4,4) leaves its page P.png of 16 x 8 pixels"},
+      {"endless", "0,0,1e39,8", ": \"r\" is \"0,0,1e39,8\", which holds no finite number"},
+  };
+  TempDir dir;
+  std::string collection = std::string(kXmlHeader) + "<AtlasTextureCollection>\n\t<a f=\"P.png\" />\n";
+  std::string expected;
+  int line = 4;
+  for (const Frame& f : frames) {
+    collection += "\t<t n=\"" + std::string(f.name) + "\" i=\"0\" r=\"" + f.rectangle + "\" />\n";
+    if (*f.problem)
+      expected += "atlases/A.xml:" + std::to_string(line) + ": frame \"" + f.name + "\"" + (f.problem[0] == ':' ? "" : " ") +
+                  f.problem + (f.problem[0] == ':' ? "" : "; it would show what lies beyond the page's edge") + "\n";
+    ++line;
+  }
+  writeFolder(dir.path(), {{"atlases/A.xml", collection + "</AtlasTextureCollection>\n"}});
+  ASSERT_TRUE(savePng(dir.file("atlases/P.png"), 16, 8, [](u32, u32) { return SColor(255, 1, 2, 3); }));
+  EXPECT_EQ(describe(tools::checkDataFolder(dir.path())), expected);
+}
+
+// A level scene that names an emitter file it lacks: one problem of the level rules for each.
+std::string sceneNamingNoEmitter() {
+  return sceneWithProperty("\t\t<string Name=\"EmitterName\" Value=\"none.xml\" />\n");
+}
+
+// Links are made with real symlinks: loops of links, and links to a folder that holds them.
+// Each is reported and the walk ends; a link to a folder elsewhere in the data folder is fine.
+TEST(ContentCheckHostile, LinksThatLoopAreReportedAndTheWalkEnds) {
+  TempDir dir;
+  writeFolder(dir.path(), {{"scenes/deeper/Part.qscn", sceneWithProperty("")}});
+  fs::create_symlink("loop", dir.file("loop"));
+  fs::create_symlink("b", dir.file("a"));
+  fs::create_symlink("a", dir.file("b"));
+  fs::create_symlink("..", dir.file("scenes/up"));
+  fs::create_symlink("../../scenes", dir.file("scenes/deeper/back"));
+  fs::create_symlink("scenes/deeper", dir.file("linked"));
+  EXPECT_EQ(describe(tools::checkDataFolder(dir.path())),
+            "a:0: a link that loops; it names nothing\n"
+            "b:0: a link that loops; it names nothing\n"
+            "loop:0: a link that loops; it names nothing\n"
+            "scenes/deeper/back:0: a linked folder that holds its own link: a walk through it would never end\n"
+            "scenes/up:0: a linked folder that holds its own link: a walk through it would never end\n");
+
+  // The level rules walk on past a link that loops, wherever the folder lists it.
+  TempDir level;
+  Files files;
+  for (int i = 0; i < 24; ++i) files["scenes/S" + std::to_string(100 + i) + ".qscn"] = sceneNamingNoEmitter();
+  writeFolder(level.path(), files);
+  fs::create_symlink("Loop.qscn", level.file("scenes/Loop.qscn"));
+  const std::vector<ContentProblem> problems = tools::checkLevelContent(level.path());
+  EXPECT_EQ(std::count_if(problems.begin(), problems.end(),
+                          [](const ContentProblem& p) { return p.message.find("names no emitter file") != std::string::npos; }),
+            24)
+      << describe(problems);
+}
+
+// The game's rules read the level files by name; one above the limit is refused by its size,
+// before a byte of it is read. Sparse files cost no disk.
+TEST(ContentCheckHostile, LevelFilesAboveTheLimitAreNotRead) {
+  for (const std::uintmax_t size : {kLimit, kLimit + 1}) {
+    SCOPED_TRACE(size);
+    TempDir dir;
+    // No snowButton: a problem only when the file is read.
+    writeFolder(dir.path(), {{"scenes/LevelConfiguration1.xml", levelConfigurationText("")}});
+    fs::resize_file(dir.file("scenes/LevelConfiguration1.xml"), size);
+    const std::vector<ContentProblem> problems = tools::checkLevelContent(dir.path());
+    const bool read = std::any_of(problems.begin(), problems.end(), [](const ContentProblem& p) {
+      return p.file == "scenes/LevelConfiguration1.xml" && p.message.find("snowButton") != std::string::npos;
+    });
+    EXPECT_EQ(read, size <= kLimit) << describe(problems);
+  }
+}
+
+// The program itself, as a user runs it with --game on each hostile folder: a report and status 1.
+TEST(ContentCheckHostile, ProgramReportsEachHostileFolderAndExitsOne) {
+  struct Case {
+    const char* what;
+    Files files;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"nested 40000 deep", {{"scenes/Scene1.qscn", nestedScene(40000)}}, "Scene1.qscn:258: scene nodes nested 257 deep"},
+      {"nested 300 deep", {{"scenes/Scene1.qscn", nestedScene(300)}}, "Scene1.qscn:258: scene nodes nested 257 deep"},
+      {"NaN start energy",
+       {{"scenes/LevelConfiguration1.xml", levelConfiguration("\t\t<float Name=\"StartEnergy\" Value=\"nan\" />\n")}},
+       "LevelConfiguration1.xml:4: float \"StartEnergy\" is \"nan\", which is no finite number"},
+      {"NaN scale",
+       {{"scenes/Scene1.qscn", sceneWithProperty("\t\t<vector2d Name=\"Scale\" Value=\"nan;1\" />\n")}},
+       "Scene1.qscn:4: vector2d \"Scale\" is \"nan;1\", which is no finite number"},
+      {"frame past its page",
+       {{"atlases/A.xml", std::string(kXmlHeader) + "<AtlasTextureCollection>\n\t<a f=\"P.png\" />\n"
+                                                    "\t<t n=\"x\" i=\"0\" r=\"0,0,16,9\" />\n</AtlasTextureCollection>\n"}},
+       "A.xml:4: frame \"x\" (0,0 - 16,9) leaves its page P.png of 16 x 8 pixels"},
+      {"link loop", {}, "scenes/up:0: a linked folder that holds its own link"},
+      {"level configuration above the limit", {{"scenes/LevelConfiguration1.xml", levelConfigurationText()}},
+       "LevelConfiguration1.xml:0: is 16777217 bytes; files above 16777216 bytes are not checked"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    writeFolder(dir.path(), c.files);
+    fs::create_directories(dir.file("scenes"));
+    if (c.files.count("atlases/A.xml")) {
+      ASSERT_TRUE(savePng(dir.file("atlases/P.png"), 16, 8, [](u32, u32) { return SColor(255, 1, 2, 3); }));
+    }
+    if (c.files.empty()) fs::create_symlink("..", dir.file("scenes/up"));
+    if (c.files.count("scenes/LevelConfiguration1.xml") && c.message.find("bytes") != std::string::npos)
+      fs::resize_file(dir.file("scenes/LevelConfiguration1.xml"), kLimit + 1);
+    const ToolRun run = runTool(QUARL_CONTENTCHECK, {"--game", dir.path()});
+    EXPECT_EQ(run.status, 1) << run.err.substr(0, 2000);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err.substr(0, 2000);
+  }
+}
+
+}  // namespace
+}  // namespace quarl::test
