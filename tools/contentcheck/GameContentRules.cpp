@@ -130,8 +130,8 @@ void checkLogos(const std::string& folder, std::vector<ContentProblem>& problems
 }
 
 std::vector<std::string> makeDictionaryKeys() {
-  std::vector<std::string> keys = {"TitleName", "MainMenu_WelcomeTxt", "Briefing_Title", "LevelCompleteText", "LevelFailText",
-                                   "Results_Gold", "Results_Silver", "Results_Bronze",
+  std::vector<std::string> keys = {"TitleName", "MainMenu_WelcomeTxt", "DeletePlayer_QuestionNamed", "Briefing_Title",
+                                   "LevelCompleteText", "LevelFailText", "Results_Gold", "Results_Silver", "Results_Bronze",
                                    "TapToEdit", "On", "Off"};
   for (int n = 1; n <= kLevelCount; ++n) keys.push_back("ttr" + std::to_string(n) + "_first_meeting");
   return keys;
