@@ -462,7 +462,8 @@ TEST(GameConfiguration, NumbersThatAreNoNumberOrOutsideTheirKeysRangeArePassedOv
       EXPECT_EQ(log.count(ELL_WARNING), 0u);
       continue;
     }
-    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines.size(), 1u);
+    if (log.lines.size() != 1u) continue;
     EXPECT_EQ(log.lines[0].second, path + ": " + c.line);
     if (element.find("150.5") != std::string::npos) continue;
     EXPECT_EQ(config.getCloudPrice(), defaults.getCloudPrice());

@@ -196,7 +196,8 @@ TEST(LevelConfiguration, MedalTimeMarksOutsideZeroToOneDayArePassedOverWithALine
       EXPECT_TRUE(log.lines.empty());
       continue;
     }
-    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines.size(), 1u);
+    if (log.lines.size() != 1u) continue;
     EXPECT_EQ(log.lines[0].second, path + ": " + c.line);
   }
 }

@@ -294,7 +294,8 @@ TEST_F(ObjectiveFactory, ObjectivesThatCanNeverCompleteOrHaveNoUsableGoalAreName
       EXPECT_TRUE(list.getProblems().empty());
       continue;
     }
-    ASSERT_EQ(list.getProblems().size(), 1u);
+    EXPECT_EQ(list.getProblems().size(), 1u);
+    if (list.getProblems().size() != 1u) continue;
     if (problem.find(' ') == std::string::npos) {
       EXPECT_EQ(list.getProblems()[0], "objective \"" + problem + "\" " + never + upgrade);
     } else {
