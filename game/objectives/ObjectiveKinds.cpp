@@ -191,16 +191,16 @@ ILevelObjective* createObjectiveFromElement(const stringw& key, io::IXMLReader& 
   const stringw text = reader.getAttributeValue(stringw(u"Value"));
   const f32 value = reader.getAttributeValueAsFloat(stringw(u"Value"), 0.0f);
   // Only counter and upgrade kinds read their goal from "Value".
-  if (dynamic_cast<GCounterObjective*>(objective) &&
-      !(readsAsFloat(std::u16string_view(text.c_str(), text.size())) && isUsableGoal(value))) {
-    problem = named + " Value \"" + std::string(stringc(text).c_str()) + "\" is no goal from 0 to " +
-              std::to_string(static_cast<u32>(kMaxObjectiveGoal)) + ": passed over";
+  const bool counter = dynamic_cast<GCounterObjective*>(objective) != nullptr;
+  if (counter && !(readsAsFloat(std::u16string_view(text.c_str(), text.size())) && isUsableGoal(value))) {
+    problem = named + " Value \"" + std::string(stringc(text).c_str()) + "\" is no finite goal of 0 or more: passed over";
     objective->drop();
     return nullptr;
   }
   objective->load(reader);
-  if (const char* reason = whyObjectiveNeverCompletes(std::u16string_view(key.c_str(), key.size()), value))
-    problem = named + " can never be completed: " + reason;
+  const char* reason = whyObjectiveNeverCompletes(std::u16string_view(key.c_str(), key.size()), value);
+  if (!reason && counter) reason = whyGoalIsNeverReached(value);
+  if (reason) problem = named + " can never be completed: " + reason;
   return objective;
 }
 

@@ -348,8 +348,8 @@ TEST(GameControllerLevels, ALevelThatCannotBePlayedDoesNotOpenAndTheMapIsShown) 
   }
 }
 
-// With the game's own objective kinds: a goal that is negative, no number or past every count
-// is refused like an unknown type, so a level left without a usable objective does not open
+// With the game's own objective kinds: a goal that is negative or no finite number is refused
+// like an unknown type, so a level left without a usable objective does not open
 // (it would be won at the first poll). Each line names the file, once however often the file
 // is read.
 TEST(GameControllerLevels, ObjectivesWithoutAUsableGoalAreRefusedAndALevelLeftWithoutOneDoesNotOpen) {
@@ -363,7 +363,7 @@ TEST(GameControllerLevels, ObjectivesWithoutAUsableGoalAreRefusedAndALevelLeftWi
     return std::string("<Objective Type=\"") + type + "\" Value=\"" + value + "\" InfoStr=\"a\"/>\n";
   };
   auto goal = [&](const char* type, const char* value) {
-    return config + "objective \"" + type + "\" Value \"" + value + "\" is no goal from 0 to 4294967295: passed over\n";
+    return config + "objective \"" + type + "\" Value \"" + value + "\" is no finite goal of 0 or more: passed over\n";
   };
   const struct {
     const char* name;
@@ -374,7 +374,8 @@ TEST(GameControllerLevels, ObjectivesWithoutAUsableGoalAreRefusedAndALevelLeftWi
       {"a negative goal", objective("money", "-5"), shownMap + goal("money", "-5") + refused},
       {"a goal that is no number", objective("money", "nan"), shownMap + goal("money", "nan") + refused},
       {"an infinite goal", objective("energy", "inf"), shownMap + goal("energy", "inf") + refused},
-      {"a goal past every count", objective("energy", "3e38"), shownMap + goal("energy", "3e38") + refused},
+      {"a goal past every count", objective("energy", "3e38"),
+       shownLevel + config + "objective \"energy\" can never be completed: no count reaches a goal above 4294967295\n"},
       {"a refused goal beside a usable one", objective("money", "-5") + objective("money", "20"),
        shownLevel + goal("money", "-5")},
       {"an objective that can never be completed", objective("upgradeWheat", "4"),

@@ -244,7 +244,7 @@ void recordLine(void* context, s32 level, const stringw& text) {
 
 // What the list says about each element, for the line that names its file: objectives that the
 // game can never let a player complete are made with a line; a counter or upgrade goal that is
-// negative, no number or past every count is refused like an unknown key (a negative goal would
+// negative or no finite number is refused like an unknown key (a negative goal would
 // be met at the first poll, "nan" reads as 0).
 TEST_F(ObjectiveFactory, ObjectivesThatCanNeverCompleteOrHaveNoUsableGoalAreNamed) {
   const char* const never = "can never be completed: ";
@@ -263,17 +263,19 @@ TEST_F(ObjectiveFactory, ObjectivesThatCanNeverCompleteOrHaveNoUsableGoalAreName
       {"<Objective Type=\"allFarmsUpgrade\" Value=\"4\" InfoStr=\"a\"/>", "allFarmsUpgrade", true},
       {"<Objective Type=\"goodMoodCity\" InfoStr=\"a\"/>", "", true},
       {"<Objective Type=\"money\" Value=\"4\" InfoStr=\"a\"/>", "", true},
-      // The ends of the usable goals: 0 and the largest float not above the largest count.
+      // The ends of the goals a count reaches: 0 and the largest float not above the largest count.
       {"<Objective Type=\"money\" Value=\"0\" InfoStr=\"a\"/>", "", true},
       {"<Objective Type=\"money\" Value=\"4294967040\" InfoStr=\"a\"/>", "", true},
-      {"<Objective Type=\"money\" Value=\"4294967296\" InfoStr=\"a\"/>", "objective \"money\" Value \"4294967296\" is no goal from 0 to 4294967295: passed over", false},
-      {"<Objective Type=\"money\" Value=\"-5\" InfoStr=\"a\"/>", "objective \"money\" Value \"-5\" is no goal from 0 to 4294967295: passed over", false},
-      {"<Objective Type=\"money\" Value=\"-0.5\" InfoStr=\"a\"/>", "objective \"money\" Value \"-0.5\" is no goal from 0 to 4294967295: passed over", false},
-      {"<Objective Type=\"money\" Value=\"nan\" InfoStr=\"a\"/>", "objective \"money\" Value \"nan\" is no goal from 0 to 4294967295: passed over", false},
-      {"<Objective Type=\"energy\" Value=\"inf\" InfoStr=\"a\"/>", "objective \"energy\" Value \"inf\" is no goal from 0 to 4294967295: passed over", false},
-      {"<Objective Type=\"energy\" Value=\"1e39\" InfoStr=\"a\"/>", "objective \"energy\" Value \"1e39\" is no goal from 0 to 4294967295: passed over", false},
-      {"<Objective Type=\"collectMilk\" Value=\"-3\" InfoStr=\"a\"/>", "objective \"collectMilk\" Value \"-3\" is no goal from 0 to 4294967295: passed over", false},
-      {"<Objective Type=\"upgradeCorn\" Value=\"abc\" InfoStr=\"a\"/>", "objective \"upgradeCorn\" Value \"abc\" is no goal from 0 to 4294967295: passed over", false},
+      // Past every count: made, but never met.
+      {"<Objective Type=\"money\" Value=\"4294967296\" InfoStr=\"a\"/>", "objective \"money\" can never be completed: no count reaches a goal above 4294967295", true},
+      {"<Objective Type=\"sellCorn\" Value=\"3e38\" InfoStr=\"a\"/>", "objective \"sellCorn\" can never be completed: no count reaches a goal above 4294967295", true},
+      {"<Objective Type=\"money\" Value=\"-5\" InfoStr=\"a\"/>", "objective \"money\" Value \"-5\" is no finite goal of 0 or more: passed over", false},
+      {"<Objective Type=\"money\" Value=\"-0.5\" InfoStr=\"a\"/>", "objective \"money\" Value \"-0.5\" is no finite goal of 0 or more: passed over", false},
+      {"<Objective Type=\"money\" Value=\"nan\" InfoStr=\"a\"/>", "objective \"money\" Value \"nan\" is no finite goal of 0 or more: passed over", false},
+      {"<Objective Type=\"energy\" Value=\"inf\" InfoStr=\"a\"/>", "objective \"energy\" Value \"inf\" is no finite goal of 0 or more: passed over", false},
+      {"<Objective Type=\"energy\" Value=\"1e39\" InfoStr=\"a\"/>", "objective \"energy\" Value \"1e39\" is no finite goal of 0 or more: passed over", false},
+      {"<Objective Type=\"collectMilk\" Value=\"-3\" InfoStr=\"a\"/>", "objective \"collectMilk\" Value \"-3\" is no finite goal of 0 or more: passed over", false},
+      {"<Objective Type=\"upgradeCorn\" Value=\"abc\" InfoStr=\"a\"/>", "objective \"upgradeCorn\" Value \"abc\" is no finite goal of 0 or more: passed over", false},
       // An empty Value is a missing one: goal 0.
       {"<Objective Type=\"money\" Value=\"\" InfoStr=\"a\"/>", "", true},
       // Quest kinds read no goal: their Value is not looked at.
