@@ -167,8 +167,6 @@ void GGameController::loadLevelScene() {
       return;
     }
     if (object) object->drop();
-    // What the cache keeps of a cut file would open next time without a word.
-    if (!gCutSceneFile.empty()) collectGarbage();
     gCutSceneFile = stringw();
   }
   reportContentProblem(file, fault + ": " + refused);

@@ -348,6 +348,44 @@ TEST(GameControllerLevels, ALevelThatCannotBePlayedDoesNotOpenAndTheMapIsShown) 
   }
 }
 
+// A refused level leaves nothing in the content cache that would open it the next time it is
+// asked for: the file is read again, and refused again.
+TEST(GameControllerLevels, ALevelCutShortIsRefusedEveryTimeItIsAskedFor) {
+  if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  GameEnvironment environment("0");
+  const std::string level = sceneOfType("GMainGameScene");
+  const std::string part = "<?xml version=\"1.0\"?>\n<SceneNode Type=\"GMainGameScene\">\n<SceneNode File=\"Part5.qscn\"/>\n</SceneNode>\n";
+  for (const std::string& sceneFile : {level.substr(0, level.size() / 2), part}) {
+    SCOPED_TRACE(sceneFile);
+    quarl::test::TempDir data;
+    makeGameData(data);
+    put(data, "scenes/MapScene.qscn", sceneOfType("GMapScene"));
+    put(data, "scenes/Part5.qscn", sceneOfType("SceneNode").substr(0, 60));
+    put(data, "scenes/Scene5.qscn", sceneFile);
+    put(data, "scenes/LevelConfiguration5.xml", levelFile("<Objectives>\n<Objective Type=\"standIn\"/>\n</Objectives>\n"));
+    const std::string seen = inStartedGame(
+        data, &createGameScene<RecordingBriefing<GameSceneClassId::StartLevelScene>>,
+        [](GGameController* controller) {
+          std::string shownEachTime;
+          // As a restart asks again, without the briefing between.
+          controller->loadLevel(4);
+          for (int i = 0; i < 3; ++i) {
+            controller->loadLevelScene();
+            scene::CSceneNode* shown = controller->getSceneManager()->getCurrentScene();
+            shownEachTime += (shown ? std::to_string(shown->getTypeId()) : std::string("none")) + " ";
+          }
+          return shownEachTime;
+        },
+        [] {
+          installGameSceneCreator(u"GMainGameScene", &createGameScene<RecordingBriefing<GameSceneClassId::MainGameScene>>);
+          installGameSceneCreator(u"GMapScene", &createGameScene<RecordingBriefing<GameSceneClassId::MapScene>>);
+          GLevelObjectives::installCreator(&createStandInObjective);
+        });
+    const std::string map = std::to_string(GameSceneClassId::MapScene) + " ";
+    EXPECT_EQ(seen, map + map + map);
+  }
+}
+
 // With the game's own objective kinds: a goal that is negative or no finite number is refused
 // like an unknown type, so a level left without a usable objective does not open
 // (it would be won at the first poll). Each line names the file, once however often the file
