@@ -34,6 +34,13 @@ SNestingState& nestingState() {
   return state;
 }
 
+thread_local SPropertyTextObserver textObserver;
+
+const stringw& valueAttribute() {
+  static const stringw name(u"Value");
+  return name;
+}
+
 class NestingScope {
 public:
   explicit NestingScope(SNestingState& s) : state(s) { ++state.depth; }
@@ -238,9 +245,19 @@ void CPropertyCollection::readProperty(io::IXMLReader* reader) {
   EngineServices* services = EngineServices::get();
   CPropertyDataFactory* factory = services ? services->getPropertyDataFactory() : nullptr;
   if (factory) value.reset(factory->create(reader->getNodeName(), contentManager));
+  // Copied before the value reads on, only when someone looks at it.
+  const stringw text = textObserver.observe ? reader->getAttributeValue(valueAttribute()) : stringw();
   if (!value.isNull()) value->readXml(*reader);
 
-  if (!entryName.empty()) addProperty(stringc(entryName), value);
+  if (entryName.empty()) return;
+  addProperty(stringc(entryName), value);
+  if (textObserver.observe) textObserver.observe(textObserver.context, *this, entries.size() - 1, text);
+}
+
+SPropertyTextObserver setPropertyTextObserver(const SPropertyTextObserver& observer) {
+  const SPropertyTextObserver previous = textObserver;
+  textObserver = observer;
+  return previous;
 }
 
 }  // namespace quarl

@@ -108,6 +108,19 @@ private:
 // Nested "properties" values read inside one another; deeper ones would only exhaust the stack.
 constexpr u32 kMaxPropertyNesting = 64;
 
+// Lets a reader of its own files see the text each plain value was read from, for the checks the
+// engine leaves to its callers: the number readers take "nan" or "abc" as 0 without a word.
+// Called by readProperty on this thread, after it appended an entry, with the collection, the
+// entry's index and the element's "Value" text as written (empty when it has none, as list and
+// nested kinds).
+struct SPropertyTextObserver {
+  void (*observe)(void* context, const CPropertyCollection& collection, u32 index, const stringw& text) = nullptr;
+  void* context = nullptr;
+};
+
+// Installs the observer for this thread (observe null for none); returns the one it replaces.
+SPropertyTextObserver setPropertyTextObserver(const SPropertyTextObserver& observer);
+
 // How many reads on this thread were refused for nesting too deep, so that a reader several
 // levels up (a scene file reading animators inside states) can refuse its whole file.
 u32 propertyNestingRefusals();

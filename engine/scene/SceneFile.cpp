@@ -93,6 +93,8 @@ private:
   SceneLoadContext& context;
 };
 
+thread_local CutSceneFileReport cutSceneFileReport = nullptr;
+
 void logRefusal(const wchar* reason, const stringw& path) {
   stringw text(reason);
   text += path;
@@ -343,8 +345,12 @@ CBaseNode* loadSceneFile(io::IReadFile* file, IContentManager* contentManager, c
       root->loadFromXml(reader, factory);
       setAtlasFrameMissReport(outerReport);
       // What was read stays; the file is named so that a cut copy is found.
-      if (!emptyRoot && !context.refused && !context.lastNodeClosed)
-        logRefusal(u"Scene file ends before the end of its root node: ", path);
+      if (!emptyRoot && !context.refused && !context.lastNodeClosed) {
+        if (cutSceneFileReport)
+          cutSceneFileReport(path);
+        else
+          logRefusal(u"Scene file ends before the end of its root node: ", path);
+      }
       if (contentManager) contentManager->popSearchPath();
       context.files.erase(context.files.size() - 1);
       const bool refused = context.refused;
@@ -360,6 +366,12 @@ CBaseNode* loadSceneFile(io::IReadFile* file, IContentManager* contentManager, c
   }
   reader->drop();
   return root;
+}
+
+CutSceneFileReport setCutSceneFileReport(CutSceneFileReport report) {
+  const CutSceneFileReport previous = cutSceneFileReport;
+  cutSceneFileReport = report;
+  return previous;
 }
 
 bool saveSceneFile(io::IWriteFile* file, CBaseNode* root, IContentManager* contentManager) {

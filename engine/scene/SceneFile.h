@@ -27,6 +27,13 @@ constexpr u32 kMaxSceneFileDepth = 32;   // sub-scene files loading inside one a
 CBaseNode* loadSceneFile(io::IReadFile* file, IContentManager* contentManager, const stringw& path,
                          CNodeFactory* factory);
 
+// A scene file whose root node's element has no end (a file cut short) still gives what was
+// read, with an error line naming it. A caller to whom such a tree is no use installs a report
+// for this thread, called with the file's path in place of the line (for sub-scenes too), and
+// refuses the tree itself. Null brings the line back; returns the report it replaces.
+using CutSceneFileReport = void (*)(const stringw& path);
+CutSceneFileReport setCutSceneFileReport(CutSceneFileReport report);
+
 // Writes the XML header and the root's tree, with the file's name on top of the manager's
 // search paths. False for a null file or root, or when the file did not take every byte.
 bool saveSceneFile(io::IWriteFile* file, CBaseNode* root, IContentManager* contentManager);

@@ -1,7 +1,12 @@
 // The configuration file's node loop and the keys every level file may set.
 #include "game/app/ConfigurationBase.h"
 
+#include <string_view>
+
+#include "engine/core/PropertyData.h"
+#include "engine/core/PropertyDataTypes.h"
 #include "engine/platform/FileSystem.h"
+#include "game/app/ConfigurationLimits.h"
 #include "game/app/ConfigurationReader_internal.h"
 #include "game/app/ContentProblems.h"
 
@@ -10,7 +15,7 @@ using namespace quarl;
 namespace game {
 
 GConfigurationBase::GConfigurationBase()
-    : sourceName("configuration"),
+    : sourceName(kUnnamedSource),
       levelNumber(-1),
       settingIndex(1),
       tasks{1, 2, 3, 0},
@@ -57,8 +62,14 @@ bool GConfigurationBase::load(io::IXMLReader* reader) {
       if (element == u"Level" && reader->isEmptyElement()) return true;
       if (element == u"Properties") {
         CPropertyCollection* properties = new CPropertyCollection();
+        reading = properties;
+        unreadableNumbers.clear();
+        const SPropertyTextObserver outer = setPropertyTextObserver({&noteUnreadableNumber, this});
         properties->readFromXml(reader, false, stringw(u"Properties"));
+        setPropertyTextObserver(outer);
+        reading = nullptr;
         readProperties(*properties);
+        unreadableNumbers.clear();
         properties->drop();
       } else if (element == u"Objectives") {
         objectives->load(reader);
@@ -76,13 +87,45 @@ bool GConfigurationBase::loadFile(io::IFileSystem* files, const std::string& pat
   if (!reader) return false;
   const bool whole = load(reader);
   reader->drop();
-  for (const stringw& type : objectives->getUnknownTypes())
-    reportContentProblem(path, "objective type \"" + std::string(stringc(type).c_str()) + "\" is unknown: passed over");
+  for (const std::string& problem : objectives->getProblems()) reportContentProblem(path, problem);
   return whole;
 }
 
+void GConfigurationBase::noteUnreadableNumber(void* context, const CPropertyCollection& collection, u32 index,
+                                              const stringw& text) {
+  GConfigurationBase* self = static_cast<GConfigurationBase*>(context);
+  // Values nested in a value are no keys of the file.
+  if (&collection != self->reading) return;
+  const PropertyHolder value = collection.getAt(index);
+  if (value.isNull()) return;
+  const std::u16string_view written(text.c_str(), text.size());
+  bool usable = true;
+  switch (value->getTypeId()) {
+    case EPDT_INT:
+      usable = readsAsInt(written);
+      break;
+    case EPDT_FLOAT:
+      usable = readsAsFloat(written) && isFiniteNumber(static_cast<const CPropertyDataFloat*>(value.get())->getValue());
+      break;
+    case EPDT_VECTOR2D: {
+      const vector2df& v = static_cast<const CPropertyDataVector2d*>(value.get())->getValue();
+      usable = readsAsFloats(written, 2) && isFiniteNumber(v.x) && isFiniteNumber(v.y);
+      break;
+    }
+    case EPDT_VECTOR3D: {
+      const vector3df& v = static_cast<const CPropertyDataVector3d*>(value.get())->getValue();
+      usable = readsAsFloats(written, 3) && isFiniteNumber(v.x) && isFiniteNumber(v.y) && isFiniteNumber(v.z);
+      break;
+    }
+    default:
+      break;
+  }
+  if (!usable) self->unreadableNumbers.push_back({index, std::string(stringc(text).c_str())});
+}
+
 ConfigurationReader GConfigurationBase::readerOf(const CPropertyCollection& properties) const {
-  return ConfigurationReader(properties, sourceName);
+  // The list is that of the "Properties" element just read, empty when the collection came from elsewhere.
+  return ConfigurationReader(properties, sourceName, &unreadableNumbers);
 }
 
 s32 GConfigurationBase::getStepValue(u32 index) const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/core/Array.h"
 #include "engine/core/IXMLReader.h"
@@ -24,6 +25,12 @@ namespace game {
 
 class ConfigurationReader;
 
+// An entry of a configuration's "Properties" whose number cannot be used, with its text.
+struct UnreadableNumber {
+  quarl::u32 index;
+  std::string text;
+};
+
 class GConfigurationBase : public virtual quarl::IReferenceCounted {
 public:
   ~GConfigurationBase() override;
@@ -39,11 +46,14 @@ public:
   bool load(quarl::io::IXMLReader* reader);
   // Opens the file at path through the file system and loads it, keeping the path for the
   // lines about its values. Whether it read as a whole configuration: false for a file that
-  // does not open (missing, a folder) and as load. Names the file in a line for each
-  // objective type that made no objective. The caller says what a failure means.
+  // does not open (missing, a folder) and as load. Names the file in a line for each problem
+  // of its objectives (GLevelObjectives::getProblems). The caller says what a failure means.
   bool loadFile(quarl::io::IFileSystem* files, const std::string& path);
-  // The file of the last loadFile, for the lines that name it; "configuration" before one.
+  // The file of the last loadFile, for the lines that name it; kUnnamedSource before one.
   const std::string& getSourceName() const { return sourceName; }
+  // The source of a configuration read without loadFile. Its lines are not kept to one per run:
+  // they name no file that two reads could share.
+  static constexpr const char* kUnnamedSource = "configuration";
   // Takes the values of the keys present in the collection.
   virtual void readProperties(const quarl::CPropertyCollection& properties) = 0;
 
@@ -118,7 +128,15 @@ protected:
   ConfigurationReader readerOf(const quarl::CPropertyCollection& properties) const;
 
 private:
+  // Notes the entry of the collection being read whose number text reads as no usable number.
+  static void noteUnreadableNumber(void* context, const quarl::CPropertyCollection& collection, quarl::u32 index,
+                                   const quarl::stringw& text);
+
   std::string sourceName;
+  // The "Properties" collection being read, and its entries whose text is no number their type
+  // holds ("nan", "abc", an int past the s32 range) or whose value is not finite.
+  const quarl::CPropertyCollection* reading = nullptr;
+  std::vector<UnreadableNumber> unreadableNumbers;
   quarl::stringw name;
   quarl::s32 levelNumber;
   quarl::stringw description;

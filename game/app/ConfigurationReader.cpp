@@ -1,6 +1,8 @@
 // Typed reads of configuration values, with the wrong-type rule in one place.
 #include "game/app/ConfigurationReader_internal.h"
 
+#include <cstdio>
+
 #include "engine/core/Logger.h"
 #include "engine/core/PropertyData.h"
 #include "engine/core/PropertyDataTypes.h"
@@ -25,7 +27,45 @@ const char* expectedTypeName(s32 typeId) {
   }
 }
 
+// What an unusable number of the element type is not.
+const char* unusableNumberText(s32 typeId) {
+  switch (typeId) {
+    case EPDT_INT: return "is not a number an int holds";
+    case EPDT_FLOAT: return "is not a finite number";
+    default: return "is not a list of finite numbers";
+  }
+}
+
+std::string shortText(f32 value) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%g", static_cast<double>(value));
+  return text;
+}
+
+// ", <value> kept" for the plain kinds; vectors are too long for a line.
+std::string keptText(s32 value) { return ", " + std::to_string(value) + " kept"; }
+std::string keptText(f32 value) { return ", " + shortText(value) + " kept"; }
+template <typename Vector>
+std::string keptText(const Vector&) {
+  return std::string();
+}
+
 }  // namespace
+
+void ConfigurationReader::report(const std::string& problem) const {
+  if (source != GConfigurationBase::kUnnamedSource) {
+    reportContentProblem(source, problem);
+    return;
+  }
+  CLogger::getInstance()->log(stringc((source + ": " + problem).c_str()), ELL_WARNING);
+}
+
+const std::string* ConfigurationReader::unreadableText(s32 index) const {
+  if (!unreadable) return nullptr;
+  for (const UnreadableNumber& entry : *unreadable)
+    if (static_cast<s32>(entry.index) == index) return &entry.text;
+  return nullptr;
+}
 
 s32 ConfigurationReader::find(const char* key) const { return collection.findIndex(stringc(key)); }
 
@@ -33,14 +73,10 @@ const IPropertyData* ConfigurationReader::typed(s32 index, const char* key, s32 
   const PropertyHolder holder = collection.getAt(static_cast<u32>(index));
   // isKindOf also accepts 0, which no configuration type asks for.
   if (!holder.isNull() && holder->getTypeId() == typeId) return holder.get();
-  stringc text("Configuration value ");
-  text += key;
-  text += " is ";
-  text += holder.isNull() ? stringc("of an unknown type") : stringc("a ") + stringc(holder->getTypeName());
-  text += ", not a ";
-  text += expectedTypeName(typeId);
-  text += ": taken as zero";
-  CLogger::getInstance()->log(text, ELL_WARNING);
+  std::string text = "Configuration value " + std::string(key) + " is ";
+  text += holder.isNull() ? std::string("of an unknown type") : "a " + std::string(stringc(holder->getTypeName()).c_str());
+  text += ", not a " + std::string(expectedTypeName(typeId)) + ": taken as zero";
+  report(text);
   return nullptr;
 }
 
@@ -49,7 +85,16 @@ void ConfigurationReader::readTyped(const char* key, s32 typeId, Value& value) c
   const s32 index = find(key);
   if (index < 0) return;
   const IPropertyData* data = typed(index, key, typeId);
-  value = data ? static_cast<const Data*>(data)->getValue() : Value();
+  if (!data) {
+    value = Value();
+    return;
+  }
+  if (const std::string* text = unreadableText(index)) {
+    report(std::string(key) + " \"" + *text + "\" " + unusableNumberText(typeId) + ": passed over" +
+                                     keptText(value));
+    return;
+  }
+  value = static_cast<const Data*>(data)->getValue();
 }
 
 void ConfigurationReader::readInt(const char* key, s32& value) const { readTyped<CPropertyDataInt>(key, EPDT_INT, value); }
@@ -68,15 +113,26 @@ void ConfigurationReader::readVector3d(const char* key, vector3df& value) const 
   readTyped<CPropertyDataVector3d>(key, EPDT_VECTOR3D, value);
 }
 
-void ConfigurationReader::readNonNegativeInt(const char* key, s32& value) const {
+void ConfigurationReader::readNonNegativeInt(const char* key, s32& value, s32 most) const {
   s32 read = value;
   readInt(key, read);
-  if (read >= 0) {
+  if (read >= 0 && read <= most) {
     value = read;
     return;
   }
-  reportContentProblem(source, std::string(key) + " " + std::to_string(read) + " is below 0: passed over, " +
-                                   std::to_string(value) + " kept");
+  const std::string bound = read < 0 ? std::string("below 0") : "above " + std::to_string(most);
+  report(std::string(key) + " " + std::to_string(read) + " is " + bound + ": passed over" + keptText(value));
+}
+
+void ConfigurationReader::readTimeMark(const char* key, f32& value) const {
+  f32 read = value;
+  readFloat(key, read);
+  if (isTimeMark(read)) {
+    value = read;
+    return;
+  }
+  report(std::string(key) + " " + shortText(read) + " is outside 0 to " + std::to_string(kMaxTimingMs) +
+                                   ": passed over" + keptText(value));
 }
 
 void ConfigurationReader::readBuildingRow(const char* key, vector3df& value) const {
@@ -87,7 +143,7 @@ void ConfigurationReader::readBuildingRow(const char* key, vector3df& value) con
     return;
   }
   const std::string text = propertyAsString(collection.getAt(static_cast<u32>(find(key)))).c_str();
-  reportContentProblem(source, std::string(key) + " \"" + text + "\" holds an amount outside 0 to " +
+  report(std::string(key) + " \"" + text + "\" holds an amount outside 0 to " +
                                    std::to_string(static_cast<s32>(kMaxBuildingRowValue)) + ": passed over");
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "game/app/ConfigurationLimits.h"
 #include "game/app/ConfigurationReader_internal.h"
 
 using namespace quarl;
@@ -80,19 +81,19 @@ void GGameConfiguration::readProperties(const CPropertyCollection& properties) {
   const ConfigurationReader reader = readerOf(properties);
 
   // The level keeps its prices unsigned: a negative one would cost nearly all the money there is.
-  reader.readNonNegativeInt("CloudPrice", cloudPrice);
-  reader.readNonNegativeInt("SunPrice", sunPrice);
-  reader.readNonNegativeInt("WindPrice", windPrice);
-  reader.readNonNegativeInt("SnowPrice", snowPrice);
-  reader.readNonNegativeInt("RainPrice", rainPrice);
-  reader.readNonNegativeInt("LightningPrice", lightningPrice);
-  reader.readNonNegativeInt("PeremCloudyPrice", peremCloudyPrice);
-  reader.readNonNegativeInt("hummerPrice", hummerPrice);
-  reader.readNonNegativeInt("mineEnergyPrice", mineEnergyPrice);
-  reader.readInt("Farm1WeatherTiming", weatherTimings[0]);
-  reader.readInt("Farm2WeatherTiming", weatherTimings[1]);
-  reader.readInt("Farm3WeatherTiming", weatherTimings[2]);
-  reader.readInt("Farm4WeatherTiming", weatherTimings[3]);
+  reader.readNonNegativeInt("CloudPrice", cloudPrice, kMaxPrice);
+  reader.readNonNegativeInt("SunPrice", sunPrice, kMaxPrice);
+  reader.readNonNegativeInt("WindPrice", windPrice, kMaxPrice);
+  reader.readNonNegativeInt("SnowPrice", snowPrice, kMaxPrice);
+  reader.readNonNegativeInt("RainPrice", rainPrice, kMaxPrice);
+  reader.readNonNegativeInt("LightningPrice", lightningPrice, kMaxPrice);
+  reader.readNonNegativeInt("PeremCloudyPrice", peremCloudyPrice, kMaxPrice);
+  reader.readNonNegativeInt("hummerPrice", hummerPrice, kMaxPrice);
+  reader.readNonNegativeInt("mineEnergyPrice", mineEnergyPrice, kMaxPrice);
+  reader.readNonNegativeInt("Farm1WeatherTiming", weatherTimings[0], kMaxTimingMs);
+  reader.readNonNegativeInt("Farm2WeatherTiming", weatherTimings[1], kMaxTimingMs);
+  reader.readNonNegativeInt("Farm3WeatherTiming", weatherTimings[2], kMaxTimingMs);
+  reader.readNonNegativeInt("Farm4WeatherTiming", weatherTimings[3], kMaxTimingMs);
 
   char key[32];
   for (const SRowKeys& row : kRowKeys) {

@@ -109,6 +109,28 @@ bool canCreate(io::IFileSystem* files, const stringw& path) {
   return true;
 }
 
+// The first scene file found cut short while the level scene loads; empty when none was.
+stringw gCutSceneFile;
+
+void noteCutSceneFile(const stringw& path) {
+  if (gCutSceneFile.empty()) gCutSceneFile = path;
+}
+
+// Why the level scene that loaded from file cannot be played; empty when it can.
+std::string levelSceneFault(scene::CBaseNode* node, const std::string& file) {
+  if (!gCutSceneFile.empty()) {
+    // The level's own file, or one of the files it takes its parts from.
+    const std::string cut(stringc(gCutSceneFile).c_str());
+    const bool own = cut.size() >= file.size() && cut.compare(cut.size() - file.size(), file.size(), file) == 0;
+    return own ? "not a whole scene file" : "its part " + cut + " is not a whole scene file";
+  }
+  if (!node) return "missing or not a scene file";
+  // Another root would be shown without a level in it, and the briefing's button would stay
+  // pressed on nothing.
+  if (!node->isKindOf(GameSceneClassId::MainGameScene)) return "its root is not a GMainGameScene";
+  return std::string();
+}
+
 bool gDebugKeysUnlocked = false;
 // Set by the screenshot key, taken by the next frame drawn.
 bool gScreenshotRequested = false;
@@ -130,18 +152,22 @@ void GGameController::loadLevelScene() {
   std::string fault = levelConfigurationFault(contentManager->getFileSystem(), levelIndex);
   if (fault.empty()) {
     file = levelScenePath(levelIndex);
+    // A level cut short would open without what its file holds after the cut: a field whose
+    // tasks can never be met. It is refused as a cut configuration file is.
+    gCutSceneFile = stringw();
+    const scene::CutSceneFileReport outer = scene::setCutSceneFileReport(&noteCutSceneFile);
     IContentObject* object = contentManager->getContent(ContentTypes::SceneNode, stringw(file.c_str()), true);
+    scene::setCutSceneFileReport(outer);
     collectGarbage();
     scene::CBaseNode* node = scene::contentToNode(object);
-    // Another root would be shown without a level in it, and the briefing's button would
-    // stay pressed on nothing.
-    if (node && node->isKindOf(GameSceneClassId::MainGameScene)) {
+    fault = levelSceneFault(node, file);
+    if (fault.empty()) {
       if (sceneManager) sceneManager->setScene(scene::castToSceneNode(node));
       object->drop();
       return;
     }
-    fault = node ? "its root is not a GMainGameScene" : "missing or not a scene file";
     if (object) object->drop();
+    gCutSceneFile = stringw();
   }
   reportContentProblem(file, fault + ": " + refused);
   showLevelMap(this);

@@ -54,9 +54,9 @@ void GLevelConfiguration::readProperties(const CPropertyCollection& properties) 
   readIdentity(reader);
   reader.readInt("woodStonePanel", woodStonePanel);
   reader.readBool("factory", factory);
-  reader.readFloat("LevelTiming", levelTiming);
-  reader.readFloat("LevelTimingGold", levelTimingGold);
-  reader.readFloat("LevelTimingSilver", levelTimingSilver);
+  reader.readTimeMark("LevelTiming", levelTiming);
+  reader.readTimeMark("LevelTimingGold", levelTimingGold);
+  reader.readTimeMark("LevelTimingSilver", levelTimingSilver);
   reader.readInt("cloudButton", cloudButton);
   reader.readInt("sunButton", sunButton);
   reader.readInt("windButton", windButton);

@@ -19,6 +19,7 @@ void GLevelObjectives::clear() {
   for (ILevelObjective* objective : objectives) objective->drop();
   objectives.clear();
   unknownTypes.clear();
+  problems.clear();
 }
 
 void GLevelObjectives::load(io::IXMLReader* reader) {
@@ -32,12 +33,14 @@ void GLevelObjectives::load(io::IXMLReader* reader) {
     if (type != io::EXN_ELEMENT || reader->getNodeName() != u"Objective" || !objectiveCreator) continue;
     // Copied: the creator reads on, which replaces the reader's texts.
     const stringw kind = reader->getAttributeValue(stringw(u"Type"));
-    ILevelObjective* objective = objectiveCreator(kind, *reader);
-    if (objective) {
-      objectives.push_back(objective);
-    } else {
+    std::string problem;
+    ILevelObjective* objective = objectiveCreator(kind, *reader, problem);
+    if (objective) objectives.push_back(objective);
+    if (!objective && problem.empty()) {
       unknownTypes.push_back(kind);
+      problem = "objective type \"" + std::string(stringc(kind).c_str()) + "\" is unknown: passed over";
     }
+    if (!problem.empty()) problems.push_back(problem);
   }
 }
 

@@ -3,6 +3,9 @@
 // element into an objective, and until one is installed the list reads nothing.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "engine/core/Array.h"
 #include "engine/core/IXMLReader.h"
 #include "engine/core/ReferenceCounted.h"
@@ -29,9 +32,12 @@ public:
 };
 
 // Makes the objective that the element the reader stands on describes ("Type" selects the
-// kind, which reads its own attributes); null for a type it does not know. The result holds
-// one reference, which the list takes over.
-using LevelObjectiveCreator = ILevelObjective* (*)(const quarl::stringw& type, quarl::io::IXMLReader& reader);
+// kind, which reads its own attributes); null for a type it does not know or an element it
+// refuses. problem, empty on entry, gets what is wrong with the element for a line about its
+// file: with an objective, why it can never be completed; without one, why it was refused (it
+// stays empty for an unknown type). The result holds one reference, which the list takes over.
+using LevelObjectiveCreator = ILevelObjective* (*)(const quarl::stringw& type, quarl::io::IXMLReader& reader,
+                                                   std::string& problem);
 
 class GLevelObjectives : public virtual quarl::IReferenceCounted {
 public:
@@ -54,6 +60,9 @@ public:
   // The "Type" of each "Objective" element of the last load that made no objective, in file
   // order; empty while no creator is installed.
   const quarl::array<quarl::stringw>& getUnknownTypes() const { return unknownTypes; }
+  // What is wrong with the elements of the last load, in file order, one line each: unknown
+  // types, refused elements and objectives that can never be completed.
+  const std::vector<std::string>& getProblems() const { return problems; }
   // Not grabbed; null past the end.
   ILevelObjective* at(quarl::u32 index) const { return index < objectives.size() ? objectives[index] : nullptr; }
 
@@ -61,6 +70,7 @@ private:
   // One reference each.
   quarl::array<ILevelObjective*> objectives;
   quarl::array<quarl::stringw> unknownTypes;
+  std::vector<std::string> problems;
 };
 
 }  // namespace game

@@ -1,11 +1,13 @@
 // The factory of the objective kinds and the kinds whose test is more than a comparison.
 #include "game/objectives/ObjectiveKinds.h"
 
+#include <string>
 #include <string_view>
 
 #include "engine/core/Logger.h"
 #include "engine/core/NameRegistry.h"
 #include "engine/scene/BaseNode.h"
+#include "game/app/ConfigurationLimits.h"
 #include "game/objectives/ObjectiveKeys.h"
 #include "game/objectives/ObjectiveLimits.h"
 #include "game/objectives/Objectives.h"
@@ -181,18 +183,24 @@ GObjective* createLevelObjective(const stringw& key) {
   return nullptr;
 }
 
-ILevelObjective* createObjectiveFromElement(const stringw& key, io::IXMLReader& reader) {
+ILevelObjective* createObjectiveFromElement(const stringw& key, io::IXMLReader& reader, std::string& problem) {
   GObjective* objective = createLevelObjective(key);
   if (!objective) return nullptr;
-  objective->load(reader);
+  const std::string named = "objective \"" + std::string(stringc(key).c_str()) + "\"";
+  // Copied: the objective's load reads other attributes.
+  const stringw text = reader.getAttributeValue(stringw(u"Value"));
   const f32 value = reader.getAttributeValueAsFloat(stringw(u"Value"), 0.0f);
-  if (const char* reason = whyObjectiveNeverCompletes(std::u16string_view(key.c_str(), key.size()), value)) {
-    stringw message(u"Objective \"");
-    message += key;
-    message += u"\" can never be completed: ";
-    message += stringw(reason);
-    CLogger::getInstance()->log(message, ELL_WARNING);
+  // Only counter and upgrade kinds read their goal from "Value".
+  const bool counter = dynamic_cast<GCounterObjective*>(objective) != nullptr;
+  if (counter && !(readsAsFloat(std::u16string_view(text.c_str(), text.size())) && isUsableGoal(value))) {
+    problem = named + " Value \"" + std::string(stringc(text).c_str()) + "\" is no finite goal of 0 or more: passed over";
+    objective->drop();
+    return nullptr;
   }
+  objective->load(reader);
+  const char* reason = whyObjectiveNeverCompletes(std::u16string_view(key.c_str(), key.size()), value);
+  if (!reason && counter) reason = whyGoalIsNeverReached(value);
+  if (reason) problem = named + " can never be completed: " + reason;
   return objective;
 }
 

@@ -10,8 +10,23 @@
 namespace game {
 
 // The goal read from "Value": a negative one counts as 0, since the goal is shown and compared
-// as an unsigned count.
+// as an unsigned count. The game refuses such an objective before (isUsableGoal).
 inline quarl::f32 objectiveGoal(quarl::f32 value) { return value > 0.0f ? value : 0.0f; }
+
+// The largest count a counter objective compares its goal with.
+constexpr quarl::f64 kMaxObjectiveGoal = 4294967295.0;
+
+// Whether a counter or upgrade objective can use the goal read from "Value": a finite number
+// from 0 on. A negative one would be met at the first poll; NaN and infinity are no goal. Such
+// an objective is refused like an unknown one. The value's text must also read as a number
+// (readsAsFloat in ConfigurationLimits.h): "nan" reads as 0.
+constexpr bool isUsableGoal(quarl::f32 value) { return value >= 0.0f && value <= 3.40282347e38f; }
+
+// Why a counter objective's usable goal can never be reached, or null: no count goes past the
+// largest.
+constexpr const char* whyGoalIsNeverReached(quarl::f32 value) {
+  return static_cast<quarl::f64>(value) > kMaxObjectiveGoal ? "no count reaches a goal above 4294967295" : nullptr;
+}
 
 // Whether a counter reaches an objective's target; in double, as a float holds counters above
 // 2^24 only approximately.

@@ -658,3 +658,50 @@ TEST_F(SceneFileTest, PropertyValuesNestedTooDeeplyRefuseTheFileWithOneError) {
   EXPECT_NE(root.get(), nullptr);
   EXPECT_TRUE(log.errors.empty());
 }
+
+namespace {
+
+std::vector<std::string> gCutFiles;
+void noteCut(const stringw& path) { gCutFiles.push_back(quarl::test::narrow(path)); }
+
+}  // namespace
+
+// A file cut inside its root keeps what was read, named in one error line; a caller's report
+// takes the line's place, for a cut sub-scene as well, and a whole file reports nothing.
+TEST_F(SceneFileTest, ACutFileIsNamedInOneLineOrToTheCallersReport) {
+  manager->addScene(stringw(u"scenes/cut.qscn"), "<SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Va");
+  const std::string kept =
+      "<SceneNode Type=\"BaseNode\"><SceneNode Type=\"BaseNode\"><Properties><string Name=\"Name\" Value=\"Kept\"/></Properties>"
+      "</SceneNode>";
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<std::string> cut;
+  } rows[] = {
+      {"whole", kept + "</SceneNode>", {}},
+      {"cut in its root", kept, {"outer.qscn"}},
+      {"whole around a cut sub-scene", kept + "<SceneNode File=\"scenes/cut.qscn\"/></SceneNode>", {"scenes/cut.qscn"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (const bool reported : {false, true}) {
+      // A cached sub-scene is cloned, not read again.
+      manager->collectGarbage();
+      gCutFiles.clear();
+      ErrorCounter log;
+      const CutSceneFileReport outer = reported ? setCutSceneFileReport(&noteCut) : nullptr;
+      RefHolder<CBaseNode> root(loadText(row.text, manager, stringw(u"outer.qscn")));
+      if (reported) {
+        EXPECT_EQ(setCutSceneFileReport(outer), &noteCut);
+      }
+      ASSERT_NE(root.get(), nullptr);
+      EXPECT_EQ(root->getChild(0)->getName(), id("Kept"));
+      EXPECT_EQ(gCutFiles, reported ? row.cut : std::vector<std::string>());
+      ASSERT_EQ(log.errors.size(), reported ? 0u : row.cut.size());
+      if (!reported && !row.cut.empty()) {
+        EXPECT_TRUE(contains(log.errors[0], stringw(u"Scene file ends before the end of its root node: ")));
+        EXPECT_TRUE(contains(log.errors[0], quarl::test::wide(row.cut[0])));
+      }
+    }
+  }
+}

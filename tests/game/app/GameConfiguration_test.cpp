@@ -407,3 +407,72 @@ TEST(GameConfiguration, AFileReadsWholeOnlyWhenItsLevelElementEnds) {
     EXPECT_EQ(config.getSourceName(), path);
   }
 }
+
+// Every number of the file that reads as no number of its type ("nan" and "abc" read as 0, an
+// int past the s32 range is held at its end), that is not finite, or that is outside what its
+// key can take is passed over with one line naming the file; the value keeps what it had. The
+// wrong-type line names the file too.
+TEST(GameConfiguration, NumbersThatAreNoNumberOrOutsideTheirKeysRangeArePassedOverWithALineNamingTheFile) {
+  struct SCase {
+    const char* element;
+    // The line after the file name; empty when the value is taken.
+    const char* line;
+  };
+  const SCase cases[] = {
+      {"<int Name=\"CloudPrice\" Value=\"nan\"/>", "CloudPrice \"nan\" is not a number an int holds: passed over, 100 kept"},
+      {"<int Name=\"CloudPrice\" Value=\"abc\"/>", "CloudPrice \"abc\" is not a number an int holds: passed over, 100 kept"},
+      {"<int Name=\"mineEnergyPrice\" Value=\"99999999999\"/>",
+       "mineEnergyPrice \"99999999999\" is not a number an int holds: passed over, 100 kept"},
+      {"<int Name=\"mineEnergyPrice\" Value=\"2147483648\"/>",
+       "mineEnergyPrice \"2147483648\" is not a number an int holds: passed over, 100 kept"},
+      {"<int Name=\"mineEnergyPrice\" Value=\"2147483647\"/>", "mineEnergyPrice 2147483647 is above 100000000: passed over, 100 kept"},
+      {"<int Name=\"mineEnergyPrice\" Value=\"100000001\"/>", "mineEnergyPrice 100000001 is above 100000000: passed over, 100 kept"},
+      {"<int Name=\"mineEnergyPrice\" Value=\"100000000\"/>", ""},
+      {"<int Name=\"SunPrice\" Value=\"100000001\"/>", "SunPrice 100000001 is above 100000000: passed over, 200 kept"},
+      {"<int Name=\"Farm1WeatherTiming\" Value=\"-5\"/>", "Farm1WeatherTiming -5 is below 0: passed over, 200 kept"},
+      {"<int Name=\"Farm2WeatherTiming\" Value=\"2147483647\"/>", "Farm2WeatherTiming 2147483647 is above 86400000: passed over, 300 kept"},
+      {"<int Name=\"Farm3WeatherTiming\" Value=\"86400001\"/>", "Farm3WeatherTiming 86400001 is above 86400000: passed over, 400 kept"},
+      {"<int Name=\"Farm3WeatherTiming\" Value=\"86400000\"/>", ""},
+      {"<int Name=\"Farm4WeatherTiming\" Value=\"0\"/>", ""},
+      {"<int Name=\"Farm4WeatherTiming\" Value=\"-2147483649\"/>",
+       "Farm4WeatherTiming \"-2147483649\" is not a number an int holds: passed over, 500 kept"},
+      {"<float Name=\"StartEnergy\" Value=\"nan\"/>", "StartEnergy \"nan\" is not a finite number: passed over, 0 kept"},
+      {"<float Name=\"StartMoney\" Value=\"inf\"/>", "StartMoney \"inf\" is not a finite number: passed over, 0 kept"},
+      {"<float Name=\"StartMoney\" Value=\"-nan\"/>", "StartMoney \"-nan\" is not a finite number: passed over, 0 kept"},
+      {"<float Name=\"StartMoney\" Value=\"1e39\"/>", "StartMoney \"1e39\" is not a finite number: passed over, 0 kept"},
+      {"<float Name=\"StartMoney\" Value=\"3e38\"/>", ""},
+      {"<float Name=\"StartMoney\" Value=\"-.5\"/>", ""},
+      {"<vector3d Name=\"CornFarm1\" Value=\"nan;1;1\"/>", "CornFarm1 \"nan;1;1\" is not a list of finite numbers: passed over"},
+      {"<vector3d Name=\"CornFarm1\" Value=\"1;1e39;1\"/>", "CornFarm1 \"1;1e39;1\" is not a list of finite numbers: passed over"},
+      {"<vector3d Name=\"CornFarm1\" Value=\"1;.5;1\"/>", "CornFarm1 \"1;.5;1\" is not a list of finite numbers: passed over"},
+      {"<vector3d Name=\"CornFarm1\" Value=\"1;2;3\"/>", ""},
+      {"<vector2d Name=\"BuildingsSellTime\" Value=\"inf;5\"/>", "BuildingsSellTime \"inf;5\" is not a list of finite numbers: passed over"},
+      {"<float Name=\"CloudPrice\" Value=\"150.5\"/>", "Configuration value CloudPrice is a float, not a int: taken as zero"},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.element);
+    ConfigFiles files;
+    const std::string path = quarl::test::narrow(files.write("game.xml", levelWith(std::string(c.element) + "\n")));
+    GGameConfiguration config;
+    GGameConfiguration defaults;
+    quarl::test::LogCapture log;
+    EXPECT_TRUE(config.loadFile(files.fileSystem, path));
+    const std::string element = c.element;
+    if (*c.line == 0) {
+      EXPECT_EQ(log.count(ELL_WARNING), 0u);
+      continue;
+    }
+    EXPECT_EQ(log.lines.size(), 1u);
+    if (log.lines.size() != 1u) continue;
+    EXPECT_EQ(log.lines[0].second, path + ": " + c.line);
+    if (element.find("150.5") != std::string::npos) continue;
+    EXPECT_EQ(config.getCloudPrice(), defaults.getCloudPrice());
+    EXPECT_EQ(config.getSunPrice(), defaults.getSunPrice());
+    EXPECT_EQ(config.getMineEnergyPrice(), defaults.getMineEnergyPrice());
+    for (u32 level = 1; level <= 4; ++level) EXPECT_EQ(config.getWeatherTiming(level), defaults.getWeatherTiming(level)) << level;
+    EXPECT_EQ(config.getStartMoney(), 0.0f);
+    EXPECT_EQ(config.getStartEnergy(), 0.0f);
+    EXPECT_EQ(config.getBuildingRow(BuildingType::CornFarm, 1), defaults.getBuildingRow(BuildingType::CornFarm, 1));
+    EXPECT_EQ(config.getBuildingsSellTime(), defaults.getBuildingsSellTime());
+  }
+}

@@ -27,6 +27,7 @@
 #include "game/app/GameSceneRegistry.h"
 #include "game/app/LevelObjectives.h"
 #include "game/app/StartLevelBriefing.h"
+#include "game/objectives/Objectives.h"
 #include "tests/game/app/GameEnvironment.h"
 #include "tests/game/app/ObjectiveStandIn.h"
 #include "tests/platform/os/XSession.h"
@@ -277,6 +278,9 @@ TEST(GameControllerLevels, ALevelThatCannotBePlayedDoesNotOpenAndTheMapIsShown) 
   const std::string unknownOnly = levelFile("<Objectives>\n<Objective Type=\"Money\"/>\n<Objective Type=\"noSuchObjective\"/>\n</Objectives>\n");
   const std::string knownAndUnknown = levelFile("<Objectives>\n<Objective Type=\"standIn\"/>\n<Objective Type=\"noSuchObjective\"/>\n</Objectives>\n");
   const std::string cut = knownFile.substr(0, knownFile.size() / 2);
+  const std::string cutScene = level.substr(0, level.size() / 2);
+  // A level whose root element ends but whose part, another scene file, is cut.
+  const std::string cutPart = "<?xml version=\"1.0\"?>\n<SceneNode Type=\"GMainGameScene\">\n<SceneNode File=\"Part5.qscn\"/>\n</SceneNode>\n";
   const std::string plainScene = sceneOfType("SceneNode");
   const std::string nodeScene = sceneOfType("BaseNode");
   const Row rows[] = {
@@ -300,12 +304,17 @@ TEST(GameControllerLevels, ALevelThatCannotBePlayedDoesNotOpenAndTheMapIsShown) 
       {"a folder for the scene file", knownFile.c_str(), "/", badScene},
       {"a plain scene", knownFile.c_str(), plainScene.c_str(), otherRoot},
       {"a plain node", knownFile.c_str(), nodeScene.c_str(), otherRoot},
+      // What was read before the cut would open as a level without the rest of its field.
+      {"a scene file cut in half", knownFile.c_str(), cutScene.c_str(), shownMap + scene + "not a whole scene file" + refused},
+      {"a scene file whose part is cut", knownFile.c_str(), cutPart.c_str(),
+       shownMap + scene + "its part " + "scenes/Part5.qscn is not a whole scene file" + refused},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     quarl::test::TempDir data;
     makeGameData(data);
     put(data, "scenes/MapScene.qscn", sceneOfType("GMapScene"));
+    put(data, "scenes/Part5.qscn", sceneOfType("SceneNode").substr(0, 60));
     for (const auto& [relative, bytes] : {std::pair{"scenes/LevelConfiguration5.xml", row.configuration},
                                           std::pair{"scenes/Scene5.qscn", row.sceneFile}}) {
       if (!bytes) continue;
@@ -335,6 +344,104 @@ TEST(GameControllerLevels, ALevelThatCannotBePlayedDoesNotOpenAndTheMapIsShown) 
                                                                      &createGameScene<RecordingBriefing<GameSceneClassId::MapScene>>);
                                              GLevelObjectives::installCreator(&createStandInObjective);
                                            });
+    EXPECT_EQ(seen, row.expected);
+  }
+}
+
+// A refused level leaves nothing in the content cache that would open it the next time it is
+// asked for: the file is read again, and refused again.
+TEST(GameControllerLevels, ALevelCutShortIsRefusedEveryTimeItIsAskedFor) {
+  if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  GameEnvironment environment("0");
+  const std::string level = sceneOfType("GMainGameScene");
+  const std::string part = "<?xml version=\"1.0\"?>\n<SceneNode Type=\"GMainGameScene\">\n<SceneNode File=\"Part5.qscn\"/>\n</SceneNode>\n";
+  for (const std::string& sceneFile : {level.substr(0, level.size() / 2), part}) {
+    SCOPED_TRACE(sceneFile);
+    quarl::test::TempDir data;
+    makeGameData(data);
+    put(data, "scenes/MapScene.qscn", sceneOfType("GMapScene"));
+    put(data, "scenes/Part5.qscn", sceneOfType("SceneNode").substr(0, 60));
+    put(data, "scenes/Scene5.qscn", sceneFile);
+    put(data, "scenes/LevelConfiguration5.xml", levelFile("<Objectives>\n<Objective Type=\"standIn\"/>\n</Objectives>\n"));
+    const std::string seen = inStartedGame(
+        data, &createGameScene<RecordingBriefing<GameSceneClassId::StartLevelScene>>,
+        [](GGameController* controller) {
+          std::string shownEachTime;
+          // As a restart asks again, without the briefing between.
+          controller->loadLevel(4);
+          for (int i = 0; i < 3; ++i) {
+            controller->loadLevelScene();
+            scene::CSceneNode* shown = controller->getSceneManager()->getCurrentScene();
+            shownEachTime += (shown ? std::to_string(shown->getTypeId()) : std::string("none")) + " ";
+          }
+          return shownEachTime;
+        },
+        [] {
+          installGameSceneCreator(u"GMainGameScene", &createGameScene<RecordingBriefing<GameSceneClassId::MainGameScene>>);
+          installGameSceneCreator(u"GMapScene", &createGameScene<RecordingBriefing<GameSceneClassId::MapScene>>);
+          GLevelObjectives::installCreator(&createStandInObjective);
+        });
+    const std::string map = std::to_string(GameSceneClassId::MapScene) + " ";
+    EXPECT_EQ(seen, map + map + map);
+  }
+}
+
+// With the game's own objective kinds: a goal that is negative or no finite number is refused
+// like an unknown type, so a level left without a usable objective does not open
+// (it would be won at the first poll). Each line names the file, once however often the file
+// is read.
+TEST(GameControllerLevels, ObjectivesWithoutAUsableGoalAreRefusedAndALevelLeftWithoutOneDoesNotOpen) {
+  if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  GameEnvironment environment("0");
+  const std::string config = "scenes/LevelConfiguration5.xml: ";
+  const std::string refused = config + "no objective the game knows: level 5 does not open, back to the level map\n";
+  const std::string shownLevel = "shown " + std::to_string(GameSceneClassId::MainGameScene) + " | ";
+  const std::string shownMap = "shown " + std::to_string(GameSceneClassId::MapScene) + " | ";
+  auto objective = [](const char* type, const char* value) {
+    return std::string("<Objective Type=\"") + type + "\" Value=\"" + value + "\" InfoStr=\"a\"/>\n";
+  };
+  auto goal = [&](const char* type, const char* value) {
+    return config + "objective \"" + type + "\" Value \"" + value + "\" is no finite goal of 0 or more: passed over\n";
+  };
+  const struct {
+    const char* name;
+    std::string objectives;
+    std::string expected;
+  } rows[] = {
+      {"a usable goal", objective("money", "20"), shownLevel},
+      {"a negative goal", objective("money", "-5"), shownMap + goal("money", "-5") + refused},
+      {"a goal that is no number", objective("money", "nan"), shownMap + goal("money", "nan") + refused},
+      {"an infinite goal", objective("energy", "inf"), shownMap + goal("energy", "inf") + refused},
+      {"a goal past every count", objective("energy", "3e38"),
+       shownLevel + config + "objective \"energy\" can never be completed: no count reaches a goal above 4294967295\n"},
+      {"a refused goal beside a usable one", objective("money", "-5") + objective("money", "20"),
+       shownLevel + goal("money", "-5")},
+      {"an objective that can never be completed", objective("upgradeWheat", "4"),
+       shownLevel + config + "objective \"upgradeWheat\" can never be completed: it asks for an upgrade level above the highest, 4\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    quarl::test::TempDir data;
+    makeGameData(data);
+    put(data, "scenes/MapScene.qscn", sceneOfType("GMapScene"));
+    put(data, "scenes/Scene5.qscn", sceneOfType("GMainGameScene"));
+    put(data, "scenes/LevelConfiguration5.xml", levelFile("<Objectives>\n" + row.objectives + "</Objectives>\n"));
+    const std::string seen = inStartedGame(
+        data, &createGameScene<RecordingBriefing<GameSceneClassId::StartLevelScene>>,
+        [](GGameController* controller) {
+          std::string warnings;
+          CLogger::setObserver(&collectWarnings, &warnings);
+          controller->loadLevel(4);
+          controller->loadLevelScene();
+          CLogger::setObserver(nullptr, nullptr);
+          scene::CSceneNode* shown = controller->getSceneManager()->getCurrentScene();
+          return "shown " + (shown ? std::to_string(shown->getTypeId()) : std::string("none")) + " | " + warnings;
+        },
+        [] {
+          installGameSceneCreator(u"GMainGameScene", &createGameScene<RecordingBriefing<GameSceneClassId::MainGameScene>>);
+          installGameSceneCreator(u"GMapScene", &createGameScene<RecordingBriefing<GameSceneClassId::MapScene>>);
+          installObjectives();
+        });
     EXPECT_EQ(seen, row.expected);
   }
 }

@@ -159,3 +159,45 @@ TEST(LevelConfiguration, MissingFileGivesNoReader) {
   config.load(reader);
   expectLevelDefaults(config);
 }
+
+// A medal time mark that is no finite number or is outside 0 to one day is passed over with one
+// line naming the file: the mark keeps its default, so no mark grades every play time.
+TEST(LevelConfiguration, MedalTimeMarksOutsideZeroToOneDayArePassedOverWithALineNamingTheFile) {
+  const struct {
+    const char* key;
+    const char* value;
+    // The line after the file name; empty when the mark is taken.
+    const char* line;
+    f32 mark;
+  } cases[] = {
+      {"LevelTimingGold", "nan", "LevelTimingGold \"nan\" is not a finite number: passed over, 60000 kept", 60000.0f},
+      {"LevelTimingGold", "inf", "LevelTimingGold \"inf\" is not a finite number: passed over, 60000 kept", 60000.0f},
+      {"LevelTimingSilver", "-3e38", "LevelTimingSilver -3e+38 is outside 0 to 86400000: passed over, 100000 kept", 100000.0f},
+      {"LevelTimingSilver", "-1", "LevelTimingSilver -1 is outside 0 to 86400000: passed over, 100000 kept", 100000.0f},
+      {"LevelTiming", "3e38", "LevelTiming 3e+38 is outside 0 to 86400000: passed over, 360000 kept", 360000.0f},
+      // The float next above one day.
+      {"LevelTiming", "86400008", "LevelTiming 8.64e+07 is outside 0 to 86400000: passed over, 360000 kept", 360000.0f},
+      {"LevelTiming", "86400000", "", 86400000.0f},
+      {"LevelTimingGold", "0", "", 0.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.value);
+    ConfigFiles files;
+    const std::string path = quarl::test::narrow(files.write(
+        "level.xml", levelWith(std::string("<float Name=\"") + c.key + "\" Value=\"" + c.value + "\"/>\n")));
+    GLevelConfiguration config;
+    quarl::test::LogCapture log;
+    EXPECT_TRUE(config.loadFile(files.fileSystem, path));
+    const std::string key = c.key;
+    EXPECT_EQ(key == "LevelTimingGold" ? config.getLevelTimingGold()
+                                      : key == "LevelTimingSilver" ? config.getLevelTimingSilver() : config.getLevelTiming(),
+              c.mark);
+    if (*c.line == 0) {
+      EXPECT_TRUE(log.lines.empty());
+      continue;
+    }
+    EXPECT_EQ(log.lines.size(), 1u);
+    if (log.lines.size() != 1u) continue;
+    EXPECT_EQ(log.lines[0].second, path + ": " + c.line);
+  }
+}

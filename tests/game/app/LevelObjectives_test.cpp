@@ -40,7 +40,7 @@ public:
 };
 
 // Knows two kinds, which read their own "Target" attribute.
-ILevelObjective* createFakeObjective(const stringw& type, io::IXMLReader& reader) {
+ILevelObjective* createFakeObjective(const stringw& type, io::IXMLReader& reader, std::string&) {
   if (type != u"EarnMoney" && type != u"SellProduct") return nullptr;
   return new FakeObjective(type, reader.getAttributeValue(stringw(u"Target")));
 }

@@ -19,7 +19,7 @@ private:
   quarl::stringw progress;
 };
 
-inline ILevelObjective* createStandInObjective(const quarl::stringw& type, quarl::io::IXMLReader&) {
+inline ILevelObjective* createStandInObjective(const quarl::stringw& type, quarl::io::IXMLReader&, std::string&) {
   return type == quarl::stringw(u"standIn") ? new StandInObjective() : nullptr;
 }
 

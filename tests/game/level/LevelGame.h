@@ -56,7 +56,7 @@ private:
   quarl::stringw line;
 };
 
-inline ILevelObjective* createTestObjective(const quarl::stringw& type, quarl::io::IXMLReader& reader) {
+inline ILevelObjective* createTestObjective(const quarl::stringw& type, quarl::io::IXMLReader& reader, std::string&) {
   const bool money = type == quarl::stringw(u"Money");
   if (!money && type != quarl::stringw(u"Switch")) return nullptr;
   const quarl::stringw target = reader.getAttributeValue(quarl::stringw(u"Target"));

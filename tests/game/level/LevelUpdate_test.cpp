@@ -14,6 +14,7 @@
 #include "game/level/MainGameScene.h"
 #include "game/scenes/LevelResultsScene.h"
 #include "game/world/ThreeStepObstacleNodes.h"
+#include "tests/game/app/ConfigFileSupport.h"
 #include "tests/game/level/LevelPlay.h"
 
 #include "tests/support/CountingAllocator.h"
@@ -104,6 +105,24 @@ TEST(LevelUpdate, TheMedalBoundsIncludeEachMark) {
     f32 time;
     s32 medal;
   } cases[] = {{1.0f, 1}, {60000.0f, 1}, {60000.5f, 2}, {100000.0f, 2}, {100000.5f, 3}, {360000.0f, 3}, {360001.0f, 4}};
+  for (const auto& c : cases) EXPECT_EQ(GMainGameScene::medalFor(c.time, config), c.medal) << c.time;
+}
+
+// Marks that cannot be used are passed over when the file is read, so they give no medal: with
+// gold "nan", silver "-3e38" and bronze "3e38" a win grades against the default marks, and a
+// slow one earns none.
+TEST(LevelUpdate, UnusableMedalMarksGiveNoFreeMedal) {
+  game::test::ConfigFiles files;
+  const std::string path = quarl::test::narrow(files.write(
+      "level.xml", game::test::levelWith("<float Name=\"LevelTimingGold\" Value=\"nan\"/>\n"
+                                         "<float Name=\"LevelTimingSilver\" Value=\"-3e38\"/>\n"
+                                         "<float Name=\"LevelTiming\" Value=\"3e38\"/>\n")));
+  GLevelConfiguration config;
+  ASSERT_TRUE(config.loadFile(files.fileSystem, path));
+  const struct {
+    f32 time;
+    s32 medal;
+  } cases[] = {{41.0f, 1}, {60000.5f, 2}, {100000.5f, 3}, {360001.0f, 4}, {1e9f, 4}};
   for (const auto& c : cases) EXPECT_EQ(GMainGameScene::medalFor(c.time, config), c.medal) << c.time;
 }
 

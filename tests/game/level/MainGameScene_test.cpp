@@ -98,12 +98,16 @@ TEST(MainGameScene, StartAmountsNoUnsignedHoldsAreHeldWithALine) {
   LevelData data;
   inLevelGame(data.path(), [&data](GGameController* controller) {
     controller->setLevelIndex(0);
+    // A text that reads as no finite number is passed over when the file is read: the amount
+    // keeps its default 0, with a line of the reader's.
     const struct {
       const char* value;
       u32 amount;
       bool line;
-    } cases[] = {{"3e38", 0xFFFFFFFFu, true},  {"-3e38", 0, true},  {"1e39", 0xFFFFFFFFu, true},
-                 {"-1e39", 0, true},           {"4294967296", 0xFFFFFFFFu, true},
+      bool finite = true;
+    } cases[] = {{"3e38", 0xFFFFFFFFu, true},  {"-3e38", 0, true},  {"1e39", 0, true, false},
+                 {"-1e39", 0, true, false},    {"nan", 0, true, false}, {"inf", 0, true, false},
+                 {"4294967296", 0xFFFFFFFFu, true},
                  {"-1", 0, true},              {"-0.9", 0, false}, {"4294967040", 4294967040u, false}};
     for (const auto& c : cases) {
       data.putLevelConfig(1, std::string("<float Name=\"StartMoney\" Value=\"") + c.value + "\" />\n<float Name=\"StartEnergy\" Value=\"" +
@@ -116,7 +120,8 @@ TEST(MainGameScene, StartAmountsNoUnsignedHoldsAreHeldWithALine) {
       EXPECT_EQ(level->Money, c.amount) << c.value;
       EXPECT_EQ(level->Energy, c.amount) << c.value;
       level->drop();
-      const std::string held = " is outside 0 to 4294967295: held at " + std::to_string(c.amount) + "\n";
+      const std::string held = c.finite ? " is outside 0 to 4294967295: held at " + std::to_string(c.amount) + "\n"
+                                        : std::string(" is not a finite number: passed over, 0 kept\n");
       for (const char* key : {"StartMoney ", "StartEnergy "}) {
         const std::string start = std::string("scenes/LevelConfiguration1.xml: ") + key;
         const size_t at = warnings.find(start);

@@ -228,51 +228,80 @@ TEST_F(ObjectiveFactory, ListKeepsFileOrderDuplicatesAndAFifthButSkipsUnknownKey
 
 namespace {
 
-struct WarningRow {
+struct ProblemRow {
   const char* element;
-  bool warned;
+  // The list's line about the element; empty for none.
+  const char* problem;
+  // Whether an objective was made.
+  bool made;
 };
 
 void recordLine(void* context, s32 level, const stringw& text) {
-  if (level == ELL_WARNING) static_cast<std::vector<std::string>*>(context)->push_back(quarl::test::narrow(text));
+  if (level >= ELL_WARNING) static_cast<std::vector<std::string>*>(context)->push_back(quarl::test::narrow(text));
 }
 
 }  // namespace
 
-TEST_F(ObjectiveFactory, ObjectivesThatCanNeverCompleteAreLoadedWithAWarning) {
-  const WarningRow rows[] = {
-      {"<Objective Type=\"sendProduct\" InfoStr=\"a\"/>", true},
-      {"<Objective Type=\"buyMine\" InfoStr=\"a\"/>", true},
-      {"<Objective Type=\"collectMilk\" InfoStr=\"a\"/>", false},
-      {"<Objective Type=\"collectMilk\" Value=\"0\" InfoStr=\"a\"/>", false},
-      {"<Objective Type=\"collectMilk\" Value=\"-3\" InfoStr=\"a\"/>", false},
-      {"<Objective Type=\"collectMilk\" Value=\"0.5\" InfoStr=\"a\"/>", true},
-      {"<Objective Type=\"collectCheese\" Value=\"5\" InfoStr=\"a\"/>", false},
-      {"<Objective Type=\"upgradeCorn\" Value=\"3\" InfoStr=\"a\"/>", false},
-      {"<Objective Type=\"upgradeCorn\" Value=\"3.5\" InfoStr=\"a\"/>", true},
-      {"<Objective Type=\"upgradeLightningStation\" Value=\"4\" InfoStr=\"a\"/>", true},
-      {"<Objective Type=\"allFarmsUpgrade\" Value=\"3\" InfoStr=\"a\"/>", false},
-      {"<Objective Type=\"allFarmsUpgrade\" Value=\"4\" InfoStr=\"a\"/>", true},
-      {"<Objective Type=\"goodMoodCity\" InfoStr=\"a\"/>", false},
-      {"<Objective Type=\"money\" Value=\"4\" InfoStr=\"a\"/>", false},
-      // No objective, no warning.
-      {"<Objective Type=\"SendProduct\" InfoStr=\"a\"/>", false},
+// What the list says about each element, for the line that names its file: objectives that the
+// game can never let a player complete are made with a line; a counter or upgrade goal that is
+// negative or no finite number is refused like an unknown key (a negative goal would
+// be met at the first poll, "nan" reads as 0).
+TEST_F(ObjectiveFactory, ObjectivesThatCanNeverCompleteOrHaveNoUsableGoalAreNamed) {
+  const char* const never = "can never be completed: ";
+  const char* const upgrade = "it asks for an upgrade level above the highest, 4";
+  const ProblemRow rows[] = {
+      {"<Objective Type=\"sendProduct\" InfoStr=\"a\"/>", "objective \"sendProduct\" can never be completed: nothing in the game sets the products-sent flag", true},
+      {"<Objective Type=\"buyMine\" InfoStr=\"a\"/>", "objective \"buyMine\" can never be completed: buying the mine never marks it bought", true},
+      {"<Objective Type=\"collectMilk\" InfoStr=\"a\"/>", "", true},
+      {"<Objective Type=\"collectMilk\" Value=\"0\" InfoStr=\"a\"/>", "", true},
+      {"<Objective Type=\"collectMilk\" Value=\"0.5\" InfoStr=\"a\"/>", "objective \"collectMilk\" can never be completed: nothing in the game produces milk", true},
+      {"<Objective Type=\"collectCheese\" Value=\"5\" InfoStr=\"a\"/>", "", true},
+      {"<Objective Type=\"upgradeCorn\" Value=\"3\" InfoStr=\"a\"/>", "", true},
+      {"<Objective Type=\"upgradeCorn\" Value=\"3.5\" InfoStr=\"a\"/>", "upgradeCorn", true},
+      {"<Objective Type=\"upgradeLightningStation\" Value=\"4\" InfoStr=\"a\"/>", "upgradeLightningStation", true},
+      {"<Objective Type=\"allFarmsUpgrade\" Value=\"3\" InfoStr=\"a\"/>", "", true},
+      {"<Objective Type=\"allFarmsUpgrade\" Value=\"4\" InfoStr=\"a\"/>", "allFarmsUpgrade", true},
+      {"<Objective Type=\"goodMoodCity\" InfoStr=\"a\"/>", "", true},
+      {"<Objective Type=\"money\" Value=\"4\" InfoStr=\"a\"/>", "", true},
+      // The ends of the goals a count reaches: 0 and the largest float not above the largest count.
+      {"<Objective Type=\"money\" Value=\"0\" InfoStr=\"a\"/>", "", true},
+      {"<Objective Type=\"money\" Value=\"4294967040\" InfoStr=\"a\"/>", "", true},
+      // Past every count: made, but never met.
+      {"<Objective Type=\"money\" Value=\"4294967296\" InfoStr=\"a\"/>", "objective \"money\" can never be completed: no count reaches a goal above 4294967295", true},
+      {"<Objective Type=\"sellCorn\" Value=\"3e38\" InfoStr=\"a\"/>", "objective \"sellCorn\" can never be completed: no count reaches a goal above 4294967295", true},
+      {"<Objective Type=\"money\" Value=\"-5\" InfoStr=\"a\"/>", "objective \"money\" Value \"-5\" is no finite goal of 0 or more: passed over", false},
+      {"<Objective Type=\"money\" Value=\"-0.5\" InfoStr=\"a\"/>", "objective \"money\" Value \"-0.5\" is no finite goal of 0 or more: passed over", false},
+      {"<Objective Type=\"money\" Value=\"nan\" InfoStr=\"a\"/>", "objective \"money\" Value \"nan\" is no finite goal of 0 or more: passed over", false},
+      {"<Objective Type=\"energy\" Value=\"inf\" InfoStr=\"a\"/>", "objective \"energy\" Value \"inf\" is no finite goal of 0 or more: passed over", false},
+      {"<Objective Type=\"energy\" Value=\"1e39\" InfoStr=\"a\"/>", "objective \"energy\" Value \"1e39\" is no finite goal of 0 or more: passed over", false},
+      {"<Objective Type=\"collectMilk\" Value=\"-3\" InfoStr=\"a\"/>", "objective \"collectMilk\" Value \"-3\" is no finite goal of 0 or more: passed over", false},
+      {"<Objective Type=\"upgradeCorn\" Value=\"abc\" InfoStr=\"a\"/>", "objective \"upgradeCorn\" Value \"abc\" is no finite goal of 0 or more: passed over", false},
+      // An empty Value is a missing one: goal 0.
+      {"<Objective Type=\"money\" Value=\"\" InfoStr=\"a\"/>", "", true},
+      // Quest kinds read no goal: their Value is not looked at.
+      {"<Objective Type=\"deleteSwamp\" Value=\"nan\" InfoStr=\"a\"/>", "", true},
+      {"<Objective Type=\"SendProduct\" InfoStr=\"a\"/>", "objective type \"SendProduct\" is unknown: passed over", false},
   };
-  for (const WarningRow& row : rows) {
+  for (const ProblemRow& row : rows) {
     SCOPED_TRACE(row.element);
     std::vector<std::string> warnings;
     CLogger::setObserver(&recordLine, &warnings);
     loadObjectives(list, std::string("<Objectives>") + row.element + "</Objectives>");
     CLogger::setObserver(nullptr, nullptr);
-    EXPECT_EQ(warnings.size(), row.warned ? 1u : 0u);
-    // Warned or not, a known key is loaded.
-    EXPECT_EQ(list.size(), std::string(row.element).find("SendProduct") == std::string::npos ? 1u : 0u);
+    // The list only gathers: the file's reader names the file in the lines.
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_EQ(list.size(), row.made ? 1u : 0u);
+    const std::string problem = row.problem;
+    if (problem.empty()) {
+      EXPECT_TRUE(list.getProblems().empty());
+      continue;
+    }
+    EXPECT_EQ(list.getProblems().size(), 1u);
+    if (list.getProblems().size() != 1u) continue;
+    if (problem.find(' ') == std::string::npos) {
+      EXPECT_EQ(list.getProblems()[0], "objective \"" + problem + "\" " + never + upgrade);
+    } else {
+      EXPECT_EQ(list.getProblems()[0], problem);
+    }
   }
-
-  std::vector<std::string> warnings;
-  CLogger::setObserver(&recordLine, &warnings);
-  loadObjectives(list, "<Objectives><Objective Type=\"upgradeWheat\" Value=\"4\" InfoStr=\"a\"/></Objectives>");
-  CLogger::setObserver(nullptr, nullptr);
-  ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_EQ(warnings[0], "Objective \"upgradeWheat\" can never be completed: it asks for an upgrade level above the highest, 4");
 }

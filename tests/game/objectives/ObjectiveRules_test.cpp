@@ -68,8 +68,6 @@ TEST_F(ObjectiveRules, ValueTextAndGoalFollowTheValueAsRead) {
       {"Value=\"0\" InfoStr=\"Goal\"", "Reach 0", "0 / 0"},
       {"InfoStr=\"Goal\"", "Reach 0", "0 / 0"},
       {"Value=\"1e3\" InfoStr=\"Goal\"", "Reach 1000", "0 / 1000"},
-      // A negative goal counts as 0.
-      {"Value=\"-5\" InfoStr=\"Goal\"", "Reach 0", "0 / 0"},
       // Beyond the counters' range the shown goal stops at the largest count.
       {"Value=\"1e10\" InfoStr=\"Goal\"", "Reach 10000000000", "0 / 4294967295"},
       // The first marker takes the value text, the next three go, a fifth stays.
