@@ -105,6 +105,8 @@ private:
   bool createAudioDriver();
   void applyWindowStyle();
   void applyWindowSize();
+  // Puts the windowed window where the whole of it, frame included, is on the usable screen.
+  void placeWindow();
   // Full screen at the desktop's own mode: the size and depth asked for are not used.
   bool switchToFullScreen(u32 width, u32 height, u32 bits);
   void handleResize();

@@ -21,6 +21,10 @@ void* nativeWindow(SDL_Window* window);
 // Asks for the keyboard focus. On X a window the window manager has just iconified, before SDL
 // heard of it, is refused the focus; that refusal ends nothing: the window has no focus to take.
 void takeInputFocus(SDL_Window* window);
+// The window manager's frame on each side (left, top, right, bottom) as the window system
+// says now; for a window that has none yet (never shown), ask lets it ask the manager and wait
+// a bounded time for the answer. False where nothing is known: zeros then.
+bool frameExtentsOf(SDL_Window* window, bool ask, s32 (&extents)[4]);
 
 class SdlWindow final : public Window {
 public:
@@ -56,6 +60,8 @@ public:
   void wake() override;
   void* handle() const override { return window; }
   void* nativeHandle() const override { return nativeWindow(window); }
+  void frameExtents(s32& left, s32& top, s32& right, s32& bottom) const override;
+  bool usableArea(s32& x, s32& y, u32& width, u32& height) const override;
 
   SDL_Window* sdlWindow() const { return window; }
   bool isOpenGL() const { return openGL; }
@@ -68,6 +74,8 @@ public:
 
 private:
   SdlWindow();
+  // Makes the SDL window again with the mode, format and size; see rebuildForGL.
+  bool remake(WindowMode mode, bool forGL, const GLRequest& request);
   bool translate(const SDL_Event& event, Event& out);
   bool translateWindowEvent(const SDL_WindowEvent& event, Event& out);
   bool translateKeyDown(const SDL_KeyboardEvent& event, Event& out);
@@ -91,6 +99,10 @@ private:
   SDL_Surface* icon = nullptr;
   SDL_Cursor* cursor = nullptr;
   bool minimizedReported = false;
+  // Until the window is first shown a mode change is made by making the window again: on X a
+  // full-screen request to a window not yet mapped waits for the map, and the window would
+  // first be seen at its old size.
+  bool everShown = false;
 
   // The character each key's last key-down typed, given again by its key-up.
   wchar downCharacter[SDL_NUM_SCANCODES] = {};

@@ -117,7 +117,8 @@ public:
   virtual bool hasFocus() const = 0;
 
   // Windowed and resizable keep the client size; full screen takes the desktop's. False when
-  // the system refused the change.
+  // the system refused the change. A window never shown yet takes the new mode before the
+  // system first shows it (an OpenGL context is made on it afterwards, as for any new window).
   virtual bool setMode(WindowMode mode) = 0;
   virtual WindowMode mode() const = 0;
 
@@ -127,6 +128,16 @@ public:
   // The client area's top-left corner on the desktop.
   virtual void position(s32& x, s32& y) const = 0;
   virtual void setPosition(s32 x, s32 y) = 0;
+  // The frame the window manager puts around the client area (title bar included), in pixels
+  // on each side; zeros where there is none (full screen, no window manager) or none is known.
+  // A window never shown asks the manager what its frame will be.
+  virtual void frameExtents(s32& left, s32& top, s32& right, s32& bottom) const { left = top = right = bottom = 0; }
+  // The part of the window's screen that panels and docks leave to windows; false when unknown.
+  virtual bool usableArea(s32& x, s32& y, u32& width, u32& height) const {
+    x = y = 0;
+    width = height = 0;
+    return false;
+  }
 
   // Zero-terminated; null is an empty caption.
   virtual void setCaption(const wchar* caption) = 0;
