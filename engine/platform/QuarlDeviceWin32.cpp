@@ -241,7 +241,16 @@ void CQuarlDeviceWin32::placeWindow() {
 void CQuarlDeviceWin32::beforeRender() {
   if (windowShown || externalWindow || !window) return;
   windowShown = true;
-  window->show();
+  // The first frame is the first thing seen of the window: it is shown as that frame is
+  // presented, or after it where the driver presents nothing of its own.
+  showPending = true;
+  window->showWithNextFrame();
+}
+
+void CQuarlDeviceWin32::afterRender() {
+  if (!showPending) return;
+  showPending = false;
+  if (window && !window->isVisible()) window->show();
 }
 
 bool CQuarlDeviceWin32::createDriver() {
@@ -447,6 +456,7 @@ void CQuarlDeviceWin32::destroyWindow() {
   post(new CEventSystemFlowClose());
   closed = true;
   windowShown = true;
+  showPending = false;
   // The window object itself stays until the device goes: the video driver draws on it until
   // it is released.
   if (window) window->hide();
@@ -473,6 +483,7 @@ bool CQuarlDeviceWin32::isWindowMinimized() const { return window && window->isM
 void CQuarlDeviceWin32::hideWindow() {
   // A window hidden before its first frame stays hidden.
   windowShown = true;
+  showPending = false;
   if (window) window->hide();
 }
 

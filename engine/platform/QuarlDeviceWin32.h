@@ -114,6 +114,7 @@ private:
   bool isOpenGLInFullScreen() const;
   // The own window is first shown with the first frame drawn into it.
   void beforeRender() override;
+  void afterRender() override;
 
   void onCloseRequest();
   void onSizeChange();
@@ -140,6 +141,8 @@ private:
   // Whether the own window was ever shown (or hidden on purpose): until the first frame it
   // stays hidden, so start-up never shows an empty window.
   bool windowShown;
+  // Shown with the first frame, which is being drawn.
+  bool showPending = false;
   s32 captureCount;
   // Modifiers of the most recent key-down, which its key-ups report.
   bool lastShift;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "engine/platform/os/Window.h"
 
@@ -32,6 +33,7 @@ public:
   ~SdlWindow() override;
 
   void show() override;
+  void showWithNextFrame() override;
   void hide() override;
   void raise() override;
   void minimize() override;
@@ -71,6 +73,11 @@ public:
   // Makes the SDL window again, OpenGL-ready with another pixel format, keeping its place,
   // size, mode, caption, icon and visibility. False (the old window kept) when no format fits.
   bool rebuildForGL(const GLRequest& request);
+  // Right before a frame is presented: shows the window when it waits for that frame.
+  void beforePresent();
+  // A GL context was made on, or deleted from, the SDL window (this one's now or an earlier one).
+  void contextMade(SDL_Window* on);
+  void contextGone(SDL_Window* on);
 
 private:
   SdlWindow();
@@ -103,6 +110,16 @@ private:
   // full-screen request to a window not yet mapped waits for the map, and the window would
   // first be seen at its old size.
   bool everShown = false;
+  bool showAtPresent = false;
+  // The contexts made on the SDL window and not deleted yet. A window made again keeps its old
+  // SDL window, hidden, while contexts remain on it (a driver not released yet): they must
+  // still be made current there to free what they hold.
+  u32 contexts = 0;
+  struct Retired {
+    SDL_Window* window;
+    u32 contexts;
+  };
+  std::vector<Retired> retired;
 
   // The character each key's last key-down typed, given again by its key-up.
   wchar downCharacter[SDL_NUM_SCANCODES] = {};

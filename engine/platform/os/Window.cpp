@@ -178,6 +178,7 @@ SdlWindow::~SdlWindow() {
     SDL_FreeCursor(cursor);
   }
   if (window) SDL_DestroyWindow(window);
+  for (const Retired& old : retired) SDL_DestroyWindow(old.window);
   if (icon) SDL_FreeSurface(icon);
   if (videoHeld) releaseVideo();
 }
@@ -200,7 +201,13 @@ bool SdlWindow::remake(WindowMode mode, bool forGL, const GLRequest& request) {
   SDL_Window* fresh =
       createSdlWindow(title.c_str(), x, y, width, height, SDL_WINDOW_HIDDEN | modeFlags(mode), forGL, request, found);
   if (!fresh) return false;
-  SDL_DestroyWindow(window);
+  if (contexts == 0) {
+    SDL_DestroyWindow(window);
+  } else {
+    SDL_HideWindow(window);
+    retired.push_back({window, contexts});
+    contexts = 0;
+  }
   window = fresh;
   windowId = SDL_GetWindowID(window);
   mode_ = mode;
@@ -216,7 +223,39 @@ bool SdlWindow::remake(WindowMode mode, bool forGL, const GLRequest& request) {
 
 void SdlWindow::show() {
   everShown = true;
+  showAtPresent = false;
   SDL_ShowWindow(window);
+}
+
+void SdlWindow::showWithNextFrame() {
+  // No longer remade for a mode: a context made on it is about to present.
+  everShown = true;
+  showAtPresent = true;
+}
+
+void SdlWindow::contextMade(SDL_Window* on) {
+  if (on == window) ++contexts;
+}
+
+void SdlWindow::contextGone(SDL_Window* on) {
+  if (on == window) {
+    if (contexts > 0) --contexts;
+    return;
+  }
+  for (size_t i = 0; i < retired.size(); ++i) {
+    if (retired[i].window != on) continue;
+    if (--retired[i].contexts == 0) {
+      SDL_DestroyWindow(on);
+      retired.erase(retired.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    return;
+  }
+}
+
+void SdlWindow::beforePresent() {
+  // Mapped first, as a frame presented into a window not mapped is lost; SDL waits for the
+  // map, so the frame follows the window's empty face at once.
+  if (showAtPresent) show();
 }
 
 void SdlWindow::hide() { SDL_HideWindow(window); }

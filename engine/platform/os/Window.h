@@ -107,6 +107,9 @@ public:
   virtual ~Window() {}
 
   virtual void show() = 0;
+  // Shows the window as the next frame drawn into it is presented, so that frame is the first
+  // thing seen of it. Nothing shows it when no frame is presented: show() then does.
+  virtual void showWithNextFrame() { show(); }
   virtual void hide() = 0;
   // Brings the window to the front with the keyboard focus, restoring it when minimised.
   virtual void raise() = 0;
@@ -117,8 +120,9 @@ public:
   virtual bool hasFocus() const = 0;
 
   // Windowed and resizable keep the client size; full screen takes the desktop's. False when
-  // the system refused the change. A window never shown yet takes the new mode before the
-  // system first shows it (an OpenGL context is made on it afterwards, as for any new window).
+  // the system refused the change. A window never shown yet is made again in the new mode, so
+  // the system shows it in that mode from the first: contexts made on it before still free
+  // what they hold, and drawing needs a context made afterwards.
   virtual bool setMode(WindowMode mode) = 0;
   virtual WindowMode mode() const = 0;
 

@@ -4,6 +4,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -226,6 +227,24 @@ std::vector<long> longProperty(Display* display, Window window, const char* name
 }
 
 }  // namespace
+
+bool xWindowPixel(unsigned long window, int x, int y, unsigned long& rgb) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  XWindowAttributes attributes{};
+  bool found = window != 0 && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+  if (found) {
+    XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    found = image != nullptr;
+    if (image) {
+      rgb = XGetPixel(image, 0, 0) & 0xFFFFFFul;
+      XDestroyImage(image);
+    }
+  }
+  XSync(display, False);
+  XCloseDisplay(display);
+  return found;
+}
 
 bool xWorkArea(XRect& area) {
   Display* display = XOpenDisplay(nullptr);

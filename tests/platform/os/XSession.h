@@ -34,6 +34,10 @@ int xdotool(const std::string& arguments);
 // The size of the X window with the id, as the server has it; false when the id names none.
 bool xWindowSize(unsigned long window, unsigned& width, unsigned& height);
 
+// The colour (0xRRGGBB) the server shows at a point of the window; false when the id names no
+// viewable window.
+bool xWindowPixel(unsigned long window, int x, int y, unsigned long& rgb);
+
 struct XRect {
   int x = 0, y = 0, width = 0, height = 0;
   bool operator==(const XRect&) const = default;
