@@ -290,6 +290,7 @@ void CQuarlDeviceStub::runFrame(bool update, bool render, u32 minStep, u32 fixed
   beforeRender();
   const u32 renderStart = timer->getRealTime();
   sendAndDrop(new CEventSystemFlowRender());
+  afterRender();
   const u32 took = timer->getRealTime() - renderStart;
   if (took > kSlowStepMs) traceDuration("Render time: ", took);
 }

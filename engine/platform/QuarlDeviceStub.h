@@ -104,8 +104,9 @@ public:
   static f32 gammaFromRamp(const u16* ramp);
 
 protected:
-  // Runs right before each render event is sent.
+  // Run right before and right after each render event is sent.
   virtual void beforeRender() {}
+  virtual void afterRender() {}
   // Makes the profile store, the content processors (priority -1) and the sound manager
   // (priority 1) from the drivers made so far, and starts the frame clock.
   void createManagers();

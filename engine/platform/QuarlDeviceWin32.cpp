@@ -215,15 +215,42 @@ void CQuarlDeviceWin32::applyWindowSize() {
   // In full screen this is the size the window comes back to.
   window->setClientSize(creationParameters.windowWidth, creationParameters.windowHeight);
   if (!creationParameters.fullscreen) {
-    window->setPosition(os::kWindowCentered, os::kWindowCentered);
+    placeWindow();
     if (windowShown) window->show();
   }
+}
+
+void CQuarlDeviceWin32::placeWindow() {
+  // Centred in the part of the screen the panels leave free, frame included; a frame taller
+  // or wider than that part starts at its top or left edge, so the caption stays reachable.
+  s32 areaX = 0, areaY = 0;
+  u32 areaWidth = 0, areaHeight = 0;
+  if (!window->usableArea(areaX, areaY, areaWidth, areaHeight)) {
+    window->setPosition(os::kWindowCentered, os::kWindowCentered);
+    return;
+  }
+  s32 left = 0, top = 0, right = 0, bottom = 0;
+  window->frameExtents(left, top, right, bottom);
+  const s64 frameWidth = s64(creationParameters.windowWidth) + left + right;
+  const s64 frameHeight = s64(creationParameters.windowHeight) + top + bottom;
+  const s64 x = frameWidth < s64(areaWidth) ? areaX + (s64(areaWidth) - frameWidth) / 2 : areaX;
+  const s64 y = frameHeight < s64(areaHeight) ? areaY + (s64(areaHeight) - frameHeight) / 2 : areaY;
+  window->setPosition(static_cast<s32>(x + left), static_cast<s32>(y + top));
 }
 
 void CQuarlDeviceWin32::beforeRender() {
   if (windowShown || externalWindow || !window) return;
   windowShown = true;
-  window->show();
+  // The first frame is the first thing seen of the window: it is shown as that frame is
+  // presented, or after it where the driver presents nothing of its own.
+  showPending = true;
+  window->showWithNextFrame();
+}
+
+void CQuarlDeviceWin32::afterRender() {
+  if (!showPending) return;
+  showPending = false;
+  if (window && !window->isVisible()) window->show();
 }
 
 bool CQuarlDeviceWin32::createDriver() {
@@ -343,7 +370,9 @@ bool CQuarlDeviceWin32::setParameters(const SQuarlCreationParameters& parameters
 
   createWindow();
   const bool created = createDriver();
-  if (window) window->raise();
+  // A window not shown yet comes to the front with its first frame: raising it now would show
+  // it empty.
+  if (window && windowShown) window->raise();
   return created;
 }
 
@@ -427,6 +456,7 @@ void CQuarlDeviceWin32::destroyWindow() {
   post(new CEventSystemFlowClose());
   closed = true;
   windowShown = true;
+  showPending = false;
   // The window object itself stays until the device goes: the video driver draws on it until
   // it is released.
   if (window) window->hide();
@@ -453,6 +483,7 @@ bool CQuarlDeviceWin32::isWindowMinimized() const { return window && window->isM
 void CQuarlDeviceWin32::hideWindow() {
   // A window hidden before its first frame stays hidden.
   windowShown = true;
+  showPending = false;
   if (window) window->hide();
 }
 

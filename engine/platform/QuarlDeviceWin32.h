@@ -105,6 +105,8 @@ private:
   bool createAudioDriver();
   void applyWindowStyle();
   void applyWindowSize();
+  // Puts the windowed window where the whole of it, frame included, is on the usable screen.
+  void placeWindow();
   // Full screen at the desktop's own mode: the size and depth asked for are not used.
   bool switchToFullScreen(u32 width, u32 height, u32 bits);
   void handleResize();
@@ -112,6 +114,7 @@ private:
   bool isOpenGLInFullScreen() const;
   // The own window is first shown with the first frame drawn into it.
   void beforeRender() override;
+  void afterRender() override;
 
   void onCloseRequest();
   void onSizeChange();
@@ -138,6 +141,8 @@ private:
   // Whether the own window was ever shown (or hidden on purpose): until the first frame it
   // stays hidden, so start-up never shows an empty window.
   bool windowShown;
+  // Shown with the first frame, which is being drawn.
+  bool showPending = false;
   s32 captureCount;
   // Modifiers of the most recent key-down, which its key-ups report.
   bool lastShift;

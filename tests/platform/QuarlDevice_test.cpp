@@ -82,8 +82,27 @@ public:
     width = w;
     height = h;
   }
-  void position(s32& x, s32& y) const override { x = y = 0; }
-  void setPosition(s32, s32) override {}
+  void position(s32& x, s32& y) const override {
+    x = placedX;
+    y = placedY;
+  }
+  void setPosition(s32 x, s32 y) override {
+    placedX = x;
+    placedY = y;
+  }
+  void frameExtents(s32& left, s32& top, s32& right, s32& bottom) const override {
+    left = frame[0];
+    top = frame[1];
+    right = frame[2];
+    bottom = frame[3];
+  }
+  bool usableArea(s32& x, s32& y, u32& w, u32& h) const override {
+    x = area[0];
+    y = area[1];
+    w = u32(area[2]);
+    h = u32(area[3]);
+    return areaKnown;
+  }
   void setCaption(const wchar* text) override { caption = text ? text : u""; }
   bool setIconFromFile(const wchar* path) override {
     icon = path;
@@ -134,6 +153,12 @@ public:
   bool hidden = false;
   bool captured = false;
   bool refuseFullscreen = false;
+  // Where the client area was put, the manager's frame (left, top, right, bottom) and the
+  // screen's free part (x, y, width, height).
+  s32 placedX = 0, placedY = 0;
+  s32 frame[4] = {};
+  s32 area[4] = {0, 0, s32(kDesktopWidth), s32(kDesktopHeight)};
+  bool areaKnown = true;
   std::u16string caption;
   std::u16string icon;
   int polls = 0;
@@ -899,7 +924,8 @@ TEST_F(DeviceTest, SetParametersRemakesTheDriverOnTheSameWindowAndSwitchesFullSc
   ASSERT_TRUE(device->setParameters(full));
   EXPECT_EQ(system.window, first);
   EXPECT_EQ(recorder.take(), (Journal{"DeviceParametersApplied", "VideoDriverCreated"}));
-  EXPECT_EQ(journal, (Journal{"~video", "window mode fullscreen", "video 3", "window size 1366x768", "window raise"}));
+  // Not raised: a window not shown yet comes to the front with its first frame.
+  EXPECT_EQ(journal, (Journal{"~video", "window mode fullscreen", "video 3", "window size 1366x768"}));
   EXPECT_TRUE(device->isFullscreen());
   EXPECT_EQ(device->getCreationParameters().windowWidth, 1366u);
   // The audio choice is not part of it.
@@ -941,10 +967,12 @@ TEST_F(DeviceTest, TheWindowIsFirstShownWithItsFirstFrame) {
     EXPECT_TRUE(system.made.hidden);
     RenderMarker marker;
     device->addEventHandler(&marker, 5);
-    // A change of window mode before the first frame does not show it either.
+    // A change of window mode before the first frame does not show it (nor raise it) either.
+    journal.clear();
     SQuarlCreationParameters windowed = device->getCreationParameters();
     windowed.resizable = true;
     ASSERT_TRUE(device->setParameters(windowed));
+    EXPECT_EQ(journal, (Journal{"~video", "window mode resizable", "video 3", "window size 1024x768"}));
     if (hiddenFirst) device->hideWindow();
     journal.clear();
     clock.now += 20;
@@ -953,6 +981,57 @@ TEST_F(DeviceTest, TheWindowIsFirstShownWithItsFirstFrame) {
     EXPECT_TRUE(device->run());
     EXPECT_EQ(journal, hiddenFirst ? (Journal{"render", "render"}) : (Journal{"window show", "render", "render"}));
     device->removeEventHandler(&marker);
+    device->drop();
+    device = nullptr;
+  }
+}
+
+// A window is placed, frame and all, in the middle of the screen's free part; where its frame
+// is taller or wider than that part, at that part's top or left edge. The same on every way into
+// a window: made windowed, leaving full screen, a driver change.
+TEST_F(DeviceTest, AWindowIsPlacedWholeOnTheFreePartOfTheScreen) {
+  struct Case {
+    const char* name;
+    u32 width, height;
+    s32 frame[4];  // left, top, right, bottom
+    s32 area[4];   // x, y, width, height
+    bool areaKnown;
+    s32 x, y;      // the client area's corner
+  };
+  const Case cases[] = {
+      {"fits", 800, 600, {5, 23, 5, 5}, {0, 0, 1366, 743}, true, 278 + 5, 57 + 23},
+      {"exactly as tall as the free part", 1024, 715, {5, 23, 5, 5}, {0, 0, 1366, 743}, true, 166 + 5, 0 + 23},
+      {"one pixel taller than the free part", 1024, 716, {5, 23, 5, 5}, {0, 0, 1366, 743}, true, 166 + 5, 0 + 23},
+      {"taller: at the top", 1024, 720, {5, 23, 5, 5}, {0, 0, 1366, 743}, true, 166 + 5, 0 + 23},
+      {"a panel at the top and the left", 1024, 720, {5, 23, 5, 5}, {60, 30, 1306, 738}, true, 60 + 136 + 5, 30 + 23},
+      {"wider: at the left", 1400, 600, {5, 23, 5, 5}, {0, 0, 1366, 743}, true, 0 + 5, 57 + 23},
+      {"no frame", 1024, 720, {0, 0, 0, 0}, {0, 0, 1366, 743}, true, 171, 11},
+      {"no free part known: the system centres it", 800, 600, {5, 23, 5, 5}, {0, 0, 0, 0}, false, os::kWindowCentered,
+       os::kWindowCentered},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SQuarlCreationParameters parameters = openGLParameters();
+    parameters.fullscreen = true;
+    ASSERT_TRUE(make(parameters));
+    std::copy(std::begin(c.frame), std::end(c.frame), window().frame);
+    std::copy(std::begin(c.area), std::end(c.area), window().area);
+    window().areaKnown = c.areaKnown;
+    window().placedX = window().placedY = -1;
+    // Full screen puts nothing.
+    device->setParameters(parameters);
+    EXPECT_EQ(window().placedX, -1);
+
+    parameters.fullscreen = false;
+    parameters.windowWidth = c.width;
+    parameters.windowHeight = c.height;
+    for (u32 driver : {3u, 0u, 3u}) {
+      parameters.driverType = driver;
+      window().placedX = window().placedY = -1;
+      ASSERT_TRUE(device->setParameters(parameters));
+      EXPECT_EQ(window().placedX, c.x);
+      EXPECT_EQ(window().placedY, c.y);
+    }
     device->drop();
     device = nullptr;
   }

@@ -59,7 +59,9 @@ std::unique_ptr<GLContext> GLContext::create(Window& window, const GLRequest& re
 #endif
   std::unique_ptr<GLContext> result(new GLContext());
   result->window = sdl->sdlWindow();
+  result->owner = sdl;
   result->context = context;
+  sdl->contextMade(sdl->sdlWindow());
 
   int value = 0;
   auto read = [&value](SDL_GLattr attribute) -> u32 {
@@ -81,6 +83,7 @@ std::unique_ptr<GLContext> GLContext::create(Window& window, const GLRequest& re
 GLContext::~GLContext() {
   if (SDL_GL_GetCurrentContext() == context) SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window), nullptr);
   SDL_GL_DeleteContext(context);
+  if (owner) static_cast<detail::SdlWindow*>(owner)->contextGone(static_cast<SDL_Window*>(window));
 }
 
 bool GLContext::makeCurrent() {
@@ -101,7 +104,12 @@ bool GLContext::setSwapInterval(s32 interval) {
   return true;
 }
 
-void GLContext::swapBuffers() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window)); }
+void GLContext::swapBuffers() {
+  // A window waiting for its first frame is shown with it (one remade since has its own context).
+  auto* sdl = static_cast<detail::SdlWindow*>(owner);
+  if (sdl && sdl->sdlWindow() == window) sdl->beforePresent();
+  SDL_GL_SwapWindow(static_cast<SDL_Window*>(window));
+}
 
 GLContext::Binding GLContext::currentBinding() {
   Binding binding;

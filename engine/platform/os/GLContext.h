@@ -62,6 +62,7 @@ private:
   GLContext() {}
 
   void* window = nullptr;   // SDL_Window
+  Window* owner = nullptr;  // the layer's window it was made on
   void* context = nullptr;  // SDL_GLContext
   GLFormat format_;
 };

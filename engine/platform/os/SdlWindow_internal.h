@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "engine/platform/os/Window.h"
 
@@ -21,6 +22,10 @@ void* nativeWindow(SDL_Window* window);
 // Asks for the keyboard focus. On X a window the window manager has just iconified, before SDL
 // heard of it, is refused the focus; that refusal ends nothing: the window has no focus to take.
 void takeInputFocus(SDL_Window* window);
+// The window manager's frame on each side (left, top, right, bottom) as the window system
+// says now; for a window that has none yet (never shown), ask lets it ask the manager and wait
+// a bounded time for the answer. False where nothing is known: zeros then.
+bool frameExtentsOf(SDL_Window* window, bool ask, s32 (&extents)[4]);
 
 class SdlWindow final : public Window {
 public:
@@ -28,6 +33,7 @@ public:
   ~SdlWindow() override;
 
   void show() override;
+  void showWithNextFrame() override;
   void hide() override;
   void raise() override;
   void minimize() override;
@@ -56,6 +62,8 @@ public:
   void wake() override;
   void* handle() const override { return window; }
   void* nativeHandle() const override { return nativeWindow(window); }
+  void frameExtents(s32& left, s32& top, s32& right, s32& bottom) const override;
+  bool usableArea(s32& x, s32& y, u32& width, u32& height) const override;
 
   SDL_Window* sdlWindow() const { return window; }
   bool isOpenGL() const { return openGL; }
@@ -65,9 +73,16 @@ public:
   // Makes the SDL window again, OpenGL-ready with another pixel format, keeping its place,
   // size, mode, caption, icon and visibility. False (the old window kept) when no format fits.
   bool rebuildForGL(const GLRequest& request);
+  // Right before a frame is presented: shows the window when it waits for that frame.
+  void beforePresent();
+  // A GL context was made on, or deleted from, the SDL window (this one's now or an earlier one).
+  void contextMade(SDL_Window* on);
+  void contextGone(SDL_Window* on);
 
 private:
   SdlWindow();
+  // Makes the SDL window again with the mode, format and size; see rebuildForGL.
+  bool remake(WindowMode mode, bool forGL, const GLRequest& request);
   bool translate(const SDL_Event& event, Event& out);
   bool translateWindowEvent(const SDL_WindowEvent& event, Event& out);
   bool translateKeyDown(const SDL_KeyboardEvent& event, Event& out);
@@ -91,6 +106,20 @@ private:
   SDL_Surface* icon = nullptr;
   SDL_Cursor* cursor = nullptr;
   bool minimizedReported = false;
+  // Until the window is first shown a mode change is made by making the window again: on X a
+  // full-screen request to a window not yet mapped waits for the map, and the window would
+  // first be seen at its old size.
+  bool everShown = false;
+  bool showAtPresent = false;
+  // The contexts made on the SDL window and not deleted yet. A window made again keeps its old
+  // SDL window, hidden, while contexts remain on it (a driver not released yet): they must
+  // still be made current there to free what they hold.
+  u32 contexts = 0;
+  struct Retired {
+    SDL_Window* window;
+    u32 contexts;
+  };
+  std::vector<Retired> retired;
 
   // The character each key's last key-down typed, given again by its key-up.
   wchar downCharacter[SDL_NUM_SCANCODES] = {};

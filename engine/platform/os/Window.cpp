@@ -133,6 +133,17 @@ SDL_Window* createSdlWindow(const char* title, s32 x, s32 y, u32 width, u32 heig
   return nullptr;
 }
 
+// A full-screen window is made at the size and place of its display: SDL makes the X window
+// at the size it is given, and the window manager would then resize it as it maps it.
+void coverDisplay(int display, s32& x, s32& y, u32& width, u32& height) {
+  SDL_Rect bounds;
+  if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) return;
+  x = bounds.x;
+  y = bounds.y;
+  width = static_cast<u32>(bounds.w);
+  height = static_cast<u32>(bounds.h);
+}
+
 }  // namespace
 
 SdlWindow::SdlWindow() {}
@@ -151,11 +162,13 @@ std::unique_ptr<SdlWindow> SdlWindow::make(const WindowParams& params) {
   // Made hidden and shown once complete, so the first frame the system shows is the finished
   // window. No SDL_WINDOW_ALLOW_HIGHDPI: one window unit is one pixel.
   const Uint32 flags = SDL_WINDOW_HIDDEN | modeFlags(params.mode);
-  self->window = createSdlWindow(title.c_str(), params.x, params.y, params.width, params.height, flags, params.openGL,
-                                 params.gl, self->chosen);
+  s32 x = params.x, y = params.y;
+  u32 width = params.width, height = params.height;
+  if (params.mode == WindowMode::Fullscreen) coverDisplay(0, x, y, width, height);
+  self->window = createSdlWindow(title.c_str(), x, y, width, height, flags, params.openGL, params.gl, self->chosen);
   if (!self->window) return nullptr;
   self->windowId = SDL_GetWindowID(self->window);
-  if (!params.hidden) SDL_ShowWindow(self->window);
+  if (!params.hidden) self->show();
   return self;
 }
 
@@ -165,38 +178,90 @@ SdlWindow::~SdlWindow() {
     SDL_FreeCursor(cursor);
   }
   if (window) SDL_DestroyWindow(window);
+  for (const Retired& old : retired) SDL_DestroyWindow(old.window);
   if (icon) SDL_FreeSurface(icon);
   if (videoHeld) releaseVideo();
 }
 
-bool SdlWindow::rebuildForGL(const GLRequest& request) {
+bool SdlWindow::rebuildForGL(const GLRequest& request) { return remake(mode_, true, request); }
+
+bool SdlWindow::remake(WindowMode mode, bool forGL, const GLRequest& request) {
   s32 x = 0, y = 0;
   SDL_GetWindowPosition(window, &x, &y);
   u32 width = windowedWidth, height = windowedHeight;
   if (mode_ != WindowMode::Fullscreen) clientSize(width, height);
+  // Leaving full screen: where the window goes is the caller's next step.
+  if (mode_ == WindowMode::Fullscreen && mode != WindowMode::Fullscreen) x = y = kWindowCentered;
+  if (mode == WindowMode::Fullscreen) coverDisplay(SDL_GetWindowDisplayIndex(window), x, y, width, height);
   const Uint32 oldFlags = SDL_GetWindowFlags(window);
   const bool wasShown = (oldFlags & SDL_WINDOW_SHOWN) != 0;
   const std::string title = SDL_GetWindowTitle(window);
 
   GLRequest found;
   SDL_Window* fresh =
-      createSdlWindow(title.c_str(), x, y, width, height, SDL_WINDOW_HIDDEN | modeFlags(mode_), true, request, found);
+      createSdlWindow(title.c_str(), x, y, width, height, SDL_WINDOW_HIDDEN | modeFlags(mode), forGL, request, found);
   if (!fresh) return false;
-  SDL_DestroyWindow(window);
+  if (contexts == 0) {
+    SDL_DestroyWindow(window);
+  } else {
+    SDL_HideWindow(window);
+    retired.push_back({window, contexts});
+    contexts = 0;
+  }
   window = fresh;
   windowId = SDL_GetWindowID(window);
-  openGL = true;
-  requested = request;
-  chosen = found;
+  mode_ = mode;
+  openGL = forGL;
+  if (forGL) {
+    requested = request;
+    chosen = found;
+  }
   if (icon) SDL_SetWindowIcon(window, icon);
   if (wasShown) SDL_ShowWindow(window);
   return true;
 }
 
-void SdlWindow::show() { SDL_ShowWindow(window); }
+void SdlWindow::show() {
+  everShown = true;
+  showAtPresent = false;
+  SDL_ShowWindow(window);
+}
+
+void SdlWindow::showWithNextFrame() {
+  // No longer remade for a mode: a context made on it is about to present.
+  everShown = true;
+  showAtPresent = true;
+}
+
+void SdlWindow::contextMade(SDL_Window* on) {
+  if (on == window) ++contexts;
+}
+
+void SdlWindow::contextGone(SDL_Window* on) {
+  if (on == window) {
+    if (contexts > 0) --contexts;
+    return;
+  }
+  for (size_t i = 0; i < retired.size(); ++i) {
+    if (retired[i].window != on) continue;
+    if (--retired[i].contexts == 0) {
+      SDL_DestroyWindow(on);
+      retired.erase(retired.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    return;
+  }
+}
+
+void SdlWindow::beforePresent() {
+  // Mapped first, as a frame presented into a window not mapped is lost; SDL waits for the
+  // map, so the frame follows the window's empty face at once.
+  if (showAtPresent) show();
+}
+
 void SdlWindow::hide() { SDL_HideWindow(window); }
 
 void SdlWindow::raise() {
+  everShown = true;
   if (isMinimized()) SDL_RestoreWindow(window);
   SDL_ShowWindow(window);
   SDL_RaiseWindow(window);
@@ -216,6 +281,14 @@ bool SdlWindow::isVisible() const {
 bool SdlWindow::hasFocus() const { return (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0; }
 
 bool SdlWindow::setMode(WindowMode mode) {
+  if (!everShown && (mode == WindowMode::Fullscreen) != (mode_ == WindowMode::Fullscreen)) {
+    if (mode == WindowMode::Fullscreen) clientSize(windowedWidth, windowedHeight);
+    if (!remake(mode, openGL, openGL ? chosen : requested)) {
+      setError("Cannot make the window for its new mode", SDL_GetError());
+      return false;
+    }
+    return true;
+  }
   if (mode == WindowMode::Fullscreen) {
     if (mode_ != WindowMode::Fullscreen) clientSize(windowedWidth, windowedHeight);
     if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
@@ -258,7 +331,45 @@ void SdlWindow::setClientSize(u32 width, u32 height) {
 
 void SdlWindow::position(s32& x, s32& y) const { SDL_GetWindowPosition(window, &x, &y); }
 
-void SdlWindow::setPosition(s32 x, s32 y) { SDL_SetWindowPosition(window, sdlPosition(x), sdlPosition(y)); }
+void SdlWindow::setPosition(s32 x, s32 y) {
+  if (x != kWindowCentered && y != kWindowCentered) {
+    // SDL takes away the frame it knows of; before the window is first shown, or just after it
+    // left full screen, it knows none yet while the manager already has one, and a manager
+    // places the frame, not the client area, where it is asked.
+    int sdlTop = 0, sdlLeft = 0, sdlBottom = 0, sdlRight = 0;
+    if (SDL_GetWindowBordersSize(window, &sdlTop, &sdlLeft, &sdlBottom, &sdlRight) != 0) sdlTop = sdlLeft = 0;
+    s32 extents[4] = {};
+    if (mode_ != WindowMode::Fullscreen && frameExtentsOf(window, false, extents)) {
+      x -= extents[0] - sdlLeft;
+      y -= extents[1] - sdlTop;
+    }
+  }
+  SDL_SetWindowPosition(window, sdlPosition(x), sdlPosition(y));
+}
+
+void SdlWindow::frameExtents(s32& left, s32& top, s32& right, s32& bottom) const {
+  s32 extents[4] = {};
+  if (mode_ == WindowMode::Fullscreen || !frameExtentsOf(window, true, extents))
+    extents[0] = extents[1] = extents[2] = extents[3] = 0;
+  left = extents[0];
+  top = extents[1];
+  right = extents[2];
+  bottom = extents[3];
+}
+
+bool SdlWindow::usableArea(s32& x, s32& y, u32& width, u32& height) const {
+  const int display = SDL_GetWindowDisplayIndex(window);
+  SDL_Rect area;
+  if (display < 0 || SDL_GetDisplayUsableBounds(display, &area) != 0 || area.w <= 0 || area.h <= 0) {
+    setError("Cannot read the screen's usable area", SDL_GetError());
+    return false;
+  }
+  x = area.x;
+  y = area.y;
+  width = static_cast<u32>(area.w);
+  height = static_cast<u32>(area.h);
+  return true;
+}
 
 void SdlWindow::setCaption(const wchar* caption) { SDL_SetWindowTitle(window, utf16ToUtf8(caption).c_str()); }
 

@@ -107,6 +107,9 @@ public:
   virtual ~Window() {}
 
   virtual void show() = 0;
+  // Shows the window as the next frame drawn into it is presented, so that frame is the first
+  // thing seen of it. Nothing shows it when no frame is presented: show() then does.
+  virtual void showWithNextFrame() { show(); }
   virtual void hide() = 0;
   // Brings the window to the front with the keyboard focus, restoring it when minimised.
   virtual void raise() = 0;
@@ -117,7 +120,9 @@ public:
   virtual bool hasFocus() const = 0;
 
   // Windowed and resizable keep the client size; full screen takes the desktop's. False when
-  // the system refused the change.
+  // the system refused the change. A window never shown yet is made again in the new mode, so
+  // the system shows it in that mode from the first: contexts made on it before still free
+  // what they hold, and drawing needs a context made afterwards.
   virtual bool setMode(WindowMode mode) = 0;
   virtual WindowMode mode() const = 0;
 
@@ -127,6 +132,16 @@ public:
   // The client area's top-left corner on the desktop.
   virtual void position(s32& x, s32& y) const = 0;
   virtual void setPosition(s32 x, s32 y) = 0;
+  // The frame the window manager puts around the client area (title bar included), in pixels
+  // on each side; zeros where there is none (full screen, no window manager) or none is known.
+  // A window never shown asks the manager what its frame will be.
+  virtual void frameExtents(s32& left, s32& top, s32& right, s32& bottom) const { left = top = right = bottom = 0; }
+  // The part of the window's screen that panels and docks leave to windows; false when unknown.
+  virtual bool usableArea(s32& x, s32& y, u32& width, u32& height) const {
+    x = y = 0;
+    width = height = 0;
+    return false;
+  }
 
   // Zero-terminated; null is an empty caption.
   virtual void setCaption(const wchar* caption) = 0;

@@ -458,9 +458,10 @@ void typeWord(GGameController* controller, const char* word) {
   for (const char* c = word; *c; ++c) key(controller, static_cast<char16_t>(*c), static_cast<u32>(*c - 'a' + 'A'));
 }
 
-// A few frames, so a frame is drawn (the device skips frames closer than its minimum step).
+// A few frames, so a frame is drawn (the device skips frames closer than its minimum step, and
+// a run that takes one of the window's records, as those of its first showing, draws none).
 void runFrames(GGameController* controller) {
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 10; ++i) {
     ::usleep(20000);
     controller->run();
   }

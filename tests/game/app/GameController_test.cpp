@@ -451,11 +451,13 @@ TEST(GameControllerCursor, TheImageCursorUnlessTheSystemCursorIsChosen) {
           return image.width == 9 && image.height == 7 && image.hotX == 2 && image.hotY == 2 &&
                  (image.firstPixel & 0xFFFFFFFFu) == 0xFF12AB34u;
         };
-        // Up to 3 s for the server to show the expected kind of image.
+        // Up to 3 s for the server to show the expected kind of image; the frames go on (the
+        // window is shown with the first).
         auto shows = [&](bool ours) {
           PointerImage image;
           for (int i = 0; i < 150; ++i) {
             if (readPointerImage(image) && isOurs(image) == ours) return true;
+            controller->run();
             usleep(20000);
           }
           return false;

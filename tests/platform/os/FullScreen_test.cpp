@@ -84,6 +84,65 @@ TEST_F(WindowManagerTest, AWindowMadeFullScreenCoversTheDesktop) {
   EXPECT_EQ(height, desktop.height);
 }
 
+// A mode given to a window before it is first shown holds from its first map on: the window is
+// never seen at its windowed size before it covers the desktop, nor covering the desktop before
+// it becomes a window.
+TEST_F(WindowManagerTest, AModeSetBeforeTheFirstShowHoldsFromTheFirstMap) {
+  DisplayMode desktop;
+  ASSERT_TRUE(desktopMode(desktop));
+  struct Case {
+    const char* name;
+    WindowMode made, then;
+    int width, height;  // the size it is shown at and keeps
+  };
+  const Case cases[] = {
+      {"windowed, then full screen", WindowMode::Windowed, WindowMode::Fullscreen, int(desktop.width),
+       int(desktop.height)},
+      {"full screen, then windowed", WindowMode::Fullscreen, WindowMode::Windowed, 640, 480},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::XWindowRecorder recorder;
+    ASSERT_TRUE(recorder.ready());
+    WindowParams params;
+    params.caption = u"Mode before the first show";
+    params.width = 640;
+    params.height = 480;
+    params.mode = c.made;
+    params.hidden = true;
+    auto window = Window::create(params);
+    ASSERT_TRUE(window) << lastError();
+    ASSERT_TRUE(window->setMode(c.then)) << lastError();
+    EXPECT_EQ(window->mode(), c.then);
+    const auto xWindow = reinterpret_cast<unsigned long>(window->nativeHandle());
+    recorder.watch(xWindow);
+    window->show();
+    ASSERT_TRUE(waitForType(*window, EventType::Exposed));
+    test::drainEvents(*window);
+    recorder.take();
+
+    // Its size when first mapped, and every size after.
+    bool shown = false;
+    int width = -1, height = -1;
+    for (const test::XWindowRecorder::Change& change : recorder.of(xWindow)) {
+      if (change.kind == test::XWindowRecorder::Kind::Configure) {
+        width = change.width;
+        height = change.height;
+      }
+      if (change.kind == test::XWindowRecorder::Kind::Map) shown = true;
+      if (!shown || change.kind == test::XWindowRecorder::Kind::Unmap) continue;
+      const char* when = change.kind == test::XWindowRecorder::Kind::Map ? " when mapped" : " after";
+      EXPECT_EQ(width, c.width) << "at " << width << "x" << height << when;
+      EXPECT_EQ(height, c.height) << "at " << width << "x" << height << when;
+    }
+    EXPECT_TRUE(shown);
+    unsigned xWidth = 0, xHeight = 0;
+    ASSERT_TRUE(test::xWindowSize(xWindow, xWidth, xHeight));
+    EXPECT_EQ(int(xWidth), c.width);
+    EXPECT_EQ(int(xHeight), c.height);
+  }
+}
+
 TEST_F(WindowManagerTest, MinimisedWindowIsRaisedAndRestored) {
   auto window = make(WindowMode::Windowed);
   ASSERT_TRUE(window);

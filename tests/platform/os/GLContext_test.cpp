@@ -216,5 +216,50 @@ TEST_F(GLContextTest, TheSoftwareRasterizerSettingIsMadeOnlyWhereTheUserMadeNone
   }
 }
 
+// A window shown with its next frame is mapped as that frame is presented, and the frame is the
+// first picture of it; until then it stays hidden. Made again in another mode before that, it
+// keeps the old window for the context made there, which still frees what it holds.
+TEST_F(GLContextTest, AWindowShownWithItsNextFrameShowsThatFrameFirst) {
+  WindowParams params;
+  params.caption = u"GL first frame";
+  params.width = 64;
+  params.height = 48;
+  params.openGL = true;
+  params.hidden = true;
+  auto window = Window::create(params);
+  ASSERT_TRUE(window) << lastError();
+  const GLRequest request = params.gl;
+
+  // A context on the window as first made, then the window made again for full screen.
+  auto early = GLContext::create(*window, request);
+  ASSERT_TRUE(early) << lastError();
+  ASSERT_TRUE(window->setMode(WindowMode::Fullscreen)) << lastError();
+  early.reset();
+  auto context = GLContext::create(*window, request);
+  ASSERT_TRUE(context) << lastError();
+  ASSERT_TRUE(window->setMode(WindowMode::Windowed)) << lastError();
+  ASSERT_TRUE(context->makeCurrent()) << lastError();
+  // The window made again last had no context on it: this one is made once more.
+  context.reset();
+  context = GLContext::create(*window, request);
+  ASSERT_TRUE(context) << lastError();
+
+  window->showWithNextFrame();
+  EXPECT_FALSE(window->isVisible());
+  u32 width = 0, height = 0;
+  window->clientSize(width, height);
+  glViewport(0, 0, GLsizei(width), GLsizei(height));
+  glClearColor(0x12 / 255.0f, 0xab / 255.0f, 0x34 / 255.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  EXPECT_FALSE(window->isVisible());
+  context->swapBuffers();
+  EXPECT_TRUE(window->isVisible());
+  glFinish();
+  unsigned long rgb = 0;
+  const auto xWindow = reinterpret_cast<unsigned long>(window->nativeHandle());
+  ASSERT_TRUE(test::xWindowPixel(xWindow, int(width) / 2, int(height) / 2, rgb));
+  EXPECT_EQ(rgb, 0x12ab34ul);
+}
+
 }  // namespace
 }  // namespace quarl::os

@@ -4,6 +4,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -56,6 +57,17 @@ std::string& screenSize() {
   return size;
 }
 
+int& panelHeight() {
+  static int height = 0;
+  return height;
+}
+
+// The usable area's height, or -1 while the manager tells none.
+int workAreaHeight() {
+  XRect area;
+  return xWorkArea(area) ? area.height : -1;
+}
+
 class Session {
 public:
   static Session& instance() {
@@ -69,10 +81,18 @@ public:
 
   bool startWindowManager() {
     if (!onPath("jwm")) return false;
-    // No panel or tray: the whole screen belongs to the test's windows.
+    // No panel or tray unless asked for: the whole screen belongs to the test's windows.
     const std::string configFile = config.file("jwmrc");
-    if (!writeFileBytes(configFile, "<?xml version=\"1.0\"?>\n<JWM><FocusModel>click</FocusModel></JWM>\n"))
-      return false;
+    std::string rc = "<?xml version=\"1.0\"?>\n<JWM><FocusModel>click</FocusModel>";
+    if (panelHeight() > 0)
+      rc += "<Tray x=\"0\" y=\"-1\" height=\"" + std::to_string(panelHeight()) + "\" autohide=\"off\"><Spacer/></Tray>";
+    rc += "</JWM>\n";
+    if (!writeFileBytes(configFile, rc)) return false;
+    int screenHeight = 0;
+    if (Display* display = XOpenDisplay(nullptr)) {
+      screenHeight = DisplayHeight(display, DefaultScreen(display));
+      XCloseDisplay(display);
+    }
     const char* arguments[] = {"jwm", "-f", configFile.c_str(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -85,7 +105,8 @@ public:
       return false;
     }
     for (int attempt = 0; attempt < 400; ++attempt) {
-      if (windowManagerRunning()) return true;
+      const bool panelDone = panelHeight() <= 0 || workAreaHeight() == screenHeight - panelHeight();
+      if (windowManagerRunning() && panelDone) return true;
       sleepMilliseconds(25);
     }
     return false;
@@ -159,6 +180,8 @@ bool ownsDisplay() { return Session::instance().ownServer; }
 
 void requestScreenSize(int width, int height) { screenSize() = std::to_string(width) + "x" + std::to_string(height); }
 
+void requestBottomPanel(int height) { panelHeight() = height; }
+
 bool ensureWindowManager() {
   Session& session = Session::instance();
   if (!session.displayReady) return false;
@@ -182,6 +205,150 @@ bool xWindowSize(unsigned long window, unsigned& width, unsigned& height) {
   width = static_cast<unsigned>(attributes.width);
   height = static_cast<unsigned>(attributes.height);
   return true;
+}
+
+namespace {
+
+// Up to count longs of a property of the window; empty when it has none.
+std::vector<long> longProperty(Display* display, Window window, const char* name, Atom type, long count) {
+  std::vector<long> values;
+  Atom actual = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, count, False, type, &actual, &format,
+                         &items, &after, &data) == Success &&
+      data && format == 32) {
+    const long* longs = reinterpret_cast<const long*>(data);
+    values.assign(longs, longs + items);
+  }
+  if (data) XFree(data);
+  return values;
+}
+
+}  // namespace
+
+bool xWindowPixel(unsigned long window, int x, int y, unsigned long& rgb) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  XWindowAttributes attributes{};
+  bool found = window != 0 && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+  if (found) {
+    XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    found = image != nullptr;
+    if (image) {
+      rgb = XGetPixel(image, 0, 0) & 0xFFFFFFul;
+      XDestroyImage(image);
+    }
+  }
+  XSync(display, False);
+  XCloseDisplay(display);
+  return found;
+}
+
+bool xWorkArea(XRect& area) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  const std::vector<long> values = longProperty(display, DefaultRootWindow(display), "_NET_WORKAREA", XA_CARDINAL, 4);
+  XCloseDisplay(display);
+  if (values.size() < 4) return false;
+  area = XRect{int(values[0]), int(values[1]), int(values[2]), int(values[3])};
+  return true;
+}
+
+bool xFrameRect(unsigned long window, XRect& frame, bool* extentsKnown) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  XWindowAttributes attributes{};
+  int x = 0, y = 0;
+  Window child = 0;
+  bool found = window != 0 && XGetWindowAttributes(display, window, &attributes) != 0 &&
+               XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+  // left, right, top, bottom
+  const std::vector<long> extents = found ? longProperty(display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL, 4)
+                                          : std::vector<long>();
+  XSync(display, False);
+  XCloseDisplay(display);
+  if (!found) return false;
+  const bool known = extents.size() == 4;
+  if (extentsKnown) *extentsKnown = known;
+  const long left = known ? extents[0] : 0, right = known ? extents[1] : 0;
+  const long top = known ? extents[2] : 0, bottom = known ? extents[3] : 0;
+  frame = XRect{int(x - left), int(y - top), int(attributes.width + left + right),
+                int(attributes.height + top + bottom)};
+  return true;
+}
+
+XWindowRecorder::XWindowRecorder() {
+  Display* own = XOpenDisplay(nullptr);
+  if (!own) return;
+  display = own;
+  XSelectInput(own, DefaultRootWindow(own), SubstructureNotifyMask);
+  XSync(own, False);
+}
+
+XWindowRecorder::~XWindowRecorder() {
+  if (display) XCloseDisplay(static_cast<Display*>(display));
+}
+
+void XWindowRecorder::watch(unsigned long window) {
+  Display* own = static_cast<Display*>(display);
+  if (!own) return;
+  // Selected before the size is read: no change falls between the two.
+  XSelectInput(own, window, StructureNotifyMask);
+  watched.push_back(window);
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(own, window, &attributes))
+    seen.push_back({Kind::Configure, window, attributes.width, attributes.height});
+}
+
+void XWindowRecorder::take() {
+  Display* own = static_cast<Display*>(display);
+  if (!own) return;
+  XSync(own, False);
+  while (XPending(own) > 0) {
+    XEvent event;
+    XNextEvent(own, &event);
+    switch (event.type) {
+      case CreateNotify: created.push_back(event.xcreatewindow.window); break;
+      case MapNotify:
+        // A watched window below the root hears of it twice: kept once, from its own notice.
+        // Of the others, only those made since the recording began.
+        if (event.xmap.event == event.xmap.window ||
+            (!isWatched(event.xmap.window) && isNew(event.xmap.window)))
+          seen.push_back({Kind::Map, event.xmap.window, 0, 0});
+        break;
+      case UnmapNotify:
+        if (event.xunmap.event == event.xunmap.window ||
+            (!isWatched(event.xunmap.window) && isNew(event.xunmap.window)))
+          seen.push_back({Kind::Unmap, event.xunmap.window, 0, 0});
+        break;
+      case ConfigureNotify:
+        if (event.xconfigure.event == event.xconfigure.window)
+          seen.push_back({Kind::Configure, event.xconfigure.window, event.xconfigure.width, event.xconfigure.height});
+        break;
+      default: break;
+    }
+  }
+}
+
+bool XWindowRecorder::isNew(unsigned long window) const {
+  for (unsigned long w : created)
+    if (w == window) return true;
+  return false;
+}
+
+bool XWindowRecorder::isWatched(unsigned long window) const {
+  for (unsigned long w : watched)
+    if (w == window) return true;
+  return false;
+}
+
+std::vector<XWindowRecorder::Change> XWindowRecorder::of(unsigned long window) const {
+  std::vector<Change> result;
+  for (const Change& change : seen)
+    if (change.window == window) result.push_back(change);
+  return result;
 }
 
 }  // namespace quarl::test
