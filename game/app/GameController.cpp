@@ -27,6 +27,7 @@
 #include "engine/platform/SingleInstanceGuard.h"
 #include "engine/platform/StartupObjects.h"
 #include "engine/platform/XMLReader.h"
+#include "engine/platform/os/System.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneFile.h"
@@ -368,6 +369,9 @@ GGameController::~GGameController() {
 
 void GGameController::collectGarbage() {
   if (contentManager) contentManager->collectGarbage();
+  // What was dropped here (and the first driver's objects before the window took its size)
+  // would otherwise stay resident behind the heap's high trim threshold.
+  os::returnFreedMemory();
 }
 
 void GGameController::addAtlasCollection(content::CAtlasTextureCollection* collection) {

@@ -234,4 +234,6 @@ void keepFreedMemoryForReuse() {
   growHeapWithHugePages();
 }
 
+void returnFreedMemory() { malloc_trim(0); }
+
 }  // namespace quarl::os

@@ -43,6 +43,11 @@ bool openURL(const char* url);
 // only) with huge pages asked for, so fresh memory is faulted in 2 MiB at a time.
 void keepFreedMemoryForReuse();
 
+// Hands every page of the heap's freed memory back to the kernel, whatever keepFreedMemoryForReuse
+// keeps: for the moments after much is dropped at once (a driver's start-up objects, a scene's
+// content), never per frame, as the next allocations fault their pages in again.
+void returnFreedMemory();
+
 // True once for each request to end the process that the system sent since the last call
 // (SIGTERM or SIGINT, which SDL turns into a quit event). Only a program without a window
 // asks: a window's own event loop reads these requests as close requests.

@@ -5,13 +5,16 @@
 #include <sched.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/core/OsUtils.h"
 #include "engine/core/Utf.h"
@@ -151,6 +154,40 @@ TEST(Memory, TheHeapGrowsAtOnceWithHugePagesAskedFor) {
   keepFreedMemoryForReuse();
   // The 128 MiB taken at once, less what rounding to whole 2 MiB pages leaves at its ends.
   EXPECT_GE(hugePageHeapBytes(), std::uintptr_t{124} << 20);
+#endif
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// The process's resident bytes.
+std::uintptr_t residentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::uintptr_t pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+}
+#endif
+
+// Freed heap memory stays resident for reuse until it is handed back, then it is gone.
+TEST(Memory, FreedMemoryStaysForReuseUntilHandedBack) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator has no heap of the C library's";
+#else
+  keepFreedMemoryForReuse();
+  constexpr std::size_t kBlocks = 64, kBlockBytes = 512 << 10;
+  std::vector<char*> blocks;
+  for (std::size_t i = 0; i < kBlocks; ++i) {
+    blocks.push_back(static_cast<char*>(std::malloc(kBlockBytes)));
+    std::memset(blocks.back(), 1, kBlockBytes);
+  }
+  // The last one stays, so the freed ones lie below the heap's top as a scene's content does.
+  char* kept = static_cast<char*>(std::malloc(4096));
+  std::memset(kept, 1, 4096);
+  for (char* block : blocks) std::free(block);
+  const std::uintptr_t freed = residentBytes();
+  returnFreedMemory();
+  const std::uintptr_t handedBack = residentBytes();
+  std::free(kept);
+  EXPECT_GE(freed, handedBack + kBlocks * kBlockBytes * 3 / 4) << freed << " then " << handedBack;
 #endif
 }
 
