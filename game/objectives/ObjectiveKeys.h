@@ -1,7 +1,8 @@
 // The "Type" keys of the objectives a level file can list, in the order the factory tries
-// them, each with the rule its kind makes its task text by. Header-only, so that the content
-// tools refuse exactly the keys the game drops and judge "InfoStr" as the game shows it; the
-// factory checks at compile time that its table holds these keys, in this order, with these rules.
+// them, each with the rule its kind makes its task text by and whether it reads a goal.
+// Header-only, so that the content tools refuse exactly the keys (and goals) the game drops and
+// judge "InfoStr" as the game shows it; the factory checks at compile time that its table holds
+// these keys, in this order, with these rules, and a test that the goal flags match its kinds.
 #pragma once
 
 #include <cstddef>
@@ -31,67 +32,70 @@ constexpr bool showsInfoAsWritten(ObjectiveText rule) { return rule != Objective
 struct ObjectiveKindKey {
   std::string_view key;
   ObjectiveText text;
+  // Whether the kind counts towards a goal read from "Value" (a counter or upgrade kind): only
+  // these refuse a "Value" that is no usable goal.
+  bool readsGoal;
 };
 
 inline constexpr ObjectiveKindKey kObjectiveKinds[] = {
-    {"sendProduct", ObjectiveText::InfoWithoutLine},
-    {"goodMoodCity", ObjectiveText::Info},
-    {"deleteSwamp", ObjectiveText::Info},
-    {"deleteDamOfStones", ObjectiveText::Info},
-    {"deleteDam", ObjectiveText::Info},
-    {"deleteBrokenRoad", ObjectiveText::Info},
-    {"deleteBrokenBridge", ObjectiveText::Info},
-    {"deleteBrokenLighthouse", ObjectiveText::Info},
-    {"startLighthouse", ObjectiveText::Info},
-    {"buildPort", ObjectiveText::Info},
-    {"waterLevel", ObjectiveText::Info},
-    {"stormAtSee", ObjectiveText::Info},
-    {"hurricaneOnTheRoad", ObjectiveText::Info},
-    {"fireOnTheRoad", ObjectiveText::Info},
-    {"bakingSun", ObjectiveText::Info},
-    {"sellCorn", ObjectiveText::InfoAndNumber},
-    {"sellGrape", ObjectiveText::InfoAndNumber},
-    {"sellOrange", ObjectiveText::InfoAndNumber},
-    {"sellWheat", ObjectiveText::InfoAndNumber},
-    {"sellMelon", ObjectiveText::InfoAndNumber},
-    {"sellBanana", ObjectiveText::InfoAndNumber},
-    {"sellAnanas", ObjectiveText::InfoAndNumber},
-    {"sellCoffe", ObjectiveText::InfoAndNumber},
-    {"collectCorn", ObjectiveText::Dictionary},
-    {"collectConservCorn", ObjectiveText::Dictionary},
-    {"collectGrape", ObjectiveText::Dictionary},
-    {"collectWheat", ObjectiveText::Dictionary},
-    {"collectMelon", ObjectiveText::Dictionary},
-    {"collectBanana", ObjectiveText::Dictionary},
-    {"collectAnanas", ObjectiveText::Dictionary},
-    {"collectCoffe", ObjectiveText::Dictionary},
-    {"collectConservWheat", ObjectiveText::Dictionary},
-    {"collectConservMelon", ObjectiveText::Dictionary},
-    {"collectConservBanana", ObjectiveText::Dictionary},
-    {"collectConservAnanas", ObjectiveText::Dictionary},
-    {"collectConservCoffe", ObjectiveText::Dictionary},
-    {"collectConservGrape", ObjectiveText::Dictionary},
-    {"collectOrange", ObjectiveText::Dictionary},
-    {"collectConservOrange", ObjectiveText::Dictionary},
-    {"collectMilk", ObjectiveText::InfoAndNumber},
-    {"collectCheese", ObjectiveText::InfoAndNumber},
-    {"collectStone", ObjectiveText::Dictionary},
-    {"collectWood", ObjectiveText::Dictionary},
-    {"money", ObjectiveText::Dictionary},
-    {"energy", ObjectiveText::Dictionary},
-    {"upgradeCorn", ObjectiveText::Dictionary},
-    {"upgradeGrape", ObjectiveText::Dictionary},
-    {"upgradeOrange", ObjectiveText::Dictionary},
-    {"upgradeWheat", ObjectiveText::Dictionary},
-    {"upgradeMelon", ObjectiveText::Dictionary},
-    {"upgradeBanana", ObjectiveText::Dictionary},
-    {"upgradeAnanas", ObjectiveText::Dictionary},
-    {"upgradeCoffe", ObjectiveText::Dictionary},
-    {"upgradeSunStation", ObjectiveText::Dictionary},
-    {"upgradeWindStation", ObjectiveText::Dictionary},
-    {"upgradeLightningStation", ObjectiveText::Dictionary},
-    {"allFarmsUpgrade", ObjectiveText::InfoAndNonZeroNumber},
-    {"buyMine", ObjectiveText::InfoWithoutLine},
+    {"sendProduct", ObjectiveText::InfoWithoutLine, false},
+    {"goodMoodCity", ObjectiveText::Info, false},
+    {"deleteSwamp", ObjectiveText::Info, false},
+    {"deleteDamOfStones", ObjectiveText::Info, false},
+    {"deleteDam", ObjectiveText::Info, false},
+    {"deleteBrokenRoad", ObjectiveText::Info, false},
+    {"deleteBrokenBridge", ObjectiveText::Info, false},
+    {"deleteBrokenLighthouse", ObjectiveText::Info, false},
+    {"startLighthouse", ObjectiveText::Info, false},
+    {"buildPort", ObjectiveText::Info, false},
+    {"waterLevel", ObjectiveText::Info, false},
+    {"stormAtSee", ObjectiveText::Info, false},
+    {"hurricaneOnTheRoad", ObjectiveText::Info, false},
+    {"fireOnTheRoad", ObjectiveText::Info, false},
+    {"bakingSun", ObjectiveText::Info, false},
+    {"sellCorn", ObjectiveText::InfoAndNumber, true},
+    {"sellGrape", ObjectiveText::InfoAndNumber, true},
+    {"sellOrange", ObjectiveText::InfoAndNumber, true},
+    {"sellWheat", ObjectiveText::InfoAndNumber, true},
+    {"sellMelon", ObjectiveText::InfoAndNumber, true},
+    {"sellBanana", ObjectiveText::InfoAndNumber, true},
+    {"sellAnanas", ObjectiveText::InfoAndNumber, true},
+    {"sellCoffe", ObjectiveText::InfoAndNumber, true},
+    {"collectCorn", ObjectiveText::Dictionary, true},
+    {"collectConservCorn", ObjectiveText::Dictionary, true},
+    {"collectGrape", ObjectiveText::Dictionary, true},
+    {"collectWheat", ObjectiveText::Dictionary, true},
+    {"collectMelon", ObjectiveText::Dictionary, true},
+    {"collectBanana", ObjectiveText::Dictionary, true},
+    {"collectAnanas", ObjectiveText::Dictionary, true},
+    {"collectCoffe", ObjectiveText::Dictionary, true},
+    {"collectConservWheat", ObjectiveText::Dictionary, true},
+    {"collectConservMelon", ObjectiveText::Dictionary, true},
+    {"collectConservBanana", ObjectiveText::Dictionary, true},
+    {"collectConservAnanas", ObjectiveText::Dictionary, true},
+    {"collectConservCoffe", ObjectiveText::Dictionary, true},
+    {"collectConservGrape", ObjectiveText::Dictionary, true},
+    {"collectOrange", ObjectiveText::Dictionary, true},
+    {"collectConservOrange", ObjectiveText::Dictionary, true},
+    {"collectMilk", ObjectiveText::InfoAndNumber, true},
+    {"collectCheese", ObjectiveText::InfoAndNumber, true},
+    {"collectStone", ObjectiveText::Dictionary, true},
+    {"collectWood", ObjectiveText::Dictionary, true},
+    {"money", ObjectiveText::Dictionary, true},
+    {"energy", ObjectiveText::Dictionary, true},
+    {"upgradeCorn", ObjectiveText::Dictionary, true},
+    {"upgradeGrape", ObjectiveText::Dictionary, true},
+    {"upgradeOrange", ObjectiveText::Dictionary, true},
+    {"upgradeWheat", ObjectiveText::Dictionary, true},
+    {"upgradeMelon", ObjectiveText::Dictionary, true},
+    {"upgradeBanana", ObjectiveText::Dictionary, true},
+    {"upgradeAnanas", ObjectiveText::Dictionary, true},
+    {"upgradeCoffe", ObjectiveText::Dictionary, true},
+    {"upgradeSunStation", ObjectiveText::Dictionary, true},
+    {"upgradeWindStation", ObjectiveText::Dictionary, true},
+    {"upgradeLightningStation", ObjectiveText::Dictionary, true},
+    {"allFarmsUpgrade", ObjectiveText::InfoAndNonZeroNumber, true},
+    {"buyMine", ObjectiveText::InfoWithoutLine, false},
 };
 
 inline constexpr std::size_t kObjectiveKeyCount = sizeof(kObjectiveKinds) / sizeof(kObjectiveKinds[0]);
@@ -105,5 +109,11 @@ constexpr const ObjectiveKindKey* findObjectiveKind(std::string_view key) {
 
 // Whether the key makes an objective.
 constexpr bool isObjectiveKey(std::string_view key) { return findObjectiveKind(key) != nullptr; }
+
+// Whether the key makes an objective that reads its goal from "Value".
+constexpr bool readsObjectiveGoal(std::string_view key) {
+  const ObjectiveKindKey* kind = findObjectiveKind(key);
+  return kind && kind->readsGoal;
+}
 
 }  // namespace game

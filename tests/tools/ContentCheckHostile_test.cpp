@@ -62,7 +62,8 @@ std::string sceneWithProperty(const std::string& property) {
 }
 
 // Every number field: as spelled ("nan", "inf", which this tool's own readers would take) and as
-// the engine reads it (digits or an exponent past the float range).
+// the engine reads it (digits or an exponent past the float range); and the numbers the game
+// passes over or refuses as it reads them: goals, prices, weather timings and medal times.
 TEST(ContentCheckHostile, NumbersThatAreNoFiniteNumberAreRefused) {
   struct Case {
     const char* what;
@@ -71,9 +72,22 @@ TEST(ContentCheckHostile, NumbersThatAreNoFiniteNumberAreRefused) {
     std::string problem;  // "" when the value is sound
   };
   const std::string config = "scenes/LevelConfiguration1.xml";
+  const std::string game = "scenes/GameConfiguration.xml";
   const std::string scene = "scenes/Part.qscn";
   auto energy = [](const char* value) { return "\t\t<float Name=\"StartEnergy\" Value=\"" + std::string(value) + "\" />\n"; };
   auto scale = [](const char* value) { return "\t\t<vector2d Name=\"Scale\" Value=\"" + std::string(value) + "\" />\n"; };
+  auto goal = [](const char* type, const char* value) {
+    return "\t\t<Objective Type=\"" + std::string(type) + "\" Value=\"" + value + "\" />\n";
+  };
+  auto dropped = [](const char* type, const char* value) {
+    return "objective \"" + std::string(type) + "\" Value \"" + value + "\" is no finite goal of 0 or more: the game drops the objective\n";
+  };
+  auto integer = [](const char* key, const char* value) {
+    return "\t\t<int Name=\"" + std::string(key) + "\" Value=\"" + value + "\" />\n";
+  };
+  auto decimal = [](const char* key, const char* value) {
+    return "\t\t<float Name=\"" + std::string(key) + "\" Value=\"" + value + "\" />\n";
+  };
   const Case cases[] = {
       {"NaN start energy", config, levelConfiguration(energy("nan")),
        config + ":4: float \"StartEnergy\" is \"nan\", which is no finite number\n"},
@@ -84,8 +98,53 @@ TEST(ContentCheckHostile, NumbersThatAreNoFiniteNumberAreRefused) {
       {"largest start energy", config, levelConfiguration(energy("3.4e38")), ""},
       {"int spelled infinite", config, levelConfiguration("\t\t<int Name=\"task1Count\" Value=\"inf\" />\n"),
        config + ":4: int \"task1Count\" is \"inf\", which is no finite number\n"},
-      {"NaN objective", config, levelConfiguration("", "\t\t<Objective Type=\"money\" Value=\"NaN\" />\n"),
-       config + ":6: objective \"money\" is \"NaN\", which is no finite number\n"},
+      // A counter's goal that is no finite number of 0 or more drops its objective.
+      {"NaN goal", config, levelConfiguration("", goal("money", "NaN")), config + ":6: " + dropped("money", "NaN")},
+      {"nan goal", config, levelConfiguration("", goal("collectCorn", "nan")), config + ":6: " + dropped("collectCorn", "nan")},
+      {"negative goal", config, levelConfiguration("", goal("energy", "-1")), config + ":6: " + dropped("energy", "-1")},
+      {"negative upgrade level", config, levelConfiguration("", goal("upgradeCorn", "-0.5")),
+       config + ":6: " + dropped("upgradeCorn", "-0.5")},
+      {"goal past every count", config, levelConfiguration("", goal("sellCorn", "5e9")),
+       config + ":6: objective \"sellCorn\" can never be completed: no count reaches a goal above 4294967295\n"},
+      // The largest float below 2^32; 4294967295 itself reads as 2^32.
+      {"goal at the largest count", config, levelConfiguration("", goal("money", "4294967040") + goal("money", "0")), ""},
+      // Only counters read "Value".
+      {"kind without a goal", config, levelConfiguration("", goal("deleteSwamp", "-1")), ""},
+      // Prices and weather timings are whole amounts from 0 to the game's bounds; one outside
+      // is passed over.
+      {"price one past the bound", game, levelConfiguration(integer("CloudPrice", "100000001")),
+       game + ":4: \"CloudPrice\" is 100000001, outside 0 to 100000000: the game passes it over\n"},
+      {"negative price", game, levelConfiguration(integer("mineEnergyPrice", "-1")),
+       game + ":4: \"mineEnergyPrice\" is -1, outside 0 to 100000000: the game passes it over\n"},
+      {"prices at the bounds", game, levelConfiguration(integer("hummerPrice", "100000000") + integer("SunPrice", "0")), ""},
+      {"negative timing", game, levelConfiguration(integer("Farm1WeatherTiming", "-5")),
+       game + ":4: \"Farm1WeatherTiming\" is -5, outside 0 to 86400000: the game passes it over\n"},
+      {"timing at the int's end", game, levelConfiguration(integer("Farm4WeatherTiming", "2147483647")),
+       game + ":4: \"Farm4WeatherTiming\" is 2147483647, outside 0 to 86400000: the game passes it over\n"},
+      {"timing past the int's end", game, levelConfiguration(integer("Farm2WeatherTiming", "2147483648")),
+       game + ":4: int \"Farm2WeatherTiming\" is \"2147483648\", which is no number an int holds: the game passes it over\n"},
+      {"start money that is no number", config, levelConfiguration(decimal("StartMoney", "abc")),
+       config + ":4: float \"StartMoney\" is \"abc\", which is no number the game reads: the game passes it over\n"},
+      {"start money written with a sign the reader skips", config, levelConfiguration(decimal("StartMoney", "+5")),
+       config + ":4: float \"StartMoney\" is \"+5\", which is no number the game reads: the game passes it over\n"},
+      {"timings at the bounds", game, levelConfiguration(integer("Farm3WeatherTiming", "86400000") + integer("Farm2WeatherTiming", "0")),
+       ""},
+      // Medal times outside 0 to one day are passed over, each keeping its default: the order is
+      // that of the defaults then.
+      {"gold far below zero", config, levelConfiguration(decimal("LevelTimingGold", "-3e38")),
+       config + ":4: \"LevelTimingGold\" is -3e38, outside 0 to 86400000 ms: the game passes it over and keeps 60000\n"},
+      {"bronze far past a day", config, levelConfiguration(decimal("LevelTiming", "3e38")),
+       config + ":4: \"LevelTiming\" is 3e38, outside 0 to 86400000 ms: the game passes it over and keeps 360000\n"},
+      // The float after 86400000; 86400001 reads as 86400000.
+      {"silver past a day", config, levelConfiguration(decimal("LevelTimingSilver", "86400008")),
+       config + ":4: \"LevelTimingSilver\" is 86400008, outside 0 to 86400000 ms: the game passes it over and keeps 100000\n"},
+      {"silver passed over below a gold it would follow", config,
+       levelConfiguration(decimal("LevelTimingGold", "200000") + decimal("LevelTimingSilver", "-1")),
+       config + ":5: \"LevelTimingSilver\" is -1, outside 0 to 86400000 ms: the game passes it over and keeps 100000\n" +
+           config + ":5: medal times must increase: gold 200000 < silver 100000 < bronze 360000\n"},
+      {"bronze at a whole day", config, levelConfiguration(decimal("LevelTiming", "86400000")), ""},
+      {"bronze just past a day reads as a whole day", config, levelConfiguration(decimal("LevelTiming", "86400001")), ""},
+      {"gold at zero", config, levelConfiguration(decimal("LevelTimingGold", "0")), ""},
       {"NaN scale", scene, sceneWithProperty(scale("1;nan")),
        scene + ":4: vector2d \"Scale\" is \"1;nan\", which is no finite number\n"},
       {"scale past the float range", scene, sceneWithProperty(scale("1;2e40")),
@@ -207,6 +266,9 @@ TEST(ContentCheckHostile, ProgramReportsEachHostileFolderAndExitsOne) {
        {{"atlases/A.xml", std::string(kXmlHeader) + "<AtlasTextureCollection>\n\t<a f=\"P.png\" />\n"
                                                     "\t<t n=\"x\" i=\"0\" r=\"0,0,16,9\" />\n</AtlasTextureCollection>\n"}},
        "A.xml:4: frame \"x\" (0,0 - 16,9) leaves its page P.png of 16 x 8 pixels"},
+      {"level whose only objective is refused",
+       {{"scenes/LevelConfiguration1.xml", levelConfiguration("", "\t\t<Objective Type=\"money\" Value=\"-1\" />\n")}},
+       "LevelConfiguration1.xml:6: objective \"money\" Value \"-1\" is no finite goal of 0 or more"},
       {"link loop", {}, "scenes/up:0: a linked folder that holds its own link"},
       {"level configuration above the limit", {{"scenes/LevelConfiguration1.xml", levelConfigurationText()}},
        "LevelConfiguration1.xml:0: is 16777217 bytes; files above 16777216 bytes are not checked"},

@@ -105,7 +105,7 @@ std::string levelScene(const char* nodeName) {
 
 TEST(ContentCheck, ObjectivesALevelCanCompleteAreAccepted) {
   const char* cases[] = {
-      "<Objectives><Objective Type=\"collectMilk\" /><Objective Type=\"collectMilk\" Value=\"-2\" /></Objectives>",
+      "<Objectives><Objective Type=\"collectMilk\" /><Objective Type=\"collectMilk\" Value=\"0\" /></Objectives>",
       "<Objectives><Objective Type=\"upgradeCorn\" Value=\"3\" /><Objective Type=\"allFarmsUpgrade\" Value=\"3\" /></Objectives>",
       "<Objectives><Objective Type=\"goodMoodCity\" /><Objective Type=\"money\" Value=\"100000\" /></Objectives>",
       // Names the game does not know make no objective.

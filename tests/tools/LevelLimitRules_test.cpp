@@ -93,6 +93,14 @@ TEST(LevelLimitRules, EachFaultIsCaughtAtItsFileAndLine) {
        "no objective the game knows"},
       {"self-closing list before loose objectives", levelTwo(configuration("", "\t<Objectives />\n" + objective("money"))),
        kConfig, "<Objectives />", "no objective the game knows"},
+      // A goal the game cannot use drops its objective as an unknown key is dropped.
+      {"only objective with a negative goal", levelTwo(configuration("", objectives(objective("money", "-1")))), kConfig,
+       "<Objectives>", "no objective the game knows with a goal it can use: the level does not open"},
+      {"only objective with a goal that is no number", levelTwo(configuration("", objectives(objective("energy", "nan")))),
+       kConfig, "<Objectives>", "no objective the game knows with a goal it can use"},
+      {"only objectives with infinite goals",
+       levelTwo(configuration("", objectives(objective("money", "1e39") + objective("upgradeCorn", "-inf")))), kConfig,
+       "<Objectives>", "no objective the game knows with a goal it can use"},
       {"start count above the bound", levelTwo(configuration("\t\t<int Name=\"StartRainCloudCount\" Value=\"21\" />\n",
                                                              objectives(objective("money")))),
        kConfig, "StartRainCloudCount", "\"StartRainCloudCount\" is 21, above the 20 weathers"},
@@ -161,6 +169,10 @@ TEST(LevelLimitRules, ValuesAtTheEdgesPass) {
       // Another element type reads as 0.
       {"start count of another type", levelTwo(configuration("\t\t<float Name=\"StartWindCount\" Value=\"99\" />\n",
                                                                objectives(objective("money"))))},
+      // The refused goal is named by the objective rules of every folder; one usable goal opens the level.
+      {"a refused goal beside a usable one",
+       levelTwo(configuration("", objectives(objective("money", "-1") + objective("energy", "0"))))},
+      {"a kind without a goal ignores its Value", levelTwo(configuration("", objectives(objective("buyMine", "nan"))))},
       {"first and last objective keys", levelTwo(configuration("", objectives(objective("sendProduct") + objective("buyMine"))))},
       {"an unknown element beside a known objective", levelTwo(configuration("", objectives("\t\t<Goal Type=\"x\" />\n" + objective("energy"))))},
       {"upgrades of the buildings placed",

@@ -15,6 +15,8 @@
 #include "engine/platform/MemoryFile.h"
 #include "engine/platform/XMLReader.h"
 #include "engine/scene/SceneFile.h"
+#include "game/app/ConfigurationLimits.h"
+#include "game/objectives/ObjectiveKeys.h"
 #include "game/objectives/ObjectiveLimits.h"
 #include "tools/contentcheck/ContentFiles_internal.h"
 #include "tools/contentcheck/RuleXmlReader.h"
@@ -556,9 +558,25 @@ private:
       const auto type = numberTypes().find(n.name);
       const bool objective = n.name == "Objective";
       if (type == numberTypes().end() && !objective) continue;
-      if (!notFinite(*value, objective ? 1 : type->second, !objective && n.name != "float")) continue;
+      // A goal that is no number is refused with the objective (checkObjectives).
+      if (objective && game::readsObjectiveGoal(n.value("Type"))) continue;
       const std::string what = objective ? "objective \"" + n.value("Type") + "\"" : n.name + " \"" + n.value("Name") + "\"";
-      report(doc.path, n.line, what + " is \"" + *value + "\", which is no finite number");
+      if (notFinite(*value, objective ? 1 : type->second, !objective && n.name != "float")) {
+        report(doc.path, n.line, what + " is \"" + *value + "\", which is no finite number");
+        continue;
+      }
+      // The configurations pass over a number whose text the engine reads as none (or as an int
+      // held at its ends), where other files take the 0 read.
+      if (doc.root != "Level" || objective) continue;
+      const std::string_view text(*value);
+      const bool isInt = n.name == "int";
+      const bool readable = isInt ? game::readsAsInt(text)
+                            : n.name == "float" ? game::readsAsFloat(text)
+                            : n.name == "vector2d" || n.name == "vector3d" ? game::readsAsFloats(text, type->second)
+                                                                            : true;
+      if (!readable)
+        report(doc.path, n.line, what + " is \"" + *value + "\", which is no number " + (isInt ? "an int holds" : "the game reads") +
+                                     ": the game passes it over");
     }
   }
 
@@ -794,34 +812,86 @@ private:
       }
     }
     const std::string name = doc.path.substr(doc.path.rfind('/') + 1);
-    if (name == "GameConfiguration.xml") return;
+    if (name == "GameConfiguration.xml") {
+      checkPricesAndTimings(doc, seen);
+      return;
+    }
 
     // The medal the level scene gives: gold at most LevelTimingGold, silver at most
     // LevelTimingSilver, bronze at most LevelTiming; values of another element type read as 0.
+    // A mark that is no number or outside 0 to one day is passed over and keeps its default,
+    // and the order is judged on the marks the game ends with.
     struct Mark {
       const char* key;
-      double value;
-    } marks[3] = {{"LevelTimingGold", 60000.0}, {"LevelTimingSilver", 100000.0}, {"LevelTiming", 360000.0}};
+      f32 value;
+    } marks[3] = {{"LevelTimingGold", 60000.0f}, {"LevelTimingSilver", 100000.0f}, {"LevelTiming", 360000.0f}};
     int line = firstLine;
     for (Mark& m : marks) {
       const auto it = seen.find(m.key);
       if (it == seen.end()) continue;
-      m.value = it->second->name == "float" ? std::strtod(it->second->value("Value").c_str(), nullptr) : 0.0;
-      line = std::max(line, it->second->line);
+      const Node& n = *it->second;
+      line = std::max(line, n.line);
+      if (n.name != "float") {
+        m.value = 0.0f;
+        continue;
+      }
+      const std::string text = n.value("Value");
+      f32 read = 0.0f;
+      if (!readTakenFloat(text, read)) continue;  // reported by checkNumbers when it is no finite number
+      if (!game::isTimeMark(read)) {
+        char kept[32];
+        std::snprintf(kept, sizeof kept, "%g", static_cast<double>(m.value));
+        report(doc.path, n.line, "\"" + std::string(m.key) + "\" is " + text + ", outside 0 to " +
+                                     std::to_string(game::kMaxTimingMs) + " ms: the game passes it over and keeps " + kept);
+        continue;
+      }
+      m.value = read;
     }
     if (!(marks[0].value < marks[1].value && marks[1].value < marks[2].value)) {
       char text[200];
-      std::snprintf(text, sizeof text, "medal times must increase: gold %g < silver %g < bronze %g", marks[0].value,
-                    marks[1].value, marks[2].value);
+      std::snprintf(text, sizeof text, "medal times must increase: gold %g < silver %g < bronze %g",
+                    static_cast<double>(marks[0].value), static_cast<double>(marks[1].value),
+                    static_cast<double>(marks[2].value));
       report(doc.path, line, text);
     }
     checkObjectives(doc);
   }
 
+  // The weather and mine prices and the farms' weather timings: whole amounts the game takes
+  // from 0 to its bound; one outside is passed over and the game keeps its own.
+  void checkPricesAndTimings(const Document& doc, const std::map<std::string, const Node*>& seen) {
+    static const char* const kPrices[] = {"CloudPrice",     "SunPrice",         "WindPrice",
+                                          "SnowPrice",      "RainPrice",        "LightningPrice",
+                                          "PeremCloudyPrice", "hummerPrice", "mineEnergyPrice"};
+    static const char* const kTimings[] = {"Farm1WeatherTiming", "Farm2WeatherTiming", "Farm3WeatherTiming",
+                                           "Farm4WeatherTiming"};
+    const auto check = [&](const char* key, s32 most) {
+      const auto it = seen.find(key);
+      if (it == seen.end() || it->second->name != "int") return;
+      const std::string text = it->second->value("Value");
+      if (!game::readsAsInt(std::string_view(text))) return;  // reported by checkNumbers
+      const long long value = std::strtoll(text.c_str(), nullptr, 10);
+      if (value < 0 || value > most)
+        report(doc.path, it->second->line, "\"" + std::string(key) + "\" is " + std::to_string(value) + ", outside 0 to " +
+                                               std::to_string(most) + ": the game passes it over");
+    };
+    for (const char* key : kPrices) check(key, game::kMaxPrice);
+    for (const char* key : kTimings) check(key, game::kMaxTimingMs);
+  }
+
+  // The float the engine reads from text, and whether the game takes it as a number: text that
+  // reads as one and a finite value.
+  static bool readTakenFloat(const std::string& text, f32& value) {
+    value = 0.0f;
+    parseFloat(utf8ToUtf16(text.c_str()).c_str(), value);
+    return game::readsAsFloat(std::string_view(text)) && game::isFiniteNumber(value);
+  }
+
   // A level ends only when all its objectives are met: one that can never be met leaves the
   // level unwinnable. The objectives are read as the game reads them: the "Objective" elements
   // up to the end of a non-empty "Objectives" element, "Value" by the engine's float parser;
-  // each "Objectives" element, an empty one too, replaces the list of the one before.
+  // each "Objectives" element, an empty one too, replaces the list of the one before. A goal the
+  // game cannot use drops its objective.
   void checkObjectives(const Document& doc) {
     std::vector<ContentProblem> found;
     bool inside = false;
@@ -835,9 +905,14 @@ private:
       if (!inside || n.name != "Objective") continue;
       const std::string key = n.value("Type");
       f32 value = 0.0f;
-      if (const std::string* text = n.attribute("Value")) parseFloat(utf8ToUtf16(text->c_str()).c_str(), value);
+      if (refusesObjectiveGoal(key, n.value("Value"), value)) {
+        found.push_back({doc.path, n.line, "objective \"" + key + "\" Value \"" + n.value("Value") +
+                                               "\" is no finite goal of 0 or more: the game drops the objective"});
+        continue;
+      }
       const stringw wideKey = utf8ToUtf16(key.c_str());
       const char* reason = game::whyObjectiveNeverCompletes(std::u16string_view(wideKey.c_str(), wideKey.size()), value);
+      if (!reason && game::readsObjectiveGoal(key)) reason = game::whyGoalIsNeverReached(value);
       std::string why = reason ? reason : "";
       if (!reason && key == "goodMoodCity") why = cityMissing(doc.path);
       if (!why.empty()) found.push_back({doc.path, n.line, "objective \"" + key + "\" can never be completed: " + why});
@@ -877,6 +952,12 @@ bool within(const fs::path& path, const fs::path& folder) {
 }
 
 }  // namespace
+
+bool refusesObjectiveGoal(const std::string& key, const std::string& valueText, f32& goal) {
+  goal = 0.0f;
+  parseFloat(utf8ToUtf16(valueText.c_str()).c_str(), goal);
+  return game::readsObjectiveGoal(key) && !(game::readsAsFloat(std::string_view(valueText)) && game::isUsableGoal(goal));
+}
 
 DataFolderListing listDataFolder(const std::string& root) {
   DataFolderListing listing;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Types.h"
 #include "tools/contentcheck/ContentCheck.h"
 
 namespace quarl::tools {
@@ -35,5 +36,10 @@ inline constexpr int kFirstTropicLevel = 21;
 
 inline std::string levelScene(int n) { return "scenes/Scene" + std::to_string(n) + ".qscn"; }
 inline std::string levelConfiguration(int n) { return "scenes/LevelConfiguration" + std::to_string(n) + ".xml"; }
+
+// Whether the game refuses the objective of this key for the text of its "Value", as it refuses
+// an unknown key: a kind that reads its goal there takes only one that reads as a number and is
+// a usable goal. goal is what the game reads from the text.
+bool refusesObjectiveGoal(const std::string& key, const std::string& valueText, f32& goal);
 
 }  // namespace quarl::tools

@@ -100,6 +100,7 @@ const char* const kStartCounts[] = {"StartEmptyCloudCount", "StartRainCloudCount
 struct ReadObjective {
   std::string key;
   std::string info;
+  std::string value;
   int line;
 };
 
@@ -191,7 +192,7 @@ void checkConfiguration(const std::string& folder, int n, const std::set<std::st
           return;
         }
         if (inList) {
-          if (e.name == "Objective") objectives.push_back({e.value("Type"), e.value("InfoStr"), e.line});
+          if (e.name == "Objective") objectives.push_back({e.value("Type"), e.value("InfoStr"), e.value("Value"), e.line});
           return;
         }
         if (e.name != "int" || open.size() < 2 || open[open.size() - (event == RuleXmlEvent::Element ? 2 : 1)] != "Properties")
@@ -211,6 +212,9 @@ void checkConfiguration(const std::string& folder, int n, const std::set<std::st
       problems.push_back({file, o.line, "objective type \"" + o.key + "\" is none the game knows: it would be dropped"});
       continue;
     }
+    // Refused as an unknown key is; the objective rules of every data folder name it.
+    f32 goal = 0.0f;
+    if (refusesObjectiveGoal(o.key, o.value, goal)) continue;
     ++known;
     checkTaskText(file, o, tags, problems);
     const BuildingGroup* needed = neededBuilding(o.key);
@@ -221,7 +225,7 @@ void checkConfiguration(const std::string& folder, int n, const std::set<std::st
   }
   if (!known)
     problems.push_back({file, listLine ? listLine : levelLine,
-                        "no objective the game knows: the level would be won at its first update"});
+                        "no objective the game knows with a goal it can use: the level does not open"});
 }
 
 // --- the game configuration ---

@@ -12,6 +12,8 @@
 #include "engine/content/Dictionary.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/Logger.h"
+#include "engine/core/Utf.h"
+#include "game/objectives/ObjectiveKeys.h"
 #include "game/objectives/ObjectiveKinds.h"
 #include "game/world/WorldServices.h"
 #include "tests/game/objectives/ObjectiveTestLevel.h"
@@ -198,6 +200,20 @@ TEST_F(ObjectiveFactory, KeysMatchExactlyAndAnythingElseMakesNothing) {
     EXPECT_EQ(objective, nullptr);
     if (objective) objective->drop();
   }
+}
+
+// The content tools refuse a "Value" that is no usable goal only for the kinds the shared table
+// flags as reading one; the game tells them by their counter base class. Both must agree.
+TEST_F(ObjectiveFactory, SharedTableFlagsExactlyTheKindsThatReadAGoal) {
+  for (const ObjectiveKindKey& kind : kObjectiveKinds) {
+    SCOPED_TRACE(std::string(kind.key));
+    GObjective* objective = createLevelObjective(utf8ToUtf16(kind.key.data(), static_cast<u32>(kind.key.size())));
+    ASSERT_NE(objective, nullptr);
+    EXPECT_EQ(dynamic_cast<GCounterObjective*>(objective) != nullptr, kind.readsGoal);
+    EXPECT_EQ(readsObjectiveGoal(kind.key), kind.readsGoal);
+    objective->drop();
+  }
+  EXPECT_FALSE(readsObjectiveGoal("Money"));
 }
 
 TEST_F(ObjectiveFactory, ListKeepsFileOrderDuplicatesAndAFifthButSkipsUnknownKeys) {
