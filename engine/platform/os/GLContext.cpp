@@ -3,6 +3,8 @@
 // the context's frame-buffer configuration from the attributes current at this call.
 #include "engine/platform/os/GLContext.h"
 
+#include <vector>
+
 #include "engine/platform/os/Error_internal.h"
 #include "engine/platform/os/SdlWindow_internal.h"
 
@@ -107,8 +109,23 @@ bool GLContext::setSwapInterval(s32 interval) {
 void GLContext::swapBuffers() {
   // A window waiting for its first frame is shown with it (one remade since has its own context).
   auto* sdl = static_cast<detail::SdlWindow*>(owner);
-  if (sdl && sdl->sdlWindow() == window) sdl->beforePresent();
+  const bool showing = sdl && sdl->sdlWindow() == window && sdl->waitsForFrame();
+  if (showing) {
+    // The window's first picture is the frame itself: the window is mapped with it.
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window), &width, &height);
+    std::vector<u32> frame;
+    using ReadPixels = void (*)(int, int, int, int, unsigned, unsigned, void*);
+    auto readPixels = reinterpret_cast<ReadPixels>(SDL_GL_GetProcAddress("glReadPixels"));
+    if (readPixels && width > 0 && height > 0) {
+      frame.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+      constexpr unsigned kBgra = 0x80E1, kArgbWords = 0x8367;  // GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV
+      readPixels(0, 0, width, height, kBgra, kArgbWords, frame.data());
+    }
+    sdl->beforePresent(frame.empty() ? nullptr : frame.data(), static_cast<u32>(width), static_cast<u32>(height));
+  }
   SDL_GL_SwapWindow(static_cast<SDL_Window*>(window));
+  if (showing) sdl->afterPresent();
 }
 
 GLContext::Binding GLContext::currentBinding() {

@@ -26,6 +26,12 @@ void takeInputFocus(SDL_Window* window);
 // says now; for a window that has none yet (never shown), ask lets it ask the manager and wait
 // a bounded time for the answer. False where nothing is known: zeros then.
 bool frameExtentsOf(SDL_Window* window, bool ask, s32 (&extents)[4]);
+// Maps the window (raised) with the picture (ARGB rows from the bottom up, as GL reads them)
+// as its background, and waits, bounded, until it is on the screen, frame and all. The
+// background made (0 for none) is to be dropped once the frame is presented. False where there
+// is no X11 window.
+bool mapWithPicture(SDL_Window* window, const u32* argb, u32 width, u32 height, unsigned long& background);
+void dropBackground(SDL_Window* window, unsigned long background);
 
 class SdlWindow final : public Window {
 public:
@@ -73,8 +79,13 @@ public:
   // Makes the SDL window again, OpenGL-ready with another pixel format, keeping its place,
   // size, mode, caption, icon and visibility. False (the old window kept) when no format fits.
   bool rebuildForGL(const GLRequest& request);
-  // Right before a frame is presented: shows the window when it waits for that frame.
-  void beforePresent();
+  // Whether the window is to be shown with the next frame presented.
+  bool waitsForFrame() const { return showAtPresent; }
+  // Right before a frame is presented: puts the window waiting for that frame on the screen,
+  // the frame (width x height ARGB, rows from the bottom up) painted as it is mapped; right
+  // after, SDL is told it is shown.
+  void beforePresent(const u32* frame, u32 width, u32 height);
+  void afterPresent();
   // A GL context was made on, or deleted from, the SDL window (this one's now or an earlier one).
   void contextMade(SDL_Window* on);
   void contextGone(SDL_Window* on);
@@ -111,6 +122,7 @@ private:
   // first be seen at its old size.
   bool everShown = false;
   bool showAtPresent = false;
+  unsigned long firstBackground = 0;
   // The contexts made on the SDL window and not deleted yet. A window made again keeps its old
   // SDL window, hidden, while contexts remain on it (a driver not released yet): they must
   // still be made current there to free what they hold.

@@ -252,9 +252,18 @@ void SdlWindow::contextGone(SDL_Window* on) {
   }
 }
 
-void SdlWindow::beforePresent() {
-  // Mapped first, as a frame presented into a window not mapped is lost; SDL waits for the
-  // map, so the frame follows the window's empty face at once.
+void SdlWindow::beforePresent(const u32* frame, u32 width, u32 height) {
+  // Mapped first, as a frame presented into a window not on the screen is lost, and presented
+  // as soon as it is there. SDL's own showing waits after the map for the manager to resize a
+  // full-screen window, which it never does for one made at its size: all that time the window
+  // would show what the map painted.
+  if (showAtPresent && !mapWithPicture(window, frame, width, height, firstBackground)) show();
+}
+
+void SdlWindow::afterPresent() {
+  dropBackground(window, firstBackground);
+  firstBackground = 0;
+  // SDL finds the window mapped and only takes note of it.
   if (showAtPresent) show();
 }
 

@@ -6,6 +6,8 @@
 // be placed whole inside the screen.
 #include <SDL.h>
 
+#include <cstdlib>
+
 #include "engine/core/Types.h"
 
 // Xlib comes after the engine's headers and is kept out of them: its macros (None, Status,
@@ -13,6 +15,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace quarl::os::detail {
 
@@ -20,6 +23,8 @@ bool realWindowSize(SDL_Window* window, u32& width, u32& height);
 void* nativeWindow(SDL_Window* window);
 void takeInputFocus(SDL_Window* window);
 bool frameExtentsOf(SDL_Window* window, bool ask, s32 (&extents)[4]);
+bool mapWithPicture(SDL_Window* window, const u32* argb, u32 width, u32 height, unsigned long& background);
+void dropBackground(SDL_Window* window, unsigned long background);
 
 bool realWindowSize(SDL_Window* window, u32& width, u32& height) {
   SDL_SysWMinfo info;
@@ -154,6 +159,76 @@ bool frameExtentsOf(SDL_Window* window, bool ask, s32 (&extents)[4]) {
     SDL_Delay(5);
   }
   return false;
+}
+
+bool mapWithPicture(SDL_Window* window, const u32* argb, u32 width, u32 height, unsigned long& background) {
+  background = 0;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  Display* display = info.info.x11.display;
+  const ::Window own = info.info.x11.window;
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display, own, &attributes)) return false;
+  // The manager maps its frame first, its background painted over the whole area, and the
+  // window then: a window of no background keeps that until it presents. Given the frame as its
+  // background, the server paints the frame as it maps it.
+  // Both kinds of visual take the channels at their masks (a GL window's direct colours run
+  // straight through its map).
+  const Visual* visual = attributes.visual;
+  if (argb && width > 0 && height > 0 && visual && (visual->c_class == TrueColor || visual->c_class == DirectColor)) {
+    XImage* image = XCreateImage(display, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap, 0,
+                                 nullptr, width, height, 32, 0);
+    if (image) {
+      image->data = static_cast<char*>(std::malloc(static_cast<size_t>(image->bytes_per_line) * height));
+      if (image->data) {
+        auto place = [](u32 channel, unsigned long mask) -> unsigned long {
+          if (mask == 0) return 0;
+          int shift = 0;
+          while (!((mask >> shift) & 1)) ++shift;
+          const unsigned long top = mask >> shift;
+          return ((channel * top + 127) / 255) << shift;
+        };
+        for (u32 row = 0; row < height; ++row) {
+          // GL's rows go up from the bottom.
+          const u32* source = argb + static_cast<size_t>(height - 1 - row) * width;
+          for (u32 column = 0; column < width; ++column) {
+            const u32 pixel = source[column];
+            XPutPixel(image, static_cast<int>(column), static_cast<int>(row),
+                      place((pixel >> 16) & 0xFF, visual->red_mask) | place((pixel >> 8) & 0xFF, visual->green_mask) |
+                          place(pixel & 0xFF, visual->blue_mask));
+          }
+        }
+        const Pixmap pixmap = XCreatePixmap(display, own, width, height, static_cast<unsigned>(attributes.depth));
+        GC gc = XCreateGC(display, pixmap, 0, nullptr);
+        XPutImage(display, pixmap, gc, image, 0, 0, 0, 0, width, height);
+        XFreeGC(display, gc);
+        XSetWindowBackgroundPixmap(display, own, pixmap);
+        background = pixmap;
+      }
+      XDestroyImage(image);
+    }
+  }
+  XMapRaised(display, own);
+  XFlush(display);
+  // The manager maps its frame in its own time; each read is a round trip, and the wait is
+  // bounded for a manager that never maps it. Presented before, the frame would be lost.
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    if (!XGetWindowAttributes(display, own, &attributes)) return true;
+    if (attributes.map_state == IsViewable) return true;
+    SDL_Delay(1);
+  }
+  return true;
+}
+
+void dropBackground(SDL_Window* window, unsigned long background) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!background || !window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  // Nothing is painted under the frames after the first: they cover the whole window.
+  XSetWindowBackgroundPixmap(info.info.x11.display, info.info.x11.window, None);
+  XFreePixmap(info.info.x11.display, background);
+  XFlush(info.info.x11.display);
 }
 
 }  // namespace quarl::os::detail

@@ -7,14 +7,18 @@
 // Each case runs in a process of its own: each starts its own X server at its own size.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Events.h"
 #include "engine/platform/DeviceFactories.h"
 #include "engine/platform/QuarlDeviceWin32.h"
+#include "engine/platform/os/GLContext.h"
 #include "engine/platform/os/Window.h"
 #include "engine/video/NullDriver.h"
 #include "tests/platform/os/XSession.h"
@@ -293,6 +297,112 @@ TEST_F(WindowOnTheDesktop, AWindowLeavingFullScreenOrChangingKeepsClearOfThePane
     expectPlaced(frame, area);
   }
 }
+
+// From the window's showing to its first frame, the screen where the window comes shows the
+// desktop that was there and then that frame, nothing between: not the window manager's
+// background painted as it maps its frame, nor an empty window.
+struct FirstPictureCase {
+  const char* name;
+  bool fullScreen;
+  int width, height;
+};
+
+const FirstPictureCase kFirstPictures[] = {
+    {"FullScreen", true, 1366, 768},
+    {"Window1024x720", false, 1024, 720},
+};
+
+class FirstPicture : public WindowOnTheDesktop, public testing::WithParamInterface<FirstPictureCase> {};
+
+std::string colourList(const std::vector<unsigned long>& colours) {
+  std::string text;
+  char item[16];
+  for (unsigned long rgb : colours) {
+    std::snprintf(item, sizeof item, " %06lx", rgb);
+    text += item;
+  }
+  return text;
+}
+
+TEST_P(FirstPicture, TheWindowsFirstPictureOnTheScreenIsItsFirstFrame) {
+  const FirstPictureCase& start = GetParam();
+  WindowOnTheDesktop::start({1366, 768});
+  if (IsSkipped() || HasFatalFailure()) return;
+  os::WindowParams params;
+  params.caption = u"First picture";
+  params.width = u32(start.width);
+  params.height = u32(start.height);
+  params.x = params.y = os::kWindowCentered;
+  params.mode = start.fullScreen ? os::WindowMode::Fullscreen : os::WindowMode::Windowed;
+  params.openGL = true;
+  params.hidden = true;
+  auto window = os::Window::create(params);
+  ASSERT_TRUE(window);
+  auto context = os::GLContext::create(*window, params.gl);
+  ASSERT_TRUE(context);
+  ASSERT_TRUE(context->makeCurrent());
+  using ClearColor = void (*)(float, float, float, float);
+  using Flag = void (*)(unsigned);
+  using Scissor = void (*)(int, int, int, int);
+  auto clearColor = reinterpret_cast<ClearColor>(os::GLContext::getProcAddress("glClearColor"));
+  auto clear = reinterpret_cast<Flag>(os::GLContext::getProcAddress("glClear"));
+  auto enable = reinterpret_cast<Flag>(os::GLContext::getProcAddress("glEnable"));
+  auto disable = reinterpret_cast<Flag>(os::GLContext::getProcAddress("glDisable"));
+  auto scissor = reinterpret_cast<Scissor>(os::GLContext::getProcAddress("glScissor"));
+  ASSERT_TRUE(clearColor && clear && enable && disable && scissor);
+
+  constexpr unsigned long kFrame = 0x2a6fd0, kTop = 0xe0c040;
+  // Points the window covers wherever the manager places it: the middle of the free part of the
+  // screen, and around it.
+  const int middleX = area.x + area.width / 2, middleY = area.y + area.height / 2;
+  std::vector<test::XScreenWatch::Point> points = {{middleX, middleY}};
+  std::vector<unsigned long> frameColours = {kFrame};
+  for (int dx : {-start.width / 2 + 40, start.width / 2 - 40}) {
+    for (int dy : {-start.height / 2 + 60, start.height / 2 - 60}) {
+      points.push_back({middleX + dx, middleY + dy});
+      frameColours.push_back(dy < 0 ? kTop : kFrame);
+    }
+  }
+  test::XScreenWatch watch(points);
+  ASSERT_TRUE(watch.ready());
+  while (!watch.started()) std::this_thread::yield();
+
+  // The frame: its top quarter of another colour, so that it is seen the right way up.
+  window->showWithNextFrame();
+  clearColor(0x2a / 255.0f, 0x6f / 255.0f, 0xd0 / 255.0f, 1.0f);
+  clear(0x4000);  // GL_COLOR_BUFFER_BIT
+  enable(0x0C11);  // GL_SCISSOR_TEST
+  scissor(0, start.height * 3 / 4, start.width, start.height / 4);
+  clearColor(0xe0 / 255.0f, 0xc0 / 255.0f, 0x40 / 255.0f, 1.0f);
+  clear(0x4000);
+  disable(0x0C11);
+  context->swapBuffers();
+  // The window's events handled as a program does, until the frame is on the screen everywhere,
+  // then for as long again as the watch reads the screen a while more.
+  os::Event event;
+  for (int i = 0; i < 5000 && !watch.allShow(frameColours); ++i) {
+    while (window->pollEvent(event)) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  while (window->pollEvent(event)) {
+  }
+  watch.stopAfter(200);
+  ASSERT_TRUE(window->isVisible());
+
+  for (size_t i = 0; i < points.size(); ++i) {
+    const std::vector<unsigned long>& colours = watch.colours()[i];
+    ASSERT_FALSE(colours.empty());
+    // The desktop first (the first reading, before the showing), then the frame for good.
+    std::vector<unsigned long> expected = {colours.front(), frameColours[i]};
+    if (colours.front() == frameColours[i]) expected.pop_back();
+    EXPECT_EQ(colours, expected) << "at " << points[i].x << "," << points[i].y << " the screen showed"
+                                 << colourList(colours);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, FirstPicture, testing::ValuesIn(kFirstPictures),
+                         [](const testing::TestParamInfo<FirstPictureCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quarl

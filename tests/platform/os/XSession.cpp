@@ -351,4 +351,46 @@ std::vector<XWindowRecorder::Change> XWindowRecorder::of(unsigned long window) c
   return result;
 }
 
+XScreenWatch::XScreenWatch(std::vector<Point> points)
+    : points(std::move(points)), seen(this->points.size()), last(this->points.size()) {
+  display = XOpenDisplay(nullptr);
+  if (display) reader = std::thread([this] { run(); });
+}
+
+XScreenWatch::~XScreenWatch() {
+  stopAfter(0);
+  if (reader.joinable()) reader.join();
+  if (display) XCloseDisplay(static_cast<Display*>(display));
+}
+
+void XScreenWatch::run() {
+  auto* x = static_cast<Display*>(display);
+  const ::Window root = DefaultRootWindow(x);
+  for (unsigned long round = 0; round < stopAt.load(); ++round) {
+    for (size_t i = 0; i < points.size(); ++i) {
+      XImage* image = XGetImage(x, root, points[i].x, points[i].y, 1, 1, AllPlanes, ZPixmap);
+      if (!image) continue;
+      const unsigned long rgb = XGetPixel(image, 0, 0) & 0xFFFFFFul;
+      XDestroyImage(image);
+      if (seen[i].empty() || seen[i].back() != rgb) seen[i].push_back(rgb);
+      last[i].store(rgb);
+    }
+    rounds.store(round + 1);
+  }
+}
+
+bool XScreenWatch::allShow(const std::vector<unsigned long>& rgb) const {
+  if (!started() || rgb.size() != last.size()) return false;
+  for (size_t i = 0; i < last.size(); ++i)
+    if (last[i].load() != rgb[i]) return false;
+  return true;
+}
+
+void XScreenWatch::stopAfter(unsigned readings) {
+  const unsigned long until = rounds.load() + readings;
+  if (until < stopAt.load()) stopAt.store(until);
+  if (readings == 0 || !reader.joinable()) return;
+  reader.join();
+}
+
 }  // namespace quarl::test

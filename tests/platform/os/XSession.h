@@ -4,7 +4,9 @@
 // falls back to the DISPLAY it was given.
 #pragma once
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quarl::test {
@@ -84,6 +86,40 @@ private:
   std::vector<unsigned long> watched;
   std::vector<unsigned long> created;
   std::vector<Change> seen;
+};
+
+// The colours the screen shows at a few points, read over a connection of its own on a thread
+// of its own as fast as the server answers: each point's colours in the order they came, a
+// colour noted again only after another one.
+class XScreenWatch {
+public:
+  struct Point {
+    int x, y;
+  };
+  explicit XScreenWatch(std::vector<Point> points);
+  ~XScreenWatch();
+  XScreenWatch(const XScreenWatch&) = delete;
+  XScreenWatch& operator=(const XScreenWatch&) = delete;
+
+  bool ready() const { return display != nullptr; }
+  // True once every point has been read at least once.
+  bool started() const { return rounds.load() > 0; }
+  // Whether each point shows its colour at the last reading.
+  bool allShow(const std::vector<unsigned long>& rgb) const;
+  // Reads the points that many more times, then stops.
+  void stopAfter(unsigned readings);
+  const std::vector<std::vector<unsigned long>>& colours() const { return seen; }
+
+private:
+  void run();
+
+  void* display = nullptr;
+  std::vector<Point> points;
+  std::vector<std::vector<unsigned long>> seen;
+  std::vector<std::atomic<unsigned long>> last;
+  std::atomic<unsigned long> rounds{0};
+  std::atomic<unsigned long> stopAt{~0ul};
+  std::thread reader;
 };
 
 }  // namespace quarl::test
