@@ -91,13 +91,8 @@ bool GConfigurationBase::loadFile(io::IFileSystem* files, const std::string& pat
   return whole;
 }
 
-void GConfigurationBase::noteUnreadableNumber(void* context, const CPropertyCollection& collection, u32 index,
-                                              const stringw& text) {
-  GConfigurationBase* self = static_cast<GConfigurationBase*>(context);
-  // Values nested in a value are no keys of the file.
-  if (&collection != self->reading) return;
-  const PropertyHolder value = collection.getAt(index);
-  if (value.isNull()) return;
+bool holdsUsableNumber(const PropertyHolder& value, const stringw& text) {
+  if (value.isNull()) return true;
   const std::u16string_view written(text.c_str(), text.size());
   bool usable = true;
   switch (value->getTypeId()) {
@@ -120,7 +115,16 @@ void GConfigurationBase::noteUnreadableNumber(void* context, const CPropertyColl
     default:
       break;
   }
-  if (!usable) self->unreadableNumbers.push_back({index, std::string(stringc(text).c_str())});
+  return usable;
+}
+
+void GConfigurationBase::noteUnreadableNumber(void* context, const CPropertyCollection& collection, u32 index,
+                                              const stringw& text) {
+  GConfigurationBase* self = static_cast<GConfigurationBase*>(context);
+  // Values nested in a value are no keys of the file.
+  if (&collection != self->reading) return;
+  if (!holdsUsableNumber(collection.getAt(index), text))
+    self->unreadableNumbers.push_back({index, std::string(stringc(text).c_str())});
 }
 
 ConfigurationReader GConfigurationBase::readerOf(const CPropertyCollection& properties) const {

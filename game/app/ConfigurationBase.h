@@ -31,6 +31,10 @@ struct UnreadableNumber {
   std::string text;
 };
 
+// Whether a value read from a file holds a number its type can use: its text (as written) reads
+// as a number of that type and what was read is finite. Values of other types always can.
+bool holdsUsableNumber(const quarl::PropertyHolder& value, const quarl::stringw& text);
+
 class GConfigurationBase : public virtual quarl::IReferenceCounted {
 public:
   ~GConfigurationBase() override;

@@ -1,10 +1,12 @@
 // The controller's level briefing and its hidden debug keys: opening a level's briefing with
 // the level's help text and medal times, the driver switch and the screenshot.
 #include <string>
+#include <vector>
 
 #include "engine/content/ContentManager.h"
 #include "engine/content/Dictionary.h"
 #include "engine/core/EngineServices.h"
+#include "engine/core/PropertyCollection.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/Path.h"
 #include "engine/platform/QuarlDeviceWin32.h"
@@ -13,6 +15,7 @@
 #include "engine/scene/SceneNode.h"
 #include "engine/video/Image.h"
 #include "engine/video/VideoDriver.h"
+#include "game/app/ConfigurationBase.h"
 #include "game/app/ContentProblems.h"
 #include "game/app/GameController.h"
 #include "game/app/GameSceneRegistry.h"
@@ -112,6 +115,16 @@ bool canCreate(io::IFileSystem* files, const stringw& path) {
 // The first scene file found cut short while the level scene loads; empty when none was.
 stringw gCutSceneFile;
 
+// The values of the level's scene files that hold no number their type can use, as
+// 'Key "text"': the engine reads "nan" as 0 and "1e39" as infinite without a word.
+std::vector<std::string> gUnusableSceneNumbers;
+
+void noteSceneNumber(void*, const CPropertyCollection& collection, u32 index, const stringw& text) {
+  if (holdsUsableNumber(collection.getAt(index), text)) return;
+  gUnusableSceneNumbers.push_back(std::string(collection.getNameAt(index).c_str()) + " \"" +
+                                  std::string(stringc(text).c_str()) + "\"");
+}
+
 void noteCutSceneFile(const stringw& path) {
   if (gCutSceneFile.empty()) gCutSceneFile = path;
 }
@@ -155,13 +168,18 @@ void GGameController::loadLevelScene() {
     // A level cut short would open without what its file holds after the cut: a field whose
     // tasks can never be met. It is refused as a cut configuration file is.
     gCutSceneFile = stringw();
+    gUnusableSceneNumbers.clear();
     const scene::CutSceneFileReport outer = scene::setCutSceneFileReport(&noteCutSceneFile);
+    const SPropertyTextObserver outerNumbers = setPropertyTextObserver({&noteSceneNumber, nullptr});
     IContentObject* object = contentManager->getContent(ContentTypes::SceneNode, stringw(file.c_str()), true);
+    setPropertyTextObserver(outerNumbers);
     scene::setCutSceneFileReport(outer);
     collectGarbage();
     scene::CBaseNode* node = scene::contentToNode(object);
     fault = levelSceneFault(node, file);
     if (fault.empty()) {
+      for (const std::string& value : gUnusableSceneNumbers) reportContentProblem(file, value + " is not a finite number");
+      gUnusableSceneNumbers.clear();
       if (sceneManager) sceneManager->setScene(scene::castToSceneNode(node));
       object->drop();
       return;

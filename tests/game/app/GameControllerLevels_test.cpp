@@ -281,6 +281,12 @@ TEST(GameControllerLevels, ALevelThatCannotBePlayedDoesNotOpenAndTheMapIsShown) 
   const std::string cutScene = level.substr(0, level.size() / 2);
   // A level whose root element ends but whose part, another scene file, is cut.
   const std::string cutPart = "<?xml version=\"1.0\"?>\n<SceneNode Type=\"GMainGameScene\">\n<SceneNode File=\"Part5.qscn\"/>\n</SceneNode>\n";
+  // A level whose node values hold no number their type can use: it opens, each named.
+  const std::string strangeNumbers =
+      "<?xml version=\"1.0\"?>\n<SceneNode Type=\"GMainGameScene\">\n<Properties>\n<string Name=\"Name\" Value=\"Root\" />\n"
+      "</Properties>\n<SceneNode Type=\"SceneNode\">\n<Properties>\n<vector3d Name=\"Position\" Value=\"nan;5;1\" />\n"
+      "<vector3d Name=\"Bounds\" Value=\"1e39;5;0\" />\n<vector3d Name=\"Scale\" Value=\"-2.5;1e38;1\" />\n"
+      "</Properties>\n</SceneNode>\n</SceneNode>\n";
   const std::string plainScene = sceneOfType("SceneNode");
   const std::string nodeScene = sceneOfType("BaseNode");
   const Row rows[] = {
@@ -302,6 +308,9 @@ TEST(GameControllerLevels, ALevelThatCannotBePlayedDoesNotOpenAndTheMapIsShown) 
       {"an empty scene file", knownFile.c_str(), "", badScene},
       {"a scene file of random bytes", knownFile.c_str(), random.c_str(), badScene},
       {"a folder for the scene file", knownFile.c_str(), "/", badScene},
+      {"node values that are no finite number", knownFile.c_str(), strangeNumbers.c_str(),
+       shownLevel + scene + "Position \"nan;5;1\" is not a finite number\n" + scene +
+           "Bounds \"1e39;5;0\" is not a finite number\n"},
       {"a plain scene", knownFile.c_str(), plainScene.c_str(), otherRoot},
       {"a plain node", knownFile.c_str(), nodeScene.c_str(), otherRoot},
       // What was read before the cut would open as a level without the rest of its field.
