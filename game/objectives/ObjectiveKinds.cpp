@@ -190,8 +190,9 @@ ILevelObjective* createObjectiveFromElement(const stringw& key, io::IXMLReader& 
   // Copied: the objective's load reads other attributes.
   const stringw text = reader.getAttributeValue(stringw(u"Value"));
   const f32 value = reader.getAttributeValueAsFloat(stringw(u"Value"), 0.0f);
-  // Only counter and upgrade kinds read their goal from "Value".
-  const bool counter = dynamic_cast<GCounterObjective*>(objective) != nullptr;
+  // Only counter and upgrade kinds read their goal from "Value"; contentcheck asks the same table.
+  const stringc narrowKey(key);
+  const bool counter = readsObjectiveGoal(std::string_view(narrowKey.c_str(), narrowKey.size()));
   if (counter && !(readsAsFloat(std::u16string_view(text.c_str(), text.size())) && isUsableGoal(value))) {
     problem = named + " Value \"" + std::string(stringc(text).c_str()) + "\" is no finite goal of 0 or more: passed over";
     objective->drop();
