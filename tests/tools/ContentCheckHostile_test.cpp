@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <stdexcept>
 
 #include "tests/tools/LevelContentFixture.h"
 #include "tests/tools/ToolTestSupport.h"
 #include "tools/contentcheck/ContentCheck.h"
+#include "tools/contentcheck/ContentFiles_internal.h"
 #include "tools/contentcheck/GameContentRules.h"
 
 namespace quarl::test {
@@ -288,6 +290,48 @@ TEST(ContentCheckHostile, ProgramReportsEachHostileFolderAndExitsOne) {
     EXPECT_EQ(run.status, 1) << run.err.substr(0, 2000);
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err.substr(0, 2000);
   }
+}
+
+// The game's own interface scene, broken as an editor might leave it: cut in half, and with a
+// group that lost its name. The program reports the file and exits 1; none of its rules ends it.
+TEST(ContentCheckHostile, BrokenInterfaceScenesAreReportedNeverAnAbort) {
+  const std::string whole = readFileBytes(std::string(RAINHOLM_DATA_DIR) + "/scenes/GameInterfaceScene.qscn");
+  const std::string named = "<string Name=\"Name\" Value=\"podl_weather\" />";
+  const std::size_t at = whole.find(named);
+  ASSERT_NE(at, std::string::npos);
+  std::string unnamed = whole;
+  unnamed.replace(at, named.size(), "<string Value=\"podl_weather\" />");
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {{"cut in half", whole.substr(0, whole.size() / 2)}, {"a group without a name", unnamed}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    writeFolder(dir.path(), {{"scenes/GameInterfaceScene.qscn", c.text}});
+    const ToolRun run = runTool(QUARL_CONTENTCHECK, {"--game", dir.path()});
+    EXPECT_EQ(run.status, 1) << run.err.substr(0, 2000);
+    EXPECT_EQ(run.err.find("terminate"), std::string::npos) << run.err.substr(0, 2000);
+    EXPECT_EQ(run.err.find("could not be checked"), std::string::npos) << run.err.substr(0, 2000);
+    EXPECT_NE(run.err.find("/scenes/GameInterfaceScene.qscn:"), std::string::npos) << run.err.substr(0, 2000);
+  }
+}
+
+// Whatever a rule lets out becomes one problem of the file it checks, after the problems it found
+// before; the rules after it still run.
+TEST(ContentCheckHostile, ARuleThatThrowsBecomesAProblemOfItsFile) {
+  std::vector<ContentProblem> problems;
+  tools::runRule("scenes/A.qscn", problems, [&] {
+    problems.push_back({"scenes/A.qscn", 3, "found first"});
+    throw std::out_of_range("map::at");
+  });
+  tools::runRule("scenes/B.qscn", problems, [] { throw 7; });
+  tools::runRule("scenes/C.qscn", problems, [&] { problems.push_back({"scenes/C.qscn", 1, "still checked"}); });
+  EXPECT_EQ(describe(problems),
+            "scenes/A.qscn:3: found first\n"
+            "scenes/A.qscn:0: could not be checked to its end: map::at\n"
+            "scenes/B.qscn:0: could not be checked to its end\n"
+            "scenes/C.qscn:1: still checked\n");
 }
 
 }  // namespace

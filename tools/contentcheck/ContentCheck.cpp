@@ -311,30 +311,34 @@ public:
     for (const std::string& path : files_) {
       const std::string ext = lowerExtension(path);
       if (ext != ".xml" && ext != ".qscn" && ext != ".qfnt") continue;
-      Document doc;
-      if (!loadWithinLimit(path, doc)) continue;
-      checkWellFormed(doc);
-      if (doc.root == "AtlasTextureCollection") collectAtlasNames(doc);
-      if (doc.root == "Dictionary" || doc.root == "texts") readDictionary(doc, nullptr);
-      documents.push_back(path);
+      runRule(path, problems_, [&] {
+        Document doc;
+        if (!loadWithinLimit(path, doc)) return;
+        checkWellFormed(doc);
+        if (doc.root == "AtlasTextureCollection") collectAtlasNames(doc);
+        if (doc.root == "Dictionary" || doc.root == "texts") readDictionary(doc, nullptr);
+        documents.push_back(path);
+      });
     }
     for (const std::string& path : documents) {
-      Document doc;
-      if (!loadDocument(root_, path, doc)) {
-        report(path, 0, "cannot be read");
-        continue;
-      }
-      checkNumbers(doc);
-      const std::string& r = doc.root;
-      if (r == "AtlasTextureCollection") checkAtlasCollection(doc);
-      else if (r == "Font") checkFont(doc);
-      else if (r == "Dictionary" || r == "texts") checkDictionary(doc);
-      else if (r == "ParticleCollection" || r == "ParticleEmitter") checkParticles(doc);
-      else if (r == "SoundPack") checkSoundPack(doc);
-      else if (r == "Logos") checkLogos(doc);
-      else if (r == "SceneNode") checkScene(doc);
-      else if (r == "Level") checkConfiguration(doc);
-      else if (endsWith(doc.path, ".qscn")) report(doc.path, 0, "a scene file whose first element is not SceneNode");
+      runRule(path, problems_, [&] {
+        Document doc;
+        if (!loadDocument(root_, path, doc)) {
+          report(path, 0, "cannot be read");
+          return;
+        }
+        checkNumbers(doc);
+        const std::string& r = doc.root;
+        if (r == "AtlasTextureCollection") checkAtlasCollection(doc);
+        else if (r == "Font") checkFont(doc);
+        else if (r == "Dictionary" || r == "texts") checkDictionary(doc);
+        else if (r == "ParticleCollection" || r == "ParticleEmitter") checkParticles(doc);
+        else if (r == "SoundPack") checkSoundPack(doc);
+        else if (r == "Logos") checkLogos(doc);
+        else if (r == "SceneNode") checkScene(doc);
+        else if (r == "Level") checkConfiguration(doc);
+        else if (endsWith(doc.path, ".qscn")) report(doc.path, 0, "a scene file whose first element is not SceneNode");
+      });
     }
     std::stable_sort(problems_.begin(), problems_.end(), [](const ContentProblem& a, const ContentProblem& b) {
       if (a.file != b.file) return a.file < b.file;
@@ -879,13 +883,7 @@ private:
     for (const char* key : kTimings) check(key, game::kMaxTimingMs);
   }
 
-  // The float the engine reads from text, and whether the game takes it as a number: text that
-  // reads as one and a finite value.
-  static bool readTakenFloat(const std::string& text, f32& value) {
-    value = 0.0f;
-    parseFloat(utf8ToUtf16(text.c_str()).c_str(), value);
-    return game::readsAsFloat(std::string_view(text)) && game::isFiniteNumber(value);
-  }
+  static bool readTakenFloat(const std::string& text, f32& value) { return takesFloat(text, value); }
 
   // A level ends only when all its objectives are met: one that can never be met leaves the
   // level unwinnable. The objectives are read as the game reads them: the "Objective" elements
@@ -952,6 +950,12 @@ bool within(const fs::path& path, const fs::path& folder) {
 }
 
 }  // namespace
+
+bool takesFloat(const std::string& text, f32& value) {
+  value = 0.0f;
+  parseFloat(utf8ToUtf16(text.c_str()).c_str(), value);
+  return game::readsAsFloat(std::string_view(text)) && game::isFiniteNumber(value);
+}
 
 bool refusesObjectiveGoal(const std::string& key, const std::string& valueText, f32& goal) {
   goal = 0.0f;

@@ -30,29 +30,31 @@ u32 startAmount(const std::string& text) {
 void checkLevelStarts(const std::string& folder, std::vector<ContentProblem>& problems) {
   for (int n = 1; n <= kLevelCount; ++n) {
     const std::string file = "scenes/LevelConfiguration" + std::to_string(n) + ".xml";
-    std::string starts[std::size(kAmountTasks)];
-    struct Task {
-      std::size_t kind;
-      f32 value;
-      int line;
-    };
-    std::vector<Task> tasks;
-    readRuleXml(folder, file, [&](RuleXmlEvent event, RuleXmlElement&& e) {
-      if (event != RuleXmlEvent::Element && event != RuleXmlEvent::EmptyElement) return;
-      for (std::size_t k = 0; k < std::size(kAmountTasks); ++k) {
-        if (e.value("Name") == kAmountTasks[k].startKey) starts[k] = e.value("Value");
-        if (e.name == "Objective" && e.value("Type") == kAmountTasks[k].type)
-          tasks.push_back({k, std::strtof(e.value("Value").c_str(), nullptr), e.line});
+    runRule(file, problems, [&] {
+      std::string starts[std::size(kAmountTasks)];
+      struct Task {
+        std::size_t kind;
+        f32 value;
+        int line;
+      };
+      std::vector<Task> tasks;
+      readRuleXml(folder, file, [&](RuleXmlEvent event, RuleXmlElement&& e) {
+        if (event != RuleXmlEvent::Element && event != RuleXmlEvent::EmptyElement) return;
+        for (std::size_t k = 0; k < std::size(kAmountTasks); ++k) {
+          if (e.value("Name") == kAmountTasks[k].startKey) starts[k] = e.value("Value");
+          if (e.name == "Objective" && e.value("Type") == kAmountTasks[k].type)
+            tasks.push_back({k, std::strtof(e.value("Value").c_str(), nullptr), e.line});
+        }
+      });
+      for (const Task& task : tasks) {
+        const u32 start = startAmount(starts[task.kind]);
+        if (!game::goalReached(game::objectiveGoal(task.value), start)) continue;
+        problems.push_back({file, task.line,
+                            std::string("the ") + kAmountTasks[task.kind].type + " task is met at the start: the level starts with " +
+                                std::to_string(start) + " (" + kAmountTasks[task.kind].startKey + "), the task asks for " +
+                                std::to_string(static_cast<long long>(game::objectiveGoal(task.value)))});
       }
     });
-    for (const Task& task : tasks) {
-      const u32 start = startAmount(starts[task.kind]);
-      if (!game::goalReached(game::objectiveGoal(task.value), start)) continue;
-      problems.push_back({file, task.line,
-                          std::string("the ") + kAmountTasks[task.kind].type + " task is met at the start: the level starts with " +
-                              std::to_string(start) + " (" + kAmountTasks[task.kind].startKey + "), the task asks for " +
-                              std::to_string(static_cast<long long>(game::objectiveGoal(task.value)))});
-    }
   }
 }
 

@@ -6,10 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/contentcheck/ContentCheck.h"
 #include "tools/contentcheck/GameContentRules.h"
-#include "tools/contentcheck/InterfacePartRules.h"
-#include "tools/contentcheck/LevelStartRules.h"
 
 namespace {
 
@@ -94,14 +91,7 @@ int main(int argc, char** argv) {
       ++total;
       continue;
     }
-    std::vector<quarl::tools::ContentProblem> problems = quarl::tools::checkDataFolder(folder);
-    if (game) {
-      const std::vector<quarl::tools::ContentProblem> more = quarl::tools::checkGameContent(folder);
-      problems.insert(problems.end(), more.begin(), more.end());
-      quarl::tools::checkInterfaceParts(folder, problems);
-      quarl::tools::checkLevelStarts(folder, problems);
-    }
-    for (const quarl::tools::ContentProblem& p : problems) {
+    for (const quarl::tools::ContentProblem& p : quarl::tools::checkFolder(folder, game)) {
       std::fprintf(stderr, "%s/%s:%d: %s\n", folder.c_str(), p.file.c_str(), p.line, p.message.c_str());
       ++total;
     }
