@@ -195,6 +195,50 @@ TEST(ContentCheckHostile, AtlasFramesStayInsideTheirPage) {
   EXPECT_EQ(describe(tools::checkDataFolder(dir.path())), expected);
 }
 
+// The engine reads a frame's numbers as floats and truncates them to pixels; a number no pixel
+// position (an int) holds shows the whole page. Each such frame is one line of its file, saying
+// what the game reads; the page's own edge is the last pixel a frame may reach.
+TEST(ContentCheckHostile, AtlasFramesPastThePixelRangeAreReported) {
+  const struct {
+    const char* rectangle;
+    const char* index;
+    std::string problem;  // "" when the frame is sound
+  } frames[] = {
+      {"0,0,16,8", "0", ""},
+      {"0,0,17,8", "0", " (0,0 - 17,8) leaves its page P.png of 16 x 8 pixels; it would show what lies beyond the page's edge"},
+      {"0,0,16,9", "0", " (0,0 - 16,9) leaves its page P.png of 16 x 8 pixels; it would show what lies beyond the page's edge"},
+      // The largest float below 2^31 is a pixel; 2147483647 reads as 2^31, which is none.
+      {"2,2,2147483520,8", "0",
+       " (2,2 - 2147483520,8) leaves its page P.png of 16 x 8 pixels; it would show what lies beyond the page's edge"},
+      {"2,2,2147483647,533", "0",
+       ": \"r\" is \"2,2,2147483647,533\", which the game reads as 2,2,2147483648,533, past the pixel range "
+       "(-2147483648 to 2147483647); the whole page is shown"},
+      {"2,2,2147483648,533", "0",
+       ": \"r\" is \"2,2,2147483648,533\", which the game reads as 2,2,2147483648,533, past the pixel range "
+       "(-2147483648 to 2147483647); the whole page is shown"},
+      {"2,2,4294967297,533", "0",
+       ": \"r\" is \"2,2,4294967297,533\", which the game reads as 2,2,4294967296,533, past the pixel range "
+       "(-2147483648 to 2147483647); the whole page is shown"},
+      {"-2147483649,0,4,4", "0",
+       " (-2147483648,0 - 4,4) leaves its page P.png of 16 x 8 pixels; it would show what lies beyond the page's edge"},
+      // A page number past the int is held at its end, a page that is not listed.
+      {"0,0,4,4", "4294967296", " names page 4294967296 of 1 pages listed before it; it is skipped"},
+  };
+  std::string collection = std::string(kXmlHeader) + "<AtlasTextureCollection>\n\t<a f=\"P.png\" />\n";
+  std::string expected;
+  int line = 4;
+  for (const auto& f : frames) {
+    const std::string name = "f" + std::to_string(line);
+    collection += "\t<t n=\"" + name + "\" i=\"" + f.index + "\" r=\"" + f.rectangle + "\" />\n";
+    if (!f.problem.empty()) expected += "atlases/A.xml:" + std::to_string(line) + ": frame \"" + name + "\"" + f.problem + "\n";
+    ++line;
+  }
+  TempDir dir;
+  writeFolder(dir.path(), {{"atlases/A.xml", collection + "</AtlasTextureCollection>\n"}});
+  ASSERT_TRUE(savePng(dir.file("atlases/P.png"), 16, 8, [](u32, u32) { return SColor(255, 1, 2, 3); }));
+  EXPECT_EQ(describe(tools::checkDataFolder(dir.path())), expected);
+}
+
 // A level scene that names an emitter file it lacks: one problem of the level rules for each.
 std::string sceneNamingNoEmitter() {
   return sceneWithProperty("\t\t<string Name=\"EmitterName\" Value=\"none.xml\" />\n");

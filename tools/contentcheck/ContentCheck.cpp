@@ -611,25 +611,37 @@ private:
       } else if (n.name == "t") {
         const std::string name = n.value("n");
         if (name.empty()) report(doc.path, n.line, "frame without a name (\"n\"); it is skipped");
-        const s32 index = std::atoi(n.value("i").c_str());
+        // The engine's int reader, which holds numbers past the int at its ends.
+        const s32 index = parseInt(n.value("i").c_str());
         const bool listed = index >= 0 && static_cast<std::size_t>(index) < pages.size();
         if (!listed)
           report(doc.path, n.line, "frame \"" + name + "\" names page " + n.value("i") + " of " +
                                        std::to_string(pages.size()) + " pages listed before it; it is skipped");
-        for (const char* key : {"r", "b", "a"})
-          if (notFinite(n.value(key), key[0] == 'r' ? 4 : 2))
-            report(doc.path, n.line, "frame \"" + name + "\": \"" + key + "\" is \"" + n.value(key) + "\", which holds no finite number");
-        // The engine's reading: numbers truncated to pixels; one past the pixel range, or an
-        // inverted rectangle, shows the whole page.
+        bool finite = true;
+        for (const char* key : {"r", "b", "a"}) {
+          if (!notFinite(n.value(key), key[0] == 'r' ? 4 : 2)) continue;
+          report(doc.path, n.line, "frame \"" + name + "\": \"" + key + "\" is \"" + n.value(key) + "\", which holds no finite number");
+          if (key[0] == 'r') finite = false;
+        }
+        if (!finite) continue;
+        // The engine's reading: each number read as a float and truncated to a pixel; one the
+        // pixel range (an int) does not hold, or an inverted rectangle, shows the whole page.
+        // Worked in doubles, which hold every such pixel and page size exactly.
         f32 numbers[4];
         content::parseNumberList(utf8ToUtf16(n.value("r").c_str()), numbers, 4);
         double v[4];
         bool inRange = true;
         for (int k = 0; k < 4; ++k) {
           inRange = inRange && numbers[k] >= -2147483648.0f && numbers[k] < 2147483648.0f;
-          v[k] = inRange ? std::trunc(static_cast<double>(numbers[k])) : 0.0;
+          v[k] = std::trunc(static_cast<double>(numbers[k]));
         }
-        if (!inRange) continue;
+        if (!inRange) {
+          char read[200];
+          std::snprintf(read, sizeof read, "%.0f,%.0f,%.0f,%.0f", v[0], v[1], v[2], v[3]);
+          report(doc.path, n.line, "frame \"" + name + "\": \"r\" is \"" + n.value("r") + "\", which the game reads as " + read +
+                                       ", past the pixel range (-2147483648 to 2147483647); the whole page is shown");
+          continue;
+        }
         if (v[2] < v[0] || v[3] < v[1]) {
           report(doc.path, n.line, "frame \"" + name + "\" has an inverted rectangle; the whole page is shown");
           continue;
