@@ -53,6 +53,67 @@ TEST(ContentCheckHostile, ScenesNestedPastTheGamesLimitAreRefused) {
   }
 }
 
+// A scene whose nodes nest depth deep and whose deepest node holds a sub-scene of the file, on
+// line depth + 2.
+std::string sceneHolding(int depth, const std::string& file) {
+  std::string text = std::string(kXmlHeader) + "<SceneNode Type=\"SceneNode\">\n";
+  for (int d = 2; d <= depth; ++d) text += "<SceneNode Type=\"SceneNode\">\n";
+  text += "<SceneNode File=\"" + file + "\" />\n";
+  for (int d = 1; d <= depth; ++d) text += "</SceneNode>\n";
+  return text;
+}
+
+std::string partTooDeep(const std::string& holder, int line, const std::string& part, int depth, const std::string& from = "") {
+  return holder + ":" + std::to_string(line) + ": sub-scene \"" + part + "\" puts its nodes " + std::to_string(depth) + " deep" + from +
+         ": the game refuses a sub-scene whose nodes nest deeper than 256 and leaves it out\n";
+}
+
+// The game counts nesting across files: a sub-scene's root lies one below the node holding it,
+// and its nodes on from there. Files that include themselves, or load inside 32 others, are
+// refused too; the walk ends on loops and never recurses.
+TEST(ContentCheckHostile, ScenesNestedPastTheGamesLimitThroughTheirPartsAreRefused) {
+  const std::string level = "scenes/Scene1.qscn", part = "scenes/Part.qscn";
+  const struct {
+    const char* what;
+    Files files;
+    std::string problems;
+  } cases[] = {
+      {"a part reaching the limit", {{level, sceneHolding(246, "Part.qscn")}, {part, nestedScene(10)}}, ""},
+      {"a part one past it", {{level, sceneHolding(247, "Part.qscn")}, {part, nestedScene(10)}}, partTooDeep(level, 249, part, 257)},
+      {"a part 10 deep in a scene 250 deep", {{level, sceneHolding(250, "Part.qscn")}, {part, nestedScene(10)}},
+       partTooDeep(level, 252, part, 260)},
+      {"a part's part one past it",
+       {{level, sceneHolding(200, "Part.qscn")}, {part, sceneHolding(47, "Inner.qscn")}, {"scenes/Inner.qscn", nestedScene(10)}},
+       partTooDeep(part, 49, "scenes/Inner.qscn", 257, " (with " + level + " loaded on its own)")},
+      {"parts that include each other",
+       {{level, sceneHolding(1, "Part.qscn")}, {part, sceneHolding(1, "Scene1.qscn")}},
+       part + ":3: sub-scene \"" + level + "\" is loading already (with " + level +
+           " loaded on its own): the game refuses a scene file that includes itself and leaves it out\n" + level +
+           ":3: sub-scene \"" + part + "\" is loading already (with " + part +
+           " loaded on its own): the game refuses a scene file that includes itself and leaves it out\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    writeFolder(dir.path(), c.files);
+    EXPECT_EQ(describe(tools::checkDataFolder(dir.path())), c.problems);
+  }
+  // A chain of files each holding the next: 32 load one inside another, a 33rd is refused.
+  for (const int count : {32, 33}) {
+    SCOPED_TRACE(count);
+    TempDir dir;
+    Files files;
+    const auto name = [](int k) { return "C" + std::to_string(100 + k) + ".qscn"; };
+    for (int k = 0; k < count; ++k) files["scenes/" + name(k)] = k + 1 < count ? sceneHolding(1, name(k + 1)) : nestedScene(1);
+    writeFolder(dir.path(), files);
+    EXPECT_EQ(describe(tools::checkDataFolder(dir.path())),
+              count == 32 ? std::string()
+                          : "scenes/C131.qscn:3: sub-scene \"scenes/C132.qscn\" loads inside 32 scene files loading one inside "
+                            "another (with scenes/C100.qscn loaded on its own): the game refuses a sub-scene inside 32 or more "
+                            "and leaves it out\n");
+  }
+}
+
 std::string levelConfiguration(const std::string& properties, const std::string& objectives = "") {
   return std::string(kXmlHeader) + "<Level>\n\t<Properties>\n" + properties + "\t</Properties>\n\t<Objectives>\n" +
          objectives + "\t</Objectives>\n</Level>\n";

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "engine/content/NumberList_internal.h"
@@ -299,6 +300,19 @@ bool pngSize(const std::string& path, u32& width, u32& height) {
 
 // ---------------------------------------------------------------------------------------------
 
+// How a scene file nests: its deepest node's depth (the root is 1) and its sub-scenes, each with
+// the depth of the node that holds it. The game counts a sub-scene's nodes on from that node's
+// depth: the sub-scene's root sits one below it, as a node written in its place would.
+struct SubScene {
+  std::size_t parentDepth;
+  int line;
+  std::string file;  // resolved
+};
+struct SceneNesting {
+  std::size_t deepest = 0;
+  std::vector<SubScene> parts;
+};
+
 class Checker {
 public:
   explicit Checker(std::string root) : root_(std::move(root)) {}
@@ -340,6 +354,7 @@ public:
         else if (endsWith(doc.path, ".qscn")) report(doc.path, 0, "a scene file whose first element is not SceneNode");
       });
     }
+    checkSceneNesting();
     std::stable_sort(problems_.begin(), problems_.end(), [](const ContentProblem& a, const ContentProblem& b) {
       if (a.file != b.file) return a.file < b.file;
       return a.line < b.line;
@@ -407,12 +422,13 @@ private:
   // The content manager's join: relative to the folder of the file that names the path, each
   // leading "../" one folder up, a leading "./" dropped. An empty result means the path is
   // unusable and has been reported.
-  std::string resolve(const Document& doc, int line, const std::string& path, bool relativeToFile = true) {
+  std::string resolve(const Document& doc, int line, const std::string& path, bool relativeToFile = true,
+                      bool reportFaults = true) {
     if (path.empty()) return "";
     std::string p = path;
     std::replace(p.begin(), p.end(), '\\', '/');
     if (p[0] == '/' || (p.size() > 1 && p[1] == ':')) {
-      report(doc.path, line, "\"" + path + "\" is an absolute path; data paths stay inside the data folder");
+      if (reportFaults) report(doc.path, line, "\"" + path + "\" is an absolute path; data paths stay inside the data folder");
       return "";
     }
     std::vector<std::string> folders;
@@ -428,7 +444,7 @@ private:
         p.erase(0, 2);
       } else if (p.compare(0, 3, "../") == 0) {
         if (folders.empty()) {
-          report(doc.path, line, "\"" + path + "\" leaves the data folder");
+          if (reportFaults) report(doc.path, line, "\"" + path + "\" leaves the data folder");
           return "";
         }
         folders.pop_back();
@@ -440,7 +456,7 @@ private:
     const std::string wrapped = "/" + p + "/";
     if (wrapped.find("/../") != std::string::npos || wrapped.find("/./") != std::string::npos ||
         wrapped.find("//") != std::string::npos) {
-      report(doc.path, line, "\"" + path + "\" has '.', '..' or empty steps inside it; archives do not resolve them");
+      if (reportFaults) report(doc.path, line, "\"" + path + "\" has '.', '..' or empty steps inside it; archives do not resolve them");
       return "";
     }
     std::string full;
@@ -768,6 +784,7 @@ private:
   void checkScene(const Document& doc) {
     std::size_t openNodes = 0;  // SceneNode elements around the current element
     bool tooDeep = false;
+    SceneNesting& nesting = nesting_[doc.path];
     for (std::size_t i = 0; i < doc.nodes.size(); ++i) {
       const Node& n = doc.nodes[i];
       if (n.type == io::EXN_ELEMENT_END) {
@@ -777,6 +794,7 @@ private:
       if (n.type != io::EXN_ELEMENT) continue;
       if (n.name == "SceneNode") {
         const std::size_t depth = openNodes + 1;
+        nesting.deepest = std::max(nesting.deepest, depth);
         if (!n.empty) ++openNodes;
         if (depth > scene::kMaxSceneNodeDepth && !tooDeep) {
           tooDeep = true;
@@ -788,6 +806,9 @@ private:
         const std::string file = n.value("File");
         if (!file.empty() && !isRoot) {
           requireFile(doc, n.line, file, "sub-scene", false);
+          // Its path's faults are reported just above.
+          const std::string resolved = resolve(doc, n.line, file, true, false);
+          if (!resolved.empty()) nesting.parts.push_back({depth - 1, n.line, resolved});
           if (!n.empty)
             report(doc.path, n.line, "a sub-scene element with an end tag; its end tag ends the parent's loading");
           continue;
@@ -813,6 +834,64 @@ private:
       } else if (n.name == "Properties") {
         std::size_t j = i;
         checkPropertyTypes(doc, j, {}, nullptr);
+      }
+    }
+  }
+
+  // Nesting across files, as the game loads a scene: a sub-scene's nodes lie as deep as the node
+  // holding it plus their own depth, and the game refuses a sub-scene whose nodes would lie
+  // deeper than kMaxSceneNodeDepth, one that is loading already (it includes itself) and one
+  // past kMaxSceneFileDepth files loading inside one another; the file around it loads on
+  // without it. Every scene file is walked as loaded on its own, without recursing; a file at a
+  // depth and chain length it was walked at before is not walked again.
+  void checkSceneNesting() {
+    struct Loading {
+      const std::string* file;
+      const SceneNesting* nesting;
+      std::size_t base;  // the depth of the node holding it (0 for the file loaded on its own)
+      std::size_t next;  // its next sub-scene to walk
+    };
+    std::set<std::tuple<std::string, std::size_t, std::size_t>> walked;
+    std::set<std::pair<std::string, int>> reported;
+    const auto refuse = [&](const std::string& file, int line, const std::string& message) {
+      if (reported.insert({file, line}).second) report(file, line, message);
+    };
+    for (const auto& [top, topNesting] : nesting_) {
+      // A file nested too deeply on its own is refused whole, and reported by checkScene.
+      if (topNesting.deepest > scene::kMaxSceneNodeDepth) continue;
+      std::vector<Loading> chain = {{&top, &topNesting, 0, 0}};
+      while (!chain.empty()) {
+        Loading& here = chain.back();
+        const std::vector<SubScene>& parts = here.nesting->parts;
+        if (here.next >= parts.size()) {
+          chain.pop_back();
+          continue;
+        }
+        const SubScene& part = parts[here.next++];
+        const auto target = nesting_.find(part.file);
+        // A missing file or one that is no scene is reported by the file rules.
+        if (target == nesting_.end() || target->second.deepest > scene::kMaxSceneNodeDepth) continue;
+        const std::string from = *here.file == top ? std::string() : " (with " + top + " loaded on its own)";
+        if (std::any_of(chain.begin(), chain.end(), [&](const Loading& l) { return *l.file == part.file; })) {
+          refuse(*here.file, part.line, "sub-scene \"" + part.file + "\" is loading already" + from +
+                                            ": the game refuses a scene file that includes itself and leaves it out");
+          continue;
+        }
+        if (chain.size() >= scene::kMaxSceneFileDepth) {
+          refuse(*here.file, part.line, "sub-scene \"" + part.file + "\" loads inside " + std::to_string(chain.size()) +
+                                            " scene files loading one inside another" + from + ": the game refuses a sub-scene inside " +
+                                            std::to_string(scene::kMaxSceneFileDepth) + " or more and leaves it out");
+          continue;
+        }
+        const std::size_t base = here.base + part.parentDepth;
+        if (base + target->second.deepest > scene::kMaxSceneNodeDepth) {
+          refuse(*here.file, part.line, "sub-scene \"" + part.file + "\" puts its nodes " + std::to_string(base + target->second.deepest) +
+                                            " deep" + from + ": the game refuses a sub-scene whose nodes nest deeper than " +
+                                            std::to_string(scene::kMaxSceneNodeDepth) + " and leaves it out");
+          continue;
+        }
+        if (!walked.insert({part.file, base, chain.size()}).second) continue;
+        chain.push_back({&target->first, &target->second, base, 0});
       }
     }
   }
@@ -954,6 +1033,7 @@ private:
   std::set<std::string> atlasNames_;
   std::set<std::string> tags_;
   std::vector<ContentProblem> problems_;
+  std::map<std::string, SceneNesting> nesting_;  // each scene file's, by its path
 };
 
 // Whether path lies in folder or below it (both canonical).
