@@ -13,6 +13,7 @@
 #include "tools/contentcheck/ContentCheck.h"
 #include "tools/contentcheck/ContentFiles_internal.h"
 #include "tools/contentcheck/GameContentRules.h"
+#include "tools/contentcheck/RuleXmlReader.h"
 
 namespace quarl::test {
 namespace {
@@ -437,6 +438,25 @@ TEST(ContentCheckHostile, ARuleThatThrowsBecomesAProblemOfItsFile) {
             "scenes/A.qscn:0: could not be checked to its end: map::at\n"
             "scenes/B.qscn:0: could not be checked to its end\n"
             "scenes/C.qscn:1: still checked\n");
+}
+
+// The rules' trees are freed without recursing: a file may nest elements far deeper than the
+// stack holds frames (here 200000 deep, read by the engine's reader), and a recursive free would
+// overflow it.
+TEST(ContentCheckHostile, TreesNestedFarPastTheStackAreFreed) {
+  constexpr int kDepth = 200000;
+  std::string text = std::string(kXmlHeader);
+  text.reserve(text.size() + kDepth * 8);
+  for (int d = 0; d < kDepth; ++d) text += "<e>";
+  for (int d = 0; d < kDepth; ++d) text += "</e>";
+  TempDir dir;
+  writeFolder(dir.path(), {{"deep.xml", text}});
+  std::unique_ptr<tools::RuleXmlNode> tree = tools::readRuleXmlTree(dir.path(), "deep.xml");
+  ASSERT_TRUE(tree);
+  int depth = 1;
+  for (const tools::RuleXmlNode* node = tree.get(); !node->children.empty(); node = node->children.front().get()) ++depth;
+  EXPECT_EQ(depth, kDepth);
+  tree.reset();
 }
 
 }  // namespace
