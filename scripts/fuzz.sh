@@ -10,11 +10,14 @@
 #   level          a level opened from a replaced scene, level or game configuration file in
 #                  the game started on the null drivers (its window needs an X display: the
 #                  target starts its own Xvfb)
+#   contentcheck   contentcheck's rules, the game's own included, over a small data folder whose
+#                  interface scene, level scene, level or game configuration, atlas or part file
+#                  the input replaces
 # Builds in build/fuzz and works on a copy of the seed corpus there; the repository's corpus
 # is never written. Crashing inputs land in build/fuzz/<name>-artifacts/.
 set -e
 cd "$(dirname "$0")/.."
-usage="usage: $0 xml|archives|images|configuration|profile|level-table|level-script|level [SECONDS]"
+usage="usage: $0 xml|archives|images|configuration|profile|level-table|level-script|level|contentcheck [SECONDS]"
 seconds="${2:-180}"
 case "$seconds" in
   ''|*[!0-9]*) echo "$usage" >&2; exit 2 ;;
@@ -35,6 +38,8 @@ case "$1" in
   level-script) fuzzer=level_script_fuzzer; corpus=level_script; name=level-script; limits="-max_len=4096" ;;
   # A level opening takes a good part of a second: a longer timeout, and the game's memory.
   level) fuzzer=level_fuzzer; corpus=level; name=level; limits="-max_len=16384 -rss_limit_mb=4096 -timeout=60" ;;
+  # Each input checks the whole small folder: a longer timeout.
+  contentcheck) fuzzer=contentcheck_fuzzer; corpus=contentcheck; name=contentcheck; limits="-max_len=16384 -timeout=30" ;;
   *) echo "$usage" >&2; exit 2 ;;
 esac
 

@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <stdexcept>
 
 #include "tests/tools/LevelContentFixture.h"
 #include "tests/tools/ToolTestSupport.h"
 #include "tools/contentcheck/ContentCheck.h"
+#include "tools/contentcheck/ContentFiles_internal.h"
 #include "tools/contentcheck/GameContentRules.h"
+#include "tools/contentcheck/RuleXmlReader.h"
 
 namespace quarl::test {
 namespace {
@@ -48,6 +51,67 @@ TEST(ContentCheckHostile, ScenesNestedPastTheGamesLimitAreRefused) {
     const std::vector<ContentProblem> level = tools::checkLevelContent(dir.path());
     EXPECT_FALSE(level.empty());  // the interface and the configuration are missing
     for (const ContentProblem& p : level) EXPECT_NE(p.file, "scenes/Scene1.qscn") << p.message;
+  }
+}
+
+// A scene whose nodes nest depth deep and whose deepest node holds a sub-scene of the file, on
+// line depth + 2.
+std::string sceneHolding(int depth, const std::string& file) {
+  std::string text = std::string(kXmlHeader) + "<SceneNode Type=\"SceneNode\">\n";
+  for (int d = 2; d <= depth; ++d) text += "<SceneNode Type=\"SceneNode\">\n";
+  text += "<SceneNode File=\"" + file + "\" />\n";
+  for (int d = 1; d <= depth; ++d) text += "</SceneNode>\n";
+  return text;
+}
+
+std::string partTooDeep(const std::string& holder, int line, const std::string& part, int depth, const std::string& from = "") {
+  return holder + ":" + std::to_string(line) + ": sub-scene \"" + part + "\" puts its nodes " + std::to_string(depth) + " deep" + from +
+         ": the game refuses a sub-scene whose nodes nest deeper than 256 and leaves it out\n";
+}
+
+// The game counts nesting across files: a sub-scene's root lies one below the node holding it,
+// and its nodes on from there. Files that include themselves, or load inside 32 others, are
+// refused too; the walk ends on loops and never recurses.
+TEST(ContentCheckHostile, ScenesNestedPastTheGamesLimitThroughTheirPartsAreRefused) {
+  const std::string level = "scenes/Scene1.qscn", part = "scenes/Part.qscn";
+  const struct {
+    const char* what;
+    Files files;
+    std::string problems;
+  } cases[] = {
+      {"a part reaching the limit", {{level, sceneHolding(246, "Part.qscn")}, {part, nestedScene(10)}}, ""},
+      {"a part one past it", {{level, sceneHolding(247, "Part.qscn")}, {part, nestedScene(10)}}, partTooDeep(level, 249, part, 257)},
+      {"a part 10 deep in a scene 250 deep", {{level, sceneHolding(250, "Part.qscn")}, {part, nestedScene(10)}},
+       partTooDeep(level, 252, part, 260)},
+      {"a part's part one past it",
+       {{level, sceneHolding(200, "Part.qscn")}, {part, sceneHolding(47, "Inner.qscn")}, {"scenes/Inner.qscn", nestedScene(10)}},
+       partTooDeep(part, 49, "scenes/Inner.qscn", 257, " (with " + level + " loaded on its own)")},
+      {"parts that include each other",
+       {{level, sceneHolding(1, "Part.qscn")}, {part, sceneHolding(1, "Scene1.qscn")}},
+       part + ":3: sub-scene \"" + level + "\" is loading already (with " + level +
+           " loaded on its own): the game refuses a scene file that includes itself and leaves it out\n" + level +
+           ":3: sub-scene \"" + part + "\" is loading already (with " + part +
+           " loaded on its own): the game refuses a scene file that includes itself and leaves it out\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    writeFolder(dir.path(), c.files);
+    EXPECT_EQ(describe(tools::checkDataFolder(dir.path())), c.problems);
+  }
+  // A chain of files each holding the next: 32 load one inside another, a 33rd is refused.
+  for (const int count : {32, 33}) {
+    SCOPED_TRACE(count);
+    TempDir dir;
+    Files files;
+    const auto name = [](int k) { return "C" + std::to_string(100 + k) + ".qscn"; };
+    for (int k = 0; k < count; ++k) files["scenes/" + name(k)] = k + 1 < count ? sceneHolding(1, name(k + 1)) : nestedScene(1);
+    writeFolder(dir.path(), files);
+    EXPECT_EQ(describe(tools::checkDataFolder(dir.path())),
+              count == 32 ? std::string()
+                          : "scenes/C131.qscn:3: sub-scene \"scenes/C132.qscn\" loads inside 32 scene files loading one inside "
+                            "another (with scenes/C100.qscn loaded on its own): the game refuses a sub-scene inside 32 or more "
+                            "and leaves it out\n");
   }
 }
 
@@ -193,6 +257,50 @@ TEST(ContentCheckHostile, AtlasFramesStayInsideTheirPage) {
   EXPECT_EQ(describe(tools::checkDataFolder(dir.path())), expected);
 }
 
+// The engine reads a frame's numbers as floats and truncates them to pixels; a number no pixel
+// position (an int) holds shows the whole page. Each such frame is one line of its file, saying
+// what the game reads; the page's own edge is the last pixel a frame may reach.
+TEST(ContentCheckHostile, AtlasFramesPastThePixelRangeAreReported) {
+  const struct {
+    const char* rectangle;
+    const char* index;
+    std::string problem;  // "" when the frame is sound
+  } frames[] = {
+      {"0,0,16,8", "0", ""},
+      {"0,0,17,8", "0", " (0,0 - 17,8) leaves its page P.png of 16 x 8 pixels; it would show what lies beyond the page's edge"},
+      {"0,0,16,9", "0", " (0,0 - 16,9) leaves its page P.png of 16 x 8 pixels; it would show what lies beyond the page's edge"},
+      // The largest float below 2^31 is a pixel; 2147483647 reads as 2^31, which is none.
+      {"2,2,2147483520,8", "0",
+       " (2,2 - 2147483520,8) leaves its page P.png of 16 x 8 pixels; it would show what lies beyond the page's edge"},
+      {"2,2,2147483647,533", "0",
+       ": \"r\" is \"2,2,2147483647,533\", which the game reads as 2,2,2147483648,533, past the pixel range "
+       "(-2147483648 to 2147483647); the whole page is shown"},
+      {"2,2,2147483648,533", "0",
+       ": \"r\" is \"2,2,2147483648,533\", which the game reads as 2,2,2147483648,533, past the pixel range "
+       "(-2147483648 to 2147483647); the whole page is shown"},
+      {"2,2,4294967297,533", "0",
+       ": \"r\" is \"2,2,4294967297,533\", which the game reads as 2,2,4294967296,533, past the pixel range "
+       "(-2147483648 to 2147483647); the whole page is shown"},
+      {"-2147483649,0,4,4", "0",
+       " (-2147483648,0 - 4,4) leaves its page P.png of 16 x 8 pixels; it would show what lies beyond the page's edge"},
+      // A page number past the int is held at its end, a page that is not listed.
+      {"0,0,4,4", "4294967296", " names page 4294967296 of 1 pages listed before it; it is skipped"},
+  };
+  std::string collection = std::string(kXmlHeader) + "<AtlasTextureCollection>\n\t<a f=\"P.png\" />\n";
+  std::string expected;
+  int line = 4;
+  for (const auto& f : frames) {
+    const std::string name = "f" + std::to_string(line);
+    collection += "\t<t n=\"" + name + "\" i=\"" + f.index + "\" r=\"" + f.rectangle + "\" />\n";
+    if (!f.problem.empty()) expected += "atlases/A.xml:" + std::to_string(line) + ": frame \"" + name + "\"" + f.problem + "\n";
+    ++line;
+  }
+  TempDir dir;
+  writeFolder(dir.path(), {{"atlases/A.xml", collection + "</AtlasTextureCollection>\n"}});
+  ASSERT_TRUE(savePng(dir.file("atlases/P.png"), 16, 8, [](u32, u32) { return SColor(255, 1, 2, 3); }));
+  EXPECT_EQ(describe(tools::checkDataFolder(dir.path())), expected);
+}
+
 // A level scene that names an emitter file it lacks: one problem of the level rules for each.
 std::string sceneNamingNoEmitter() {
   return sceneWithProperty("\t\t<string Name=\"EmitterName\" Value=\"none.xml\" />\n");
@@ -288,6 +396,67 @@ TEST(ContentCheckHostile, ProgramReportsEachHostileFolderAndExitsOne) {
     EXPECT_EQ(run.status, 1) << run.err.substr(0, 2000);
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err.substr(0, 2000);
   }
+}
+
+// The game's own interface scene, broken as an editor might leave it: cut in half, and with a
+// group that lost its name. The program reports the file and exits 1; none of its rules ends it.
+TEST(ContentCheckHostile, BrokenInterfaceScenesAreReportedNeverAnAbort) {
+  const std::string whole = readFileBytes(std::string(RAINHOLM_DATA_DIR) + "/scenes/GameInterfaceScene.qscn");
+  const std::string named = "<string Name=\"Name\" Value=\"podl_weather\" />";
+  const std::size_t at = whole.find(named);
+  ASSERT_NE(at, std::string::npos);
+  std::string unnamed = whole;
+  unnamed.replace(at, named.size(), "<string Value=\"podl_weather\" />");
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {{"cut in half", whole.substr(0, whole.size() / 2)}, {"a group without a name", unnamed}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    writeFolder(dir.path(), {{"scenes/GameInterfaceScene.qscn", c.text}});
+    const ToolRun run = runTool(QUARL_CONTENTCHECK, {"--game", dir.path()});
+    EXPECT_EQ(run.status, 1) << run.err.substr(0, 2000);
+    EXPECT_EQ(run.err.find("terminate"), std::string::npos) << run.err.substr(0, 2000);
+    EXPECT_EQ(run.err.find("could not be checked"), std::string::npos) << run.err.substr(0, 2000);
+    EXPECT_NE(run.err.find("/scenes/GameInterfaceScene.qscn:"), std::string::npos) << run.err.substr(0, 2000);
+  }
+}
+
+// Whatever a rule lets out becomes one problem of the file it checks, after the problems it found
+// before; the rules after it still run.
+TEST(ContentCheckHostile, ARuleThatThrowsBecomesAProblemOfItsFile) {
+  std::vector<ContentProblem> problems;
+  tools::runRule("scenes/A.qscn", problems, [&] {
+    problems.push_back({"scenes/A.qscn", 3, "found first"});
+    throw std::out_of_range("map::at");
+  });
+  tools::runRule("scenes/B.qscn", problems, [] { throw 7; });
+  tools::runRule("scenes/C.qscn", problems, [&] { problems.push_back({"scenes/C.qscn", 1, "still checked"}); });
+  EXPECT_EQ(describe(problems),
+            "scenes/A.qscn:3: found first\n"
+            "scenes/A.qscn:0: could not be checked to its end: map::at\n"
+            "scenes/B.qscn:0: could not be checked to its end\n"
+            "scenes/C.qscn:1: still checked\n");
+}
+
+// The rules' trees are freed without recursing: a file may nest elements far deeper than the
+// stack holds frames (here 200000 deep, read by the engine's reader), and a recursive free would
+// overflow it.
+TEST(ContentCheckHostile, TreesNestedFarPastTheStackAreFreed) {
+  constexpr int kDepth = 200000;
+  std::string text = std::string(kXmlHeader);
+  text.reserve(text.size() + kDepth * 8);
+  for (int d = 0; d < kDepth; ++d) text += "<e>";
+  for (int d = 0; d < kDepth; ++d) text += "</e>";
+  TempDir dir;
+  writeFolder(dir.path(), {{"deep.xml", text}});
+  std::unique_ptr<tools::RuleXmlNode> tree = tools::readRuleXmlTree(dir.path(), "deep.xml");
+  ASSERT_TRUE(tree);
+  int depth = 1;
+  for (const tools::RuleXmlNode* node = tree.get(); !node->children.empty(); node = node->children.front().get()) ++depth;
+  EXPECT_EQ(depth, kDepth);
+  tree.reset();
 }
 
 }  // namespace

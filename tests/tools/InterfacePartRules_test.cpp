@@ -260,6 +260,43 @@ TEST(InterfacePartRules, WhatLiesOverTheFieldStandsUnderTheWeather) {
   }
 }
 
+// A node's depth counts every parent's, whether the parent has a name or not and whether its end
+// tag was ever written (a file cut short).
+TEST(InterfacePartRules, DepthsCountParentsWithoutANameOrAnEnd) {
+  const std::string box = "<SceneNode Type=\"SpriteNode\"><Properties><string Name=\"Name\" Value=\"box\" />"
+                          "<vector3d Name=\"Position\" Value=\"200;400;10\" /><vector3d Name=\"Bounds\" Value=\"100;100;0\" />"
+                          "</Properties></SceneNode>\n";
+  const auto group = [](const char* name) {
+    return std::string("<SceneNode Type=\"BaseNode\"><Properties>") +
+           (*name ? "<string Name=\"Name\" Value=\"" + std::string(name) + "\" />" : std::string()) +
+           "<vector3d Name=\"Position\" Value=\"0;0;40\" /></Properties>\n";
+  };
+  const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SceneNode Type=\"SceneNode\">\n";
+  const struct {
+    const char* what;
+    std::string scene;
+    const char* reported;
+  } cases[] = {
+      {"below a group without a name", head + group("") + group("") + box + "</SceneNode>\n</SceneNode>\n</SceneNode>\n", "box"},
+      {"below a named group's unnamed one", head + group("g") + group("") + box + "</SceneNode>\n</SceneNode>\n</SceneNode>\n",
+       "g//box"},
+      {"in a file cut before its groups end", head + group("g") + group("h") + box, "g/h/box"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::map<std::string, std::string> files = completeFiles();
+    files[kInterface] = c.scene;
+    std::vector<ContentProblem> problems = check(files);
+    std::erase_if(problems, [](const ContentProblem& p) { return p.message.rfind("no node", 0) == 0; });
+    ASSERT_EQ(problems.size(), 1u) << describe(problems);
+    EXPECT_EQ(problems[0].file, kInterface);
+    EXPECT_EQ(problems[0].line, 5);
+    EXPECT_NE(problems[0].message.find("\"" + std::string(c.reported) + "\" (200,400 - 300,500) lies over the field at depth 90"),
+              std::string::npos)
+        << problems[0].message;
+  }
+}
+
 TEST(InterfacePartRules, GameDataHoldsEveryPart) {
   std::vector<ContentProblem> problems;
   tools::checkInterfaceParts(RAINHOLM_DATA_DIR, problems);

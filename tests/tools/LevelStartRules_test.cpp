@@ -50,6 +50,12 @@ TEST(LevelStartRules, ATaskTheStartMeetsIsCaughtAndOneJustAboveItPasses) {
       {"no start money against a task of none", 2, "", "", "money", "0", "the level starts with 0 (StartMoney)"},
       {"a negative task asks for none", 2, "0", "0", "energy", "-5", "the task asks for 0"},
       {"a negative start is none", 2, "-100", "0", "money", "1", nullptr},
+      // A start the game reads as no finite number is passed over: the level keeps 0.
+      {"infinite start money", 3, "inf", "0", "money", "1", nullptr},
+      {"infinite start money against a task of none", 3, "inf", "0", "money", "0", "the level starts with 0 (StartMoney)"},
+      {"start energy past the float range", 3, "0", "1e39", "energy", "1", nullptr},
+      {"start money the game holds at the largest count", 3, "1e30", "0", "money", "4294967040",
+       "the level starts with 4294967295 (StartMoney), the task asks for 4294967040"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -63,6 +69,14 @@ TEST(LevelStartRules, ATaskTheStartMeetsIsCaughtAndOneJustAboveItPasses) {
     EXPECT_EQ(problems[0].line, 9 - static_cast<int>(c.money.empty()) - static_cast<int>(c.energy.empty()));
     EXPECT_NE(problems[0].message.find(c.message), std::string::npos) << problems[0].message;
   }
+}
+
+// A start amount of another element type is taken as zero.
+TEST(LevelStartRules, AStartOfAnotherTypeIsNone) {
+  std::string text = levelFile("800", "0", "money", "1");
+  const std::string written = "<float Name=\"StartMoney\"";
+  text.replace(text.find(written), written.size(), "<int Name=\"StartMoney\"");
+  EXPECT_TRUE(check(1, text).empty()) << describe(check(1, text));
 }
 
 TEST(LevelStartRules, GameLevelsStartWithNoTaskMet) {

@@ -249,7 +249,7 @@ std::vector<ContentProblem> checkCentralArea(const std::string& folder) {
   std::vector<std::string> files;
   for (std::string& file : listDataFolder(folder).files)
     if (std::filesystem::path(file).extension() == ".qscn") files.push_back(std::move(file));
-  for (const std::string& file : files) checkScene(folder, file, problems);
+  for (const std::string& file : files) runRule(file, problems, [&] { checkScene(folder, file, problems); });
   return problems;
 }
 
@@ -270,10 +270,12 @@ std::vector<ContentProblem> checkLevelFields(const std::string& folder) {
     levels.emplace_back(std::stoi(number), "scenes/" + name);
   }
   std::sort(levels.begin(), levels.end());
-  for (const auto& [n, file] : levels) {
-    const RuleXmlNode* templates = n < kFirstTropicLevel ? euro.get() : tropic.get();
+  for (const auto& numbered : levels) {
+    const std::string& file = numbered.second;
+    const RuleXmlNode* templates = numbered.first < kFirstTropicLevel ? euro.get() : tropic.get();
     const std::unique_ptr<RuleXmlNode> level = readRuleXmlTree(folder, file);
-    if (templates && level && level->value("Type") == "GMainGameScene") checkField(file, *level, *templates, problems);
+    if (templates && level && level->value("Type") == "GMainGameScene")
+      runRule(file, problems, [&] { checkField(file, *level, *templates, problems); });
   }
   return problems;
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "engine/content/NumberList_internal.h"
@@ -299,6 +300,19 @@ bool pngSize(const std::string& path, u32& width, u32& height) {
 
 // ---------------------------------------------------------------------------------------------
 
+// How a scene file nests: its deepest node's depth (the root is 1) and its sub-scenes, each with
+// the depth of the node that holds it. The game counts a sub-scene's nodes on from that node's
+// depth: the sub-scene's root sits one below it, as a node written in its place would.
+struct SubScene {
+  std::size_t parentDepth;
+  int line;
+  std::string file;  // resolved
+};
+struct SceneNesting {
+  std::size_t deepest = 0;
+  std::vector<SubScene> parts;
+};
+
 class Checker {
 public:
   explicit Checker(std::string root) : root_(std::move(root)) {}
@@ -311,31 +325,36 @@ public:
     for (const std::string& path : files_) {
       const std::string ext = lowerExtension(path);
       if (ext != ".xml" && ext != ".qscn" && ext != ".qfnt") continue;
-      Document doc;
-      if (!loadWithinLimit(path, doc)) continue;
-      checkWellFormed(doc);
-      if (doc.root == "AtlasTextureCollection") collectAtlasNames(doc);
-      if (doc.root == "Dictionary" || doc.root == "texts") readDictionary(doc, nullptr);
-      documents.push_back(path);
+      runRule(path, problems_, [&] {
+        Document doc;
+        if (!loadWithinLimit(path, doc)) return;
+        checkWellFormed(doc);
+        if (doc.root == "AtlasTextureCollection") collectAtlasNames(doc);
+        if (doc.root == "Dictionary" || doc.root == "texts") readDictionary(doc, nullptr);
+        documents.push_back(path);
+      });
     }
     for (const std::string& path : documents) {
-      Document doc;
-      if (!loadDocument(root_, path, doc)) {
-        report(path, 0, "cannot be read");
-        continue;
-      }
-      checkNumbers(doc);
-      const std::string& r = doc.root;
-      if (r == "AtlasTextureCollection") checkAtlasCollection(doc);
-      else if (r == "Font") checkFont(doc);
-      else if (r == "Dictionary" || r == "texts") checkDictionary(doc);
-      else if (r == "ParticleCollection" || r == "ParticleEmitter") checkParticles(doc);
-      else if (r == "SoundPack") checkSoundPack(doc);
-      else if (r == "Logos") checkLogos(doc);
-      else if (r == "SceneNode") checkScene(doc);
-      else if (r == "Level") checkConfiguration(doc);
-      else if (endsWith(doc.path, ".qscn")) report(doc.path, 0, "a scene file whose first element is not SceneNode");
+      runRule(path, problems_, [&] {
+        Document doc;
+        if (!loadDocument(root_, path, doc)) {
+          report(path, 0, "cannot be read");
+          return;
+        }
+        checkNumbers(doc);
+        const std::string& r = doc.root;
+        if (r == "AtlasTextureCollection") checkAtlasCollection(doc);
+        else if (r == "Font") checkFont(doc);
+        else if (r == "Dictionary" || r == "texts") checkDictionary(doc);
+        else if (r == "ParticleCollection" || r == "ParticleEmitter") checkParticles(doc);
+        else if (r == "SoundPack") checkSoundPack(doc);
+        else if (r == "Logos") checkLogos(doc);
+        else if (r == "SceneNode") checkScene(doc);
+        else if (r == "Level") checkConfiguration(doc);
+        else if (endsWith(doc.path, ".qscn")) report(doc.path, 0, "a scene file whose first element is not SceneNode");
+      });
     }
+    checkSceneNesting();
     std::stable_sort(problems_.begin(), problems_.end(), [](const ContentProblem& a, const ContentProblem& b) {
       if (a.file != b.file) return a.file < b.file;
       return a.line < b.line;
@@ -403,12 +422,13 @@ private:
   // The content manager's join: relative to the folder of the file that names the path, each
   // leading "../" one folder up, a leading "./" dropped. An empty result means the path is
   // unusable and has been reported.
-  std::string resolve(const Document& doc, int line, const std::string& path, bool relativeToFile = true) {
+  std::string resolve(const Document& doc, int line, const std::string& path, bool relativeToFile = true,
+                      bool reportFaults = true) {
     if (path.empty()) return "";
     std::string p = path;
     std::replace(p.begin(), p.end(), '\\', '/');
     if (p[0] == '/' || (p.size() > 1 && p[1] == ':')) {
-      report(doc.path, line, "\"" + path + "\" is an absolute path; data paths stay inside the data folder");
+      if (reportFaults) report(doc.path, line, "\"" + path + "\" is an absolute path; data paths stay inside the data folder");
       return "";
     }
     std::vector<std::string> folders;
@@ -424,7 +444,7 @@ private:
         p.erase(0, 2);
       } else if (p.compare(0, 3, "../") == 0) {
         if (folders.empty()) {
-          report(doc.path, line, "\"" + path + "\" leaves the data folder");
+          if (reportFaults) report(doc.path, line, "\"" + path + "\" leaves the data folder");
           return "";
         }
         folders.pop_back();
@@ -436,7 +456,7 @@ private:
     const std::string wrapped = "/" + p + "/";
     if (wrapped.find("/../") != std::string::npos || wrapped.find("/./") != std::string::npos ||
         wrapped.find("//") != std::string::npos) {
-      report(doc.path, line, "\"" + path + "\" has '.', '..' or empty steps inside it; archives do not resolve them");
+      if (reportFaults) report(doc.path, line, "\"" + path + "\" has '.', '..' or empty steps inside it; archives do not resolve them");
       return "";
     }
     std::string full;
@@ -607,25 +627,37 @@ private:
       } else if (n.name == "t") {
         const std::string name = n.value("n");
         if (name.empty()) report(doc.path, n.line, "frame without a name (\"n\"); it is skipped");
-        const s32 index = std::atoi(n.value("i").c_str());
+        // The engine's int reader, which holds numbers past the int at its ends.
+        const s32 index = parseInt(n.value("i").c_str());
         const bool listed = index >= 0 && static_cast<std::size_t>(index) < pages.size();
         if (!listed)
           report(doc.path, n.line, "frame \"" + name + "\" names page " + n.value("i") + " of " +
                                        std::to_string(pages.size()) + " pages listed before it; it is skipped");
-        for (const char* key : {"r", "b", "a"})
-          if (notFinite(n.value(key), key[0] == 'r' ? 4 : 2))
-            report(doc.path, n.line, "frame \"" + name + "\": \"" + key + "\" is \"" + n.value(key) + "\", which holds no finite number");
-        // The engine's reading: numbers truncated to pixels; one past the pixel range, or an
-        // inverted rectangle, shows the whole page.
+        bool finite = true;
+        for (const char* key : {"r", "b", "a"}) {
+          if (!notFinite(n.value(key), key[0] == 'r' ? 4 : 2)) continue;
+          report(doc.path, n.line, "frame \"" + name + "\": \"" + key + "\" is \"" + n.value(key) + "\", which holds no finite number");
+          if (key[0] == 'r') finite = false;
+        }
+        if (!finite) continue;
+        // The engine's reading: each number read as a float and truncated to a pixel; one the
+        // pixel range (an int) does not hold, or an inverted rectangle, shows the whole page.
+        // Worked in doubles, which hold every such pixel and page size exactly.
         f32 numbers[4];
         content::parseNumberList(utf8ToUtf16(n.value("r").c_str()), numbers, 4);
         double v[4];
         bool inRange = true;
         for (int k = 0; k < 4; ++k) {
           inRange = inRange && numbers[k] >= -2147483648.0f && numbers[k] < 2147483648.0f;
-          v[k] = inRange ? std::trunc(static_cast<double>(numbers[k])) : 0.0;
+          v[k] = std::trunc(static_cast<double>(numbers[k]));
         }
-        if (!inRange) continue;
+        if (!inRange) {
+          char read[200];
+          std::snprintf(read, sizeof read, "%.0f,%.0f,%.0f,%.0f", v[0], v[1], v[2], v[3]);
+          report(doc.path, n.line, "frame \"" + name + "\": \"r\" is \"" + n.value("r") + "\", which the game reads as " + read +
+                                       ", past the pixel range (-2147483648 to 2147483647); the whole page is shown");
+          continue;
+        }
         if (v[2] < v[0] || v[3] < v[1]) {
           report(doc.path, n.line, "frame \"" + name + "\" has an inverted rectangle; the whole page is shown");
           continue;
@@ -752,6 +784,7 @@ private:
   void checkScene(const Document& doc) {
     std::size_t openNodes = 0;  // SceneNode elements around the current element
     bool tooDeep = false;
+    SceneNesting& nesting = nesting_[doc.path];
     for (std::size_t i = 0; i < doc.nodes.size(); ++i) {
       const Node& n = doc.nodes[i];
       if (n.type == io::EXN_ELEMENT_END) {
@@ -761,6 +794,7 @@ private:
       if (n.type != io::EXN_ELEMENT) continue;
       if (n.name == "SceneNode") {
         const std::size_t depth = openNodes + 1;
+        nesting.deepest = std::max(nesting.deepest, depth);
         if (!n.empty) ++openNodes;
         if (depth > scene::kMaxSceneNodeDepth && !tooDeep) {
           tooDeep = true;
@@ -772,6 +806,9 @@ private:
         const std::string file = n.value("File");
         if (!file.empty() && !isRoot) {
           requireFile(doc, n.line, file, "sub-scene", false);
+          // Its path's faults are reported just above.
+          const std::string resolved = resolve(doc, n.line, file, true, false);
+          if (!resolved.empty()) nesting.parts.push_back({depth - 1, n.line, resolved});
           if (!n.empty)
             report(doc.path, n.line, "a sub-scene element with an end tag; its end tag ends the parent's loading");
           continue;
@@ -797,6 +834,64 @@ private:
       } else if (n.name == "Properties") {
         std::size_t j = i;
         checkPropertyTypes(doc, j, {}, nullptr);
+      }
+    }
+  }
+
+  // Nesting across files, as the game loads a scene: a sub-scene's nodes lie as deep as the node
+  // holding it plus their own depth, and the game refuses a sub-scene whose nodes would lie
+  // deeper than kMaxSceneNodeDepth, one that is loading already (it includes itself) and one
+  // past kMaxSceneFileDepth files loading inside one another; the file around it loads on
+  // without it. Every scene file is walked as loaded on its own, without recursing; a file at a
+  // depth and chain length it was walked at before is not walked again.
+  void checkSceneNesting() {
+    struct Loading {
+      const std::string* file;
+      const SceneNesting* nesting;
+      std::size_t base;  // the depth of the node holding it (0 for the file loaded on its own)
+      std::size_t next;  // its next sub-scene to walk
+    };
+    std::set<std::tuple<std::string, std::size_t, std::size_t>> walked;
+    std::set<std::pair<std::string, int>> reported;
+    const auto refuse = [&](const std::string& file, int line, const std::string& message) {
+      if (reported.insert({file, line}).second) report(file, line, message);
+    };
+    for (const auto& [top, topNesting] : nesting_) {
+      // A file nested too deeply on its own is refused whole, and reported by checkScene.
+      if (topNesting.deepest > scene::kMaxSceneNodeDepth) continue;
+      std::vector<Loading> chain = {{&top, &topNesting, 0, 0}};
+      while (!chain.empty()) {
+        Loading& here = chain.back();
+        const std::vector<SubScene>& parts = here.nesting->parts;
+        if (here.next >= parts.size()) {
+          chain.pop_back();
+          continue;
+        }
+        const SubScene& part = parts[here.next++];
+        const auto target = nesting_.find(part.file);
+        // A missing file or one that is no scene is reported by the file rules.
+        if (target == nesting_.end() || target->second.deepest > scene::kMaxSceneNodeDepth) continue;
+        const std::string from = *here.file == top ? std::string() : " (with " + top + " loaded on its own)";
+        if (std::any_of(chain.begin(), chain.end(), [&](const Loading& l) { return *l.file == part.file; })) {
+          refuse(*here.file, part.line, "sub-scene \"" + part.file + "\" is loading already" + from +
+                                            ": the game refuses a scene file that includes itself and leaves it out");
+          continue;
+        }
+        if (chain.size() >= scene::kMaxSceneFileDepth) {
+          refuse(*here.file, part.line, "sub-scene \"" + part.file + "\" loads inside " + std::to_string(chain.size()) +
+                                            " scene files loading one inside another" + from + ": the game refuses a sub-scene inside " +
+                                            std::to_string(scene::kMaxSceneFileDepth) + " or more and leaves it out");
+          continue;
+        }
+        const std::size_t base = here.base + part.parentDepth;
+        if (base + target->second.deepest > scene::kMaxSceneNodeDepth) {
+          refuse(*here.file, part.line, "sub-scene \"" + part.file + "\" puts its nodes " + std::to_string(base + target->second.deepest) +
+                                            " deep" + from + ": the game refuses a sub-scene whose nodes nest deeper than " +
+                                            std::to_string(scene::kMaxSceneNodeDepth) + " and leaves it out");
+          continue;
+        }
+        if (!walked.insert({part.file, base, chain.size()}).second) continue;
+        chain.push_back({&target->first, &target->second, base, 0});
       }
     }
   }
@@ -879,13 +974,7 @@ private:
     for (const char* key : kTimings) check(key, game::kMaxTimingMs);
   }
 
-  // The float the engine reads from text, and whether the game takes it as a number: text that
-  // reads as one and a finite value.
-  static bool readTakenFloat(const std::string& text, f32& value) {
-    value = 0.0f;
-    parseFloat(utf8ToUtf16(text.c_str()).c_str(), value);
-    return game::readsAsFloat(std::string_view(text)) && game::isFiniteNumber(value);
-  }
+  static bool readTakenFloat(const std::string& text, f32& value) { return takesFloat(text, value); }
 
   // A level ends only when all its objectives are met: one that can never be met leaves the
   // level unwinnable. The objectives are read as the game reads them: the "Objective" elements
@@ -944,6 +1033,7 @@ private:
   std::set<std::string> atlasNames_;
   std::set<std::string> tags_;
   std::vector<ContentProblem> problems_;
+  std::map<std::string, SceneNesting> nesting_;  // each scene file's, by its path
 };
 
 // Whether path lies in folder or below it (both canonical).
@@ -952,6 +1042,12 @@ bool within(const fs::path& path, const fs::path& folder) {
 }
 
 }  // namespace
+
+bool takesFloat(const std::string& text, f32& value) {
+  value = 0.0f;
+  parseFloat(utf8ToUtf16(text.c_str()).c_str(), value);
+  return game::readsAsFloat(std::string_view(text)) && game::isFiniteNumber(value);
+}
 
 bool refusesObjectiveGoal(const std::string& key, const std::string& valueText, f32& goal) {
   goal = 0.0f;

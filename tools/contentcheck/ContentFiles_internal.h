@@ -2,6 +2,7 @@
 // configuration, the interface scene and the dictionary are, and each level's two files.
 #pragma once
 
+#include <exception>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,5 +42,23 @@ inline std::string levelConfiguration(int n) { return "scenes/LevelConfiguration
 // an unknown key: a kind that reads its goal there takes only one that reads as a number and is
 // a usable goal. goal is what the game reads from the text.
 bool refusesObjectiveGoal(const std::string& key, const std::string& valueText, f32& goal);
+
+// The float the engine reads from a configuration's float text, and whether the game takes it:
+// text that reads as a number and a finite value. The game passes any other over.
+bool takesFloat(const std::string& text, f32& value);
+
+// Runs one rule over the file it checks (its main one when it reads several). Whatever the rule
+// lets out of it becomes one problem of that file, and the other rules still run: a broken file
+// is reported, never the end of the whole check.
+template <typename Rule>
+void runRule(const std::string& file, std::vector<ContentProblem>& problems, Rule&& rule) {
+  try {
+    rule();
+  } catch (const std::exception& e) {
+    problems.push_back({file, 0, std::string("could not be checked to its end: ") + e.what()});
+  } catch (...) {
+    problems.push_back({file, 0, "could not be checked to its end"});
+  }
+}
 
 }  // namespace quarl::tools

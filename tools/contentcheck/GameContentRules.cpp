@@ -6,7 +6,9 @@
 
 #include "tools/contentcheck/CentralAreaRules.h"
 #include "tools/contentcheck/ContentFiles_internal.h"
+#include "tools/contentcheck/InterfacePartRules.h"
 #include "tools/contentcheck/LevelLimitRules.h"
+#include "tools/contentcheck/LevelStartRules.h"
 #include "tools/contentcheck/RuleXmlReader.h"
 
 namespace quarl::tools {
@@ -191,21 +193,28 @@ const std::vector<std::string>& gameKeptAtlasCollections() {
 
 std::vector<ContentProblem> checkGameContent(const std::string& folder) {
   std::vector<ContentProblem> problems;
-  checkDictionaryKeys(folder, problems);
-  checkSoundCues(folder, problems);
-  checkLogos(folder, problems);
-  const std::vector<ContentProblem> level = checkLevelContent(folder);
-  problems.insert(problems.end(), level.begin(), level.end());
-  const std::vector<ContentProblem> limits = checkLevelLimits(folder);
-  problems.insert(problems.end(), limits.begin(), limits.end());
-  const std::vector<ContentProblem> central = checkCentralArea(folder);
-  problems.insert(problems.end(), central.begin(), central.end());
-  const std::vector<ContentProblem> fields = checkLevelFields(folder);
-  problems.insert(problems.end(), fields.begin(), fields.end());
+  runRule(kDictionaryFile, problems, [&] { checkDictionaryKeys(folder, problems); });
+  runRule(kSoundPackFile, problems, [&] { checkSoundCues(folder, problems); });
+  runRule(kLogoListFile, problems, [&] { checkLogos(folder, problems); });
+  // Each of these guards its own files.
+  for (auto rules : {checkLevelContent, checkLevelLimits, checkCentralArea, checkLevelFields}) {
+    const std::vector<ContentProblem> found = rules(folder);
+    problems.insert(problems.end(), found.begin(), found.end());
+  }
   std::stable_sort(problems.begin(), problems.end(), [](const ContentProblem& a, const ContentProblem& b) {
     if (a.file != b.file) return a.file < b.file;
     return a.line < b.line;
   });
+  return problems;
+}
+
+std::vector<ContentProblem> checkFolder(const std::string& folder, bool game) {
+  std::vector<ContentProblem> problems = checkDataFolder(folder);
+  if (!game) return problems;
+  const std::vector<ContentProblem> more = checkGameContent(folder);
+  problems.insert(problems.end(), more.begin(), more.end());
+  checkInterfaceParts(folder, problems);
+  checkLevelStarts(folder, problems);
   return problems;
 }
 

@@ -44,4 +44,9 @@ std::vector<ContentProblem> checkLevelContent(const std::string& folder);
 // order.
 std::vector<ContentProblem> checkGameContent(const std::string& folder);
 
+// Everything the program reports of the folder, in the order it prints them: checkDataFolder's
+// problems, and with game those of every rule of the game's own (checkGameContent, the interface's
+// parts, the levels' starts).
+std::vector<ContentProblem> checkFolder(const std::string& folder, bool game);
+
 }  // namespace quarl::tools

@@ -28,10 +28,16 @@ void checkPaths(const std::string& folder, const char* file, const Paths& wanted
 }  // namespace
 
 std::map<std::string, SceneNodeBox> sceneNodeBoxes(const std::string& folder, const std::string& relative) {
-  std::map<std::string, SceneNodeBox> boxes;
-  // The open elements, and the names and rectangles of the open scene nodes below the root.
+  // Every scene node below the root, named or not, with its parent's index (-1 below the root).
+  struct Read {
+    long parent;
+    SceneNodeBox box;
+  };
+  std::vector<Read> read;
+  std::vector<std::pair<std::string, std::size_t>> named;  // each named node's path and index
+  // The open elements, and the names and indices of the open scene nodes below the root.
   std::vector<std::string> open;
-  std::vector<std::pair<std::string, SceneNodeBox>> nodes;
+  std::vector<std::pair<std::string, std::size_t>> nodes;
   const auto pathOfOpen = [&] {
     std::string path;
     for (const auto& node : nodes) path += (path.empty() ? "" : "/") + node.first;
@@ -40,8 +46,9 @@ std::map<std::string, SceneNodeBox> sceneNodeBoxes(const std::string& folder, co
   readRuleXml(folder, relative, [&](RuleXmlEvent event, RuleXmlElement&& e) {
     if (event == RuleXmlEvent::Element) {
       if (e.name == "SceneNode" && !open.empty()) {
-        nodes.emplace_back();
-        nodes.back().second.line = e.line;
+        read.push_back({nodes.empty() ? -1L : static_cast<long>(nodes.back().second), SceneNodeBox()});
+        read.back().box.line = e.line;
+        nodes.emplace_back(std::string(), read.size() - 1);
       }
       open.push_back(e.name);
       return;
@@ -49,7 +56,7 @@ std::map<std::string, SceneNodeBox> sceneNodeBoxes(const std::string& folder, co
     if (event == RuleXmlEvent::End) {
       if (open.empty()) return;
       if (open.back() == "SceneNode" && open.size() > 1) {
-        if (!nodes.back().first.empty()) boxes[pathOfOpen()] = nodes.back().second;
+        if (!nodes.back().first.empty()) named.emplace_back(pathOfOpen(), nodes.back().second);
         nodes.pop_back();
       }
       open.pop_back();
@@ -60,11 +67,23 @@ std::map<std::string, SceneNodeBox> sceneNodeBoxes(const std::string& folder, co
         open[open.size() - 2] != "SceneNode")
       return;
     const std::string key = e.value("Name");
-    SceneNodeBox& box = nodes.back().second;
+    SceneNodeBox& box = read[nodes.back().second].box;
     if (key == "Name") nodes.back().first = e.value("Value");
     if (key == "Position") std::sscanf(e.value("Value").c_str(), "%f;%f;%f", &box.x, &box.y, &box.z);
     if (key == "Bounds") std::sscanf(e.value("Value").c_str(), "%f;%f", &box.width, &box.height);
   });
+  // Placed once the whole file is read: a parent's properties may follow its children.
+  std::map<std::string, SceneNodeBox> boxes;
+  for (const auto& [path, index] : named) {
+    SceneNodeBox box = read[index].box;
+    for (long at = static_cast<long>(index); at >= 0; at = read[static_cast<std::size_t>(at)].parent) {
+      const SceneNodeBox& part = read[static_cast<std::size_t>(at)].box;
+      box.sceneX += part.x;
+      box.sceneY += part.y;
+      box.sceneZ += part.z;
+    }
+    boxes[path] = box;
+  }
   return boxes;
 }
 
@@ -87,8 +106,10 @@ void checkTutorPictures(const std::string& folder, std::vector<ContentProblem>& 
   for (const auto& [path, box] : boxes) {
     // A picture: a part of one of the tutor's groups (two levels below him), with a size.
     if (path.rfind(prefix, 0) != 0 || std::count(path.begin(), path.end(), '/') != 2 || box.width <= 0) continue;
-    const SceneNodeBox& group = boxes.at(path.substr(0, path.rfind('/')));
-    const float left = group.x + box.x, top = group.y + box.y;
+    // A group without a name is no group the tutor shows.
+    const auto group = boxes.find(path.substr(0, path.rfind('/')));
+    if (group == boxes.end()) continue;
+    const float left = group->second.x + box.x, top = group->second.y + box.y;
     if (left >= b.x && top >= b.y && left + box.width <= b.x + b.width && top + box.height <= bottom) continue;
     problems.push_back({kInterfaceScene, box.line,
                         "the tutor's picture \"" + path + "\" (" + std::to_string(static_cast<int>(left)) + "," +
@@ -136,15 +157,7 @@ void checkFieldDepths(const std::string& folder, std::vector<ContentProblem>& pr
     const std::string top = path.substr(0, path.find('/'));
     if (std::find(std::begin(kStillBoards), std::end(kStillBoards), top) != std::end(kStillBoards)) continue;
     if (box.width <= 0 || box.height <= 0) continue;
-    // The node's place and depth in the scene: its own plus its parents'.
-    float x = 0, y = 0, z = 0;
-    for (std::size_t end = 0; end != std::string::npos;) {
-      end = path.find('/', end + 1);
-      const SceneNodeBox& part = boxes.at(path.substr(0, end));
-      x += part.x;
-      y += part.y;
-      z += part.z;
-    }
+    const float x = box.sceneX, y = box.sceneY, z = box.sceneZ;
     if (y + box.height <= game::hud::kTopBarBottom || y >= game::hud::kFieldBottom) continue;
     if (z < game::hud::kWeatherDepthFloor) continue;
     problems.push_back({kInterfaceScene, box.line,
@@ -158,12 +171,14 @@ void checkFieldDepths(const std::string& folder, std::vector<ContentProblem>& pr
 }  // namespace
 
 void checkInterfaceParts(const std::string& folder, std::vector<ContentProblem>& problems) {
-  checkPaths(folder, kInterfaceScene, game::interface_parts::kInterfacePaths, "the interface", problems);
-  checkTutorPictures(folder, problems);
-  checkDoneMarks(folder, problems);
-  checkFieldDepths(folder, problems);
+  runRule(kInterfaceScene, problems, [&] {
+    checkPaths(folder, kInterfaceScene, game::interface_parts::kInterfacePaths, "the interface", problems);
+  });
+  runRule(kInterfaceScene, problems, [&] { checkTutorPictures(folder, problems); });
+  runRule(kInterfaceScene, problems, [&] { checkDoneMarks(folder, problems); });
+  runRule(kInterfaceScene, problems, [&] { checkFieldDepths(folder, problems); });
   for (const char* file : kTemplateCollections)
-    checkPaths(folder, file, game::interface_parts::kTemplatePaths, "the templates", problems);
+    runRule(file, problems, [&] { checkPaths(folder, file, game::interface_parts::kTemplatePaths, "the templates", problems); });
 }
 
 }  // namespace quarl::tools

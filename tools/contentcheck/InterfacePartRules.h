@@ -16,10 +16,12 @@ namespace quarl::tools {
 // empty when the file cannot be read.
 std::set<std::string> sceneNodePaths(const std::string& folder, const std::string& relative);
 
-// A scene node's rectangle and depth in its parent's units, with the line of its start tag.
+// A scene node's rectangle and depth in its parent's units, with the line of its start tag, and
+// its place and depth in the scene's: its own plus every parent's, named or not.
 struct SceneNodeBox {
   float x = 0, y = 0, z = 0, width = 0, height = 0;
   int line = 0;
+  float sceneX = 0, sceneY = 0, sceneZ = 0;
 };
 // The rectangles of the named scene nodes of a scene file, by path as sceneNodePaths gives them.
 std::map<std::string, SceneNodeBox> sceneNodeBoxes(const std::string& folder, const std::string& relative);

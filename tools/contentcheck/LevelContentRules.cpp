@@ -922,10 +922,12 @@ std::vector<ContentProblem> checkLevelContent(const std::string& folder) {
   for (const std::string& file : sceneFiles(folder)) {
     const std::unique_ptr<XmlNode> root = readTree(folder, file);
     if (!root || root->name != "SceneNode") continue;
-    checkStaticHighlights(file, *root, problems);
-    checkKeptFrames(file, *root, kept, problems);
-    checkEmitters(folder, file, *root, problems);
-    if (root->value("Type") == "TemplateCollectionNode") checkTemplateCollection(file, *root, problems);
+    runRule(file, problems, [&] {
+      checkStaticHighlights(file, *root, problems);
+      checkKeptFrames(file, *root, kept, problems);
+      checkEmitters(folder, file, *root, problems);
+      if (root->value("Type") == "TemplateCollectionNode") checkTemplateCollection(file, *root, problems);
+    });
   }
   const std::unique_ptr<XmlNode> hud = readTree(folder, kInterfaceScene);
   Box tasks{};
@@ -934,31 +936,39 @@ std::vector<ContentProblem> checkLevelContent(const std::string& folder) {
   const std::unique_ptr<XmlNode> tropic = readTree(folder, kTropicTemplates);
   for (int n = 1; n <= kLevelCount; ++n) {
     if (const std::unique_ptr<XmlNode> level = readTree(folder, levelScene(n))) {
-      checkLevelGroups(levelScene(n), *level, problems);
-      checkPortShips(levelScene(n), *level, problems);
-      checkSiteMaterials(levelScene(n), *level, problems);
-      const XmlNode* templates = n < kFirstTropicLevel ? euro.get() : tropic.get();
-      if (hasTasks && templates) checkLooksClearOfTasks(levelScene(n), *level, *templates, tasks, problems);
+      runRule(levelScene(n), problems, [&] {
+        checkLevelGroups(levelScene(n), *level, problems);
+        checkPortShips(levelScene(n), *level, problems);
+        checkSiteMaterials(levelScene(n), *level, problems);
+        const XmlNode* templates = n < kFirstTropicLevel ? euro.get() : tropic.get();
+        if (hasTasks && templates) checkLooksClearOfTasks(levelScene(n), *level, *templates, tasks, problems);
+      });
     }
     if (const std::unique_ptr<XmlNode> config = readTree(folder, levelConfiguration(n))) {
-      checkSnowButton(levelConfiguration(n), *config, problems);
-      checkObjectives(levelConfiguration(n), *config, problems);
+      runRule(levelConfiguration(n), problems, [&] {
+        checkSnowButton(levelConfiguration(n), *config, problems);
+        checkObjectives(levelConfiguration(n), *config, problems);
+      });
     }
   }
-  checkSettingTemplates(folder, problems);
+  runRule(kTropicTemplates, problems, [&] { checkSettingTemplates(folder, problems); });
   if (hud) {
-    checkPanelIcons(*hud, problems);
-    checkPanelTextsClearOfButton(*hud, problems);
-    checkTextsClearOfBasket(*hud, problems);
-    checkPanelCostRows(*hud, problems);
-    checkTutorBox(folder, *hud, problems);
+    runRule(kInterfaceScene, problems, [&] {
+      checkPanelIcons(*hud, problems);
+      checkPanelTextsClearOfButton(*hud, problems);
+      checkTextsClearOfBasket(*hud, problems);
+      checkPanelCostRows(*hud, problems);
+      checkTutorBox(folder, *hud, problems);
+    });
   } else {
     problems.push_back({kInterfaceScene, 0, "missing: every level shows its interface from it"});
   }
   if (const std::unique_ptr<XmlNode> config = readTree(folder, kGameConfiguration)) {
-    checkNeedLists(folder, *config, problems);
-    checkWeatherPrices(*config, problems);
-    checkObjectives(kGameConfiguration, *config, problems);
+    runRule(kGameConfiguration, problems, [&] {
+      checkNeedLists(folder, *config, problems);
+      checkWeatherPrices(*config, problems);
+      checkObjectives(kGameConfiguration, *config, problems);
+    });
   } else {
     problems.push_back({kGameConfiguration, 0, "missing: every level takes its prices and need lists from it"});
   }

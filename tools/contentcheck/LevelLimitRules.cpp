@@ -270,11 +270,13 @@ std::vector<ContentProblem> checkLevelLimits(const std::string& folder) {
     checkReadable(folder, levelConfiguration(n), problems);
     const std::unique_ptr<RuleXmlNode> scene = readRuleXmlTree(folder, levelScene(n));
     std::set<std::string> buildings;
-    if (scene) buildings = checkBuildings(levelScene(n), *scene, problems);
-    checkConfiguration(folder, n, scene ? &buildings : nullptr, haveTags ? &tags : nullptr, problems);
+    bool placed = false;
+    if (scene) runRule(levelScene(n), problems, [&] { buildings = checkBuildings(levelScene(n), *scene, problems), placed = true; });
+    runRule(levelConfiguration(n), problems,
+            [&] { checkConfiguration(folder, n, placed ? &buildings : nullptr, haveTags ? &tags : nullptr, problems); });
   }
   checkReadable(folder, kGameConfiguration, problems);
-  checkBuildingRows(folder, problems);
+  runRule(kGameConfiguration, problems, [&] { checkBuildingRows(folder, problems); });
   return problems;
 }
 

@@ -6,10 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/contentcheck/ContentCheck.h"
 #include "tools/contentcheck/GameContentRules.h"
-#include "tools/contentcheck/InterfacePartRules.h"
-#include "tools/contentcheck/LevelStartRules.h"
 
 namespace {
 
@@ -23,8 +20,10 @@ const char* kUsage =
     "  0 to 86400000 ms and increase (gold < silver < bronze) as the game takes them; the\n"
     "  game configuration's prices and weather timings lie within the game's bounds; level\n"
     "  objectives have a goal the game can use and can be completed; scene, animator and\n"
-    "  emitter types are registered; scene nodes nest at most 256 deep, as the game reads them;\n"
-    "  number values are finite; atlas frames lie inside their PNG page. Folders that cannot\n"
+    "  emitter types are registered; scene nodes nest at most 256 deep, as the game reads them,\n"
+    "  sub-scene files counted on from the node holding them, and sub-scenes neither include\n"
+    "  themselves nor load inside 32 others; number values are finite; atlas frames hold\n"
+    "  pixel positions and lie inside their PNG page. Folders that cannot\n"
     "  be listed, links that leave the data folder or loop, and files above 16 MiB (refused\n"
     "  by their size, unread) are reported too.\n"
     "  --game  also checks what the game's own code asks of its data folder: every dictionary\n"
@@ -94,14 +93,7 @@ int main(int argc, char** argv) {
       ++total;
       continue;
     }
-    std::vector<quarl::tools::ContentProblem> problems = quarl::tools::checkDataFolder(folder);
-    if (game) {
-      const std::vector<quarl::tools::ContentProblem> more = quarl::tools::checkGameContent(folder);
-      problems.insert(problems.end(), more.begin(), more.end());
-      quarl::tools::checkInterfaceParts(folder, problems);
-      quarl::tools::checkLevelStarts(folder, problems);
-    }
-    for (const quarl::tools::ContentProblem& p : problems) {
+    for (const quarl::tools::ContentProblem& p : quarl::tools::checkFolder(folder, game)) {
       std::fprintf(stderr, "%s/%s:%d: %s\n", folder.c_str(), p.file.c_str(), p.line, p.message.c_str());
       ++total;
     }
