@@ -61,7 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sink = sink + game->getCropWeather(type).size();
   }
   for (u32 level = 0; level <= 5; ++level) sink = sink + static_cast<u32>(game->getWeatherTiming(level));
-  sink = sink + static_cast<u32>(game->getCloudPrice() + game->getRainPrice() + game->getSunPrice()) + touch(game->getName());
+  // Summed as u32: the values are whatever the file says, and the sum only has to touch them.
+  sink = sink + static_cast<u32>(game->getCloudPrice()) + static_cast<u32>(game->getRainPrice()) +
+         static_cast<u32>(game->getSunPrice()) + touch(game->getName());
   sink = sink + touch(game->getObjectives());
   game->drop();
 
@@ -69,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reader = readerOf(data, size);
   level->load(reader);
   reader->drop();
-  sink = sink + static_cast<u32>(level->getStartRainCloudCount() + level->getStartSunCount()) + touch(level->getDescription());
+  sink = sink + static_cast<u32>(level->getStartRainCloudCount()) + static_cast<u32>(level->getStartSunCount()) + touch(level->getDescription());
   sink = sink + (level->getLevelTimingGold() == level->getLevelTimingGold()) + level->getUnlockLevels().size();
   sink = sink + touch(level->getObjectives());
   level->drop();

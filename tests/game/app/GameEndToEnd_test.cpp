@@ -443,6 +443,8 @@ TEST_F(GameEndToEnd, FirstStartFromTheLogosThroughTheFirstLevel) {
 
   // Without a player the main menu opens the player selection and the name entry over itself.
   ASSERT_TRUE(screen.waitFor("name entry", kNameEntry, kSceneGuardMs)) << log();
+  // The main menu started its music as it came in, before it opened the name entry.
+  const Clock::time_point musicPlaying = Clock::now();
   shot(screen, "02-name-entry");
   xdotool("type --delay 60 Tess");
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -471,7 +473,8 @@ TEST_F(GameEndToEnd, FirstStartFromTheLogosThroughTheFirstLevel) {
   xdotool("mousemove 683 600");
   ASSERT_TRUE(screen.waitFor("map", kMap, kSceneGuardMs)) << log();
   shot(screen, "07-map");
-  // Level 1 is the selected one: one press starts it.
+  // Level 1 is the selected one: one press starts it, and stops the music.
+  const double menuSeconds = std::chrono::duration<double>(Clock::now() - musicPlaying).count();
   click(kMapLevel1);
   ASSERT_TRUE(screen.waitFor("loading", kLoading, kSceneGuardMs)) << log();
   shot(screen, "08-loading");
@@ -518,12 +521,16 @@ TEST_F(GameEndToEnd, FirstStartFromTheLogosThroughTheFirstLevel) {
   // The gold medal's time is three minutes: the script wins it unless the machine slowed it.
   EXPECT_EQ(shownMedal == 1, ms <= 180000.0f) << ms;
 
-  // The menu music played from the main menu to the level start; the presses clicked and the
-  // level's cues (purchases, weather, harvests, the win) sounded, far more than the menus' few
-  // clicks.
+  // The menu music played from the main menu to the level start: through the time the menus
+  // were seen, however short a fast machine makes it (the output is written at the pace it is
+  // played). A quarter second with a click in it does not count as music, and the menus' few
+  // presses can take a good share of a short stay. The presses clicked and the level's cues
+  // (purchases, weather, harvests, the win) sounded, far more than the menus' few clicks.
   const std::vector<float> sound = leftChannel(readFileBytes(wave));
-  std::printf("music %.2f s, click stretches %d\n", musicSeconds(sound), clickStretches(sound));
-  EXPECT_GT(musicSeconds(sound), 2.0) << "samples: " << sound.size();
+  const double music = musicSeconds(sound);
+  std::printf("music %.2f s of %.2f s in the menus, click stretches %d\n", music, menuSeconds, clickStretches(sound));
+  EXPECT_GE(music, 0.5 * menuSeconds) << "samples: " << sound.size();
+  EXPECT_GE(music, 1.0) << "samples: " << sound.size();
   EXPECT_GE(clickStretches(sound), 100);
 }
 

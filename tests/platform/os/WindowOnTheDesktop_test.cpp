@@ -21,6 +21,7 @@
 #include "engine/platform/os/GLContext.h"
 #include "engine/platform/os/Window.h"
 #include "engine/video/NullDriver.h"
+#include "engine/video/opengl/GLDriver.h"
 #include "tests/platform/os/XSession.h"
 
 namespace quarl {
@@ -324,6 +325,54 @@ std::string colourList(const std::vector<unsigned long>& colours) {
   return text;
 }
 
+// The first frame each case draws: this colour with its top quarter in another, so that it is
+// seen the right way up.
+constexpr unsigned long kFrame = 0x2a6fd0, kTop = 0xe0c040;
+
+// The screen at points a window of that size covers wherever the manager places it: the middle
+// of the free part of the screen, and around it.
+class FirstPictureWatch {
+public:
+  FirstPictureWatch(const XRect& area, int width, int height) : watch(pointsOf(area, width, height)) {}
+
+  bool ready() const { return watch.ready(); }
+  void waitStarted() const {
+    while (!watch.started()) std::this_thread::yield();
+  }
+  bool showsTheFrame() const { return watch.allShow(frameColours); }
+  void stopAfter(unsigned readings) { watch.stopAfter(readings); }
+
+  // The desktop first (the first reading, before the showing), then the frame for good.
+  void expectDesktopThenFrame() const {
+    for (size_t i = 0; i < points.size(); ++i) {
+      const std::vector<unsigned long>& colours = watch.colours()[i];
+      ASSERT_FALSE(colours.empty());
+      std::vector<unsigned long> expected = {colours.front(), frameColours[i]};
+      if (colours.front() == frameColours[i]) expected.pop_back();
+      EXPECT_EQ(colours, expected) << "at " << points[i].x << "," << points[i].y << " the screen showed"
+                                   << colourList(colours);
+    }
+  }
+
+private:
+  std::vector<test::XScreenWatch::Point> pointsOf(const XRect& area, int width, int height) {
+    const int middleX = area.x + area.width / 2, middleY = area.y + area.height / 2;
+    points = {{middleX, middleY}};
+    frameColours = {kFrame};
+    for (int dx : {-width / 2 + 40, width / 2 - 40}) {
+      for (int dy : {-height / 2 + 60, height / 2 - 60}) {
+        points.push_back({middleX + dx, middleY + dy});
+        frameColours.push_back(dy < 0 ? kTop : kFrame);
+      }
+    }
+    return points;
+  }
+
+  std::vector<test::XScreenWatch::Point> points;
+  std::vector<unsigned long> frameColours;
+  test::XScreenWatch watch;
+};
+
 TEST_P(FirstPicture, TheWindowsFirstPictureOnTheScreenIsItsFirstFrame) {
   const FirstPictureCase& start = GetParam();
   WindowOnTheDesktop::start({1366, 768});
@@ -351,23 +400,10 @@ TEST_P(FirstPicture, TheWindowsFirstPictureOnTheScreenIsItsFirstFrame) {
   auto scissor = reinterpret_cast<Scissor>(os::GLContext::getProcAddress("glScissor"));
   ASSERT_TRUE(clearColor && clear && enable && disable && scissor);
 
-  constexpr unsigned long kFrame = 0x2a6fd0, kTop = 0xe0c040;
-  // Points the window covers wherever the manager places it: the middle of the free part of the
-  // screen, and around it.
-  const int middleX = area.x + area.width / 2, middleY = area.y + area.height / 2;
-  std::vector<test::XScreenWatch::Point> points = {{middleX, middleY}};
-  std::vector<unsigned long> frameColours = {kFrame};
-  for (int dx : {-start.width / 2 + 40, start.width / 2 - 40}) {
-    for (int dy : {-start.height / 2 + 60, start.height / 2 - 60}) {
-      points.push_back({middleX + dx, middleY + dy});
-      frameColours.push_back(dy < 0 ? kTop : kFrame);
-    }
-  }
-  test::XScreenWatch watch(points);
+  FirstPictureWatch watch(area, start.width, start.height);
   ASSERT_TRUE(watch.ready());
-  while (!watch.started()) std::this_thread::yield();
+  watch.waitStarted();
 
-  // The frame: its top quarter of another colour, so that it is seen the right way up.
   window->showWithNextFrame();
   clearColor(0x2a / 255.0f, 0x6f / 255.0f, 0xd0 / 255.0f, 1.0f);
   clear(0x4000);  // GL_COLOR_BUFFER_BIT
@@ -380,7 +416,7 @@ TEST_P(FirstPicture, TheWindowsFirstPictureOnTheScreenIsItsFirstFrame) {
   // The window's events handled as a program does, until the frame is on the screen everywhere,
   // then for as long again as the watch reads the screen a while more.
   os::Event event;
-  for (int i = 0; i < 5000 && !watch.allShow(frameColours); ++i) {
+  for (int i = 0; i < 5000 && !watch.showsTheFrame(); ++i) {
     while (window->pollEvent(event)) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -389,19 +425,84 @@ TEST_P(FirstPicture, TheWindowsFirstPictureOnTheScreenIsItsFirstFrame) {
   }
   watch.stopAfter(200);
   ASSERT_TRUE(window->isVisible());
-
-  for (size_t i = 0; i < points.size(); ++i) {
-    const std::vector<unsigned long>& colours = watch.colours()[i];
-    ASSERT_FALSE(colours.empty());
-    // The desktop first (the first reading, before the showing), then the frame for good.
-    std::vector<unsigned long> expected = {colours.front(), frameColours[i]};
-    if (colours.front() == frameColours[i]) expected.pop_back();
-    EXPECT_EQ(colours, expected) << "at " << points[i].x << "," << points[i].y << " the screen showed"
-                                 << colourList(colours);
-  }
+  watch.expectDesktopThenFrame();
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, FirstPicture, testing::ValuesIn(kFirstPictures),
+                         [](const testing::TestParamInfo<FirstPictureCase>& info) { return std::string(info.param.name); });
+
+// Draws the first frame through the driver, as a program draws each frame on the device's
+// render event, and notes whether the server had mapped the window by then.
+class FirstFramePainter : public IEventHandler {
+public:
+  FirstFramePainter(CQuarlDeviceWin32*& device, std::function<bool()> windowMapped)
+      : device(device), windowMapped(std::move(windowMapped)) {
+    addEventMask(EventCategory::All);
+  }
+  bool onEvent(IEvent* event) override {
+    if (event->getType() != EventTypeId::CEventSystemFlowRender || !device->getVideoDriver()) return false;
+    video::IVideoDriver* driver = device->getVideoDriver();
+    if (frames++ == 0) mappedBeforeFirstFrame = windowMapped();
+    const dimension2d<u32> size = driver->getScreenSize();
+    video::SMaterial material;
+    material.lighting = false;
+    driver->setMaterial(material);
+    driver->beginScene(true, true, SColor(0xFF000000u | kFrame), nullptr, nullptr);
+    driver->draw2DRectangle(SColor(0xFF000000u | kTop), recti(0, 0, s32(size.width), s32(size.height / 4)), nullptr);
+    driver->endScene();
+    return false;
+  }
+  CQuarlDeviceWin32*& device;
+  std::function<bool()> windowMapped;
+  int frames = 0;
+  bool mappedBeforeFirstFrame = false;
+};
+
+// The device's start-up as a program has it, with the OpenGL driver: nothing of the window is
+// on the screen until the first frame the program draws is presented, and the screen goes from
+// the desktop straight to that frame.
+class DeviceFirstPicture : public WindowOnTheDesktop, public testing::WithParamInterface<FirstPictureCase> {
+protected:
+  void TearDown() override {
+    if (device && painter) device->removeEventHandler(painter.get());
+    WindowOnTheDesktop::TearDown();
+  }
+
+  std::unique_ptr<FirstFramePainter> painter;
+};
+
+TEST_P(DeviceFirstPicture, TheDevicesWindowFirstShowsTheFirstFrameDrawn) {
+  const FirstPictureCase& start = GetParam();
+  WindowOnTheDesktop::start({1366, 768});
+  if (IsSkipped() || HasFatalFailure()) return;
+  video::installOpenGLVideoDriver();
+  makeDevice();
+  ASSERT_NE(device, nullptr);
+  apply(start.fullScreen, u32(start.width), u32(start.height));
+  ASSERT_NE(device->getDeviceVideoDriver(), nullptr);
+  ASSERT_EQ(device->getDeviceVideoDriver()->getDriverType(), 3u);
+  const unsigned long window = xWindow();
+  ASSERT_NE(window, 0u);
+  recorder->watch(window);
+  painter = std::make_unique<FirstFramePainter>(device, [this, window] {
+    recorder->take();
+    return mapped(window);
+  });
+  device->addEventHandler(painter.get(), 0);
+
+  FirstPictureWatch watch(area, start.width, start.height);
+  ASSERT_TRUE(watch.ready());
+  watch.waitStarted();
+  ASSERT_TRUE(runUntil([&] { return painter->frames > 0 && watch.showsTheFrame(); })) << describe();
+  watch.stopAfter(200);
+
+  EXPECT_FALSE(painter->mappedBeforeFirstFrame) << "the window was mapped before its first frame was drawn:" << describe();
+  EXPECT_EQ(xWindow(), window);
+  EXPECT_TRUE(mapped(window));
+  watch.expectDesktopThenFrame();
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, DeviceFirstPicture, testing::ValuesIn(kFirstPictures),
                          [](const testing::TestParamInfo<FirstPictureCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
