@@ -196,7 +196,7 @@ TEST_F(GLContextTest, TheSoftwareRasterizerSettingIsMadeOnlyWhereTheUserMadeNone
   const struct {
     const char* user;
     const char* expected;
-  } cases[] = {{nullptr, "no_linear"}, {"", ""}, {"no_tex", "no_tex"}};
+  } cases[] = {{nullptr, "no_rast_linear"}, {"", ""}, {"no_tex", "no_tex"}};
   for (const auto& c : cases) {
     if (c.user) {
       setenv("LP_PERF", c.user, 1);
