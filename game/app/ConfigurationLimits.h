@@ -25,6 +25,9 @@ constexpr bool isBuildingRowValue(quarl::f32 value) { return value >= 0.0f && va
 // a building row's amounts are.
 constexpr quarl::s32 kMaxPrice = 100000000;
 
+// Whether the game takes a price, count or time read as an int: a whole amount from 0 to most.
+constexpr bool isAmountUpTo(quarl::s32 value, quarl::s32 most) { return value >= 0 && value <= most; }
+
 // The longest time in ms that a weather timing or a medal time mark may give: one day, far above
 // any level's marks, and held exactly by every type the game turns times into.
 constexpr quarl::s32 kMaxTimingMs = 86400000;

@@ -116,7 +116,7 @@ void ConfigurationReader::readVector3d(const char* key, vector3df& value) const 
 void ConfigurationReader::readNonNegativeInt(const char* key, s32& value, s32 most) const {
   s32 read = value;
   readInt(key, read);
-  if (read >= 0 && read <= most) {
+  if (isAmountUpTo(read, most)) {
     value = read;
     return;
   }

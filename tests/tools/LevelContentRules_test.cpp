@@ -12,6 +12,7 @@
 #include <regex>
 #pragma GCC diagnostic pop
 
+#include "game/app/ConfigurationLimits.h"
 #include "tests/tools/LevelContentFixture.h"
 #include "tests/tools/ToolTestSupport.h"
 #include "tools/contentcheck/GameContentRules.h"
@@ -389,6 +390,48 @@ TEST(LevelContentRules, EachRuleIsCaughtAtItsFileAndLine) {
     const auto changed = files.find(c.file);
     const int line = c.marker.empty() || changed == files.end() ? 0 : lineOf(changed->second, c.marker);
     EXPECT_EQ(problems[0].line, line == 0 ? 0 : line + c.shift);
+    EXPECT_NE(problems[0].message.find(c.message), std::string::npos) << problems[0].message;
+  }
+}
+
+// A weather price is read as the game reads it: a whole amount from 0 to kMaxPrice. A price that
+// is no int, or one outside that range, is passed over and the game keeps its default (the cloud's
+// is 100, below its refund of 150); one of another element type is taken as zero.
+TEST(LevelContentRules, AWeatherPriceTheGamePassesOverKeepsItsDefault) {
+  const std::string config = "scenes/GameConfiguration.xml";
+  const struct {
+    const char* what;
+    const char* element;
+    std::string value;
+    const char* message;  // nullptr: no problem
+  } cases[] = {
+      {"the largest price", "int", std::to_string(game::kMaxPrice), nullptr},
+      {"one above the largest", "int", std::to_string(game::kMaxPrice + 1), "\"CloudPrice\" is 100, below"},
+      {"past the int range", "int", "99999999999", "\"CloudPrice\" is 100, below"},
+      {"past the int range by one", "int", "2147483648", "\"CloudPrice\" is 100, below"},
+      {"no number", "int", "nan", "\"CloudPrice\" is 100, below"},
+      {"one below none", "int", "-1", "\"CloudPrice\" is 100, below"},
+      {"none", "int", "0", "\"CloudPrice\" is 0, below"},
+      {"the refund after blanks", "int", " 150", nullptr},
+      {"a price of another type", "float", "300", "\"CloudPrice\" is 0, below"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LevelFiles files = cleanLevelFiles();
+    std::string prices = refundPrices();
+    const std::string cloud = "<int Name=\"CloudPrice\" Value=\"150\" />";
+    prices.replace(prices.find(cloud), cloud.size(),
+                   "<" + std::string(c.element) + " Name=\"CloudPrice\" Value=\"" + c.value + "\" />");
+    files[config] = gameConfigurationText(prices);
+    const std::vector<ContentProblem> problems = checkFolder(files);
+    if (!c.message) {
+      EXPECT_TRUE(problems.empty()) << describe(problems);
+      continue;
+    }
+    EXPECT_EQ(problems.size(), 1u) << describe(problems);
+    if (problems.size() != 1u) continue;
+    EXPECT_EQ(problems[0].file, config);
+    EXPECT_EQ(problems[0].line, lineOf(files[config], "CloudPrice"));
     EXPECT_NE(problems[0].message.find(c.message), std::string::npos) << problems[0].message;
   }
 }

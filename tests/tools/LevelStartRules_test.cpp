@@ -48,7 +48,15 @@ TEST(LevelStartRules, ATaskTheStartMeetsIsCaughtAndOneJustAboveItPasses) {
       {"energy equal to the task", 40, "0", "300", "energy", "300", "the energy task is met at the start"},
       {"energy a unit short", 40, "5000", "299", "energy", "300", nullptr},
       {"no start money against a task of none", 2, "", "", "money", "0", "the level starts with 0 (StartMoney)"},
-      {"a negative task asks for none", 2, "0", "0", "energy", "-5", "the task asks for 0"},
+      // The game drops a money or energy task whose goal is no finite number of 0 or more, or
+      // whose text reads as no number: no task is met then. It reads the rest as its float
+      // reader does.
+      {"a negative task is dropped", 2, "0", "0", "energy", "-5", nullptr},
+      {"a task of no number is dropped", 2, "0", "0", "money", "nan", nullptr},
+      {"an infinite task is dropped", 2, "0", "0", "money", "inf", nullptr},
+      {"a task after a blank is dropped", 2, "1000", "0", "money", " 5", nullptr},
+      {"a task of minus none asks for none", 2, "0", "0", "energy", "-0", "the task asks for 0"},
+      {"a task read up to its first letter", 2, "0", "0", "money", "0x10", "the task asks for 0"},
       {"a negative start is none", 2, "-100", "0", "money", "1", nullptr},
       // A start the game reads as no finite number is passed over: the level keeps 0.
       {"infinite start money", 3, "inf", "0", "money", "1", nullptr},

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "engine/content/NumberList_internal.h"
+#include "engine/core/PropertyDataTypes.h"
 #include "engine/core/Utf.h"
 #include "engine/platform/MemoryFile.h"
 #include "engine/platform/XMLReader.h"
@@ -965,8 +966,8 @@ private:
       if (it == seen.end() || it->second->name != "int") return;
       const std::string text = it->second->value("Value");
       if (!game::readsAsInt(std::string_view(text))) return;  // reported by checkNumbers
-      const long long value = std::strtoll(text.c_str(), nullptr, 10);
-      if (value < 0 || value > most)
+      s32 value = 0;
+      if (!takesAmount(text, most, value))
         report(doc.path, it->second->line, "\"" + std::string(key) + "\" is " + std::to_string(value) + ", outside 0 to " +
                                                std::to_string(most) + ": the game passes it over");
     };
@@ -1047,6 +1048,13 @@ bool takesFloat(const std::string& text, f32& value) {
   value = 0.0f;
   parseFloat(utf8ToUtf16(text.c_str()).c_str(), value);
   return game::readsAsFloat(std::string_view(text)) && game::isFiniteNumber(value);
+}
+
+bool takesAmount(const std::string& text, s32 most, s32& value) {
+  CPropertyDataInt read;
+  read.fromString(stringc(text.c_str()));
+  value = read.getValue();
+  return game::readsAsInt(std::string_view(text)) && game::isAmountUpTo(value, most);
 }
 
 bool refusesObjectiveGoal(const std::string& key, const std::string& valueText, f32& goal) {

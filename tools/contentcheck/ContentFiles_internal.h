@@ -47,6 +47,11 @@ bool refusesObjectiveGoal(const std::string& key, const std::string& valueText, 
 // text that reads as a number and a finite value. The game passes any other over.
 bool takesFloat(const std::string& text, f32& value);
 
+// The int the engine reads from a configuration's int text, and whether the game takes it as a
+// price, count or time: text that reads as an int an s32 holds, and a value from 0 to most. The
+// game passes any other over and keeps what it had.
+bool takesAmount(const std::string& text, s32 most, s32& value);
+
 // Runs one rule over the file it checks (its main one when it reads several). Whatever the rule
 // lets out of it becomes one problem of that file, and the other rules still run: a broken file
 // is reported, never the end of the whole check.

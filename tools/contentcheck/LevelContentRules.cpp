@@ -10,6 +10,7 @@
 #include <set>
 #include <utility>
 
+#include "game/app/ConfigurationLimits.h"
 #include "game/world/RepairSiteBounds.h"
 #include "tools/contentcheck/ContentFiles_internal.h"
 #include "tools/contentcheck/GameContentRules.h"
@@ -786,7 +787,10 @@ void checkWeatherPrices(const XmlNode& config, Problems& problems) {
     int line = propertiesLine(config);
     if (it != values.end()) {
       line = it->second->line;
-      price = it->second->name == "int" ? std::atoi(it->second->value("Value").c_str()) : 0;
+      // Another element type is taken as zero; a price the game passes over keeps the default.
+      s32 read = 0;
+      if (it->second->name != "int") price = 0;
+      else if (takesAmount(it->second->value("Value"), game::kMaxPrice, read)) price = read;
     }
     if (price < p.refund)
       problems.push_back({kGameConfiguration, line,

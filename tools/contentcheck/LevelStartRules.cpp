@@ -1,8 +1,5 @@
 #include "tools/contentcheck/LevelStartRules.h"
 
-#include <cmath>
-#include <cstdlib>
-
 #include "engine/core/Scalar.h"
 #include "game/objectives/ObjectiveLimits.h"
 #include "tools/contentcheck/ContentFiles_internal.h"
@@ -44,8 +41,10 @@ void checkLevelStarts(const std::string& folder, std::vector<ContentProblem>& pr
         if (event != RuleXmlEvent::Element && event != RuleXmlEvent::EmptyElement) return;
         for (std::size_t k = 0; k < std::size(kAmountTasks); ++k) {
           if (e.value("Name") == kAmountTasks[k].startKey) starts[k] = readStart(e, starts[k]);
-          if (e.name == "Objective" && e.value("Type") == kAmountTasks[k].type)
-            tasks.push_back({k, std::strtof(e.value("Value").c_str(), nullptr), e.line});
+          if (e.name != "Objective" || e.value("Type") != kAmountTasks[k].type) continue;
+          // A goal the game cannot use drops the task: it is never met.
+          f32 goal = 0.0f;
+          if (!refusesObjectiveGoal(kAmountTasks[k].type, e.value("Value"), goal)) tasks.push_back({k, goal, e.line});
         }
       });
       for (const Task& task : tasks) {
