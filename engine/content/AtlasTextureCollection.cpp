@@ -1,6 +1,8 @@
 // Atlas texture collections: reading pages and frames, writing them back, and adding records.
 #include "engine/content/AtlasTextureCollection.h"
 
+#include <atomic>
+
 #include "engine/content/AtlasTexture.h"
 #include "engine/content/ContentProcessor.h"
 #include "engine/content/ImageTexture.h"
@@ -39,6 +41,15 @@ bool toPixel(f32 value, s32& out) {
   const bool inRange = value >= -2147483648.0f && value < 2147483648.0f;
   out = inRange ? static_cast<s32>(value) : 0;
   return inRange;
+}
+
+std::atomic<WrongAtlasFrameReport> wrongFrameReport{nullptr};
+
+// Whether x1..x2 by y1..y2 lies on a page of that size, its far edges on the page's edges at
+// most. No sum is made: the numbers may be anywhere in the s32 range.
+bool liesOnPage(const s32 (&pixels)[4], dimension2d<u32> page) {
+  return pixels[0] >= 0 && pixels[1] >= 0 && pixels[0] <= pixels[2] && pixels[1] <= pixels[3] &&
+         static_cast<u32>(pixels[2]) <= page.width && static_cast<u32>(pixels[3]) <= page.height;
 }
 
 stringw numberList(const f32* values, u32 count) {
@@ -128,7 +139,8 @@ void CAtlasTextureCollection::readFromXml(io::IXMLReader* reader, CContentManage
     }
 
     f32 numbers[4];
-    parseNumberList(reader->getAttributeValue(kR), numbers, 4);
+    const stringw& rectText = reader->getAttributeValue(kR);
+    parseNumberList(rectText, numbers, 4);
     s32 pixels[4];
     bool inRange = true;
     for (u32 i = 0; i < 4; ++i) inRange = toPixel(numbers[i], pixels[i]) && inRange;
@@ -137,6 +149,12 @@ void CAtlasTextureCollection::readFromXml(io::IXMLReader* reader, CContentManage
     s32 x2 = pixels[2];
     s32 y2 = pixels[3];
     const dimension2d<u32> imageSize = texture->getImageSize();
+    if (const WrongAtlasFrameReport report = wrongFrameReport.load(std::memory_order_relaxed);
+        report && !(inRange && liesOnPage(pixels, imageSize))) {
+      report(SWrongAtlasFrame{getContentKey().getName(), name, rectText, imageSize});
+      page->drop();
+      continue;
+    }
     // A number beyond the pixel range is as wrong as an inverted rectangle.
     if (!inRange || x2 < x1 || y2 < y1) {
       x1 = 0;
@@ -163,6 +181,10 @@ void CAtlasTextureCollection::readFromXml(io::IXMLReader* reader, CContentManage
     page->drop();
   }
   loadListedPages();
+}
+
+WrongAtlasFrameReport setWrongAtlasFrameReport(WrongAtlasFrameReport report) {
+  return wrongFrameReport.exchange(report, std::memory_order_relaxed);
 }
 
 bool CAtlasTextureCollection::writeToXml(io::IXMLWriter* writer, void* /*parameter*/) {

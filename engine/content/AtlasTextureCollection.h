@@ -34,6 +34,21 @@ struct SAtlasImageRecord {
   vector2df marginAfter;
 };
 
+// A frame whose rectangle is no rectangle of its page: a number no pixel position holds, an
+// inverted rectangle, or one reaching past the page's edges. Left alone, a collection keeps it
+// (the whole page for the first two). A program to which such a frame is no use installs a
+// report for the process: the frame is then left out, as a missing one, and the report is told
+// the collection's file, the frame's name, its rectangle as written and the page's size.
+struct SWrongAtlasFrame {
+  const stringw& file;
+  const stringw& frame;
+  const stringw& rect;
+  dimension2d<u32> pageSize;
+};
+using WrongAtlasFrameReport = void (*)(const SWrongAtlasFrame& wrong);
+// Null brings the default back; answers the report it replaces.
+WrongAtlasFrameReport setWrongAtlasFrameReport(WrongAtlasFrameReport report);
+
 class CAtlasTextureCollection : public IContentObject {
 public:
   explicit CAtlasTextureCollection(const ContentKey& key);

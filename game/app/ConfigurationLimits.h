@@ -35,6 +35,22 @@ constexpr quarl::s32 kMaxTimingMs = 86400000;
 // False for NaN too.
 constexpr bool isTimeMark(quarl::f32 value) { return value >= 0.0f && value <= static_cast<quarl::f32>(kMaxTimingMs); }
 
+// A medal's time mark and whether its file gave it (present and taken).
+struct TimeMark {
+  quarl::f32 ms;
+  bool given;
+};
+
+// A mark the file does not give keeps its default, but never above the file's own marks for
+// lower medals: a broken gold mark beside silver 1 and bronze 2 would otherwise give gold to a
+// win the file's marks give nothing for. Marks the file gives stay as written, in any order.
+constexpr void holdKeptMarksBelowLowerOnes(TimeMark& gold, TimeMark& silver, const TimeMark& bronze) {
+  if (!silver.given && bronze.given && bronze.ms < silver.ms) silver.ms = bronze.ms;
+  if (gold.given) return;
+  if (silver.given && silver.ms < gold.ms) gold.ms = silver.ms;
+  if (bronze.given && bronze.ms < gold.ms) gold.ms = bronze.ms;
+}
+
 // Neither NaN nor infinite.
 constexpr bool isFiniteNumber(quarl::f32 value) { return value >= -3.40282347e38f && value <= 3.40282347e38f; }
 

@@ -124,15 +124,20 @@ void ConfigurationReader::readNonNegativeInt(const char* key, s32& value, s32 mo
   report(std::string(key) + " " + std::to_string(read) + " is " + bound + ": passed over" + keptText(value));
 }
 
-void ConfigurationReader::readTimeMark(const char* key, f32& value) const {
+bool ConfigurationReader::readTimeMark(const char* key, f32& value) const {
+  const s32 index = find(key);
+  if (index < 0) return false;
   f32 read = value;
   readFloat(key, read);
+  // readFloat named the text that is no number.
+  if (unreadableText(index)) return false;
   if (isTimeMark(read)) {
     value = read;
-    return;
+    return true;
   }
   report(std::string(key) + " " + shortText(read) + " is outside 0 to " + std::to_string(kMaxTimingMs) +
                                    ": passed over" + keptText(value));
+  return false;
 }
 
 void ConfigurationReader::readBuildingRow(const char* key, vector3df& value) const {

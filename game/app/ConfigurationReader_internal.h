@@ -36,8 +36,9 @@ public:
   // with a line naming the file, and the value keeps what it had.
   void readNonNegativeInt(const char* key, quarl::s32& value, quarl::s32 most = 2147483647) const;
   // A medal time mark in ms (isTimeMark): one outside 0 to kMaxTimingMs is passed over with a
-  // line naming the file, and the value keeps what it had.
-  void readTimeMark(const char* key, quarl::f32& value) const;
+  // line naming the file, and the value keeps what it had. Whether the file gave the key a
+  // value that was taken (of another element type it is taken as zero).
+  bool readTimeMark(const char* key, quarl::f32& value) const;
   // A building row whose three amounts are whole money or energy (isBuildingRowValue): a row
   // with one outside that range is passed over with a line naming the file, and keeps what it had.
   void readBuildingRow(const char* key, quarl::vector3df& value) const;

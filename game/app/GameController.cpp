@@ -42,6 +42,7 @@
 #include "engine/platform/VideoModeList.h"
 #include "engine/video/ImageIORegistry.h"
 #include "engine/video/opengl/GLDriver.h"
+#include "game/app/ContentProblems.h"
 #include "game/app/GameSceneRegistry.h"
 #include "game/app/LogosConfig.h"
 
@@ -610,6 +611,16 @@ std::string findDataFolder() {
   return folder;
 }
 
+// A frame that is no rectangle of its page would draw the whole page, or what lies past it, in
+// its place: the game goes on without it, as without a missing frame, and says so.
+void reportWrongAtlasFrame(const content::SWrongAtlasFrame& wrong) {
+  reportContentProblem(stringc(wrong.file).c_str(),
+                       "atlas frame \"" + std::string(stringc(wrong.frame).c_str()) + "\" r=\"" +
+                           std::string(stringc(wrong.rect).c_str()) + "\" is not within its page of " +
+                           std::to_string(wrong.pageSize.width) + " x " + std::to_string(wrong.pageSize.height) +
+                           ": passed over");
+}
+
 }  // namespace
 
 void installGameServices() {
@@ -623,6 +634,7 @@ void installGameServices() {
   scene::installUIServices();
   installAudioServices();
   installQuarlDeviceWin32();
+  content::setWrongAtlasFrameReport(&reportWrongAtlasFrame);
 }
 
 int runGame(int argc, char** argv) {

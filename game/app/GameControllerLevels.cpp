@@ -5,6 +5,7 @@
 
 #include "engine/content/ContentManager.h"
 #include "engine/content/Dictionary.h"
+#include "engine/core/ContentKey.h"
 #include "engine/core/EngineServices.h"
 #include "engine/core/PropertyCollection.h"
 #include "engine/platform/FileSystem.h"
@@ -129,14 +130,31 @@ void noteCutSceneFile(const stringw& path) {
   if (gCutSceneFile.empty()) gCutSceneFile = path;
 }
 
+// The scene file at path through the content cache (a new reference, or null), the first file
+// of it found cut short noted in gCutSceneFile.
+IContentObject* loadNotingCut(content::CContentManager* content, const std::string& path) {
+  gCutSceneFile = stringw();
+  const scene::CutSceneFileReport outer = scene::setCutSceneFileReport(&noteCutSceneFile);
+  IContentObject* object = content->getContent(ContentTypes::SceneNode, stringw(path.c_str()), true);
+  scene::setCutSceneFileReport(outer);
+  return object;
+}
+
+// Why the scene file just loaded from file is of no use for being cut short; empty when
+// nothing of it was.
+std::string cutSceneFault(const std::string& file) {
+  if (gCutSceneFile.empty()) return std::string();
+  // The file itself, or one of the files it takes its parts from.
+  const std::string cut(stringc(gCutSceneFile).c_str());
+  gCutSceneFile = stringw();
+  const bool own = cut.size() >= file.size() && cut.compare(cut.size() - file.size(), file.size(), file) == 0;
+  return own ? "not a whole scene file" : "its part " + cut + " is not a whole scene file";
+}
+
 // Why the level scene that loaded from file cannot be played; empty when it can.
 std::string levelSceneFault(scene::CBaseNode* node, const std::string& file) {
-  if (!gCutSceneFile.empty()) {
-    // The level's own file, or one of the files it takes its parts from.
-    const std::string cut(stringc(gCutSceneFile).c_str());
-    const bool own = cut.size() >= file.size() && cut.compare(cut.size() - file.size(), file.size(), file) == 0;
-    return own ? "not a whole scene file" : "its part " + cut + " is not a whole scene file";
-  }
+  const std::string cut = cutSceneFault(file);
+  if (!cut.empty()) return cut;
   if (!node) return "missing or not a scene file";
   // Another root would be shown without a level in it, and the briefing's button would stay
   // pressed on nothing.
@@ -158,6 +176,11 @@ std::string levelConfigurationPath(u32 levelIndex) {
 
 std::string levelScenePath(u32 levelIndex) { return "scenes/Scene" + std::to_string(levelIndex + 1) + ".qscn"; }
 
+std::string levelTemplatesPath(u32 levelIndex) {
+  constexpr u32 kLastEuroLevelIndex = 19;
+  return levelIndex <= kLastEuroLevelIndex ? "scenes/TemplateCollectionEuro.qscn" : "scenes/TemplateCollectionTropic.qscn";
+}
+
 void GGameController::loadLevelScene() {
   if (!contentManager) return;
   const std::string refused = "level " + std::to_string(levelIndex + 1) + " does not open, back to the level map";
@@ -167,25 +190,41 @@ void GGameController::loadLevelScene() {
     file = levelScenePath(levelIndex);
     // A level cut short would open without what its file holds after the cut: a field whose
     // tasks can never be met. It is refused as a cut configuration file is.
-    gCutSceneFile = stringw();
     gUnusableSceneNumbers.clear();
-    const scene::CutSceneFileReport outer = scene::setCutSceneFileReport(&noteCutSceneFile);
     const SPropertyTextObserver outerNumbers = setPropertyTextObserver({&noteSceneNumber, nullptr});
-    IContentObject* object = contentManager->getContent(ContentTypes::SceneNode, stringw(file.c_str()), true);
+    IContentObject* object = loadNotingCut(contentManager, file);
     setPropertyTextObserver(outerNumbers);
-    scene::setCutSceneFileReport(outer);
-    collectGarbage();
     scene::CBaseNode* node = scene::contentToNode(object);
     fault = levelSceneFault(node, file);
+    // So are the files it reads as it is built, which would leave it without its tutor, its
+    // tasks or its templates. What they load stays cached, held here, until the build has
+    // taken its copies, so that they are read once.
+    IContentObject* held[2] = {nullptr, nullptr};
+    const std::string shared[2] = {levelTemplatesPath(levelIndex), kLevelInterfacePath};
+    for (u32 i = 0; i < 2 && fault.empty(); ++i) {
+      if (IContentObject* copy = loadNotingCut(contentManager, shared[i])) copy->drop();
+      fault = cutSceneFault(shared[i]);
+      if (!fault.empty()) {
+        file = shared[i];
+      } else if ((held[i] = contentManager->findCached(ContentTypes::SceneNode,
+                                                        ContentKey(contentManager, stringw(shared[i].c_str()))))) {
+        held[i]->grab();
+      }
+    }
+    // A refused file leaves nothing in the cache: it is read again when next asked for.
+    collectGarbage();
     if (fault.empty()) {
       for (const std::string& value : gUnusableSceneNumbers) reportContentProblem(file, value + " is not a finite number");
       gUnusableSceneNumbers.clear();
       if (sceneManager) sceneManager->setScene(scene::castToSceneNode(node));
       object->drop();
-      return;
+    } else if (object) {
+      object->drop();
     }
-    if (object) object->drop();
-    gCutSceneFile = stringw();
+    for (IContentObject* kept : held)
+      if (kept) kept->drop();
+    if (held[0] || held[1]) collectGarbage();
+    if (fault.empty()) return;
   }
   reportContentProblem(file, fault + ": " + refused);
   showLevelMap(this);

@@ -1,6 +1,7 @@
 // The level file's own keys, their order, and the price tables.
 #include "game/app/LevelConfiguration.h"
 
+#include "game/app/ConfigurationLimits.h"
 #include "game/app/ConfigurationReader_internal.h"
 
 using namespace quarl;
@@ -8,6 +9,11 @@ using namespace quarl;
 namespace game {
 
 namespace {
+
+// The medal marks of a level whose file gives none.
+constexpr f32 kDefaultGoldMs = 60000.0f;
+constexpr f32 kDefaultSilverMs = 100000.0f;
+constexpr f32 kDefaultBronzeMs = 360000.0f;
 
 struct SPriceRecord {
   f32 first;
@@ -33,9 +39,9 @@ void dropAll(array<GPriceInfo*>& table) {
 GLevelConfiguration::GLevelConfiguration()
     : woodStonePanel(0),
       factory(false),
-      levelTiming(360000.0f),
-      levelTimingGold(60000.0f),
-      levelTimingSilver(100000.0f),
+      levelTiming(kDefaultBronzeMs),
+      levelTimingGold(kDefaultGoldMs),
+      levelTimingSilver(kDefaultSilverMs),
       cloudButton(1),
       sunButton(1),
       windButton(1),
@@ -54,9 +60,7 @@ void GLevelConfiguration::readProperties(const CPropertyCollection& properties) 
   readIdentity(reader);
   reader.readInt("woodStonePanel", woodStonePanel);
   reader.readBool("factory", factory);
-  reader.readTimeMark("LevelTiming", levelTiming);
-  reader.readTimeMark("LevelTimingGold", levelTimingGold);
-  reader.readTimeMark("LevelTimingSilver", levelTimingSilver);
+  readMedalMarks(reader);
   reader.readInt("cloudButton", cloudButton);
   reader.readInt("sunButton", sunButton);
   reader.readInt("windButton", windButton);
@@ -68,6 +72,22 @@ void GLevelConfiguration::readProperties(const CPropertyCollection& properties) 
   readRules(reader);
   appendPriceRecords();
   readSwitches(reader);
+}
+
+void GLevelConfiguration::readMedalMarks(const ConfigurationReader& reader) {
+  // A mark given by an earlier "Properties" element stays given; one that is not starts from its
+  // default again, as a lower mark may have changed.
+  TimeMark bronze{givenMarks.bronze ? levelTiming : kDefaultBronzeMs, givenMarks.bronze};
+  TimeMark gold{givenMarks.gold ? levelTimingGold : kDefaultGoldMs, givenMarks.gold};
+  TimeMark silver{givenMarks.silver ? levelTimingSilver : kDefaultSilverMs, givenMarks.silver};
+  bronze.given = reader.readTimeMark("LevelTiming", bronze.ms) || bronze.given;
+  gold.given = reader.readTimeMark("LevelTimingGold", gold.ms) || gold.given;
+  silver.given = reader.readTimeMark("LevelTimingSilver", silver.ms) || silver.given;
+  holdKeptMarksBelowLowerOnes(gold, silver, bronze);
+  levelTiming = bronze.ms;
+  levelTimingGold = gold.ms;
+  levelTimingSilver = silver.ms;
+  givenMarks = {gold.given, silver.given, bronze.given};
 }
 
 void GLevelConfiguration::appendPriceRecords() {

@@ -53,12 +53,18 @@ public:
 
 private:
   void appendPriceRecords();
+  // The three medal marks, a mark the file does not give held below the file's lower ones.
+  void readMedalMarks(const ConfigurationReader& reader);
 
   quarl::s32 woodStonePanel;
   bool factory;
   quarl::f32 levelTiming;
   quarl::f32 levelTimingGold;
   quarl::f32 levelTimingSilver;
+  // Which marks a read file gave.
+  struct {
+    bool gold = false, silver = false, bronze = false;
+  } givenMarks;
   quarl::s32 cloudButton;
   quarl::s32 sunButton;
   quarl::s32 windButton;

@@ -198,7 +198,7 @@ void GMainGameScene::buildLevel() {
   // 1. The setting's templates.
   if (levelManager) {
     levelManager->setTemplateCollection(nullptr);
-    const stringw path(euro ? u"scenes/TemplateCollectionEuro.qscn" : u"scenes/TemplateCollectionTropic.qscn");
+    const stringw path(levelTemplatesPath(index).c_str());
     IContentObject* object = content ? content->getContent(ContentTypes::SceneNode, path, true) : nullptr;
     CBaseNode* node = contentToNode(object);
     if (node && node->isKindOf(NodeClassId::TemplateCollection)) {
@@ -225,15 +225,15 @@ void GMainGameScene::buildLevel() {
   // 4. The interface scene over the field.
   level::logInfo("bef");
   if (content) content->collectGarbage();
-  CSceneNode* ui = content ? game::loadSceneOfClass(content, stringw(u"scenes/GameInterfaceScene.qscn"), NodeClassId::Scene) : nullptr;
+  CSceneNode* ui = content ? game::loadSceneOfClass(content, stringw(kLevelInterfacePath), NodeClassId::Scene) : nullptr;
   level::logInfo("aft");
   if (ui) {
-    level::holdCoordinates(ui, "scenes/GameInterfaceScene.qscn");
+    level::holdCoordinates(ui, kLevelInterfacePath);
     Interface = ui;
     ui->setParent(field);
     ui->drop();
   } else {
-    level::warnMissing("interface scene", "scenes/GameInterfaceScene.qscn");
+    level::warnMissing("interface scene", kLevelInterfacePath);
   }
   if (game) game->collectGarbage();
 

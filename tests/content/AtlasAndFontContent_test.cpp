@@ -207,6 +207,60 @@ TEST_F(AtlasAndFontContentTest, EmptyRectanglesAreFramesAndNumbersOutOfRangeMean
   collection->drop();
 }
 
+// The reports a program installed heard, one line each.
+std::vector<std::string> gWrongFrames;
+
+void recordWrongFrame(const content::SWrongAtlasFrame& wrong) {
+  gWrongFrames.push_back(narrow(wrong.file) + " | " + narrow(wrong.frame) + " | " + narrow(wrong.rect) + " | " +
+                         std::to_string(wrong.pageSize.width) + "x" + std::to_string(wrong.pageSize.height));
+}
+
+// With a report installed, a frame that is no rectangle of its page is left out, as a missing
+// one, and reported once; one that ends exactly on the page's edges is a frame.
+TEST_F(AtlasAndFontContentTest, AProgramsReportLeavesOutFramesThatAreNoRectangleOfTheirPage) {
+  bed->makePng("pages/one.png", 256, 128);
+  bed->write("Wrong.xml", R"(<AtlasTextureCollection>
+  <a f="pages/one.png"/>
+  <t n="whole" r="0,0,256,128"/>
+  <t n="corner" r="256,128,256,128"/>
+  <t n="s32-largest" r="2,2,2147483647,100"/>
+  <t n="two-to-31" r="2,2,2147483648,100"/>
+  <t n="two-to-32-and-1" r="2,2,4294967297,100"/>
+  <t n="past-right" r="0,0,257,128"/>
+  <t n="past-bottom" r="0,0,256,129"/>
+  <t n="inverted" r="10,10,5,20"/>
+  <t n="left-of-page" r="-1,0,10,10"/>
+  <t n="above-page" r="0,-2147483648,10,10"/>
+</AtlasTextureCollection>
+)");
+  gWrongFrames.clear();
+  const content::WrongAtlasFrameReport outer = content::setWrongAtlasFrameReport(&recordWrongFrame);
+  CAtlasTextureCollection* collection = loadCollection("Wrong.xml");
+  content::setWrongAtlasFrameReport(outer);
+  ASSERT_NE(collection, nullptr);
+  EXPECT_EQ(collection->getAtlasTextureCount(), 2u);
+  SAtlasTexture* whole = frame("whole");
+  ASSERT_NE(whole, nullptr);
+  expectRect(whole->getTextureRect(), 0.0f, 0.0f, 1.0f, 1.0f);
+  SAtlasTexture* corner = frame("corner");
+  ASSERT_NE(corner, nullptr);
+  expectRect(corner->getTextureRect(), 1.0f, 1.0f, 1.0f, 1.0f);
+  const std::vector<std::string> refused = {"s32-largest | 2,2,2147483647,100", "two-to-31 | 2,2,2147483648,100",
+                                            "two-to-32-and-1 | 2,2,4294967297,100", "past-right | 0,0,257,128",
+                                            "past-bottom | 0,0,256,129", "inverted | 10,10,5,20",
+                                            "left-of-page | -1,0,10,10", "above-page | 0,-2147483648,10,10"};
+  ASSERT_EQ(gWrongFrames.size(), refused.size());
+  for (size_t i = 0; i < refused.size(); ++i) {
+    EXPECT_EQ(gWrongFrames[i], "Wrong.xml | " + refused[i] + " | 256x128");
+    // Asked for, the name is a missing frame.
+    const std::string name = refused[i].substr(0, refused[i].find(' '));
+    EXPECT_EQ(frame(name.c_str()), nullptr) << name;
+  }
+  whole->drop();
+  corner->drop();
+  collection->drop();
+}
+
 TEST_F(AtlasAndFontContentTest, CollectionsLoadAnewButTheCacheKeepsTheFirstFrames) {
   bed->makePng("atlases/pages/one.png", 256, 128);
   bed->makePng("atlases/pages/two.png", 32, 64);

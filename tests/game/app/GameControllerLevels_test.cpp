@@ -264,6 +264,8 @@ TEST(GameControllerLevels, ALevelThatCannotBePlayedDoesNotOpenAndTheMapIsShown) 
     const char* configuration;
     const char* sceneFile;
     std::string expected;
+    // The scene files every level shares (interface, templates, parts), by path.
+    std::vector<std::pair<std::string, std::string>> shared = {};
   };
   const std::string knownFile = levelFile(known);
   const std::string shownLevel = "shown " + std::to_string(GameSceneClassId::MainGameScene) + " | ";
@@ -289,6 +291,14 @@ TEST(GameControllerLevels, ALevelThatCannotBePlayedDoesNotOpenAndTheMapIsShown) 
       "</Properties>\n</SceneNode>\n</SceneNode>\n";
   const std::string plainScene = sceneOfType("SceneNode");
   const std::string nodeScene = sceneOfType("BaseNode");
+  const std::string interfacePath = "scenes/GameInterfaceScene.qscn";
+  const std::string euroPath = "scenes/TemplateCollectionEuro.qscn";
+  const std::string wholeInterface = plainScene;
+  const std::string cutInterface = wholeInterface.substr(0, wholeInterface.size() / 2);
+  const std::string interfaceWithPart =
+      "<?xml version=\"1.0\"?>\n<SceneNode Type=\"SceneNode\">\n<SceneNode File=\"Part5.qscn\"/>\n</SceneNode>\n";
+  const std::string wholeTemplates = sceneOfType("TemplateCollectionNode");
+  const std::string cutTemplates = wholeTemplates.substr(0, wholeTemplates.size() / 2);
   const Row rows[] = {
       {"a level", knownFile.c_str(), level.c_str(), shownLevel},
       {"a known and an unknown objective", knownAndUnknown.c_str(), level.c_str(),
@@ -317,6 +327,20 @@ TEST(GameControllerLevels, ALevelThatCannotBePlayedDoesNotOpenAndTheMapIsShown) 
       {"a scene file cut in half", knownFile.c_str(), cutScene.c_str(), shownMap + scene + "not a whole scene file" + refused},
       {"a scene file whose part is cut", knownFile.c_str(), cutPart.c_str(),
        shownMap + scene + "its part " + "scenes/Part5.qscn is not a whole scene file" + refused},
+      // The files the level reads beside its own: without the whole of them it would open
+      // without its tutor, task list or templates.
+      {"a whole interface scene and template collection", knownFile.c_str(), level.c_str(), shownLevel,
+       {{interfacePath, wholeInterface}, {euroPath, wholeTemplates}}},
+      {"an interface scene cut in half", knownFile.c_str(), level.c_str(),
+       shownMap + interfacePath + ": not a whole scene file" + refused, {{interfacePath, cutInterface}}},
+      {"a template collection cut in half", knownFile.c_str(), level.c_str(),
+       shownMap + euroPath + ": not a whole scene file" + refused, {{interfacePath, wholeInterface}, {euroPath, cutTemplates}}},
+      {"an interface scene whose part is cut", knownFile.c_str(), level.c_str(),
+       shownMap + interfacePath + ": its part scenes/Part5.qscn is not a whole scene file" + refused,
+       {{interfacePath, interfaceWithPart}}},
+      // A level of the first setting never reads the second one's templates.
+      {"the other setting's template collection cut", knownFile.c_str(), level.c_str(), shownLevel,
+       {{"scenes/TemplateCollectionTropic.qscn", cutTemplates}}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -324,6 +348,7 @@ TEST(GameControllerLevels, ALevelThatCannotBePlayedDoesNotOpenAndTheMapIsShown) 
     makeGameData(data);
     put(data, "scenes/MapScene.qscn", sceneOfType("GMapScene"));
     put(data, "scenes/Part5.qscn", sceneOfType("SceneNode").substr(0, 60));
+    for (const auto& [relative, bytes] : row.shared) put(data, relative, bytes);
     for (const auto& [relative, bytes] : {std::pair{"scenes/LevelConfiguration5.xml", row.configuration},
                                           std::pair{"scenes/Scene5.qscn", row.sceneFile}}) {
       if (!bytes) continue;
@@ -358,31 +383,53 @@ TEST(GameControllerLevels, ALevelThatCannotBePlayedDoesNotOpenAndTheMapIsShown) 
 }
 
 // A refused level leaves nothing in the content cache that would open it the next time it is
-// asked for: the file is read again, and refused again.
+// asked for: the file is read again, and refused again, whichever of the level's scene files
+// is cut; once the whole file is put back the level opens.
 TEST(GameControllerLevels, ALevelCutShortIsRefusedEveryTimeItIsAskedFor) {
   if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
   GameEnvironment environment("0");
   const std::string level = sceneOfType("GMainGameScene");
   const std::string part = "<?xml version=\"1.0\"?>\n<SceneNode Type=\"GMainGameScene\">\n<SceneNode File=\"Part5.qscn\"/>\n</SceneNode>\n";
-  for (const std::string& sceneFile : {level.substr(0, level.size() / 2), part}) {
-    SCOPED_TRACE(sceneFile);
+  const std::string interface = sceneOfType("SceneNode");
+  const std::string templates = sceneOfType("TemplateCollectionNode");
+  const struct {
+    const char* name;
+    std::string sceneFile;
+    // The file cut, and its whole text.
+    std::string cutPath;
+    std::string whole;
+  } cases[] = {
+      {"the level's own file", level, "scenes/Scene5.qscn", level},
+      {"its part", part, "scenes/Part5.qscn", interface},
+      {"the interface scene", level, "scenes/GameInterfaceScene.qscn", interface},
+      {"the template collection", level, "scenes/TemplateCollectionEuro.qscn", templates},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     quarl::test::TempDir data;
     makeGameData(data);
     put(data, "scenes/MapScene.qscn", sceneOfType("GMapScene"));
-    put(data, "scenes/Part5.qscn", sceneOfType("SceneNode").substr(0, 60));
-    put(data, "scenes/Scene5.qscn", sceneFile);
+    put(data, "scenes/Part5.qscn", interface);
+    put(data, "scenes/Scene5.qscn", c.sceneFile);
+    put(data, "scenes/GameInterfaceScene.qscn", interface);
+    put(data, "scenes/TemplateCollectionEuro.qscn", templates);
+    put(data, c.cutPath, c.whole.substr(0, c.whole.size() / 2));
     put(data, "scenes/LevelConfiguration5.xml", levelFile("<Objectives>\n<Objective Type=\"standIn\"/>\n</Objectives>\n"));
     const std::string seen = inStartedGame(
         data, &createGameScene<RecordingBriefing<GameSceneClassId::StartLevelScene>>,
-        [](GGameController* controller) {
+        [&](GGameController* controller) {
           std::string shownEachTime;
-          // As a restart asks again, without the briefing between.
-          controller->loadLevel(4);
-          for (int i = 0; i < 3; ++i) {
+          auto ask = [&] {
             controller->loadLevelScene();
             scene::CSceneNode* shown = controller->getSceneManager()->getCurrentScene();
             shownEachTime += (shown ? std::to_string(shown->getTypeId()) : std::string("none")) + " ";
-          }
+          };
+          // As a restart asks again, without the briefing between.
+          controller->loadLevel(4);
+          for (int i = 0; i < 3; ++i) ask();
+          // The game runs in the data folder.
+          if (!quarl::test::writeFileBytes(c.cutPath, c.whole)) return std::string("not written");
+          ask();
           return shownEachTime;
         },
         [] {
@@ -391,7 +438,7 @@ TEST(GameControllerLevels, ALevelCutShortIsRefusedEveryTimeItIsAskedFor) {
           GLevelObjectives::installCreator(&createStandInObjective);
         });
     const std::string map = std::to_string(GameSceneClassId::MapScene) + " ";
-    EXPECT_EQ(seen, map + map + map);
+    EXPECT_EQ(seen, map + map + map + std::to_string(GameSceneClassId::MainGameScene) + " ");
   }
 }
 

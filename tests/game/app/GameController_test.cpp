@@ -1098,6 +1098,52 @@ TEST(GameProgram, EachBrokenStartUpFileIsNamedWithItsCause) {
 }
 
 
+// An atlas frame whose rectangle is no rectangle of its page (its end past the page, or beyond
+// every pixel position) is named with its collection file in one line and left out, on a driver
+// that makes the pages; one ending exactly on the page's edge is a frame.
+TEST(GameProgram, AnAtlasFrameThatIsNoRectangleOfItsPageIsNamedAndLeftOut) {
+  if (!quarl::test::ensureDisplay()) GTEST_SKIP() << "no X display";
+  ProgramRun run;
+  quarl::test::ScopedEnv video("RAINHOLM_VIDEO_DRIVER", std::to_string(video::EDT_OPENGL).c_str());
+  const std::string pack = QUARL_TEST_DATA_DIR;
+  const std::string menu = quarl::test::readFileBytes(pack + "/atlasCollection/menu.xml");
+  const std::string frame = "244,2,436,110";
+  ASSERT_NE(menu.find(frame), std::string::npos);
+  // The page's width from its PNG header.
+  const std::string page = quarl::test::readFileBytes(pack + "/atlasCollection/menu_0.png");
+  ASSERT_GE(page.size(), 24u);
+  u32 width = 0;
+  for (size_t i = 16; i < 20; ++i) width = (width << 8) | static_cast<unsigned char>(page[i]);
+  const struct {
+    const char* name;
+    std::string right;
+    int lines;
+  } rows[] = {
+      {"the largest int", "2147483647", 1},
+      {"2^31", "2147483648", 1},
+      {"2^32 + 1", "4294967297", 1},
+      {"one past the page", std::to_string(width + 1), 1},
+      {"on the page's edge", std::to_string(width), 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    quarl::test::TempDir data;
+    ASSERT_EQ(quarl::test::runCommand("cp -r '" + pack + "/.' '" + data.path() + "'"), 0);
+    std::string changed = menu;
+    const std::string rect = "244,2," + row.right + ",110";
+    changed.replace(changed.find(frame), frame.size(), rect);
+    ASSERT_TRUE(quarl::test::writeFileBytes(data.file("atlasCollection/menu.xml"), changed));
+    int code = -1;
+    const std::vector<std::string> lines = startUpProblems(data.path(), code);
+    EXPECT_EQ(code, 0);
+    std::string all;
+    for (const std::string& line : lines) all += line + "\n";
+    const std::string expected = "atlasCollection/menu.xml: atlas frame \"logos/rainholm.png\" r=\"" + rect +
+                                 "\" is not within its page of " + std::to_string(width) + " x 116: passed over\n";
+    EXPECT_EQ(all, row.lines ? expected : std::string());
+  }
+}
+
 // The size of the one viewable top-level window on the display, read from the X server.
 bool readViewableWindowSize(unsigned& width, unsigned& height);
 

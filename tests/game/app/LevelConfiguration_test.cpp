@@ -179,6 +179,11 @@ TEST(LevelConfiguration, MedalTimeMarksOutsideZeroToOneDayArePassedOverWithALine
       {"LevelTiming", "86400008", "LevelTiming 8.64e+07 is outside 0 to 86400000: passed over, 360000 kept", 360000.0f},
       {"LevelTiming", "86400000", "", 86400000.0f},
       {"LevelTimingGold", "0", "", 0.0f},
+      // Numbers the plain float reader would take: every mark goes through the bounds.
+      {"LevelTimingGold", "-5", "LevelTimingGold -5 is outside 0 to 86400000: passed over, 60000 kept", 60000.0f},
+      {"LevelTimingGold", "1e12", "LevelTimingGold 1e+12 is outside 0 to 86400000: passed over, 60000 kept", 60000.0f},
+      {"LevelTimingSilver", "1e12", "LevelTimingSilver 1e+12 is outside 0 to 86400000: passed over, 100000 kept", 100000.0f},
+      {"LevelTiming", "-5", "LevelTiming -5 is outside 0 to 86400000: passed over, 360000 kept", 360000.0f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " " + c.value);

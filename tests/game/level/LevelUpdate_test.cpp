@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "engine/platform/CursorControl.h"
 #include "engine/platform/QuarlDeviceWin32.h"
@@ -124,6 +125,57 @@ TEST(LevelUpdate, UnusableMedalMarksGiveNoFreeMedal) {
     s32 medal;
   } cases[] = {{41.0f, 1}, {60000.5f, 2}, {100000.5f, 3}, {360001.0f, 4}, {1e9f, 4}};
   for (const auto& c : cases) EXPECT_EQ(GMainGameScene::medalFor(c.time, config), c.medal) << c.time;
+}
+
+// A mark the file does not give (absent, or passed over) keeps its default only as far as the
+// file's own usable marks for lower medals allow: never above the lowest of them, so it gives no
+// medal those marks refuse. Marks the file writes itself are taken as written, in any order.
+TEST(LevelUpdate, AMarkLeftAtItsDefaultIsNeverAboveTheFilesMarksForLowerMedals) {
+  // The float element of a mark, or nothing for null.
+  auto mark = [](const char* key, const char* value) {
+    return value ? std::string("<float Name=\"") + key + "\" Value=\"" + value + "\"/>\n" : std::string();
+  };
+  struct Play {
+    f32 time;
+    s32 medal;
+  };
+  const struct {
+    const char* name;
+    const char *gold, *silver, *bronze;
+    f32 goldMark, silverMark, bronzeMark;
+    std::vector<Play> plays;
+  } rows[] = {
+      {"gold no number below silver 1 and bronze 2", "nan", "1", "2", 1, 1, 2, {{129, 4}, {2, 3}, {1, 1}}},
+      {"silver no number between gold 1 and bronze 2", "1", "nan", "2", 1, 2, 2, {{129, 4}, {2, 2}, {1.5f, 2}, {1, 1}}},
+      {"gold out of range below silver 30000", "-5", "30000", "50000", 30000, 30000, 50000,
+       {{50001, 4}, {50000, 3}, {30001, 3}, {30000, 1}}},
+      {"gold and silver no number above bronze 2", "nan", "inf", "2", 2, 2, 2, {{129, 4}, {2, 1}}},
+      {"gold absent below silver 30000", nullptr, "30000", "50000", 30000, 30000, 50000, {{55000, 4}, {45000, 3}, {30000, 1}}},
+      {"only bronze 50000", nullptr, nullptr, "50000", 50000, 50000, 50000, {{55000, 4}, {50000, 1}}},
+      // Lower marks above the defaults leave them as they are.
+      {"gold no number below silver 90000", "nan", "90000", "400000", 60000, 90000, 400000,
+       {{60000, 1}, {60001, 2}, {400000, 3}, {400001, 4}}},
+      {"only gold 45000", "45000", nullptr, nullptr, 45000, 100000, 360000, {{45000, 1}, {100000, 2}, {360000, 3}}},
+      // Bronze has no lower medal: passed over, it keeps its default.
+      {"bronze no number above gold 1 and silver 2", "1", "2", "nan", 1, 2, 360000, {{129, 3}, {360001, 4}}},
+      // The file's own order is kept, even when it is out of order.
+      {"marks out of order", "200000", "100000", "50000", 200000, 100000, 50000, {{150000, 1}, {200001, 4}}},
+      {"silver below gold", "60000", "30000", "360000", 60000, 30000, 360000, {{45000, 1}, {60001, 3}}},
+      {"every mark absent", nullptr, nullptr, nullptr, 60000, 100000, 360000, {{60000, 1}, {100000, 2}, {360000, 3}}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    game::test::ConfigFiles files;
+    const std::string path = quarl::test::narrow(files.write(
+        "level.xml", game::test::levelWith(mark("LevelTimingGold", row.gold) + mark("LevelTimingSilver", row.silver) +
+                                           mark("LevelTiming", row.bronze))));
+    GLevelConfiguration config;
+    ASSERT_TRUE(config.loadFile(files.fileSystem, path));
+    EXPECT_EQ(config.getLevelTimingGold(), row.goldMark);
+    EXPECT_EQ(config.getLevelTimingSilver(), row.silverMark);
+    EXPECT_EQ(config.getLevelTiming(), row.bronzeMark);
+    for (const Play& play : row.plays) EXPECT_EQ(GMainGameScene::medalFor(play.time, config), play.medal) << play.time;
+  }
 }
 
 // After a purchase the press writes the money with separators; the next run writes it plain.

@@ -53,8 +53,9 @@ TEST_F(StartLevelSceneTest, ShowsTheLevelNumberHelpTextAndMedalTimesInMinutesAnd
       {0, "Level 1 | Bring the rain to the corn. | 02:00 03:00 05:00 | medals 1111"},
       {1, "Level 2 | The grapes want sun. | 01:00 01:40 06:00 | medals 1111"},
       {2, "Level 3 | %ttr3_first_meeting% | 00:59 00:00 00:59 | medals 1111"},
-      // A negative mark is passed over when the file is read: gold keeps its default.
-      {3, "Level 4 | %ttr4_first_meeting% | 01:00 00:00 00:01 | medals 1111"},
+      // A negative mark is passed over when the file is read: gold keeps its default, but
+      // never above the file's own silver and bronze marks, here silver's 0.
+      {3, "Level 4 | %ttr4_first_meeting% | 00:00 00:00 00:01 | medals 1111"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.index);
