@@ -206,6 +206,15 @@ TEST(ContentCheckHostile, NumbersThatAreNoFiniteNumberAreRefused) {
        levelConfiguration(decimal("LevelTimingGold", "200000") + decimal("LevelTimingSilver", "-1")),
        config + ":5: \"LevelTimingSilver\" is -1, outside 0 to 86400000 ms: the game passes it over and keeps 100000\n" +
            config + ":5: medal times must increase: gold 200000 < silver 100000 < bronze 360000\n"},
+      // A mark passed over keeps its default only up to the file's own marks for lower medals.
+      {"gold passed over above the file's lower marks", config,
+       levelConfiguration(decimal("LevelTimingGold", "-5") + decimal("LevelTimingSilver", "1") + decimal("LevelTiming", "2")),
+       config + ":4: \"LevelTimingGold\" is -5, outside 0 to 86400000 ms: the game passes it over and keeps 1\n" +
+           config + ":6: medal times must increase: gold 1 < silver 1 < bronze 2\n"},
+      {"silver passed over above the file's bronze", config,
+       levelConfiguration(decimal("LevelTimingGold", "1") + decimal("LevelTimingSilver", "1e12") + decimal("LevelTiming", "2")),
+       config + ":5: \"LevelTimingSilver\" is 1e12, outside 0 to 86400000 ms: the game passes it over and keeps 2\n" +
+           config + ":6: medal times must increase: gold 1 < silver 2 < bronze 2\n"},
       {"bronze at a whole day", config, levelConfiguration(decimal("LevelTiming", "86400000")), ""},
       {"bronze just past a day reads as a whole day", config, levelConfiguration(decimal("LevelTiming", "86400001")), ""},
       {"gold at zero", config, levelConfiguration(decimal("LevelTimingGold", "0")), ""},
@@ -249,7 +258,7 @@ TEST(ContentCheckHostile, AtlasFramesStayInsideTheirPage) {
     collection += "\t<t n=\"" + std::string(f.name) + "\" i=\"0\" r=\"" + f.rectangle + "\" />\n";
     if (*f.problem)
       expected += "atlases/A.xml:" + std::to_string(line) + ": frame \"" + f.name + "\"" + (f.problem[0] == ':' ? "" : " ") +
-                  f.problem + (f.problem[0] == ':' ? "" : "; it would show what lies beyond the page's edge") + "\n";
+                  f.problem + (f.problem[0] == ':' ? "" : "; the game leaves the frame out") + "\n";
     ++line;
   }
   writeFolder(dir.path(), {{"atlases/A.xml", collection + "</AtlasTextureCollection>\n"}});
@@ -258,7 +267,7 @@ TEST(ContentCheckHostile, AtlasFramesStayInsideTheirPage) {
 }
 
 // The engine reads a frame's numbers as floats and truncates them to pixels; a number no pixel
-// position (an int) holds shows the whole page. Each such frame is one line of its file, saying
+// position (an int) holds makes the game leave the frame out. Each such frame is one line of its file, saying
 // what the game reads; the page's own edge is the last pixel a frame may reach.
 TEST(ContentCheckHostile, AtlasFramesPastThePixelRangeAreReported) {
   const struct {
@@ -267,22 +276,22 @@ TEST(ContentCheckHostile, AtlasFramesPastThePixelRangeAreReported) {
     std::string problem;  // "" when the frame is sound
   } frames[] = {
       {"0,0,16,8", "0", ""},
-      {"0,0,17,8", "0", " (0,0 - 17,8) leaves its page P.png of 16 x 8 pixels; it would show what lies beyond the page's edge"},
-      {"0,0,16,9", "0", " (0,0 - 16,9) leaves its page P.png of 16 x 8 pixels; it would show what lies beyond the page's edge"},
+      {"0,0,17,8", "0", " (0,0 - 17,8) leaves its page P.png of 16 x 8 pixels; the game leaves the frame out"},
+      {"0,0,16,9", "0", " (0,0 - 16,9) leaves its page P.png of 16 x 8 pixels; the game leaves the frame out"},
       // The largest float below 2^31 is a pixel; 2147483647 reads as 2^31, which is none.
       {"2,2,2147483520,8", "0",
-       " (2,2 - 2147483520,8) leaves its page P.png of 16 x 8 pixels; it would show what lies beyond the page's edge"},
+       " (2,2 - 2147483520,8) leaves its page P.png of 16 x 8 pixels; the game leaves the frame out"},
       {"2,2,2147483647,533", "0",
        ": \"r\" is \"2,2,2147483647,533\", which the game reads as 2,2,2147483648,533, past the pixel range "
-       "(-2147483648 to 2147483647); the whole page is shown"},
+       "(-2147483648 to 2147483647); the game leaves the frame out"},
       {"2,2,2147483648,533", "0",
        ": \"r\" is \"2,2,2147483648,533\", which the game reads as 2,2,2147483648,533, past the pixel range "
-       "(-2147483648 to 2147483647); the whole page is shown"},
+       "(-2147483648 to 2147483647); the game leaves the frame out"},
       {"2,2,4294967297,533", "0",
        ": \"r\" is \"2,2,4294967297,533\", which the game reads as 2,2,4294967296,533, past the pixel range "
-       "(-2147483648 to 2147483647); the whole page is shown"},
+       "(-2147483648 to 2147483647); the game leaves the frame out"},
       {"-2147483649,0,4,4", "0",
-       " (-2147483648,0 - 4,4) leaves its page P.png of 16 x 8 pixels; it would show what lies beyond the page's edge"},
+       " (-2147483648,0 - 4,4) leaves its page P.png of 16 x 8 pixels; the game leaves the frame out"},
       // A page number past the int is held at its end, a page that is not listed.
       {"0,0,4,4", "4294967296", " names page 4294967296 of 1 pages listed before it; it is skipped"},
   };

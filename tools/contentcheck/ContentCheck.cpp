@@ -641,8 +641,9 @@ private:
           if (key[0] == 'r') finite = false;
         }
         if (!finite) continue;
-        // The engine's reading: each number read as a float and truncated to a pixel; one the
-        // pixel range (an int) does not hold, or an inverted rectangle, shows the whole page.
+        // The engine's reading: each number read as a float and truncated to a pixel. The game
+        // leaves out, with a line, a frame that a pixel position (an int) does not hold, that is
+        // inverted or that leaves its page.
         // Worked in doubles, which hold every such pixel and page size exactly.
         f32 numbers[4];
         content::parseNumberList(utf8ToUtf16(n.value("r").c_str()), numbers, 4);
@@ -656,11 +657,11 @@ private:
           char read[200];
           std::snprintf(read, sizeof read, "%.0f,%.0f,%.0f,%.0f", v[0], v[1], v[2], v[3]);
           report(doc.path, n.line, "frame \"" + name + "\": \"r\" is \"" + n.value("r") + "\", which the game reads as " + read +
-                                       ", past the pixel range (-2147483648 to 2147483647); the whole page is shown");
+                                       ", past the pixel range (-2147483648 to 2147483647); the game leaves the frame out");
           continue;
         }
         if (v[2] < v[0] || v[3] < v[1]) {
-          report(doc.path, n.line, "frame \"" + name + "\" has an inverted rectangle; the whole page is shown");
+          report(doc.path, n.line, "frame \"" + name + "\" has an inverted rectangle; the game leaves the frame out");
           continue;
         }
         if (!listed || !pages[static_cast<std::size_t>(index)].sized) continue;
@@ -669,7 +670,7 @@ private:
         char text[160];
         std::snprintf(text, sizeof text, "(%.0f,%.0f - %.0f,%.0f) leaves its page %s of %u x %u pixels", v[0], v[1], v[2],
                       v[3], page.file.c_str(), page.width, page.height);
-        report(doc.path, n.line, "frame \"" + name + "\" " + text + "; it would show what lies beyond the page's edge");
+        report(doc.path, n.line, "frame \"" + name + "\" " + text + "; the game leaves the frame out");
       }
     }
   }
@@ -916,11 +917,15 @@ private:
     // The medal the level scene gives: gold at most LevelTimingGold, silver at most
     // LevelTimingSilver, bronze at most LevelTiming; values of another element type read as 0.
     // A mark that is no number or outside 0 to one day is passed over and keeps its default,
-    // and the order is judged on the marks the game ends with.
+    // held below the file's own marks for lower medals, and the order is judged on the marks the
+    // game ends with.
     struct Mark {
       const char* key;
-      f32 value;
-    } marks[3] = {{"LevelTimingGold", 60000.0f}, {"LevelTimingSilver", 100000.0f}, {"LevelTiming", 360000.0f}};
+      game::TimeMark mark;
+      const Node* outside;  // the element whose number lies outside 0 to one day
+    } marks[3] = {{"LevelTimingGold", {60000.0f, false}, nullptr},
+                  {"LevelTimingSilver", {100000.0f, false}, nullptr},
+                  {"LevelTiming", {360000.0f, false}, nullptr}};
     int line = firstLine;
     for (Mark& m : marks) {
       const auto it = seen.find(m.key);
@@ -928,26 +933,30 @@ private:
       const Node& n = *it->second;
       line = std::max(line, n.line);
       if (n.name != "float") {
-        m.value = 0.0f;
+        m.mark = {0.0f, true};
         continue;
       }
-      const std::string text = n.value("Value");
       f32 read = 0.0f;
-      if (!readTakenFloat(text, read)) continue;  // reported by checkNumbers when it is no finite number
+      if (!readTakenFloat(n.value("Value"), read)) continue;  // reported by checkNumbers when it is no finite number
       if (!game::isTimeMark(read)) {
-        char kept[32];
-        std::snprintf(kept, sizeof kept, "%g", static_cast<double>(m.value));
-        report(doc.path, n.line, "\"" + std::string(m.key) + "\" is " + text + ", outside 0 to " +
-                                     std::to_string(game::kMaxTimingMs) + " ms: the game passes it over and keeps " + kept);
+        m.outside = &n;
         continue;
       }
-      m.value = read;
+      m.mark = {read, true};
     }
-    if (!(marks[0].value < marks[1].value && marks[1].value < marks[2].value)) {
+    game::holdKeptMarksBelowLowerOnes(marks[0].mark, marks[1].mark, marks[2].mark);
+    for (const Mark& m : marks) {
+      if (!m.outside) continue;
+      char kept[32];
+      std::snprintf(kept, sizeof kept, "%g", static_cast<double>(m.mark.ms));
+      report(doc.path, m.outside->line, "\"" + std::string(m.key) + "\" is " + m.outside->value("Value") + ", outside 0 to " +
+                                            std::to_string(game::kMaxTimingMs) + " ms: the game passes it over and keeps " + kept);
+    }
+    const f32 gold = marks[0].mark.ms, silver = marks[1].mark.ms, bronze = marks[2].mark.ms;
+    if (!(gold < silver && silver < bronze)) {
       char text[200];
       std::snprintf(text, sizeof text, "medal times must increase: gold %g < silver %g < bronze %g",
-                    static_cast<double>(marks[0].value), static_cast<double>(marks[1].value),
-                    static_cast<double>(marks[2].value));
+                    static_cast<double>(gold), static_cast<double>(silver), static_cast<double>(bronze));
       report(doc.path, line, text);
     }
     checkObjectives(doc);
