@@ -3,7 +3,9 @@
 // groups keep their frames on pages of their own, and a failed run leaves no collection behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -282,6 +284,72 @@ TEST(AtlasPack, GroupsWithoutSharedFramesStartAtTheFirstPage) {
     EXPECT_EQ(got, c.pages) << run.err;
     EXPECT_EQ(pages.size(), static_cast<std::size_t>(last + 1));
     expectPixelsOnPages(dir.file("out"), pages, frames, shapes);
+  }
+}
+
+// Each frame's edge pixels are repeated into the half of the padding next to it (the other half
+// is its neighbour's), so that filtering at the edge of an opaque frame never reaches a
+// transparent pixel; a transparent edge pixel stays transparent around, a partly transparent one
+// keeps its alpha, and every other page pixel is transparent. Frame rectangles are not moved.
+TEST(AtlasPack, EdgePixelsAreRepeatedIntoTheFramesHalfOfThePadding) {
+  TempDir dir;
+  const auto opaque = [](u32 x, u32 y) { return SColor(255, 10 + x * 20, 5 + y * 30, 77); };
+  // A diamond of radius 3 in an 11 x 11 frame: its trimmed square has transparent corners and
+  // half-transparent tips.
+  const auto diamond = [](u32 x, u32 y) {
+    const u32 dx = x > 5 ? x - 5 : 5 - x, dy = y > 5 ? y - 5 : 5 - y;
+    if (dx + dy > 3) return SColor(0);
+    return SColor(dx + dy == 3 && (dx == 0 || dy == 0) ? 128 : 255, 200 - x * 9, 40 + y * 9, 120 + x);
+  };
+  const std::map<std::string, std::function<SColor(u32, u32)>> sources = {{"opaque.png", opaque},
+                                                                          {"diamond.png", diamond}};
+  ASSERT_TRUE(savePng(dir.file("opaque.png"), 9, 6, opaque));
+  ASSERT_TRUE(savePng(dir.file("diamond.png"), 11, 11, diamond));
+  const struct {
+    u32 padding, ring;
+  } cases[] = {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {7, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("padding " + std::to_string(c.padding));
+    fs::remove_all(dir.file("out"));
+    fs::create_directories(dir.file("out"));
+    const ToolRun run = runTool(QUARL_ATLASPACK, {"-o", dir.file("out/Ring.xml"), "--padding", std::to_string(c.padding),
+                                                  dir.file("opaque.png"), dir.file("diamond.png")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> pages;
+    const std::vector<PackedFrame> frames = framesOf(readXmlElements(dir.file("out/Ring.xml")), &pages);
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_EQ(frames.size(), 2u);
+    video::CImage* page = loadPng(dir.file("out/" + pages[0]));
+    ASSERT_NE(page, nullptr);
+    const long ring = static_cast<long>(c.ring);
+    u32 opaqueRing = 0, overlaps = 0, wrong = 0;
+    std::string first;
+    for (u32 y = 0; y < page->getSize().height; ++y)
+      for (u32 x = 0; x < page->getSize().width; ++x) {
+        SColor want(0);
+        u32 owners = 0;
+        bool inRing = false;
+        for (const PackedFrame& f : frames) {
+          const long px = static_cast<long>(x), py = static_cast<long>(y);
+          if (px < f.r[0] - ring || px >= f.r[2] + ring || py < f.r[1] - ring || py >= f.r[3] + ring) continue;
+          ++owners;
+          const long fx = std::clamp(px, f.r[0], f.r[2] - 1) - f.r[0], fy = std::clamp(py, f.r[1], f.r[3] - 1) - f.r[1];
+          want = sources.at(f.name)(static_cast<u32>(f.b[0] + fx), static_cast<u32>(f.b[1] + fy));
+          if (want.getAlpha() == 0) want = SColor(0);
+          inRing = px < f.r[0] || px >= f.r[2] || py < f.r[1] || py >= f.r[3];
+          if (inRing && f.name == "opaque.png") ++opaqueRing;
+        }
+        if (owners > 1) ++overlaps;
+        const u32 got = page->getPixel(x, y).value;
+        if (got != want.value && wrong++ == 0)
+          first = std::to_string(x) + "," + std::to_string(y) + (inRing ? " (ring): " : ": ") + std::to_string(got) +
+                  " instead of " + std::to_string(want.value);
+      }
+    EXPECT_EQ(overlaps, 0u) << "pixels in two frames' rings";
+    EXPECT_EQ(wrong, 0u) << "wrong pixels, the first at " << first;
+    // The whole ring around the opaque frame, 9 x 6 pixels, is there.
+    EXPECT_EQ(opaqueRing, (9 + 2 * c.ring) * (6 + 2 * c.ring) - 9 * 6);
+    page->drop();
   }
 }
 

@@ -3,10 +3,11 @@
 // sprite still has the frame's full size) and registered under their file names, so numbered
 // animation frames (walk0000.png, walk0001.png, ...) step through the atlas by name. Frames can
 // be put in groups with pages of their own, so that a game decodes only the pages of the groups
-// it draws.
+// it draws. Each frame's edge pixels are repeated into the padding around it.
 #include <fnmatch.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,7 +34,9 @@ const char* kUsage =
     "  name, a folder adds every .png below it named by its path relative to that folder;\n"
     "  --prefix is put before every name (frames are found by the path a scene requests,\n"
     "  e.g. --prefix scenes/images/).\n"
-    "  --padding       transparent pixels around every frame (default 2)\n"
+    "  --padding       pixels between frames and around them (default 2); each frame's\n"
+    "                  edge pixels are repeated into the half of them next to it, so\n"
+    "                  that filtering at its edge never blends in a transparent pixel\n"
     "  --page-group    comma-separated glob patterns (e.g. f_wheat*.png,*_hover*) matched\n"
     "                  against a frame's file name without its folders; each option makes one\n"
     "                  group, a frame joins the first group that matches it and the frames of\n"
@@ -129,6 +132,26 @@ void trim(Frame& frame) {
   frame.top = top;
   frame.right = right;
   frame.bottom = bottom;
+}
+
+// Puts the frame's pixels on its page and repeats its edge pixels into a ring that many pixels
+// wide around it. Bilinear filtering at a frame's edge reaches half a texel past it: were that texel
+// transparent, an opaque picture drawn at any scale but one would fade along its edges, and two
+// pictures meeting edge to edge would show a dark line where they join. Frames lie the padding
+// apart, so each takes the half next to it. Beside a transparent edge pixel the ring stays plain
+// transparent.
+void copyFrame(const Frame& frame, const PackItem& item, std::uint32_t ring, video::CImage* page) {
+  const std::int64_t r = ring, w = item.width, h = item.height;
+  for (std::int64_t y = -r; y < h + r; ++y) {
+    const std::uint32_t sourceY = frame.top + static_cast<std::uint32_t>(std::clamp<std::int64_t>(y, 0, h - 1));
+    for (std::int64_t x = -r; x < w + r; ++x) {
+      const std::uint32_t sourceX = frame.left + static_cast<std::uint32_t>(std::clamp<std::int64_t>(x, 0, w - 1));
+      SColor pixel = frame.image->getPixel(sourceX, sourceY);
+      const bool edge = x < 0 || y < 0 || x >= w || y >= h;
+      if (edge && pixel.getAlpha() == 0) pixel = SColor(0);
+      page->setPixel(static_cast<std::uint32_t>(item.x + x), static_cast<std::uint32_t>(item.y + y), pixel);
+    }
+  }
 }
 
 bool collectInputs(const std::vector<std::string>& inputs, const std::string& prefix, std::vector<Frame>& frames) {
@@ -268,13 +291,7 @@ int main(int argc, char** argv) {
   OutputSet outputs;
   if (ok) {
     createPages(pages, SColor(0), output, pageImages, pageFiles);
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-      const Frame& f = frames[i];
-      const PackItem& item = items[i];
-      for (std::uint32_t y = 0; y < item.height; ++y)
-        for (std::uint32_t x = 0; x < item.width; ++x)
-          pageImages[item.page]->setPixel(item.x + x, item.y + y, f.image->getPixel(f.left + x, f.top + y));
-    }
+    for (std::size_t i = 0; i < frames.size(); ++i) copyFrame(frames[i], items[i], padding / 2, pageImages[items[i].page]);
     if (!addPages(outputs, output, pageImages, pageFiles, error)) {
       std::fprintf(stderr, "atlaspack: %s\n", error.c_str());
       ok = false;
