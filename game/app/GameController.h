@@ -187,8 +187,10 @@ bool areDebugKeysUnlocked();
 // "scenes/Scene<N>.qscn", N = index + 1.
 std::string levelConfigurationPath(quarl::u32 levelIndex);
 std::string levelScenePath(quarl::u32 levelIndex);
+// The last level index (0-based) of the euro setting; the tropical levels follow it.
+constexpr quarl::u32 kLastEuroLevelIndex = 19;
 // The scene files a level reads beside its own as it is built: the template collection of its
-// setting (Euro for the first 20 levels, Tropic after) and the interface over its field.
+// setting and the interface over its field.
 std::string levelTemplatesPath(quarl::u32 levelIndex);
 constexpr const char* kLevelInterfacePath = "scenes/GameInterfaceScene.qscn";
 

@@ -177,7 +177,6 @@ std::string levelConfigurationPath(u32 levelIndex) {
 std::string levelScenePath(u32 levelIndex) { return "scenes/Scene" + std::to_string(levelIndex + 1) + ".qscn"; }
 
 std::string levelTemplatesPath(u32 levelIndex) {
-  constexpr u32 kLastEuroLevelIndex = 19;
   return levelIndex <= kLastEuroLevelIndex ? "scenes/TemplateCollectionEuro.qscn" : "scenes/TemplateCollectionTropic.qscn";
 }
 

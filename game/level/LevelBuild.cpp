@@ -40,8 +40,6 @@ using namespace quarl::scene;
 
 namespace {
 
-constexpr u32 kLastEuroLevelIndex = 19;
-
 const ContentKey& noKey() {
   static const ContentKey key;
   return key;

@@ -11,9 +11,6 @@ namespace game {
 
 class GGameMenuScene : public GBaseScene {
 public:
-  // The last level index (0-based) with the euro background.
-  static constexpr quarl::u32 kLastEuroLevelIndex = 19;
-
   GGameMenuScene(const quarl::ContentKey* key, quarl::scene::CBaseNode* parent, quarl::scene::CSceneManager* manager);
   ~GGameMenuScene() override;
 

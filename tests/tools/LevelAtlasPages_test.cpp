@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "game/scenes/GameMenuScene.h"
+#include "game/app/GameController.h"
 #include "tests/tools/ToolTestSupport.h"
 
 namespace quarl::test {
@@ -140,7 +140,7 @@ TEST(LevelAtlasPages, LevelsNeedNoPageOfAnotherCropOrSetting) {
 
   for (int level = 1; level <= levels; ++level) {
     SCOPED_TRACE("level " + std::to_string(level));
-    const bool isEuro = static_cast<u32>(level - 1) <= game::GGameMenuScene::kLastEuroLevelIndex;
+    const bool isEuro = static_cast<u32>(level - 1) <= game::kLastEuroLevelIndex;
     const std::set<std::string> frames = levelFrames(level, isEuro ? euro : tropic);
     std::set<std::string> crops;
     std::set<std::size_t> pages;
