@@ -9,41 +9,18 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "engine/content/AtlasFontProcessors.h"
 #include "engine/content/AtlasTexture.h"
 #include "engine/content/AtlasTextureCollection.h"
-#include "engine/content/ContentManager.h"
-#include "engine/core/EngineServices.h"
-#include "engine/platform/QuarlDeviceStub.h"
-#include "engine/scene/NodeFactory.h"
-#include "engine/scene/SceneManager.h"
-#include "engine/scene/SceneNode.h"
 #include "engine/ui/SpriteNode.h"
-#include "engine/ui/UIServices.h"
-#include "engine/video/Image.h"
-#include "engine/video/ImageIORegistry.h"
-#include "tests/content/ContentTestSupport.h"
-#include "tests/platform/os/XSession.h"
 #include "tests/tools/ToolTestSupport.h"
-#include "tests/video/opengl/GLTestSupport.h"
+#include "tests/ui/ScaledCanvasTest.h"
 
 namespace quarl::test::atlas_join_on_scaled_canvas {
 
 using namespace quarl::scene;
-
-struct ScaleCase {
-  const char* name;
-  f32 scale;
-};
-
-const ScaleCase kScales[] = {
-    {"Window1024x720", 720.0f / 768.0f},
-    {"Design", 1.0f},
-    {"Screen1280x1024", 1024.0f / 768.0f},
-    {"Screen1920x1080", 1080.0f / 768.0f},
-};
 
 constexpr u32 kWidth = 200;
 constexpr u32 kHeight = 140;
@@ -57,43 +34,14 @@ const SColor kGround(255, 0x8F, 0xC4, 0x6A);
 // What rounding in the filter may add on either side of the two colours.
 constexpr u32 kSlack = 2;
 
-class AtlasJoinOnScaledCanvas : public GLWindowTest, public ::testing::WithParamInterface<ScaleCase> {
+class AtlasJoinOnScaledCanvas : public ScaledCanvasTest {
 protected:
-  AtlasJoinOnScaledCanvas() : GLWindowTest(kWidth, kHeight, u"Pictures joined on a scaled canvas") {}
+  AtlasJoinOnScaledCanvas() : ScaledCanvasTest(kWidth, kHeight, u"Pictures joined on a scaled canvas") {}
 
   static void SetUpTestSuite() {
-    video::installVideoServices();
-    installUIServices();
-    content::installContentServices();
+    ScaledCanvasTest::SetUpTestSuite();
     content::installAtlasAndFontProcessors();
   }
-
-  void SetUp() override {
-    if (!ensureDisplay()) GTEST_SKIP() << "no X display";
-    GLWindowTest::SetUp();
-    if (!driver) return;
-    // As the game sets them.
-    driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, false);
-    driver->setTextureCreationFlag(video::ETCF_RELEASE_IMAGE, true);
-    buildFolder = std::filesystem::current_path().string();
-    bed = new ContentBed(driver, EngineServices::get()->getNodeFactory());
-    device = new CQuarlDeviceStub(parameters);
-    setDevice(device);
-    manager = device->createSceneManager();
-    ASSERT_NE(manager, nullptr);
-  }
-
-  void TearDown() override {
-    if (manager) manager->drop();
-    if (device) device->drop();
-    delete bed;
-    GLWindowTest::TearDown();
-  }
-
-  std::string buildFolder;
-  ContentBed* bed = nullptr;
-  CQuarlDeviceStub* device = nullptr;
-  CSceneManager* manager = nullptr;
 };
 
 bool between(u32 value, u32 a, u32 b) {
@@ -133,18 +81,8 @@ TEST_P(AtlasJoinOnScaledCanvas, NoLineWhereTwoPicturesMeet) {
   }
   sky->drop();
   ground->drop();
-  ASSERT_TRUE(manager->setScene(scene, NameId()));
-  scene->drop();
-  manager->setScale(vector3df(s, s, 1.0f));
-
-  ASSERT_TRUE(driver->beginScene(true, true, SColor(kBlack), nullptr, nullptr));
-  manager->render(driver);
-  video::CImage* shot = driver->takeScreenshot();
+  video::CImage* shot = drawScaled(scene, "atlas_join_on_scaled_canvas_");
   ASSERT_NE(shot, nullptr);
-  EXPECT_TRUE(content::saveImage(bed->manager, shot,
-                                 wide(buildFolder + "/atlas_join_on_scaled_canvas_" +
-                                      GetParam().name + ".png")));
-  EXPECT_TRUE(driver->endScene());
 
   // Every pixel whose centre lies inside a pair (clear of its outline, where rasterising may
   // go either way) holds a colour between the sky's and the ground's.
@@ -176,7 +114,6 @@ TEST_P(AtlasJoinOnScaledCanvas, NoLineWhereTwoPicturesMeet) {
   collection->drop();
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, AtlasJoinOnScaledCanvas, ::testing::ValuesIn(kScales),
-                         [](const ::testing::TestParamInfo<ScaleCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Scales, AtlasJoinOnScaledCanvas, ::testing::ValuesIn(kGameScales), scaleCaseName);
 
 }  // namespace quarl::test::atlas_join_on_scaled_canvas

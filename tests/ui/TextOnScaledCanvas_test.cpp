@@ -5,41 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/content/BitmapFont.h"
-#include "engine/content/ContentManager.h"
-#include "engine/core/EngineServices.h"
-#include "engine/platform/QuarlDeviceStub.h"
-#include "engine/scene/NodeFactory.h"
-#include "engine/scene/SceneManager.h"
-#include "engine/scene/SceneNode.h"
 #include "engine/ui/TextNode.h"
-#include "engine/ui/UIServices.h"
-#include "engine/video/Image.h"
-#include "engine/video/ImageIORegistry.h"
-#include "tests/content/ContentTestSupport.h"
-#include "tests/platform/os/XSession.h"
-#include "tests/video/opengl/GLTestSupport.h"
+#include "tests/ui/ScaledCanvasTest.h"
 
 using namespace quarl;
 using namespace quarl::scene;
 
 namespace text_on_scaled_canvas {
-
-struct ScaleCase {
-  const char* name;
-  f32 scale;
-};
-
-const ScaleCase kScales[] = {
-    {"Window1024x720", 720.0f / 768.0f},
-    {"Design", 1.0f},
-    {"Screen1280x1024", 1024.0f / 768.0f},
-    {"Screen1920x1080", 1080.0f / 768.0f},
-};
 
 constexpr u32 kWidth = 200;
 constexpr u32 kHeight = 360;
@@ -50,42 +26,17 @@ constexpr f32 kBoxWidth = 80.0f, kBoxHeight = 24.0f, kBoxStep = 29.0f;
 // rows of pixels, never below half); and of a pixel with no ink at all.
 constexpr u32 kInk = 96, kNoInk = 8;
 
-class TextOnScaledCanvas : public test::GLWindowTest, public ::testing::WithParamInterface<ScaleCase> {
+class TextOnScaledCanvas : public test::ScaledCanvasTest {
 protected:
-  TextOnScaledCanvas() : GLWindowTest(kWidth, kHeight, u"Text on a scaled canvas") {}
-
-  static void SetUpTestSuite() {
-    video::installVideoServices();
-    installUIServices();
-    content::installContentServices();
-  }
+  TextOnScaledCanvas() : ScaledCanvasTest(kWidth, kHeight, u"Text on a scaled canvas") {}
 
   void SetUp() override {
-    if (!test::ensureDisplay()) GTEST_SKIP() << "no X display";
-    GLWindowTest::SetUp();
-    if (!driver) return;
-    buildFolder = std::filesystem::current_path().string();
-    bed = new test::ContentBed(driver, EngineServices::get()->getNodeFactory());
+    ScaledCanvasTest::SetUp();
+    if (!bed) return;
     const std::string fonts = std::string(QUARL_TEST_DATA_DIR) + "/scenes/fonts/";
     for (const char* file : {"DejaVuSans14.qfnt", "DejaVuSans14_0.png"})
       bed->write(std::string("fonts/") + file, test::readFileBytes(fonts + file));
-    device = new CQuarlDeviceStub(parameters);
-    setDevice(device);
-    manager = device->createSceneManager();
-    ASSERT_NE(manager, nullptr);
   }
-
-  void TearDown() override {
-    if (manager) manager->drop();
-    if (device) device->drop();
-    delete bed;
-    GLWindowTest::TearDown();
-  }
-
-  std::string buildFolder;
-  test::ContentBed* bed = nullptr;
-  CQuarlDeviceStub* device = nullptr;
-  CSceneManager* manager = nullptr;
 };
 
 // The brightest red over the pixels whose centres fall in the screen rectangle, widened to
@@ -122,18 +73,8 @@ TEST_P(TextOnScaledCanvas, EveryGlyphKeepsItsTopAndBottomRowsInsideItsBox) {
     text->drop();
   }
   font->drop();
-  ASSERT_TRUE(manager->setScene(scene, NameId()));
-  scene->drop();
-  manager->setScale(vector3df(s, s, 1.0f));
-
-  ASSERT_TRUE(driver->beginScene(true, true, SColor(test::kBlack), nullptr, nullptr));
-  manager->render(driver);
-  video::CImage* shot = driver->takeScreenshot();
+  video::CImage* shot = drawScaled(scene, "text_on_scaled_canvas_");
   ASSERT_NE(shot, nullptr);
-  EXPECT_TRUE(content::saveImage(bed->manager, shot,
-                                 test::wide(buildFolder + "/text_on_scaled_canvas_" +
-                                            GetParam().name + ".png")));
-  EXPECT_TRUE(driver->endScene());
 
   // Texel columns 2 to 4 of both glyphs lie under their top bar and have no ink in the row
   // below it; "E" has a bar along its bottom row too.
@@ -183,7 +124,6 @@ TEST_P(TextOnScaledCanvas, EveryGlyphKeepsItsTopAndBottomRowsInsideItsBox) {
   shot->drop();
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, TextOnScaledCanvas, ::testing::ValuesIn(kScales),
-                         [](const ::testing::TestParamInfo<ScaleCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Scales, TextOnScaledCanvas, ::testing::ValuesIn(test::kGameScales), test::scaleCaseName);
 
 }  // namespace text_on_scaled_canvas
