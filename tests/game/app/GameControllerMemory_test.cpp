@@ -2,18 +2,13 @@
 // C library's trim is called by it, and what a scene dropped leaves the resident set.
 #include <dlfcn.h>
 #include <malloc.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <vector>
+#include <cstddef>
 
-#include "engine/platform/os/System.h"
 #include "game/app/GameController.h"
+#include "tests/support/FreedHeap.h"
 
 namespace {
 
@@ -42,39 +37,16 @@ TEST(GameControllerMemory, ACollectionTrimsTheHeap) {
   controller->drop();
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
-// The process's resident bytes.
-std::uintptr_t residentBytes() {
-  std::ifstream statm("/proc/self/statm");
-  std::uintptr_t pages = 0, resident = 0;
-  statm >> pages >> resident;
-  return resident * static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-}
-#endif
-
 // Memory freed below the heap's top, as a scene's dropped content is, stays resident for reuse
 // as the game keeps it, until a collection.
 TEST(GameControllerMemory, ACollectionHandsFreedMemoryBack) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer's allocator has no heap of the C library's";
 #else
-  quarl::os::keepFreedMemoryForReuse();
   GGameController* controller = new GGameController();
-  constexpr std::size_t kBlocks = 64, kBlockBytes = 512 << 10;
-  std::vector<char*> blocks;
-  for (std::size_t i = 0; i < kBlocks; ++i) {
-    blocks.push_back(static_cast<char*>(std::malloc(kBlockBytes)));
-    std::memset(blocks.back(), 1, kBlockBytes);
-  }
-  char* kept = static_cast<char*>(std::malloc(4096));
-  std::memset(kept, 1, 4096);
-  for (char* block : blocks) std::free(block);
-  const std::uintptr_t freed = residentBytes();
-  controller->collectGarbage();
-  const std::uintptr_t handedBack = residentBytes();
-  std::free(kept);
+  const quarl::test::FreedHeapFigures f = quarl::test::freeBelowTheTopThen([&] { controller->collectGarbage(); });
   controller->drop();
-  EXPECT_GE(freed, handedBack + kBlocks * kBlockBytes * 3 / 4) << freed << " then " << handedBack;
+  EXPECT_GE(f.residentFreed, f.residentAfter + f.freedBytes * 3 / 4) << f.residentFreed << " then " << f.residentAfter;
 #endif
 }
 

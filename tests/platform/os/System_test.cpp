@@ -21,6 +21,7 @@
 #include "engine/platform/os/System.h"
 #include "tests/platform/os/XSession.h"
 #include "tests/support/EnvironmentGuard.h"
+#include "tests/support/FreedHeap.h"
 #include "tests/support/TestSupport.h"
 
 namespace quarl::os {
@@ -157,37 +158,13 @@ TEST(Memory, TheHeapGrowsAtOnceWithHugePagesAskedFor) {
 #endif
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
-// The process's resident bytes.
-std::uintptr_t residentBytes() {
-  std::ifstream statm("/proc/self/statm");
-  std::uintptr_t pages = 0, resident = 0;
-  statm >> pages >> resident;
-  return resident * static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-}
-#endif
-
 // Freed heap memory stays resident for reuse until it is handed back, then it is gone.
 TEST(Memory, FreedMemoryStaysForReuseUntilHandedBack) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer's allocator has no heap of the C library's";
 #else
-  keepFreedMemoryForReuse();
-  constexpr std::size_t kBlocks = 64, kBlockBytes = 512 << 10;
-  std::vector<char*> blocks;
-  for (std::size_t i = 0; i < kBlocks; ++i) {
-    blocks.push_back(static_cast<char*>(std::malloc(kBlockBytes)));
-    std::memset(blocks.back(), 1, kBlockBytes);
-  }
-  // The last one stays, so the freed ones lie below the heap's top as a scene's content does.
-  char* kept = static_cast<char*>(std::malloc(4096));
-  std::memset(kept, 1, 4096);
-  for (char* block : blocks) std::free(block);
-  const std::uintptr_t freed = residentBytes();
-  returnFreedMemory();
-  const std::uintptr_t handedBack = residentBytes();
-  std::free(kept);
-  EXPECT_GE(freed, handedBack + kBlocks * kBlockBytes * 3 / 4) << freed << " then " << handedBack;
+  const test::FreedHeapFigures f = test::freeBelowTheTopThen([] { returnFreedMemory(); });
+  EXPECT_GE(f.residentFreed, f.residentAfter + f.freedBytes * 3 / 4) << f.residentFreed << " then " << f.residentAfter;
 #endif
 }
 
