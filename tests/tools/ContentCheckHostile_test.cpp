@@ -154,14 +154,14 @@ TEST(ContentCheckHostile, NumbersThatAreNoFiniteNumberAreRefused) {
   };
   const Case cases[] = {
       {"NaN start energy", config, levelConfiguration(energy("nan")),
-       config + ":4: float \"StartEnergy\" is \"nan\", which is no finite number\n"},
+       config + ":4: float \"StartEnergy\" is \"nan\", which is no finite number: the game passes it over\n"},
       {"infinite start energy", config, levelConfiguration(energy("-Infinity")),
-       config + ":4: float \"StartEnergy\" is \"-Infinity\", which is no finite number\n"},
+       config + ":4: float \"StartEnergy\" is \"-Infinity\", which is no finite number: the game passes it over\n"},
       {"start energy past the float range", config, levelConfiguration(energy("1e39")),
-       config + ":4: float \"StartEnergy\" is \"1e39\", which is no finite number\n"},
+       config + ":4: float \"StartEnergy\" is \"1e39\", which is no finite number: the game passes it over\n"},
       {"largest start energy", config, levelConfiguration(energy("3.4e38")), ""},
       {"int spelled infinite", config, levelConfiguration("\t\t<int Name=\"task1Count\" Value=\"inf\" />\n"),
-       config + ":4: int \"task1Count\" is \"inf\", which is no finite number\n"},
+       config + ":4: int \"task1Count\" is \"inf\", which is no finite number: the game passes it over\n"},
       // A counter's goal that is no finite number of 0 or more drops its objective.
       {"NaN goal", config, levelConfiguration("", goal("money", "NaN")), config + ":6: " + dropped("money", "NaN")},
       {"nan goal", config, levelConfiguration("", goal("collectCorn", "nan")), config + ":6: " + dropped("collectCorn", "nan")},

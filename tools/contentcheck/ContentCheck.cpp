@@ -582,13 +582,15 @@ private:
       // A goal that is no number is refused with the objective (checkObjectives).
       if (objective && game::readsObjectiveGoal(n.value("Type"))) continue;
       const std::string what = objective ? "objective \"" + n.value("Type") + "\"" : n.name + " \"" + n.value("Name") + "\"";
+      // The configurations pass over a number that is no finite number, or whose text the
+      // engine reads as none (or as an int held at its ends), where other files take what is read.
+      const bool passedOver = doc.root == "Level" && !objective;
       if (notFinite(*value, objective ? 1 : type->second, !objective && n.name != "float")) {
-        report(doc.path, n.line, what + " is \"" + *value + "\", which is no finite number");
+        report(doc.path, n.line,
+               what + " is \"" + *value + "\", which is no finite number" + (passedOver ? ": the game passes it over" : ""));
         continue;
       }
-      // The configurations pass over a number whose text the engine reads as none (or as an int
-      // held at its ends), where other files take the 0 read.
-      if (doc.root != "Level" || objective) continue;
+      if (!passedOver) continue;
       const std::string_view text(*value);
       const bool isInt = n.name == "int";
       const bool readable = isInt ? game::readsAsInt(text)
