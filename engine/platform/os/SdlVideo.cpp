@@ -15,12 +15,12 @@ void setHints() {
   // A full-screen window that loses the focus stays where it is: the device stops updating
   // it, as it does for an inactive full-screen window.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  // Mesa's software rasterizer has a second, "linear" path for 2D drawing; for our blended,
-  // filtered sprites it is the slower one. Its switch is "no_rast_linear": "no_linear" would
-  // instead sample every texture nearest, and a canvas drawn smaller than its design (a 720
-  // pixel high window) would then lose whole rows of texels, the top of a line of text among
-  // them. The driver reads this when the display's GL screen is made, so it is set before the
-  // first window; a value the user gave is kept.
+  // Mesa's software rasterizer has a second, "linear" path for 2D drawing, no faster for our
+  // blended, filtered sprites; it stays off, as it always was here. Its switch is
+  // "no_rast_linear": "no_linear" would instead sample every texture nearest, and a canvas drawn
+  // smaller than its design (a 720 pixel high window) would then lose whole rows of texels, the
+  // top of a line of text among them. The driver reads this when the display's GL screen is
+  // made, so it is set before the first window; a value the user gave is kept.
   setenv("LP_PERF", "no_rast_linear", 0);
 }
 
